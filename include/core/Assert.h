@@ -1,0 +1,10 @@
+#pragma once
+// Engine assertions: a failed expression is reported through Kernel::ReportAssert with a
+// location "file:line"; execution then goes on, so callers still guard the bad case.
+
+namespace vok {
+void AssertFailed(const char* expression, const char* file, int line);
+}
+
+#define VOK_ASSERT(expr) \
+  ((expr) ? static_cast<void>(0) : ::vok::AssertFailed(#expr, __FILE__, __LINE__))

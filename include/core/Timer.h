@@ -1,0 +1,63 @@
+#pragma once
+// The engine clock. Real time follows the wall clock; game time advances by the real elapsed
+// time multiplied by m_speed (1 normally, 0 freezes the game). Once per frame NewFrame derives
+// the frame durations, the game time in seconds and a frames-per-second figure refreshed about
+// once a second of game time. All times are milliseconds and wrap modulo 2^32.
+//
+// The fields are public: users read them (and write m_speed) directly. Only the main thread
+// updates the timer; another thread reads the game time through PeekTime.
+
+#include <cstdint>
+#include <functional>
+
+// A millisecond reading that wraps at 2^32; an empty one stands for the platform's own clock.
+using MsClock = std::function<uint32_t()>;
+
+class Timer {
+ public:
+  Timer();
+  // Tests drive the timer by hand with a clock of their own.
+  explicit Timer(MsClock rawClock);
+
+  void NewFrame();
+  uint32_t GetTime();
+  uint32_t GetRealTime();
+  // Non-zero: the next NewFrame treats its frame as the first one.
+  void ResetFrame(int32_t flag);
+  // The game time as of the last update, safe to read from another thread.
+  uint32_t PeekTime() const;
+  // A performance-counter value in milliseconds, truncated to 32 bits.
+  static uint32_t CounterToMs(int64_t counter, int64_t frequency);
+
+  uint32_t m_time = 0;
+  uint32_t m_lastRaw = 0;
+  uint32_t m_realTime = 0;
+  uint32_t m_prevTime = 0;
+  uint32_t m_frameTime = 0;
+  uint32_t m_prevRealTime = 0;
+  uint32_t m_realFrameTime = 0;
+  float m_fps = 0.0f;
+  uint32_t m_frameCount = 0;
+  uint32_t m_fpsFrames = 0;
+  uint32_t m_fpsStamp = 0;  // game time at the start of the fps window; 0 = not started
+  double m_seconds = 0.0;
+  float m_speed = 1.0f;
+  int64_t m_frequency = 0;  // performance-counter counts per second; 0 = no counter
+
+ private:
+  // Frame time reported for a frame that has no previous frame to measure from.
+  static constexpr uint32_t kFirstFrameMs = 10;
+  static constexpr uint32_t kFpsWindowMs = 1000;
+
+  uint32_t ReadRaw() const;
+  void Update();
+  void AdvanceGameTime(uint32_t realMs);
+  void MeasureFrame();
+  void CountFps();
+
+  MsClock m_rawClock;
+  // Scaled milliseconds not yet added to m_time, in [0, 1): a slowed game still advances.
+  double m_scaledRemainder = 0.0;
+  // Kept apart from m_prevTime, which is legitimately 0 while a game paused from the start.
+  bool m_havePrevFrame = false;
+};

@@ -1,0 +1,107 @@
+#include "platform/codepage/CodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace plat {
+
+namespace {
+
+std::mutex g_ansiLock;
+char g_ansiName[64] = "WINDOWS-1251";
+
+std::string IconvName(CodePage page) {
+  if (page == CP_UTF8) return "UTF-8";
+  if (page == CP_ACP) {
+    std::lock_guard<std::mutex> hold(g_ansiLock);
+    return g_ansiName;
+  }
+  return "CP" + std::to_string(page);
+}
+
+bool IconvKnows(const char* name) {
+  iconv_t cd = iconv_open("UTF-16LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
+// Runs one whole conversion; returns the output byte count or -1.
+long Convert(const char* to, const char* from, const char* src, size_t srcBytes, char* dst, size_t dstBytes) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+  char* in = const_cast<char*>(src);
+  size_t inLeft = srcBytes;
+  char* out = dst;
+  size_t outLeft = dstBytes;
+  size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
+  // A stateful page (ISO-2022) ends with the sequence that returns it to its initial state.
+  if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &out, &outLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || inLeft != 0) return -1;
+  return static_cast<long>(dstBytes - outLeft);
+}
+
+// Converts into dst, or into a scratch buffer large enough for any result when counting.
+long ConvertOrCount(const char* to, const char* from, const char* src, size_t srcBytes, char* dst, size_t dstBytes,
+                    size_t worstCase) {
+  if (dst) return Convert(to, from, src, srcBytes, dst, dstBytes);
+  std::string scratch(worstCase, '\0');
+  return Convert(to, from, src, srcBytes, scratch.data(), scratch.size());
+}
+
+}  // namespace
+
+bool SetAnsiCodePage(const char* name) {
+  if (!name || !*name) return false;
+  std::string candidate = name;
+  char* end = nullptr;
+  long number = std::strtol(name, &end, 10);
+  if (end && *end == '\0' && number > 0) candidate = IconvName(static_cast<CodePage>(number));
+  if (candidate.size() >= sizeof(g_ansiName) || !IconvKnows(candidate.c_str())) return false;
+  std::lock_guard<std::mutex> hold(g_ansiLock);
+  std::snprintf(g_ansiName, sizeof(g_ansiName), "%s", candidate.c_str());
+  return true;
+}
+
+const char* GetAnsiCodePageName() { return g_ansiName; }
+
+CodePage CodePageNumber(const char* name) {
+  if (!name) return 0;
+  const char* digits = name;
+  while (*digits && (*digits < '0' || *digits > '9')) ++digits;
+  return static_cast<CodePage>(std::strtoul(digits, nullptr, 10));
+}
+
+int MultiByteToWide(CodePage page, const char* src, int srcLen, char16_t* dst, int dstCap) {
+  if (!src || dstCap < 0) return 0;
+  size_t bytes = srcLen < 0 ? std::strlen(src) + 1 : static_cast<size_t>(srcLen);
+  if (bytes == 0) return 0;
+  long out = ConvertOrCount("UTF-16LE", IconvName(page).c_str(), src, bytes, reinterpret_cast<char*>(dst),
+                            static_cast<size_t>(dstCap) * 2, bytes * 4 + 4);
+  return out < 0 ? 0 : static_cast<int>(out / 2);
+}
+
+int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, int dstCap) {
+  if (!src || dstCap < 0) return 0;
+  size_t units = 0;
+  if (srcLen < 0) {
+    while (src[units]) ++units;
+    ++units;
+  } else {
+    units = static_cast<size_t>(srcLen);
+  }
+  if (units == 0) return 0;
+  // UTF-8 takes up to 3 bytes a unit; stateful pages add shift sequences on top.
+  long out = ConvertOrCount(IconvName(page).c_str(), "UTF-16LE", reinterpret_cast<const char*>(src), units * 2, dst,
+                            static_cast<size_t>(dstCap), units * 8 + 8);
+  return out < 0 ? 0 : static_cast<int>(out);
+}
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+#include "support/EngineTest.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/Log.h"
+
+namespace testing_support {
+
+namespace {
+std::vector<std::string> g_expressions;
+std::vector<std::string> g_locations;
+
+void Record(const CStr& location, const CStr& expression) {
+  g_expressions.emplace_back(expression.c_str());
+  g_locations.emplace_back(location.c_str());
+}
+
+// Fixed width of a log line's prefix: kind (2), file (20) + "[nnnn]" (6), "dd/mm hh:mm:ss " (15).
+constexpr std::size_t kPrefixWidth = 2 + 20 + 6 + 15;
+}  // namespace
+
+AssertCapture::AssertCapture() : m_previous(g_Kernel->SetAssertHandler(Record)) {
+  g_expressions.clear();
+  g_locations.clear();
+}
+
+AssertCapture::~AssertCapture() { g_Kernel->SetAssertHandler(m_previous); }
+
+const std::vector<std::string>& AssertCapture::Expressions() const { return g_expressions; }
+const std::vector<std::string>& AssertCapture::Locations() const { return g_locations; }
+
+bool AssertCapture::Saw(const std::string& expression) const {
+  for (const auto& e : g_expressions) {
+    if (e == expression) return true;
+  }
+  return false;
+}
+
+std::string TestLogPath() {
+  static std::string path = [] {
+    std::string dir = std::filesystem::temp_directory_path().string() + "/viskord-test-XXXXXX";
+    if (!mkdtemp(dir.data())) return std::string();
+    return dir + "/ostragar.log";
+  }();
+  return path;
+}
+
+LogCapture::LogCapture() : m_start(static_cast<long>(ReadFile(TestLogPath()).size())) {}
+
+std::vector<std::string> LogCapture::Lines() const {
+  std::string all = ReadFile(TestLogPath());
+  std::vector<std::string> lines;
+  std::istringstream in(all.substr(static_cast<std::size_t>(m_start)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> LogCapture::Messages() const {
+  std::vector<std::string> messages;
+  for (const auto& line : Lines()) messages.push_back(line.size() > kPrefixWidth ? line.substr(kPrefixWidth) : "");
+  return messages;
+}
+
+bool LogCapture::Contains(const std::string& text) const {
+  for (const auto& line : Lines()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TempDir::TempDir() {
+  std::string dir = std::filesystem::temp_directory_path().string() + "/viskord-XXXXXX";
+  if (mkdtemp(dir.data())) m_path = dir;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path path(File(name));
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace testing_support
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  g_Kernel->OpenLog(testing_support::TestLogPath().c_str());
+  int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(testing_support::TestLogPath()).parent_path(), ignored);
+  return result;
+}

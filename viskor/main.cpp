@@ -1,0 +1,2 @@
+// viskord: the game program. The application layer starts here as it lands.
+int main() { return 0; }
