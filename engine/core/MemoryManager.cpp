@@ -139,7 +139,7 @@ void MemoryManager::UnlinkPage(Page* page) {
 }
 
 void* MemoryManager::Alloc(std::size_t size, const char* file, int line) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SpinLock> hold(m_lock);
   return AllocLocked(size, file, line);
 }
 
@@ -175,7 +175,7 @@ void* MemoryManager::AllocLocked(std::size_t size, const char* file, int line) {
 }
 
 void* MemoryManager::Realloc(void* ptr, std::size_t size, const char* file, int line) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SpinLock> hold(m_lock);
   if (!ptr) return size == 0 ? nullptr : AllocLocked(size, file, line);
   if (size == 0) {
     FreeLocked(ptr);
@@ -190,7 +190,7 @@ void* MemoryManager::Realloc(void* ptr, std::size_t size, const char* file, int 
 }
 
 void MemoryManager::Free(void* ptr) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SpinLock> hold(m_lock);
   FreeLocked(ptr);
 }
 

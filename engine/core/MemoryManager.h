@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/core/SpinLock.h"
+
 class MemoryManager {
  public:
   static constexpr int kPools = 7;
@@ -65,7 +67,7 @@ class MemoryManager {
   Slot* m_freeList[kPools] = {};
   int32_t m_slotSize[kPools] = {};
   int32_t m_slotsPerPage[kPools] = {};
-  std::mutex m_lock;
+  SpinLock m_lock;
   int64_t m_pageBytes = 0;
   int64_t m_bytesInUse = 0;
   int32_t m_blockCount = 0;

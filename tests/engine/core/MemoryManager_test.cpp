@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "core/Kernel.h"
 
@@ -168,6 +170,31 @@ TEST(KernelHooks, OverAlignedNewIsAlignedAndFreed) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
   delete w;
   EXPECT_EQ(g_Kernel->m_memory->m_blockCount, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemoryManager, TwoThreadsAllocatingAtOnceKeepTheCountsExact) {
+  MemoryManager mm;
+  auto work = [&mm] {
+    std::vector<void*> held;
+    for (int round = 0; round < 2000; ++round) {
+      held.push_back(mm.Alloc(static_cast<std::size_t>(8 + round % 1500), "thread.cpp", round));
+      if (held.size() > 16) {
+        mm.Free(held.front());
+        held.erase(held.begin());
+      }
+    }
+    for (void* p : held) mm.Free(p);
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  EXPECT_EQ(mm.m_blockCount, 0);
+  EXPECT_EQ(mm.m_bytesInUse, 0);
+  mm.CheckBlocks(nullptr);
 }
 
 }  // namespace
