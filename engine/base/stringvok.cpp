@@ -87,11 +87,13 @@ CStr& CStr::operator=(const CStr& other) {
   return *this = other.m_charPtr;
 }
 
-// An empty source leaves a null buffer behind, as the copying assignment does.
+// Behaves as the copying assignment (a big enough buffer is kept, an empty source leaves a
+// null buffer) and takes the source's buffer only where that one would have been replaced.
 CStr& CStr::operator=(CStr&& other) noexcept {
   if (this == &other) return *this;
+  int len = other.length();
+  if (len == 0 || (m_charPtr && m_capacity >= RoundCapacity(len + 1))) return *this = other.m_charPtr;
   cleanup();
-  if (other.empty()) return *this;
   m_charPtr = other.m_charPtr;
   m_capacity = other.m_capacity;
   other.m_charPtr = nullptr;
