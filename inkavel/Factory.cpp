@@ -1,9 +1,8 @@
 #include "core/Kernel.h"
+#include "inkavel/CInput.h"
 
-class IInput;
-
-// The input plug-in's one export; the device arrives with the input driver itself.
+// The input plug-in's one export. The thread starts later, in Create.
 extern "C" __attribute__((visibility("default"))) IInput* createIInput(Kernel* kernel) {
   g_Kernel = kernel;
-  return nullptr;
+  return CInput::New();
 }

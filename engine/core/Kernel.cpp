@@ -5,7 +5,10 @@
 #include <map>
 #include <new>
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/XmlDocument.h"
+#include "core/XmlHandle.h"
 #include "core/Object.h"
 #include "core/Timer.h"
 #include "engine/core/MemoryManager.h"
@@ -75,12 +78,18 @@ Kernel::Kernel() : m_assertHandler(DefaultAssertHandler) {
   RegisterClass(Object::GetClassRecord());
   m_objects = new ObjectMap();
 
+  m_fileSystem = new FileSystem();
+  m_fileSystem->Load("data\\datasources.txt", true);
+
   m_timer = new Timer();
 }
 
 Kernel::~Kernel() { Shutdown(); }
 
 void Kernel::Shutdown() {
+  if (m_fileSystem) m_fileSystem->Clear();
+  delete m_fileSystem;
+  m_fileSystem = nullptr;
   delete m_timer;
   m_timer = nullptr;
   if (m_objects) m_objects->clear();
@@ -129,7 +138,9 @@ Object* Kernel::New(const CStr& name) {
   return nullptr;
 }
 
-void Kernel::OnObjectDestroyed(Object*) {}
+void Kernel::OnObjectDestroyed(Object* obj) {
+  if (m_fnObjectDestroyed) m_fnObjectDestroyed(obj);
+}
 
 Object* Kernel::RegisterObject(Object* obj, const CStr& name) {
   auto [it, inserted] = m_objects->emplace(name, obj);
@@ -152,6 +163,10 @@ void Kernel::SetMemoryDebug(int32_t) {}
 void Kernel::DumpMemoryTo(const char* fileName) { m_memory->CheckBlocks(fileName); }
 
 void Kernel::ReportAssert(const CStr& location, const CStr& expression) { m_assertHandler(location, expression); }
+
+XmlHandle* Kernel::CreateXmlHandle() { return NewXmlHandle(); }
+
+XmlDocument* Kernel::CreateXmlDocument() { return NewXmlDocument(); }
 
 Timer* Kernel::GetTimer() { return m_timer; }
 

@@ -26,6 +26,8 @@ struct rtClass;
 
 // Receives failed assertions; the application installs its own (it logs and goes on).
 using AssertHandler = void (*)(const CStr& location, const CStr& expression);
+// Told of every destroyed object; the script server installs one to unlink the object's table.
+using ObjectDestroyedHook = void (*)(Object* obj);
 
 class Kernel {
  public:
@@ -49,6 +51,8 @@ class Kernel {
   virtual void SetMemoryDebug(int32_t level);
   virtual void DumpMemoryTo(const char* fileName);
   virtual void ReportAssert(const CStr& location, const CStr& expression);
+  virtual XmlHandle* CreateXmlHandle();
+  virtual XmlDocument* CreateXmlDocument();
   virtual Timer* GetTimer();
   virtual FileSystem* GetFileSystem();
   virtual vokScriptServer* GetScriptServer();
@@ -75,6 +79,7 @@ class Kernel {
   ReallocHook m_fnRealloc = nullptr;
   FreeHook m_fnFree = nullptr;
   Log* m_Log = nullptr;
+  ObjectDestroyedHook m_fnObjectDestroyed = nullptr;
 
  private:
   AssertHandler m_assertHandler;

@@ -1,0 +1,3 @@
+#include "Server/param/ObjectPlacer.h"
+
+IObjectPlacer* g_ObjectPlacer = nullptr;

@@ -1,0 +1,19 @@
+#pragma once
+// What a test that loads the plug-in may reach besides IRenderer: the device layer's switches
+// and counters, the configuration the plug-in reads while the engine has none, and the back
+// buffer's pixels.
+
+#include <cstdint>
+
+#include "core/IRenderer.h"
+#include "platform/d3d/TestControl.h"
+
+struct BrantelTestHooks {
+  d3d::TestControl* control;
+  rend::VideoConfig* config;
+  // Back-buffer pixels as 0xAARRGGBB, top row first; 0 when there is no device.
+  int (*readBackBuffer)(IRenderer* renderer, uint32_t* argb);
+};
+
+extern "C" const BrantelTestHooks* brantelTestHooks();
+using BrantelTestHooksFunc = const BrantelTestHooks* (*)();

@@ -1,0 +1,146 @@
+#include "engine/script/ScriptState.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/Object.h"
+#include "script/vokScriptServer.h"
+
+namespace vok::script {
+
+namespace {
+
+struct TagRecord {
+  int ref = LUA_NOREF;
+  // Address of the metatable: tables never move, so a tag test is one pointer compare.
+  const void* table = nullptr;
+};
+
+lua_State* s_state = nullptr;
+vokScriptServer* s_server = nullptr;
+TagRecord s_tags[TAG_COUNT];
+
+void PushTagTable(lua_State* L, ScriptTag tag) { lua_rawgeti(L, LUA_REGISTRYINDEX, s_tags[tag].ref); }
+
+}  // namespace
+
+lua_State* State() { return s_state; }
+
+vokScriptServer* CurrentServer() { return s_server; }
+
+void SetState(lua_State* L, vokScriptServer* server) {
+  s_state = L;
+  s_server = server;
+  if (!L) {
+    for (TagRecord& record : s_tags) record = TagRecord();
+  }
+}
+
+void NewTag(lua_State* L, ScriptTag tag) {
+  lua_newtable(L);
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  s_tags[tag].table = lua_topointer(L, -1);
+  s_tags[tag].ref = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void SetTagMethod(lua_State* L, ScriptTag tag, const char* event, lua_CFunction fn) {
+  PushTagTable(L, tag);
+  lua_pushcfunction(L, fn);
+  lua_setfield(L, -2, event);
+  lua_pop(L, 1);
+}
+
+void SetTag(lua_State* L, int index, ScriptTag tag) {
+  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  PushTagTable(L, tag);
+  lua_setmetatable(L, index);
+}
+
+ScriptTag TagOf(lua_State* L, int index) {
+  if (!lua_getmetatable(L, index)) return TAG_NONE;
+  const void* table = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  for (int tag = 0; tag < TAG_COUNT; ++tag) {
+    if (s_tags[tag].table == table) return static_cast<ScriptTag>(tag);
+  }
+  return TAG_NONE;
+}
+
+bool HasTag(lua_State* L, int index, ScriptTag tag) {
+  if (!lua_getmetatable(L, index)) return false;
+  const bool same = lua_topointer(L, -1) == s_tags[tag].table;
+  lua_pop(L, 1);
+  return same;
+}
+
+void PushUserTag(lua_State* L, void* value, ScriptTag tag) {
+  *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+  SetTag(L, -1, tag);
+}
+
+void* ToUserTag(lua_State* L, int index, ScriptTag tag) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !HasTag(L, index, tag)) return nullptr;
+  return *static_cast<void**>(lua_touserdata(L, index));
+}
+
+void PushObject(lua_State* L, Object* obj) {
+  if (!obj) {
+    lua_pushnil(L);
+    return;
+  }
+  const int32_t ref = s_server ? s_server->GetObjectRef(obj) : 0;
+  if (ref == 0) {
+    lua_pushnil(L);
+    return;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+bool ToObject(lua_State* L, int index, Object** obj) {
+  *obj = nullptr;
+  if (lua_type(L, index) != LUA_TTABLE || !HasTag(L, index, TAG_SCRIPT_INSTANCE)) return false;
+  // Scripts may store anything at [0]; only the engine's handle counts.
+  lua_rawgeti(L, index, 0);
+  *obj = static_cast<Object*>(ToUserTag(L, -1, TAG_OBJECT_HANDLE));
+  lua_pop(L, 1);
+  return true;
+}
+
+void PushSharedFunction(lua_State* L, lua_CFunction fn) {
+  void* key = reinterpret_cast<void*>(fn);
+  lua_pushlightuserdata(L, key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  lua_pushcfunction(L, fn);
+  lua_pushlightuserdata(L, key);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+int32_t StatusToCode(int status) {
+  switch (status) {
+    case 0: return SCRIPT_SUCCESS;
+    case LUA_ERRRUN: return SCRIPT_RUNTIME_ERROR;
+    case LUA_ERRSYNTAX: return SCRIPT_SYNTAX_ERROR;
+    case LUA_ERRMEM: return SCRIPT_MEMORY_ERROR;
+    default: return SCRIPT_UNKNOWN_ERROR;
+  }
+}
+
+CStr NumberText(lua_Number value) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%.16g", value);
+  return CStr(text);
+}
+
+int32_t TruncToInt32(lua_Number value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<lua_Number>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (value <= static_cast<lua_Number>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace vok::script

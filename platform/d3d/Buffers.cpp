@@ -1,0 +1,58 @@
+#include "platform/d3d/Buffers.h"
+
+#include <algorithm>
+
+#include "platform/d3d/GlCommon.h"
+
+namespace d3d {
+
+Buffer::Buffer(Device& device, Pool pool, uint32_t size, bool dynamic)
+    : Resource(device, pool), m_bytes(size), m_dynamic(dynamic) {
+  glGenBuffers(1, &m_name);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+  glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+Buffer::~Buffer() { glDeleteBuffers(1, &m_name); }
+
+Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
+  if (!data) return ERR_INVALIDCALL;
+  *data = nullptr;
+  if (offset == 0 && size == 0) size = Size();
+  if (offset > Size() || size > Size() - offset) return ERR_INVALIDCALL;
+  const uint32_t end = offset + size;
+  if (m_lockCount == 0) {
+    m_dirtyBegin = offset;
+    m_dirtyEnd = end;
+    m_orphan = false;
+    m_upload = false;
+  } else {
+    m_dirtyBegin = std::min(m_dirtyBegin, offset);
+    m_dirtyEnd = std::max(m_dirtyEnd, end);
+  }
+  // Only a dynamic buffer may be discarded; elsewhere the flag means nothing.
+  if (m_dynamic && (flags & LOCK_DISCARD)) m_orphan = true;
+  if (!(flags & LOCK_READONLY)) m_upload = true;
+  ++m_lockCount;
+  *data = m_bytes.data() + offset;
+  return OK;
+}
+
+Result Buffer::Unlock() {
+  if (m_lockCount == 0) return ERR_INVALIDCALL;
+  if (--m_lockCount > 0 || !m_upload) return OK;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+  if (m_orphan) glBufferData(GL_COPY_WRITE_BUFFER, Size(), nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_COPY_WRITE_BUFFER, m_dirtyBegin, m_dirtyEnd - m_dirtyBegin, m_bytes.data() + m_dirtyBegin);
+  return OK;
+}
+
+VertexBuffer::VertexBuffer(Device& device, const VertexBufferDesc& desc)
+    : Buffer(device, static_cast<Pool>(desc.pool), desc.Size, (desc.Usage & USAGE_DYNAMIC) != 0),
+      m_desc(desc) {}
+
+IndexBuffer::IndexBuffer(Device& device, const IndexBufferDesc& desc)
+    : Buffer(device, static_cast<Pool>(desc.pool), desc.Size, (desc.Usage & USAGE_DYNAMIC) != 0),
+      m_desc(desc) {}
+
+}  // namespace d3d

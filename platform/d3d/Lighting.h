@@ -1,0 +1,46 @@
+#pragma once
+// Lights and the material. Lights are kept as given, in world space, and sent to the program
+// in camera space at draw time: whenever a light or the view changed since the last draw,
+// every enabled light is moved again under the view in force.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d/D3dTypes.h"
+
+namespace d3d {
+
+class FixedFunction;
+
+class Lighting {
+ public:
+  static constexpr uint32_t kMaxActive = 8;
+  // Light indexes are the caller's; this many are enough for any caller and bound the table.
+  static constexpr uint32_t kMaxIndex = 4096;
+
+  explicit Lighting(const FixedFunction& program);
+
+  Result SetLight(uint32_t index, const Light& light);
+  // Enabling a light never set makes it the default white directional light.
+  Result LightEnable(uint32_t index, bool enable);
+  void SetMaterial(const Material& material);
+  // All lights gone and the material back to its default.
+  void Reset();
+  // Sends the enabled lights under the view when anything changed since the last call.
+  void Upload(const Matrix& view, bool viewChanged);
+
+ private:
+  struct Entry {
+    Light light;
+    bool set = false;
+    bool enabled = false;
+  };
+  uint32_t EnabledCount() const;
+
+  std::vector<Entry> m_lights;
+  bool m_dirty = true;
+  int m_count, m_diffuse, m_specular, m_ambient, m_position, m_direction, m_attenuation, m_cone;
+  int m_matDiffuse, m_matAmbient, m_matSpecular, m_matEmissive, m_matPower;
+};
+
+}  // namespace d3d

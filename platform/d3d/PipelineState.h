@@ -1,0 +1,81 @@
+#pragma once
+// Render, texture-stage and sampler states in Direct3D terms, and their translation into
+// OpenGL: each change that arrives is translated at once into the OpenGL state or program
+// uniform it stands for. States OpenGL has no use for (wrapping, clipping, multisampling,
+// vertex blending, patches) are kept and answer when read, but change nothing.
+
+#include <cstdint>
+
+#include "platform/d3d/D3dTypes.h"
+
+namespace d3d {
+
+class FixedFunction;
+
+class PipelineState {
+ public:
+  static constexpr uint32_t kStages = 2;
+
+  // The program must be built and bound.
+  PipelineState(const FixedFunction& program, float maxPointSize, bool anisotropy);
+  ~PipelineState();
+  PipelineState(const PipelineState&) = delete;
+  PipelineState& operator=(const PipelineState&) = delete;
+
+  // Every state back to the value a new device starts with, and sent to OpenGL.
+  void SetDefaults(bool depthBuffer);
+  // Depth-bias values are in units of the whole depth range; OpenGL counts steps of the
+  // depth buffer, so the bits of the buffer in use are needed.
+  void SetDepthBits(int bits);
+
+  void SetRenderState(uint32_t state, uint32_t value);
+  void SetStageState(uint32_t stage, uint32_t type, uint32_t value);
+  void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+  uint32_t GetRenderState(uint32_t state) const { return m_rs[state]; }
+  uint32_t GetStageState(uint32_t stage, uint32_t type) const { return m_tss[stage][type]; }
+  uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const { return m_samp[sampler][type]; }
+
+  void SetTextureBound(uint32_t stage, bool bound);
+  // What the program needs of the vertex format of the next draw.
+  void SetVertexFormat(uint32_t fvf);
+  // The viewport rectangle for pixel coordinates and pixel centres.
+  void SetViewportRect(const Viewport& viewport);
+
+ private:
+  struct Uniforms {
+    int transformed, viewport, flat, alphaTest, alphaFunc, alphaRef;
+    int fogEnable, fogColor, fogTableMode, fogVertexMode, fogParams, rangeFog;
+    int specularEnable, tfactor, lighting, globalAmbient, materialSource, localViewer, normalize;
+    int pointSize, pointSizeRange, pointSprite, pointScaleEnable, pointScale, hasPointSize, hasSpecular;
+    int colorOp, alphaOp, resultArg, textureBound, texCoordIndex, texTransform, texDivide, stageConstant, texCoordSize;
+  };
+
+  void ApplyRenderState(uint32_t state, uint32_t value);
+  bool ApplyDepthAndRaster(uint32_t state, uint32_t value);
+  bool ApplyBlendAndStencil(uint32_t state, uint32_t value);
+  bool ApplyFogAndLighting(uint32_t state, uint32_t value);
+  bool ApplyPoints(uint32_t state, uint32_t value);
+  void ApplyBlendFunc();
+  void ApplyStencilFunc();
+  void ApplyStencilOp();
+  void ApplyDepthBias();
+  void ApplyFogParams();
+  void ApplyMaterialSource();
+  void ApplyStageOps();
+  void ApplyStageCoordinates();
+  void ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+  void ApplyFilters(uint32_t sampler);
+
+  Uniforms m_u{};
+  float m_maxPointSize;
+  bool m_anisotropy;
+  int m_depthBits = 24;
+  uint32_t m_fvf = 0;
+  bool m_textureBound[kStages] = {};
+  unsigned m_samplers[kStages] = {};
+  uint32_t m_rs[RS_COUNT] = {};
+  uint32_t m_tss[kStages][TSS_COUNT] = {};
+  uint32_t m_samp[kStages][SAMP_COUNT] = {};
+};
+
+}  // namespace d3d
