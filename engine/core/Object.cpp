@@ -6,14 +6,16 @@ namespace {
 // Serial number of the next default name; a negative value counts as 0.
 int32_t s_objectSerial = 0;
 
-CStr NextDefaultName() {
-  if (s_objectSerial < 0) s_objectSerial = 0;
-  return CStr::format_("Object%d", s_objectSerial++);
-}
+CStr NextDefaultName() { return CStr::format_("Object%d", vok::TakeObjectSerial()); }
 }  // namespace
 
 namespace vok {
 void SetObjectSerial(int32_t value) { s_objectSerial = value; }
+
+int32_t TakeObjectSerial() {
+  if (s_objectSerial < 0) s_objectSerial = 0;
+  return s_objectSerial++;
+}
 }  // namespace vok
 
 rtClass* Object::GetClassRecord() {
@@ -40,11 +42,7 @@ Object::~Object() { g_Kernel->OnObjectDestroyed(this); }
 
 Object* Object::Clone() const { return new Object(*this); }
 
-bool Object::ReadFromXmlNode(XmlDocument*, XmlNode*) { return true; }
-
 int Object::ReadItemFromXmlNode(XmlDocument*, XmlNode*) { return 1; }
-
-int Object::WriteToXmlNode(XmlDocument*, XmlNode*) { return 1; }
 
 int Object::SetProperty(int, const void*) { return 0; }
 

@@ -15,8 +15,13 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   virtual Object* Clone() const;
-  virtual bool ReadFromXmlNode(XmlDocument* doc, XmlNode* node);
+  // The generic XML form (core/ObjectXml.h, defined in engine/file/ObjectXml.cpp): the name,
+  // a sibling check and the child elements. 1 read, 0 at the first failure; children read
+  // before it stay attached.
+  virtual int ReadFromXmlNode(XmlDocument* doc, XmlNode* node);
   virtual int ReadItemFromXmlNode(XmlDocument* doc, XmlNode* node);
+  // "name", then "extern" alone for an extern object, else "class" and the saved children.
+  // An unnamed object is first given the default name "Node" + the next serial. 1 written.
   virtual int WriteToXmlNode(XmlDocument* doc, XmlNode* node);
   virtual int SetProperty(int id, const void* value);
   virtual int GetProperty(int id, void* result);
@@ -56,4 +61,6 @@ class Object {
 namespace vok {
 // Sets the serial number the next default object name uses.
 void SetObjectSerial(int32_t value);
+// The serial number for the next default name; the following one is one higher.
+int32_t TakeObjectSerial();
 }  // namespace vok

@@ -1,0 +1,34 @@
+#pragma once
+// The generic XML form of run-time objects. An object is an element "Node" with the
+// attributes "name" and "class" and one child element "Node" per saved child; an object that
+// came from an extern reference is written with "name" and "extern" only. The readers and
+// writers of Object (Object::ReadFromXmlNode, Object::WriteToXmlNode) use these; subclasses
+// call those first and add their own attributes.
+//
+// Every failure is an information line in the log; the results say only whether it worked.
+
+class Object;
+class XmlDocument;
+class XmlNode;
+
+// The property of a model-bearing object that holds its item; a child answering -1 has no
+// valid item and is not written.
+inline constexpr int OBJECT_PROP_ITEM = 0x2000;
+
+// How many extern references may lead through one another; deeper is taken for a loop.
+inline constexpr int OBJECT_EXTERN_DEPTH_LIMIT = 16;
+
+// Creates, reads and attaches one child of parent from its "Node" element: from the file
+// named by "extern", or as a new object of the class named by "class". The child reads its
+// element (its children attach to it first), is attached, and then reads its item. Null on
+// failure, with nothing attached: a child that fails is destroyed with all it had read.
+Object* ChildNodeFromXmlNode(Object* parent, XmlDocument* document, XmlNode* element);
+
+// Reads one child from an extern reference "file:name": the top-level "Node" element of that
+// name in the file, whose root element must be "Prefabs". The child is attached, marked as
+// extern and remembers the reference; null on failure.
+Object* ChildNodeFromXmlFile(Object* parent, const char* reference);
+
+// Whether a child belongs in its parent's element: saved, and not a model-bearing object
+// without an item.
+bool IsWrittenWithParent(Object* child);
