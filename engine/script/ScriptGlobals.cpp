@@ -126,10 +126,10 @@ int ScriptSystem::_logMethod(lua_State* L) {
     lua_pushvalue(L, -1);
     lua_pushvalue(L, i);
     lua_call(L, 1, 1);
-    const char* piece = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
-    if (!piece) return luaL_error(L, "ScriptSystem::_logMethod(): `tostring' must return a string to `print'");
+    const char* shown = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    if (!shown) return luaL_error(L, "ScriptSystem::_logMethod(): `tostring' must return a string to `print'");
     if (i > 1) text += CStr("\t");
-    text += CStr(piece);
+    text += CStr(shown);
     lua_pop(L, 1);
   }
   lua_Debug ar;

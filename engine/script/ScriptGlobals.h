@@ -6,9 +6,8 @@
 
 namespace vok::script {
 
-// Sets the four globals and replaces tostring; the CVector type must be registered first
-// only for tostring to know vectors, which it looks up when called.
 void RegisterScriptGlobals(lua_State* L);
+// Keeps the library's tostring for every value that is not a vector or a number.
 void ReplaceToString(lua_State* L);
 
 // The message handler of every protected run: fills the last-error record from a message

@@ -34,7 +34,7 @@ int LoadString(lua_State* L) {
   return LoadText(L, text, size, chunkName);
 }
 
-// The reader function's pieces are joined first, so the whole text is checked at once.
+// The reader function's strings are joined first, so the whole text is checked at once.
 int LoadFromReader(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   const char* chunkName = luaL_optstring(L, 2, "=(load)");
