@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libtinyxml-dev liblua5.1-0-dev libsdl2-dev
+  zlib1g-dev libtinyxml-dev liblua5.1-0-dev libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri
 )
 

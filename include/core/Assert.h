@@ -8,3 +8,8 @@ void AssertFailed(const char* expression, const char* file, int line);
 
 #define VOK_ASSERT(expr) \
   ((expr) ? static_cast<void>(0) : ::vok::AssertFailed(#expr, __FILE__, __LINE__))
+
+// The same, reported as coming from another source file (code shared by several headers
+// reports the header its caller knows).
+#define VOK_ASSERT_IN(expr, file) \
+  ((expr) ? static_cast<void>(0) : ::vok::AssertFailed(#expr, (file), __LINE__))
