@@ -13,6 +13,8 @@ struct BrantelTestHooks {
   rend::VideoConfig* config;
   // Back-buffer pixels as 0xAARRGGBB, top row first; 0 when there is no device.
   int (*readBackBuffer)(IRenderer* renderer, uint32_t* argb);
+  // A render state as the device holds it (what the renderer has sent); 0 without a device.
+  int (*getRenderState)(IRenderer* renderer, uint32_t state, uint32_t* value);
 };
 
 extern "C" const BrantelTestHooks* brantelTestHooks();

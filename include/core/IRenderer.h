@@ -183,7 +183,7 @@ enum TexParam : int32_t {
 enum TexDynFormat : int32_t { TDF_L8 = 2, TDF_A8 = 3, TDF_ARGB = 4, TDF_ARGB_BLOCK = 5 };
 
 // The vertex layouts every vertex buffer holds (P position, N normal, C colour, T texture
-// coordinates). Sizes in VertexBufferManager.
+// coordinates, T2 two sets, T3 a set of three); all fields 32-bit little-endian.
 enum VertexType : int32_t {
   VT_PCT = 0,
   VT_PNT = 1,

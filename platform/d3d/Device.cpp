@@ -96,9 +96,7 @@ Device* Device::Create(const Caps& caps, const PresentParameters& params, Result
   return nullptr;
 }
 
-Device::Device(const Caps& caps, const PresentParameters& params) : m_caps(caps), m_params(params) {
-  wnd::VideoSystem::Acquire();
-}
+Device::Device(const Caps& caps, const PresentParameters& params) : m_caps(caps), m_params(params) {}
 
 Device::~Device() {
   if (m_context) {
@@ -110,7 +108,6 @@ Device::~Device() {
     delete m_context;
   }
   delete m_ownWindow;
-  wnd::VideoSystem::Release();
 }
 
 uint32_t Device::Release() {
@@ -438,16 +435,29 @@ Result Device::SetMaterial(const Material& material) {
 }
 
 void Device::SetGammaRamp(uint32_t, uint32_t, const GammaRamp& ramp) {
+  ++Testing().counters.gammaRamps;
+  Testing().gammaRamp = ramp;
   if (m_params.Windowed) return;
   m_window->SetGammaRamp(ramp.red, ramp.green, ramp.blue);
 }
 
-Result Device::SetNPatchMode(float) { return OK; }
+Result Device::SetNPatchMode(float) {
+  ++Testing().counters.npatchModes;
+  return OK;
+}
+
+bool Device::FailSimulatedCreation() {
+  TestControl& control = Testing();
+  if (control.failBufferCreations <= 0) return false;
+  --control.failBufferCreations;
+  return true;
+}
 
 Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer) {
   if (!buffer) return ERR_INVALIDCALL;
   *buffer = nullptr;
   if (length == 0) return ERR_INVALIDCALL;
+  if (FailSimulatedCreation()) return ERR_OUTOFVIDEOMEMORY;
   *buffer = new VertexBuffer(*this, VertexBufferDesc{FMT_VERTEXDATA, RTYPE_VERTEXBUFFER, usage, pool, length, fvf});
   return OK;
 }
@@ -456,6 +466,7 @@ Result Device::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format,
   if (!buffer) return ERR_INVALIDCALL;
   *buffer = nullptr;
   if (length == 0 || (format != FMT_INDEX16 && format != FMT_INDEX32)) return ERR_INVALIDCALL;
+  if (FailSimulatedCreation()) return ERR_OUTOFVIDEOMEMORY;
   *buffer = new IndexBuffer(*this, IndexBufferDesc{format, RTYPE_INDEXBUFFER, usage, pool, length});
   return OK;
 }

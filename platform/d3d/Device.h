@@ -100,6 +100,7 @@ class Device {
   Result ApplyPresentParameters(const PresentParameters& params);
   void ResetDeviceState();
   bool CheckSimulatedLoss();
+  bool FailSimulatedCreation();
   void ApplyTransforms();
   Result PrepareDraw(bool indexed);
 

@@ -41,14 +41,12 @@ constexpr uint32_t kTextureOps = 0x3FFFFFFu & ~((1u << (TOP_PREMODULATE - 1)) | 
 }  // namespace
 
 Direct3D* Direct3D::Create() {
-  if (!wnd::VideoSystem::Acquire()) return nullptr;
+  if (!wnd::VideoSystem::Start()) return nullptr;
   Direct3D* d3d = new Direct3D();
   if (d3d->Probe()) return d3d;
   d3d->Release();
   return nullptr;
 }
-
-Direct3D::~Direct3D() { wnd::VideoSystem::Release(); }
 
 void Direct3D::Release() { delete this; }
 

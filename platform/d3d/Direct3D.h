@@ -33,7 +33,7 @@ class Direct3D {
 
  private:
   Direct3D() = default;
-  ~Direct3D();
+  ~Direct3D() = default;
   bool Probe();
   bool Supports(Format format, uint32_t usage, uint32_t resource) const;
 

@@ -78,11 +78,6 @@ void FixedFunction::SetVec4(int location, const float* v) {
   glUniform4fv(location, 1, v);
 }
 
-void FixedFunction::SetIVec2(int location, int x, int y) {
-  CountGl();
-  glUniform2i(location, x, y);
-}
-
 void FixedFunction::SetIVec4(int location, int x, int y, int z, int w) {
   CountGl();
   glUniform4i(location, x, y, z, w);

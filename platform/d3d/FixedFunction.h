@@ -27,7 +27,6 @@ class FixedFunction {
   static void SetVec2(int location, float x, float y);
   static void SetVec3(int location, float x, float y, float z);
   static void SetVec4(int location, const float* v);
-  static void SetIVec2(int location, int x, int y);
   static void SetIVec4(int location, int x, int y, int z, int w);
   static void SetMat3(int location, const float* m);
   static void SetMat4(int location, const float* m);

@@ -19,6 +19,10 @@ layout(location = 7) in vec4 aTex2;
 layout(location = 8) in vec4 aTex3;
 
 const int MAX_LIGHTS = 8;
+// Pixel centres sit on whole numbers for the caller and on halves for OpenGL. The shift is a
+// hair under half a pixel so that an edge on a pixel centre falls inside on the top and left
+// sides and outside on the bottom and right, as the caller's fill convention has it.
+const float PIXEL_SHIFT = 63.0 / 128.0;
 
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
@@ -174,11 +178,10 @@ void main() {
   vec3 P = vec3(0.0);
   vec3 N = vec3(0.0);
   if (uTransformed) {
-    // Pixel coordinates of the render target; pixel centres sit on whole numbers there and
-    // on halves here, hence the half-pixel shift.
+    // Pixel coordinates of the render target.
     float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 ndc = vec2((aPosition.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                    1.0 - (aPosition.y + 0.5 - uViewport.y) / uViewport.w * 2.0);
+    vec2 ndc = vec2((aPosition.x + PIXEL_SHIFT - uViewport.x) / uViewport.z * 2.0 - 1.0,
+                    1.0 - (aPosition.y + PIXEL_SHIFT - uViewport.y) / uViewport.w * 2.0);
     gl_Position = vec4(ndc, aPosition.z, 1.0) * w;
     vDiffuse = aDiffuse;
     vSpecular = aSpecular;
@@ -190,8 +193,8 @@ void main() {
     N = uNormalMatrix * aNormal;
     if (uNormalize && dot(N, N) > 0.0) N = normalize(N);
     vec4 clip = uProjection * eye;
-    clip.x += clip.w / uViewport.z;
-    clip.y -= clip.w / uViewport.w;
+    clip.x += clip.w * 2.0 * PIXEL_SHIFT / uViewport.z;
+    clip.y -= clip.w * 2.0 * PIXEL_SHIFT / uViewport.w;
     gl_Position = clip;
     if (uLighting) {
       Light(P, N, vDiffuse, vSpecular);

@@ -1,6 +1,7 @@
 #include "platform/d3d/PipelineState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -465,7 +466,7 @@ void PipelineState::ApplyDepthBias() {
   Enable(GL_POLYGON_OFFSET_POINT, on);
   if (!on) return;
   CountGl();
-  glPolygonOffset(slope, bias * static_cast<float>(1u << m_depthBits));
+  glPolygonOffset(slope, std::ldexp(bias, m_depthBits));
 }
 
 void PipelineState::ApplyFogParams() {

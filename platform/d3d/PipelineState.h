@@ -32,8 +32,6 @@ class PipelineState {
   void SetStageState(uint32_t stage, uint32_t type, uint32_t value);
   void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
   uint32_t GetRenderState(uint32_t state) const { return m_rs[state]; }
-  uint32_t GetStageState(uint32_t stage, uint32_t type) const { return m_tss[stage][type]; }
-  uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const { return m_samp[sampler][type]; }
 
   void SetTextureBound(uint32_t stage, bool bound);
   // What the program needs of the vertex format of the next draw.

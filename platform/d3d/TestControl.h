@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/d3d/D3dTypes.h"
+
 namespace d3d {
 
 struct CallCounters {
@@ -19,6 +21,8 @@ struct CallCounters {
   uint64_t transforms = 0;
   uint64_t lights = 0;
   uint64_t draws = 0;
+  uint64_t gammaRamps = 0;
+  uint64_t npatchModes = 0;
   // OpenGL calls made to change pipeline state (uniforms included).
   uint64_t glStateCalls = 0;
 };
@@ -36,7 +40,11 @@ struct TestControl {
   static constexpr int kMaxRefused = 16;
   uint32_t refusedFormats[kMaxRefused] = {};
   int32_t refusedCount = 0;
+  // The next buffer creations that fail, as if video memory had run out.
+  int32_t failBufferCreations = 0;
   CallCounters counters;
+  // The last gamma ramp the device was given, applied to the display or not.
+  GammaRamp gammaRamp;
 };
 
 // The layer's one control block.

@@ -8,9 +8,10 @@ namespace {
 SDL_Window* Sdl(void* native) { return static_cast<SDL_Window*>(native); }
 }  // namespace
 
-bool VideoSystem::Acquire() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
-
-void VideoSystem::Release() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+bool VideoSystem::Start() {
+  static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  return started;
+}
 
 bool VideoSystem::DesktopMode(int& width, int& height, int& bitsPerPixel) {
   SDL_DisplayMode mode;
@@ -22,6 +23,7 @@ bool VideoSystem::DesktopMode(int& width, int& height, int& bitsPerPixel) {
 }
 
 Window* Window::Create(const char* title, int width, int height, bool hidden) {
+  if (!VideoSystem::Start()) return nullptr;
   Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
   if (!window) return nullptr;

@@ -7,19 +7,21 @@
 
 namespace wnd {
 
-// The video subsystem is shared by everyone in the process: each Acquire is balanced by one
-// Release, and the last Release shuts it down.
+// The video subsystem and the OpenGL library, started by the first user and kept until the
+// process ends: loading a driver again for every device costs a second each time, and not
+// every driver survives being unloaded and loaded again.
 class VideoSystem {
  public:
-  static bool Acquire();
-  static void Release();
+  // False when there is no video or no OpenGL; asking again gives the same answer.
+  static bool Start();
   // The desktop's size and colour depth; false when the video subsystem cannot tell.
   static bool DesktopMode(int& width, int& height, int& bitsPerPixel);
 };
 
 class Window {
  public:
-  // A window that can carry an OpenGL context; null when the video subsystem refuses.
+  // A window that can carry an OpenGL context (the video system starts if it has not);
+  // null when the video subsystem refuses.
   static Window* Create(const char* title, int width, int height, bool hidden);
   ~Window();
   Window(const Window&) = delete;

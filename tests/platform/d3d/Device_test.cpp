@@ -1,0 +1,236 @@
+// The device layer on its own: Direct3D's conventions on OpenGL, checked on read-backs.
+
+#include <cmath>
+
+#include "LayerFixture.h"
+#include "platform/d3d/Texture.h"
+
+namespace layer_test {
+namespace {
+
+constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
+constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
+constexpr uint32_t kRed = Argb(255, 255, 0, 0);
+constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
+constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
+
+d3d::Matrix Translation(float x, float y, float z) {
+  d3d::Matrix m;
+  m.m[12] = x;
+  m.m[13] = y;
+  m.m[14] = z;
+  return m;
+}
+
+// Left-handed perspective, 90 degrees, square.
+d3d::Matrix Perspective(float zn, float zf) {
+  d3d::Matrix m;
+  m.m[10] = zf / (zf - zn);
+  m.m[11] = 1.0f;
+  m.m[14] = -zn * zf / (zf - zn);
+  m.m[15] = 0.0f;
+  return m;
+}
+
+std::vector<LitVertex> Square(float half, float z, uint32_t color) {
+  return {{-half, half, z, 0, 0, -1, color},  {half, half, z, 0, 0, -1, color},   {-half, -half, z, 0, 0, -1, color},
+          {half, half, z, 0, 0, -1, color},   {half, -half, z, 0, 0, -1, color},  {-half, -half, z, 0, 0, -1, color}};
+}
+
+using DeviceLayer = LayerTest;
+
+TEST_F(DeviceLayer, LightsAreMovedUnderTheViewInForceAtEachDraw) {
+  d3d::Light light;
+  light.Type = d3d::LIGHT_POINT;
+  light.Diffuse = d3d::ColorValue{1, 1, 1, 1};
+  light.Position = d3d::Vector3{0, 0, -1};
+  light.Range = 1.5f;
+  light.Attenuation0 = 1.0f;
+  ASSERT_EQ(m_device->SetLight(0, light), d3d::OK);
+  ASSERT_EQ(m_device->LightEnable(0, 1), d3d::OK);
+  m_device->SetTransform(d3d::TS_PROJECTION, Perspective(1.0f, 100.0f));
+  for (float distance : {5.0f, 10.0f}) {
+    m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, kBlue, 1.0f, 0);
+    m_device->SetTransform(d3d::TS_VIEW, Translation(0, 0, distance));
+    Draw(kLitFvf, Square(0.5f, 0.0f, kWhite));
+    const uint32_t center = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT((center >> 16) & 0xFF, 100u) << "camera " << distance << " away";
+    EXPECT_EQ(center & 0xFF, (center >> 16) & 0xFF) << "camera " << distance << " away";
+  }
+}
+
+TEST_F(DeviceLayer, DepthRunsFromZeroToOne) {
+  struct Case {
+    float z;
+    bool shown;
+  };
+  for (const Case& c : {Case{-0.5f, false}, Case{0.25f, true}, Case{0.999f, true}, Case{1.5f, false}}) {
+    m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, kBlue, 1.0f, 0);
+    m_device->SetRenderState(d3d::RS_LIGHTING, 0);
+    Draw(kLitFvf, Square(1.0f, c.z, kRed));
+    EXPECT_EQ(ColorNear(Pixel(32, 32), kRed), c.shown) << "z " << c.z;
+  }
+}
+
+TEST_F(DeviceLayer, NearerSurfacesWinTheDepthTest) {
+  m_device->SetRenderState(d3d::RS_LIGHTING, 0);
+  m_device->SetTransform(d3d::TS_PROJECTION, Perspective(1.0f, 100.0f));
+  m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, kBlue, 1.0f, 0);
+  Draw(kLitFvf, Square(1.0f, 2.0f, kRed));
+  Draw(kLitFvf, Square(60.0f, 50.0f, kGreen));
+  EXPECT_TRUE(ColorNear(Pixel(32, 32), kRed));
+  EXPECT_TRUE(ColorNear(Pixel(1, 1), kGreen));
+}
+
+TEST_F(DeviceLayer, NoOverwriteLocksKeepWhatDiscardingLocksWrote) {
+  const TransformedVertex left[3] = {{0, 0, 0.5f, 1, kRed}, {16, 0, 0.5f, 1, kRed}, {0, 16, 0.5f, 1, kRed}};
+  const TransformedVertex right[3] = {{48, 0, 0.5f, 1, kGreen}, {64, 0, 0.5f, 1, kGreen}, {48, 16, 0.5f, 1, kGreen}};
+  void* data = nullptr;
+  ASSERT_EQ(m_vb->Lock(0, sizeof left, &data, d3d::LOCK_DISCARD), d3d::OK);
+  std::memcpy(data, left, sizeof left);
+  m_vb->Unlock();
+  ASSERT_EQ(m_vb->Lock(sizeof left, sizeof right, &data, d3d::LOCK_NOOVERWRITE), d3d::OK);
+  std::memcpy(data, right, sizeof right);
+  m_vb->Unlock();
+  m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, kBlue, 1.0f, 0);
+  m_device->SetFVF(kTransformedFvf);
+  m_device->SetStreamSource(0, m_vb, 0, sizeof(TransformedVertex));
+  EXPECT_EQ(m_device->DrawPrimitive(d3d::PT_TRIANGLELIST, 0, 2), d3d::OK);
+  EXPECT_TRUE(ColorNear(Pixel(2, 2), kRed));
+  EXPECT_TRUE(ColorNear(Pixel(50, 2), kGreen));
+}
+
+TEST_F(DeviceLayer, LocksOutsideTheBufferFail) {
+  void* data = reinterpret_cast<void*>(1);
+  EXPECT_EQ(m_vb->Lock(4000, 200, &data, 0), d3d::ERR_INVALIDCALL);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(m_vb->Unlock(), d3d::ERR_INVALIDCALL);
+  EXPECT_EQ(m_vb->Lock(0, 0, &data, 0), d3d::OK);
+  EXPECT_NE(data, nullptr);
+  EXPECT_EQ(m_vb->Unlock(), d3d::OK);
+}
+
+TEST_F(DeviceLayer, ResetNeedsTheDefaultPoolGivenUp) {
+  d3d::VertexBuffer* managed = nullptr;
+  ASSERT_EQ(m_device->CreateVertexBuffer(64, 0, 0, d3d::POOL_MANAGED, &managed), d3d::OK);
+  EXPECT_EQ(m_device->Reset(m_params), d3d::ERR_INVALIDCALL);
+  m_vb->Release();
+  m_vb = nullptr;
+  EXPECT_EQ(m_device->Reset(m_params), d3d::OK);
+  managed->Release();
+}
+
+TEST_F(DeviceLayer, ASimulatedLossIsReportedUntilTheReset) {
+  m_vb->Release();
+  m_vb = nullptr;
+  d3d::Testing().loseDevice = 1;
+  d3d::Testing().lostChecks = 2;
+  EXPECT_EQ(m_device->Present(), d3d::ERR_DEVICELOST);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), d3d::ERR_DEVICELOST);
+  EXPECT_EQ(m_device->Reset(m_params), d3d::ERR_DEVICELOST);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), d3d::ERR_DEVICELOST);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), d3d::ERR_DEVICENOTRESET);
+  EXPECT_EQ(m_device->Reset(m_params), d3d::OK);
+  EXPECT_EQ(m_device->TestCooperativeLevel(), d3d::OK);
+  EXPECT_EQ(m_device->Present(), d3d::OK);
+}
+
+TEST_F(DeviceLayer, ResetBringsTheDefaultStatesBack) {
+  m_vb->Release();
+  m_vb = nullptr;
+  m_device->SetRenderState(d3d::RS_ALPHABLENDENABLE, 1);
+  m_device->SetRenderState(d3d::RS_TEXTUREFACTOR, 0x12345678u);
+  ASSERT_EQ(m_device->Reset(m_params), d3d::OK);
+  uint32_t value = 0;
+  m_device->GetRenderState(d3d::RS_ALPHABLENDENABLE, &value);
+  EXPECT_EQ(value, 0u);
+  m_device->GetRenderState(d3d::RS_TEXTUREFACTOR, &value);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  d3d::Viewport viewport;
+  m_device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, kSize);
+}
+
+TEST_F(DeviceLayer, StatesOpenGlHasNoUseForCostNoCalls) {
+  const d3d::CallCounters before = d3d::Testing().counters;
+  m_device->SetRenderState(d3d::RS_WRAP0, 1);
+  m_device->SetRenderState(d3d::RS_CLIPPING, 0);
+  EXPECT_EQ(d3d::Testing().counters.glStateCalls, before.glStateCalls);
+  m_device->SetRenderState(d3d::RS_AMBIENT, 0x00102030u);
+  EXPECT_EQ(d3d::Testing().counters.glStateCalls, before.glStateCalls + 1);
+  EXPECT_EQ(d3d::Testing().counters.renderStates, before.renderStates + 3);
+}
+
+TEST_F(DeviceLayer, StagesModulateTheTextureWithTheDiffuseColour) {
+  d3d::Texture* texture = nullptr;
+  ASSERT_EQ(m_device->CreateTexture(2, 2, 1, 0, d3d::FMT_A8R8G8B8, d3d::POOL_MANAGED, &texture), d3d::OK);
+  int pitch = 0;
+  void* bits = nullptr;
+  ASSERT_EQ(texture->LockRect(0, &pitch, &bits, 0), d3d::OK);
+  auto* texels = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 4; ++i) texels[i] = kGreen;
+  texture->UnlockRect(0);
+  m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, kBlue, 1.0f, 0);
+  Rect(0, 0, 32, 32, Argb(255, 128, 128, 128));
+  m_device->SetTexture(0, texture);
+  Rect(32, 32, 64, 64, Argb(255, 128, 128, 128));
+  EXPECT_TRUE(ColorNear(Pixel(16, 16), Argb(255, 128, 128, 128)));
+  EXPECT_TRUE(ColorNear(Pixel(48, 48), Argb(255, 0, 128, 0)));
+  texture->Release();
+}
+
+struct FormatCase {
+  const char* name;
+  uint32_t usage;
+  uint32_t resource;
+  d3d::Format format;
+  bool supported;
+};
+
+class DeviceFormats : public LayerTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(DeviceFormats, AnswerAsTheHardwareWould) {
+  const FormatCase& c = GetParam();
+  const d3d::Result r = m_d3d->CheckDeviceFormat(0, d3d::DEVTYPE_HAL, d3d::FMT_X8R8G8B8, c.usage, c.resource, c.format);
+  EXPECT_EQ(r == d3d::OK, c.supported);
+  d3d::Testing().refusedFormats[0] = c.format;
+  d3d::Testing().refusedCount = 1;
+  EXPECT_NE(m_d3d->CheckDeviceFormat(0, d3d::DEVTYPE_HAL, d3d::FMT_X8R8G8B8, c.usage, c.resource, c.format), d3d::OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceFormats,
+    ::testing::Values(FormatCase{"Argb", 0, d3d::RTYPE_TEXTURE, d3d::FMT_A8R8G8B8, true},
+                      FormatCase{"Dxt5", 0, d3d::RTYPE_TEXTURE, d3d::FMT_DXT5, true},
+                      FormatCase{"Palette", 0, d3d::RTYPE_TEXTURE, d3d::FMT_P8, false},
+                      FormatCase{"D24S8", d3d::USAGE_DEPTHSTENCIL, d3d::RTYPE_SURFACE, d3d::FMT_D24S8, true},
+                      FormatCase{"D15S1", d3d::USAGE_DEPTHSTENCIL, d3d::RTYPE_SURFACE, d3d::FMT_D15S1, false},
+                      FormatCase{"Target1555", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A1R5G5B5, true}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceLayer, DisplayModesPairWithTheirBackBuffers) {
+  const struct {
+    d3d::Format display;
+    d3d::Format backBuffer;
+    bool ok;
+  } kCases[] = {{d3d::FMT_X8R8G8B8, d3d::FMT_X8R8G8B8, true}, {d3d::FMT_X8R8G8B8, d3d::FMT_A8R8G8B8, true},
+                {d3d::FMT_R5G6B5, d3d::FMT_R5G6B5, true},     {d3d::FMT_A8R8G8B8, d3d::FMT_A8R8G8B8, false},
+                {d3d::FMT_R8G8B8, d3d::FMT_R8G8B8, false},     {d3d::FMT_R5G6B5, d3d::FMT_X8R8G8B8, false}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(m_d3d->CheckDeviceType(0, d3d::DEVTYPE_HAL, c.display, c.backBuffer, 0) == d3d::OK, c.ok)
+        << c.display << " " << c.backBuffer;
+  }
+}
+
+TEST_F(DeviceLayer, PureDevicesNeedHardwareProcessing) {
+  d3d::Device* device = nullptr;
+  const uint32_t mixedPure = d3d::CREATE_MIXED_VERTEXPROCESSING | d3d::CREATE_PUREDEVICE;
+  EXPECT_EQ(m_d3d->CreateDevice(0, d3d::DEVTYPE_HAL, nullptr, mixedPure, &m_params, &device), d3d::ERR_INVALIDCALL);
+  EXPECT_EQ(device, nullptr);
+  d3d::Testing().devCapsMask = ~d3d::DEVCAPS_HWTRANSFORMANDLIGHT;
+  EXPECT_EQ(m_d3d->CreateDevice(0, d3d::DEVTYPE_HAL, nullptr, d3d::CREATE_HARDWARE_VERTEXPROCESSING, &m_params, &device),
+            d3d::ERR_INVALIDCALL);
+}
+
+}  // namespace
+}  // namespace layer_test
