@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 
+#include "core/EngineCfg.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
@@ -78,6 +79,8 @@ Kernel::Kernel() : m_assertHandler(DefaultAssertHandler) {
   RegisterClass(Object::GetClassRecord());
   m_objects = new ObjectMap();
 
+  m_engineCfg = new EngineCfg();
+
   m_fileSystem = new FileSystem();
   m_fileSystem->Load("data\\datasources.txt", true);
 
@@ -87,6 +90,8 @@ Kernel::Kernel() : m_assertHandler(DefaultAssertHandler) {
 Kernel::~Kernel() { Shutdown(); }
 
 void Kernel::Shutdown() {
+  delete m_engineCfg;
+  m_engineCfg = nullptr;
   if (m_fileSystem) m_fileSystem->Clear();
   delete m_fileSystem;
   m_fileSystem = nullptr;
@@ -173,6 +178,8 @@ Timer* Kernel::GetTimer() { return m_timer; }
 FileSystem* Kernel::GetFileSystem() { return m_fileSystem; }
 
 vokScriptServer* Kernel::GetScriptServer() { return m_scriptServer; }
+
+EngineCfg& Kernel::GetEngineCfg() { return *m_engineCfg; }
 
 bool Kernel::OpenLog(const char* fileName) {
   VOK_ASSERT(m_Log == 0);

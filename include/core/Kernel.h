@@ -56,6 +56,7 @@ class Kernel {
   virtual Timer* GetTimer();
   virtual FileSystem* GetFileSystem();
   virtual vokScriptServer* GetScriptServer();
+  virtual EngineCfg& GetEngineCfg();
 
   // Opens the log once; false when the file cannot be created.
   bool OpenLog(const char* fileName);
