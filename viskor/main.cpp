@@ -1,2 +1,31 @@
-// viskord: the game program. The application layer starts here as it lands.
-int main() { return 0; }
+// viskord: the game program. The game's root is the working directory.
+
+#include <string>
+
+#include "viskor/CVokaris.h"
+
+namespace {
+
+constexpr const char* kConfigPath = "data\\config.cfg";
+constexpr const char* kLogName = "ostragar.log";
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+// 0 after a normal quit; 1 when the start-up failed (the log says why).
+int main(int argc, char** argv) {
+  const std::string commandLine = JoinArguments(argc, argv);
+  CVokaris game;
+  if (!game.init(CStr(kConfigPath), nullptr, CStr(kLogName), CStr(commandLine.c_str()))) return 1;
+  game.Run();
+  game.Shutdown();
+  return 0;
+}

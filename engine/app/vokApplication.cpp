@@ -1,0 +1,89 @@
+#include "engine/app/vokApplication.h"
+
+#include <cmath>
+
+#include "core/EngineCfg.h"
+#include "core/Kernel.h"
+#include "core/Log.h"
+#include "core/Timer.h"
+#include "engine/core/CpuClock.h"
+#include "engine/video/VideoPlayer.h"
+#include "platform/dynlib/DynLib.h"
+#include "engine/app/InputReplay.h"
+#include "platform/sound/CVOKSoundManager.h"
+#include "platform/sysinfo/SystemInfo.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+vokApplication* g_application = nullptr;
+
+constexpr uint32_t kProfilerPeriod = 30;
+
+bool IsTokenByte(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
+
+}  // namespace
+
+vokApplication* GetApplication() { return g_application; }
+
+vokApplication::vokApplication() {
+  m_oneFrameProfiler = m_profilers.AddProfiler(CStr("OneFrame"), kProfilerPeriod);
+  m_renderProfiler = m_profilers.AddProfiler(CStr("Render"), kProfilerPeriod);
+  g_application = this;
+  m_eventHandler = this;
+  m_startDir = plat::CurrentDirectory().c_str();
+  m_programPath = plat::ProgramPath().c_str();
+  vokSoundManager = nullptr;
+}
+
+vokApplication::~vokApplication() {
+  if (g_application == this) g_application = nullptr;
+}
+
+const char* vokApplication::BuildBanner() { return "Ostragar release build v1.2 (" __DATE__ " " __TIME__ ")"; }
+
+std::vector<CStr> vokApplication::SplitCommandLine(const CStr& commandLine) {
+  std::vector<CStr> tokens;
+  const char* text = commandLine.c_str();
+  for (const char* p = text; *p;) {
+    if (!IsTokenByte(static_cast<unsigned char>(*p))) {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (*p && IsTokenByte(static_cast<unsigned char>(*p))) ++p;
+    tokens.push_back(commandLine.substr(static_cast<int>(start - text), static_cast<int>(p - start)));
+  }
+  return tokens;
+}
+
+bool vokApplication::HasArg(const char* token) const {
+  if (!token) return false;
+  for (const CStr& arg : m_args) {
+    if (arg == token) return true;
+  }
+  return false;
+}
+
+CStr vokApplication::ArgAfter(const char* token) const {
+  for (std::size_t i = 0; i + 1 < m_args.size(); ++i) {
+    if (m_args[i] == token) return m_args[i + 1];
+  }
+  return CStr();
+}
+
+wnd::Window* vokApplication::GetMainWindow() const {
+  return static_cast<wnd::Window*>(g_Kernel->GetEngineCfg().m_mainWnd);
+}
+
+void vokApplication::SetMousePos(float x, float y) {
+  m_inputPoll.SetMousePos(static_cast<int32_t>(std::trunc(x)), static_cast<int32_t>(std::trunc(y)));
+}
+
+double vokApplication::Now() const { return g_Kernel->GetTimer()->GetTime() * 0.001; }
+
+uint64_t vokApplication::MeasureCpuClock(uint32_t ms) { return ::MeasureCpuClock(ms); }
+
+void vokApplication::RendererLogCallback(const CStr& text) { VOK_LOG(LOG_INFO, CStr("d3d: ") + text); }
+
+void vokApplication::InputLogCallback(const CStr& text) { VOK_LOG(LOG_INFO, CStr("input: ") + text); }

@@ -1,0 +1,176 @@
+// The real program on a copy of the sample data, headless: start-up, the log it writes, the
+// configuration it writes back, and the ways it ends.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/EngineTest.h"
+#include "viskor/ViskordProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using viskor_tests::ViskordProcess;
+
+constexpr const char* kStarted = "----------------------- Engine inited in: ";
+constexpr const char* kLogEnds = "Log ends on";
+constexpr seconds kStartTimeout{90};
+constexpr seconds kExitTimeout{20};
+
+// Sound is off unless a test turns it on.
+constexpr const char* kConfig =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
+    "<config d3dVersion=\"%s\" sndEnable=\"%s\" musEnable=\"%s\" />\n";
+
+// The copy of the sample data the program runs on.
+class GameFolder {
+ public:
+  GameFolder() {
+    fs::copy(VISKOR_DATA_DIR, m_dir.File("data"), fs::copy_options::recursive);
+    WriteConfig("9", "0");
+  }
+
+  void WriteConfig(const char* d3dVersion, const char* sound) {
+    char text[512];
+    std::snprintf(text, sizeof text, kConfig, d3dVersion, sound, sound);
+    m_dir.Write("data/config.cfg", text);
+  }
+
+  std::string Config() const { return ReadFile(m_dir.File("data/config.cfg")); }
+  const TempDir& Dir() const { return m_dir; }
+
+ private:
+  TempDir m_dir;
+};
+
+// True when every text appears in the log, each after the one before.
+::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& texts) {
+  std::size_t from = 0;
+  for (const std::string& text : texts) {
+    const std::size_t at = log.find(text, from);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "\"" << text << "\" missing or out of order in\n" << log;
+    from = at + text.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ViskordSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
+  GameFolder game;
+  // A core script of the test's own shows that it ran and that the native it calls exists.
+  game.Dir().Write("data/scripts/core.lua",
+                   "local f = io.open(\"core_ran.txt\", \"w\")\nf:write(GetComputerName())\nf:close()\n");
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  program.Signal(GetParam());
+  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
+
+  EXPECT_TRUE(InOrder(program.Log(), {"Ostragar release build v1.2 (", "Path: " + game.Dir().Path(), "Exe: ",
+                                      " version: ", "Computer name: ", "Cpu: ", "Cpu clock: ~",
+                                      "Processor is mmx able", "SetCodepage -- using codepage 1251",
+                                      "NOTE! renderer is bind to brantel.so", "NOTE! input is bind to inkavel.so",
+                                      kStarted, kLogEnds}));
+  const std::string config = game.Config();
+  EXPECT_NE(config.find("levFileName=\"Empty\""), std::string::npos) << config;
+  EXPECT_NE(config.find("vidWidth=\"800\""), std::string::npos) << config;
+  EXPECT_FALSE(ReadFile(game.Dir().File("core_ran.txt")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ViskordSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Terminate" : "Interrupt");
+                         });
+
+// Typed into the console: open it, "/quit", keypad Enter (which has no key-table entry). The
+// plug-in reads the keyboard's state, so each key stays down for a few frames.
+std::string QuitByConsole() {
+  const int scans[] = {0x29, 0x35, 0x10, 0x16, 0x17, 0x14, 0x9C};
+  std::string script;
+  int at = 300;
+  for (int scan : scans) {
+    script += std::to_string(at) + " down " + std::to_string(scan) + "\n";
+    script += std::to_string(at + 150) + " up " + std::to_string(scan) + "\n";
+    at += 300;
+  }
+  return script;
+}
+
+TEST(ViskordTest, QuitTypedIntoTheConsoleEndsTheProgram) {
+  GameFolder game;
+  game.Dir().Write("keys.txt", QuitByConsole());
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-console", "-inputScript", "keys.txt"}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
+  EXPECT_TRUE(InOrder(program.Log(), {kStarted, kLogEnds}));
+}
+
+TEST(ViskordTest, SoundWithoutAnAudioDeviceStillStartsAndQuits) {
+  GameFolder game;
+  game.WriteConfig("9", "1");
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}, {{"SDL_AUDIODRIVER", "no-such-driver"}}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
+  EXPECT_TRUE(InOrder(program.Log(), {kStarted, kLogEnds}));
+}
+
+struct FailureCase {
+  const char* name;
+  const char* line;
+};
+
+class ViskordStartFailureTest : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  // Starts the program, which must fail on its own with the case's line and a non-zero status.
+  void ExpectFailure(const std::string& program, const GameFolder& game) {
+    ViskordProcess process;
+    ASSERT_TRUE(process.Start(program, game.Dir().Path(), {}));
+    const int status = process.WaitForExit(kStartTimeout);
+    EXPECT_GT(status, 0) << process.Log();
+    EXPECT_TRUE(InOrder(process.Log(), {"Ostragar release build v1.2 (", GetParam().line, kLogEnds}));
+    EXPECT_EQ(process.Log().find(kStarted), std::string::npos);
+  }
+};
+
+TEST_P(ViskordStartFailureTest, EndsTheStartWithAnErrorLineAndAFailureStatus) {
+  GameFolder game;
+  std::string program = VISKORD_PATH;
+  const std::string name = GetParam().name;
+  if (name == "MissingConfig") fs::remove(game.Dir().File("data/config.cfg"));
+  if (name == "OldRenderer") game.WriteConfig("8", "0");
+  if (name == "MissingRendererLibrary") {
+    // The program looks for its plug-ins beside itself: a copy without the renderer.
+    fs::create_directories(game.Dir().File("bin"));
+    program = game.Dir().File("bin/viskord");
+    fs::copy_file(VISKORD_PATH, program);
+    fs::copy_file(INKAVEL_PATH, game.Dir().File("bin/inkavel.so"));
+  }
+  const std::string configBefore = game.Config();
+  ExpectFailure(program, game);
+  // A failed start-up does not write the configuration.
+  EXPECT_EQ(game.Config(), configBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ViskordStartFailureTest,
+    ::testing::Values(FailureCase{"MissingConfig", "ERROR! vokApplication::init -- cannot open cfg: data\\config.cfg"},
+                      FailureCase{"OldRenderer",
+                                  "ERROR! vokApplication::CreateRenderer -- cannot locate renderer driver drovane.so"},
+                      FailureCase{"MissingRendererLibrary",
+                                  "ERROR! vokApplication::CreateRenderer -- cannot locate renderer driver brantel.so"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
