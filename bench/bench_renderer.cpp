@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brantor/TestHooks.h"
+#include "core/EngineCfg.h"
 #include "core/IRenderer.h"
 #include "core/Kernel.h"
 #include "platform/d3d/Buffers.h"
@@ -26,7 +26,6 @@ struct Vertex {  // rend::VT_PC
   uint32_t color;
 };
 
-const BrantelTestHooks* g_hooks = nullptr;
 CreateIRendererFunc g_create = nullptr;
 
 void LoadPlugin() {
@@ -37,15 +36,15 @@ void LoadPlugin() {
     std::abort();
   }
   g_create = reinterpret_cast<CreateIRendererFunc>(dlsym(library, "createIRenderer"));
-  g_hooks = reinterpret_cast<BrantelTestHooksFunc>(dlsym(library, "brantelTestHooks"))();
 }
 
 void Quiet(const CStr&) {}
 
 IRenderer* MakeRenderer() {
   LoadPlugin();
-  *g_hooks->config = rend::VideoConfig{};
-  g_hooks->config->vidWidth = g_hooks->config->vidHeight = kSize;
+  EngineCfg& cfg = Kernel::Instance()->GetEngineCfg();
+  cfg.m_vidWidth.SetInt(kSize);
+  cfg.m_vidHeight.SetInt(kSize);
   IRenderer* renderer = g_create(Kernel::Instance());
   if (!renderer || !renderer->Create(&Quiet, Kernel::Instance()) || !renderer->CreateDevice()) std::abort();
   return renderer;

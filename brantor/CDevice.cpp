@@ -1,7 +1,5 @@
 #include "brantor/CDevice.h"
 
-#include <algorithm>
-
 #include "brantor/VideoConfig.h"
 #include "core/Kernel.h"
 #include "platform/d3d/Device.h"
@@ -9,11 +7,15 @@
 
 CDevice::CDevice(Kernel* kernel) : m_kernel(kernel) {}
 
-// Buffers go before the device that made them, the device before the object it came from.
+// Textures and buffers go before the device that made them, the device before the object it came from.
 CDevice::~CDevice() {
+  ReleaseAllTextures();
   m_ibs.ReleaseAll();
   m_vbs.ReleaseAll();
+  ReleaseAllMeshes();
   SetGamma(0.5f, 0.5f, 0.5f);
+  ReleaseRtPass();
+  ReleaseRtDepthSurfaces();
   if (m_device) m_device->Release();
   if (m_d3d) m_d3d->Release();
 }
@@ -39,14 +41,6 @@ int CDevice::Create(rend::LogFunc log, Kernel* kernel) {
 
 void CDevice::Log(const CStr& line) const {
   if (m_log) m_log(line);
-}
-
-void CDevice::NotAvailable(const char* operation) {
-  if (std::find(m_notAvailableLogged.begin(), m_notAvailableLogged.end(), operation) != m_notAvailableLogged.end()) {
-    return;
-  }
-  m_notAvailableLogged.push_back(operation);
-  Log(CStr("NOTE! CDevice::") + operation + " is not available in this renderer yet");
 }
 
 rend::VideoConfig CDevice::Config() const { return ReadVideoConfig(m_kernel); }

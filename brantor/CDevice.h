@@ -7,10 +7,16 @@
 //   CDeviceInfo.cpp     capability report, capability queries, texts
 //   CDeviceStates.cpp   render-state stacks, alpha test, gamma
 //   CDeviceBuffers.cpp  vertex and index buffers
-//   CDevicePending.cpp  operations of matrices, textures, render to texture and meshes,
-//                       which answer "not available" until those arrive
+//   CDeviceTextures.cpp texture handles, binding, sampler settings, reset
+//   CDeviceTexPixels.cpp texture uploads, locks, copies and read-backs
+//   CDeviceTexFiles.cpp image files and animated texture files
+//   CDeviceMatrices.cpp model-view and projection stacks, picking and projection
+//   CDeviceStages.cpp   texture-stage operations, texture-coordinate generation
+//   CDeviceTargets.cpp  render to texture, back-buffer copies, TGA pictures
+//   CDeviceMeshes.cpp   strip optimisation through temporary meshes
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brantor/BufferManager.h"
@@ -22,7 +28,12 @@
 namespace d3d {
 class Device;
 class Direct3D;
+class Surface;
+class Texture;
 }  // namespace d3d
+namespace d3dx {
+class Mesh;
+}  // namespace d3dx
 
 #define REND_STATE_QUARTET_OVERRIDE(Name, Type) \
   void Push##Name(Type value) override;          \
@@ -61,7 +72,7 @@ class CDevice : public IRenderer {
   void MatSet(const CMatrix& m) override;
   void MatIdentity() override;
   void MatTranslate(float x, float y, float z) override;
-  void MatRotate(float angle, float x, float y, float z) override;
+  void MatRotate(float x, float y, float z, float angle) override;
   void MatScale(float x, float y, float z) override;
   void MatGetBasis(CVector& x, CVector& y, CVector& z) override;
   CVector MatGetOrgInv() override;
@@ -72,8 +83,8 @@ class CDevice : public IRenderer {
   void MatPopProj() override;
   CVector Unproject(const CVector2& screen) override;
   CVector Project(const CVector& point) override;
-  void TgEnableSetLinearSt(int stage, float su, float sv, float sw, float sOffset, float sScale, bool inCameraSpace,
-                           float tu, float tv, float tw, float tOffset) override;
+  void TgEnableSetLinearSt(int stage, float scaleS, float scaleT, float originX, float originY, float angle,
+                           bool inCameraSpace, float unused0, float unused1, float unused2, float unused3) override;
   void TgEnableSetMatrixSt(int stage, const CMatrix& m, bool inCameraSpace) override;
   void TgEnableSetMatrixStr(int stage, const CMatrix& m, bool inCameraSpace) override;
   void TgSetTransformMode(int stage, rend::TgMode mode) override;
@@ -151,7 +162,7 @@ class CDevice : public IRenderer {
   void StatsNewFrame() override;
   int StatsGetPolycount() override;
   int OptimizeGeometryToSingleStrip(rend::VertexType type, void* vertices, int vertexCount, unsigned short* indices,
-                                    int indexCount, int flags, void** outVertices, int* outVertexCount, int** outRemap,
+                                    int triangleCount, int flags, void** outVertices, int* outVertexCount, int** outRemap,
                                     unsigned short** outIndices, int* outIndexCount) override;
 
   // The Direct3D layout code and the size of one vertex of a type; false for a value above 15.
@@ -159,8 +170,6 @@ class CDevice : public IRenderer {
 
  private:
   void Log(const CStr& line) const;
-  // Once per operation of a later part, so a frame of calls does not flood the log.
-  void NotAvailable(const char* operation);
   rend::VideoConfig Config() const;
 
   bool FindSurfaceFormat(int bits);
@@ -213,5 +222,126 @@ class CDevice : public IRenderer {
   int32_t m_active = 0;
   // Set by the first reset attempt after a loss, cleared by the reset that succeeds.
   bool m_resetPending = false;
-  std::vector<const char*> m_notAvailableLogged;
+
+  // ---- Matrix stacks and texture stages (CDeviceMatrices.cpp, CDeviceStages.cpp), render to
+  // texture and back-buffer copies (CDeviceTargets.cpp), meshes (CDeviceMeshes.cpp).
+
+  // A mesh of the mesh table; the table lives only as long as one strip optimisation.
+  struct CMesh {
+    d3dx::Mesh* mesh = nullptr;  // null marks a free record
+    int32_t refCount = 0;
+    std::vector<uint8_t> vertices;
+    int32_t vertexCount = 0;
+    std::vector<uint16_t> indices;  // three per triangle
+    int32_t triangleCount = 0;
+    rend::VertexType type = rend::VT_PCT;
+  };
+
+  static constexpr int32_t kModelViewRoom = 65;
+  static constexpr int32_t kProjectionRoom = 64;
+  static constexpr int32_t kTextureStages = 2;
+  // Render-texture depth surfaces by size class: sides 16 to 1023 in classes 0 to 5.
+  static constexpr int32_t kRtDepthClasses = 6;
+
+  void SendModelView();
+  void SendProjection();
+  void SetTextureMatrix(int stage, const CMatrix& m);
+  void TgEnableSetMatrix(int stage, const CMatrix& m, bool inCameraSpace, rend::TgMode count);
+  // A reset leaves the device with identity transforms; the stacks' tops go out again.
+  void ResendTransforms();
+
+  d3d::Texture* FrameTexture(rend::TexHandle handle);
+  d3d::Surface* RtDepthSurface(int width, int height);
+  void ReleaseRtDepthSurfaces();
+  void ReleaseRtPass();
+
+  rend::MeshHandle AddMesh(rend::VertexType type, const void* vertices, int vertexCount, const uint16_t* indices,
+                           int triangleCount, const rend::SubmeshInfo* submeshes, int submeshCount, int* vertexRemap);
+  int ReleaseMesh(rend::MeshHandle& mesh);
+  void ReleaseAllMeshes();
+  bool CheckMeshIndices(const uint16_t* indices, int triangleCount, int vertexCount);
+  bool FillMesh(CMesh& record, uint32_t fvf, int* vertexRemap);
+
+  CMatrix m_modelView[kModelViewRoom];
+  CMatrix m_modelViewInverse;
+  int32_t m_modelViewDepth = 0;
+  bool m_modelViewInverseStale = true;
+  // Set by a deferred pop: the device still holds the popped matrix.
+  bool m_modelViewSendPending = true;
+  CMatrix m_projection[kProjectionRoom];
+  int32_t m_projectionDepth = 0;
+  CMatrix m_textureMatrices[kTextureStages];
+
+  d3d::Surface* m_rtLevel = nullptr;  // level 0 of the texture drawn into; null between passes
+  d3d::Surface* m_rtSavedTarget = nullptr;
+  d3d::Surface* m_rtSavedDepth = nullptr;
+  d3d::Surface* m_rtPassDepth = nullptr;
+  d3d::Surface* m_rtDepthCache[kRtDepthClasses] = {};
+  bool m_rtKeepDepth = false;
+  rend::Viewport m_rtSavedViewport;
+
+  std::vector<CMesh> m_meshes;
+
+  // ---- Texture manager: handles and reset (CDeviceTextures.cpp), pixels (CDeviceTexPixels.cpp),
+  // image and animated texture files (CDeviceTexFiles.cpp).
+ public:
+  // A loaded texture, shared by name between every texture record whose frames show it. Its
+  // count is one per frame entry plus one per reference of each entry's texture.
+  struct CTexMap {
+    uint32_t usage = 0;
+    d3d::Pool pool = d3d::POOL_MANAGED;
+    d3d::Texture* texture = nullptr;  // null after a restore that failed
+    d3d::SurfaceDesc desc;            // of level 0
+    uint32_t imageWidth = 0;          // as the file stores it; a dynamic texture's own size
+    uint32_t imageHeight = 0;
+    CStr name;
+    int32_t refCount = 0;
+    int32_t lockedLevel = -1;  // the level LockTexture holds, -1 for none
+  };
+
+  // One record per texture handle. No frames marks a free record; records are never removed,
+  // so handles stay stable and a freed one is reused.
+  struct CTexture {
+    // Raises the texture's count and, once per frame entry, the count of its map.
+    void addRef();
+
+    uint32_t addressU = d3d::TADDRESS_WRAP;
+    uint32_t addressV = d3d::TADDRESS_WRAP;
+    uint32_t addressW = d3d::TADDRESS_WRAP;
+    uint32_t magFilter = d3d::TEXF_LINEAR;
+    uint32_t minFilter = d3d::TEXF_LINEAR;
+    uint32_t mipFilter = d3d::TEXF_NONE;
+    uint32_t borderColor = 0;
+    int32_t maxAnisotropy = 1;
+    float mipLodBias = 0.0f;  // 0.0: the configured default applies
+    int32_t maxMipLevel = 0;
+    int32_t refCount = 0;
+    int32_t fps = 0;       // 0: the caller's time argument picks the frame
+    int32_t loopMode = 0;  // 0 once, 1 loop, 2 forward and back
+    double startTime = 0.0;  // engine milliseconds of the first clocked binding; 0.0 not started
+    CStr name;
+    std::vector<CTexMap*> frames;
+  };
+
+ private:
+  CTexture* FindTexture(rend::TexHandle handle);
+  // The first free record, or a new one appended.
+  int32_t FreeTextureRecord();
+  void SetTextureDefaults(CTexture& texture, const CStr& name, bool mipmapped, float mipLodBias);
+  void ReleaseTexMap(CTexMap* map);
+  void DestroyTexture(CTexture& texture);
+  void ReleaseAllTextures();
+  d3d::Format TexFormatChoice(unsigned int flags) const;
+  CTexMap* addTexMap(const CStr& name, unsigned int flags);
+  CTexMap* AddMap(d3d::Texture* texture, uint32_t usage, d3d::Pool pool, const CStr& name);
+  rend::TexHandle readShader(const CStr& name, unsigned int flags);
+  int loadTexMaps(CTexture& texture, const CStr& pattern);
+  bool ReadTexFile(const CStr& name, std::vector<uint8_t>& bytes, uint32_t limit);
+  bool TexFileOpens(const CStr& name);
+  uint32_t AnimationClock() const;
+  void rstTexPrepareFor();
+  void rstTexRestoreAfter();
+
+  std::vector<std::unique_ptr<CTexMap>> m_texMaps;
+  std::vector<CTexture> m_textures;
 };

@@ -151,6 +151,7 @@ int CDevice::CreateDevice() {
 }
 
 int CDevice::SwitchDisplayModes(rend::WindowHandle window, int width, int height, int fullScreen) {
+  ReleaseRtDepthSurfaces();
   return SwitchDisplayModes0(window, width, height, fullScreen);
 }
 
@@ -255,6 +256,8 @@ int CDevice::Reset() {
   if (!m_device) return 0;
   if (!m_resetPending) {
     for (rend::ResetFunc callback : m_beforeReset) callback();
+    ReleaseRtDepthSurfaces();
+    rstTexPrepareFor();
     auto forget = [this](const void* buffer) { m_cache.Forget(buffer); };
     m_ibs.PrepareForReset(forget);
     m_vbs.PrepareForReset(forget);
@@ -270,6 +273,7 @@ int CDevice::Reset() {
   if (vbs > 0) Log(CStr::format_("VBMan failed to restore %d vbs", vbs));
   const int ibs = m_ibs.RestoreAfterReset(*m_device);
   if (ibs > 0) Log(CStr::format_("IBMan failed to restore %d ibs", ibs));
+  rstTexRestoreAfter();
   for (rend::ResetFunc callback : m_afterReset) callback();
   internalReset();
   m_resetPending = false;
@@ -281,6 +285,7 @@ void CDevice::internalReset() {
   SetInternalRenderStates();
   SetInternalStageStates();
   rstStacks();
+  ResendTransforms();
   const rend::VideoConfig cfg = Config();
   SetGamma(cfg.gammaGamma, cfg.gammaBrightness, cfg.gammaContrast);
   m_lightLimit = std::min(cfg.vidMaxLights, static_cast<int32_t>(m_caps.MaxActiveLights));

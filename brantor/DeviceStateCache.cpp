@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "platform/d3d/Device.h"
 
@@ -87,6 +88,10 @@ void DeviceStateCache::Invalidate(d3d::Device& device) {
   std::fill(std::begin(m_tssSent), std::end(m_tssSent), kUnset);
   std::fill(std::begin(m_sampSent), std::end(m_sampSent), kUnset);
   std::fill(std::begin(m_rsSent), std::end(m_rsSent), kUnset);
+  // The device is back to identity transforms. Not-a-number matches no matrix a caller
+  // records, so the next recording of each transform is sent.
+  const float unset = std::numeric_limits<float>::quiet_NaN();
+  for (d3d::Matrix& m : m_transformSent) std::fill(std::begin(m.m), std::end(m.m), unset);
 }
 
 void DeviceStateCache::Actuate(d3d::Device& device, int32_t& lastResult) {

@@ -44,7 +44,8 @@ class DeviceStateCache {
 
   // After the device was made or reset: forget what it holds (stages 0 and 1 are unbound on
   // the device at once), so that every value recorded from now on is sent. Values recorded
-  // before keep their pending values but are not marked again.
+  // before keep their pending values but are not marked again; transforms among them must be
+  // recorded again to reach the device.
   void Invalidate(d3d::Device& device);
   // Sends what was marked and changed; every device result lands in lastResult.
   void Actuate(d3d::Device& device, int32_t& lastResult);

@@ -1,7 +1,7 @@
 #include "brantor/TestHooks.h"
 
 #include "brantor/CDevice.h"
-#include "brantor/VideoConfig.h"
+#include "brantor/Screenshot.h"
 #include "platform/d3d/Device.h"
 
 namespace {
@@ -23,6 +23,7 @@ int GetRenderState(IRenderer* renderer, uint32_t state, uint32_t* value) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const BrantelTestHooks* brantelTestHooks() {
-  static const BrantelTestHooks hooks{&d3d::Testing(), &StandInVideoConfig(), &ReadBackBuffer, &GetRenderState};
+  static const BrantelTestHooks hooks{&d3d::Testing(), &ReadBackBuffer, &GetRenderState,
+                                        &ResetScreenshotCounter};
   return &hooks;
 }

@@ -1,16 +1,14 @@
 #pragma once
-// The seam through which the renderer reads the engine configuration, at every use.
+// The seam through which the renderer reads the engine configuration, at every use: a
+// snapshot of the variables it needs, taken from the Kernel's EngineCfg.
 //
-// The engine's configuration record (EngineCfg, reached through Kernel::m_engineCfg) does
-// not exist yet. Until it does, the values come from the plug-in's own record below, which
-// starts at the engine's defaults and which tests (and a program without a configuration)
-// may change. When the record lands, ReadVideoConfig reads its variables instead.
+// The plug-in links the engine base only, never the engine core. The record is reached
+// through the Kernel's virtual GetEngineCfg and read with CVar's inline getters, so nothing
+// here needs a symbol of the core.
 
 #include "core/IRenderer.h"
 
 class Kernel;
 
-rend::VideoConfig ReadVideoConfig(const Kernel* kernel);
-
-// The record used while the Kernel carries no engine configuration.
-rend::VideoConfig& StandInVideoConfig();
+// Without a Kernel, the renderer's own defaults.
+rend::VideoConfig ReadVideoConfig(Kernel* kernel);

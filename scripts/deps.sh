@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libtinyxml-dev liblua5.1-0-dev libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri
+  libstb-dev libmeshoptimizer-dev
 )
 
 missing=()

@@ -80,9 +80,10 @@ const KeyRow kKeys[] = {
     {&EngineCfg::m_lgtFlares, "lgtFlares", CVAR_INT, "1", 0, true},
     {&EngineCfg::m_lgtShadows, "lgtShadows", CVAR_INT, "1", 0, true},
     {&EngineCfg::m_lgtShadowTexSz, "lgtShadowTexSz", CVAR_INT, "128", 0, true},
-    {&EngineCfg::m_gammaGamma, "gammaGamma", CVAR_FLOAT, "1.0", 0, true},
-    {&EngineCfg::m_gammaBrightness, "gammaBrightness", CVAR_FLOAT, "1.0", 0, true},
-    {&EngineCfg::m_gammaContrast, "gammaContrast", CVAR_FLOAT, "1.0", 0, true},
+    // 0.5 is the renderer's neutral ramp (identity); 1.0 would lift black to mid grey.
+    {&EngineCfg::m_gammaGamma, "gammaGamma", CVAR_FLOAT, "0.5", 0, true},
+    {&EngineCfg::m_gammaBrightness, "gammaBrightness", CVAR_FLOAT, "0.5", 0, true},
+    {&EngineCfg::m_gammaContrast, "gammaContrast", CVAR_FLOAT, "0.5", 0, true},
     {&EngineCfg::m_sndEnable, "sndEnable", CVAR_INT, "1", CVAR_READONLY, true},
     {&EngineCfg::m_sndVolume, "sndVolume", CVAR_INT, "18", 0, true},
     {&EngineCfg::m_sndMaxSounds, "sndMaxSounds", CVAR_INT, "16", CVAR_READONLY, true},

@@ -7,6 +7,8 @@
 #include "core/ConsoleArgs.h"
 #include "core/ConsoleScriptHost.h"
 
+// The export table lives with the script engine, which the core does not link; the script
+// server attaches it when it starts (ConsoleNatives).
 RT_IMPLEMENT_CLASS(vokConsole, Object, nullptr)
 
 namespace {

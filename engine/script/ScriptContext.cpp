@@ -115,6 +115,11 @@ const char* ScriptContext::GetString(int32_t i) {
   return lua_tostring(m_L, index);
 }
 
+bool ScriptContext::GetBool(int32_t i) {
+  const int index = StackIndex(i);
+  return ArgType(i) != LUA_TNONE && lua_toboolean(m_L, index) != 0;
+}
+
 CVector* ScriptContext::GetVector(int32_t i) {
   const int index = StackIndex(i);
   const int type = ArgType(i);

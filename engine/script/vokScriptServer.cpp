@@ -4,6 +4,7 @@
 
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "engine/script/ConsoleNatives.h"
 #include "engine/script/LuaParam.h"
 #include "engine/script/LuaVector.h"
 #include "engine/script/NativeCalls.h"
@@ -120,6 +121,7 @@ int32_t vokScriptServer::init() {
     return SCRIPT_UNKNOWN_ERROR;
   }
   AttachObjectExports();
+  AttachConsoleExports();
   g_Kernel->m_fnObjectDestroyed = UnlinkDestroyedObject;
   m_initialised = true;
   return SCRIPT_SUCCESS;

@@ -25,6 +25,10 @@ struct CMatrix {
   void SetRotationZ(float angle);
 
   CMatrix Transposed() const;
+  // The general inverse, by Gauss-Jordan elimination in single precision. Never fails: a
+  // matrix found singular (a row of zeros, or an exact zero as the last pivot) gives the
+  // identity. The result for other singular matrices is meaningless.
+  CMatrix inverse() const;
 
   // v times the upper 3 by 3 part.
   constexpr CVector RotateVector(const CVector& v) const {

@@ -295,7 +295,7 @@ class IRenderer : public RefIface {
   virtual void MatSet(const CMatrix& m) = 0;
   virtual void MatIdentity() = 0;
   virtual void MatTranslate(float x, float y, float z) = 0;
-  virtual void MatRotate(float angle, float x, float y, float z) = 0;
+  virtual void MatRotate(float x, float y, float z, float angle) = 0;
   virtual void MatScale(float x, float y, float z) = 0;
   virtual void MatGetBasis(CVector& x, CVector& y, CVector& z) = 0;
   virtual CVector MatGetOrgInv() = 0;
@@ -306,8 +306,10 @@ class IRenderer : public RefIface {
   virtual void MatPopProj() = 0;
   virtual CVector Unproject(const CVector2& screen) = 0;
   virtual CVector Project(const CVector& point) = 0;
-  virtual void TgEnableSetLinearSt(int stage, float su, float sv, float sw, float sOffset, float sScale, bool inCameraSpace,
-                                   float tu, float tv, float tw, float tOffset) = 0;
+  // Maps a position's x and y to s and t: moved by -origin, scaled, turned by -angle
+  // (radians), centred on 0.5. The four last values are not read.
+  virtual void TgEnableSetLinearSt(int stage, float scaleS, float scaleT, float originX, float originY, float angle,
+                                   bool inCameraSpace, float unused0, float unused1, float unused2, float unused3) = 0;
   virtual void TgEnableSetMatrixSt(int stage, const CMatrix& m, bool inCameraSpace) = 0;
   virtual void TgEnableSetMatrixStr(int stage, const CMatrix& m, bool inCameraSpace) = 0;
   virtual void TgSetTransformMode(int stage, rend::TgMode mode) = 0;
@@ -389,8 +391,12 @@ class IRenderer : public RefIface {
   virtual char* GetLastErrorStr() = 0;
   virtual void StatsNewFrame() = 0;
   virtual int StatsGetPolycount() = 0;
+  // triangleCount triangles of three indices, reordered for the vertex cache and turned into
+  // one strip; flags is not read. The arrays handed out come from the Kernel's allocator and
+  // are the caller's to free whenever they are not null, also after a result of 0. The remap
+  // array gives, for each new vertex, its old index.
   virtual int OptimizeGeometryToSingleStrip(rend::VertexType type, void* vertices, int vertexCount, unsigned short* indices,
-                                            int indexCount, int flags, void** outVertices, int* outVertexCount,
+                                            int triangleCount, int flags, void** outVertices, int* outVertexCount,
                                             int** outRemap, unsigned short** outIndices, int* outIndexCount) = 0;
 
  protected:

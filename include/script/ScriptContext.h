@@ -48,6 +48,11 @@ class ScriptContext {
   virtual int32_t PushVector(const CVector& value);
   virtual int32_t PushParam(const GAIParam& value);
 
+  // Lua's truth: nil and false are false, every other value is true. A position past the
+  // last argument reads as nil. Declared after the pushers so that the earlier slots keep
+  // their order.
+  virtual bool GetBool(int32_t i);
+
   virtual ~ScriptContext() = default;
 
   // GetObject with the class of T.

@@ -27,7 +27,11 @@ GLenum GlColorFormat(Format format) {
   }
 }
 
-GLenum GlDepthFormat(Format format) {
+bool HasAlpha(Format format) { return format == FMT_A8R8G8B8 || format == FMT_A1R5G5B5 || format == FMT_A4R4G4B4; }
+
+}  // namespace
+
+unsigned BackBuffer::GlDepthFormat(Format format) {
   switch (format) {
     case FMT_D16:
       return GL_DEPTH_COMPONENT16;
@@ -41,10 +45,6 @@ GLenum GlDepthFormat(Format format) {
       return 0;
   }
 }
-
-bool HasAlpha(Format format) { return format == FMT_A8R8G8B8 || format == FMT_A1R5G5B5 || format == FMT_A4R4G4B4; }
-
-}  // namespace
 
 BackBuffer::~BackBuffer() { Destroy(); }
 

@@ -21,6 +21,8 @@ class BackBuffer {
   static bool IsDepthFormat(Format format);
   static bool HasStencil(Format format) { return format == FMT_D24S8 || format == FMT_D15S1 || format == FMT_D24X4S4; }
   static int DepthBits(Format format);
+  // The OpenGL storage of a depth format; 0 for other formats.
+  static unsigned GlDepthFormat(Format format);
 
   // depth FMT_UNKNOWN: no depth buffer. Leaves the buffer bound for drawing.
   bool Create(uint32_t width, uint32_t height, Format color, Format depth);
@@ -35,6 +37,10 @@ class BackBuffer {
   uint32_t Height() const { return m_height; }
   Format ColorFormat() const { return m_color; }
   Format DepthFormat() const { return m_depth; }
+  // For attaching the buffers to a framebuffer of the caller's, with other buffers.
+  unsigned Framebuffer() const { return m_framebuffer; }
+  unsigned ColorRenderbuffer() const { return m_colorBuffer; }
+  unsigned DepthRenderbuffer() const { return m_depthBuffer; }
 
  private:
   unsigned m_framebuffer = 0;

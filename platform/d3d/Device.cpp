@@ -104,6 +104,7 @@ Device::~Device() {
     m_pipeline.reset();
     m_program.reset();
     m_backBuffer.Destroy();
+    if (m_targetFramebuffer) glDeleteFramebuffers(1, &m_targetFramebuffer);
     glDeleteVertexArrays(1, &m_vertexArray);
     delete m_context;
   }
@@ -171,7 +172,10 @@ Result Device::ApplyPresentParameters(const PresentParameters& params) {
 
 void Device::ResetDeviceState() {
   m_pipeline->SetDefaults(m_backBuffer.DepthFormat() != FMT_UNKNOWN);
-  m_pipeline->SetDepthBits(BackBuffer::DepthBits(m_backBuffer.DepthFormat()));
+  m_renderTarget = nullptr;
+  m_depthSurface = nullptr;
+  m_depthBinding = DepthBinding::BackBuffer;
+  DepthChanged();
   m_lighting->Reset();
   m_world = m_view = m_projection = Matrix{};
   for (Matrix& m : m_textureMatrices) m = Matrix{};
@@ -301,12 +305,13 @@ Result Device::Present() {
   glDisable(GL_SCISSOR_TEST);
   m_backBuffer.PresentTo(width, height);
   m_context->Swap();
+  BindTarget();
   m_pipeline->SetRenderState(RS_SCISSORTESTENABLE, m_pipeline->GetRenderState(RS_SCISSORTESTENABLE));
   return OK;
 }
 
 Result Device::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
-  const Format depth = m_backBuffer.DepthFormat();
+  const Format depth = TargetDepthFormat();
   if ((flags & CLEAR_ZBUFFER) && depth == FMT_UNKNOWN) return ERR_INVALIDCALL;
   if ((flags & CLEAR_STENCIL) && !BackBuffer::HasStencil(depth)) return ERR_INVALIDCALL;
   GLbitfield bits = 0;
@@ -326,7 +331,8 @@ Result Device::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) 
   glClearDepth(z);
   glClearStencil(static_cast<GLint>(stencil));
   glClear(bits);
-  glScissor(0, 0, static_cast<GLsizei>(m_backBuffer.Width()), static_cast<GLsizei>(m_backBuffer.Height()));
+  if (flags & CLEAR_TARGET) MarkTargetRendered();
+  glScissor(0, 0, static_cast<GLsizei>(TargetWidth()), static_cast<GLsizei>(TargetHeight()));
   for (uint32_t state : {RS_SCISSORTESTENABLE, RS_COLORWRITEENABLE, RS_ZWRITEENABLE, RS_STENCILWRITEMASK}) {
     m_pipeline->SetRenderState(state, m_pipeline->GetRenderState(state));
   }
@@ -336,7 +342,7 @@ Result Device::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) 
 Result Device::SetViewport(const Viewport& viewport) {
   const uint64_t right = static_cast<uint64_t>(viewport.X) + viewport.Width;
   const uint64_t bottom = static_cast<uint64_t>(viewport.Y) + viewport.Height;
-  if (right > m_backBuffer.Width() || bottom > m_backBuffer.Height() || viewport.Width == 0 || viewport.Height == 0) {
+  if (right > TargetWidth() || bottom > TargetHeight() || viewport.Width == 0 || viewport.Height == 0) {
     return ERR_INVALIDCALL;
   }
   m_viewport = viewport;
@@ -471,7 +477,7 @@ Result Device::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format,
   return OK;
 }
 
-Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t, Format format, Pool pool,
+Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                              Texture** texture) {
   if (!texture) return ERR_INVALIDCALL;
   *texture = nullptr;
@@ -479,7 +485,11 @@ Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
     return ERR_INVALIDCALL;
   }
   if (!Texture::IsSupported(format)) return ERR_INVALIDCALL;
-  *texture = new Texture(*this, width, height, levels, format, pool);
+  if (Testing().failTextureCreations > 0) {
+    --Testing().failTextureCreations;
+    return ERR_OUTOFVIDEOMEMORY;
+  }
+  *texture = new Texture(*this, width, height, levels, usage, format, pool);
   return OK;
 }
 
@@ -554,6 +564,7 @@ Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
   if (startVertex + count > capacity) return ERR_INVALIDCALL;
   ++Testing().counters.draws;
   glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+  MarkTargetRendered();
   return OK;
 }
 
@@ -580,6 +591,7 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertexIndex,
     glDrawRangeElementsBaseVertex(GlPrimitive(type), minIndex, minIndex + numVertices - 1, static_cast<GLsizei>(count),
                                   indexType, offset, baseVertexIndex);
   }
+  MarkTargetRendered();
   return OK;
 }
 
@@ -589,6 +601,7 @@ void Device::OnResourceCreated(const Resource& resource) {
 }
 
 void Device::OnResourceDestroyed(const Resource& resource) {
+  ForgetTarget(resource);
   for (uint32_t s = 0; s < kStreams; ++s) {
     if (m_streams[s] == &resource) m_streams[s] = nullptr;
   }

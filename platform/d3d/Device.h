@@ -25,6 +25,7 @@ class IndexBuffer;
 class Lighting;
 class PipelineState;
 class Resource;
+class Surface;
 class Texture;
 class VertexBuffer;
 
@@ -86,6 +87,20 @@ class Device {
   Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertexIndex, uint32_t minIndex, uint32_t numVertices,
                               uint32_t startIndex, uint32_t primitiveCount);
 
+  // Render target 0 and the depth-stencil surface (DeviceTargets.cpp). The device names the
+  // surfaces it draws with without holding them; one that goes away is replaced by the back
+  // buffer's colour, or by no depth buffer. A new render target resets the viewport to its
+  // whole area. Only levels of render-target textures in formats a back buffer may have can
+  // be drawn into.
+  Result GetRenderTarget(uint32_t index, Surface** surface);
+  Result SetRenderTarget(uint32_t index, Surface* surface);
+  // ERR_NOTFOUND when drawing goes without a depth buffer.
+  Result GetDepthStencilSurface(Surface** surface);
+  // null draws without a depth buffer.
+  Result SetDepthStencilSurface(Surface* surface);
+  Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                                   uint32_t multiSampleQuality, int discard, Surface** surface);
+
   // Resources report their creation and destruction here.
   void OnResourceCreated(const Resource& resource);
   void OnResourceDestroyed(const Resource& resource);
@@ -103,6 +118,17 @@ class Device {
   bool FailSimulatedCreation();
   void ApplyTransforms();
   Result PrepareDraw(bool indexed);
+  // Binds the framebuffer that joins the render target with the depth buffer in use.
+  void BindTarget();
+  void BindTargetFramebuffer();
+  // The depth buffer in use changed: its bits set the scale of depth biases.
+  void DepthChanged();
+  uint32_t TargetWidth() const;
+  uint32_t TargetHeight() const;
+  Format TargetDepthFormat() const;
+  // After drawing into a texture level, its pixels are read back at its next lock.
+  void MarkTargetRendered();
+  void ForgetTarget(const Resource& resource);
 
   uint32_t m_refs = 1;
   State m_state = State::Ready;
@@ -128,6 +154,13 @@ class Device {
   Texture* m_textures[kStages] = {};
   uint32_t m_fvf = 0;
   bool m_layoutDirty = true;
+
+  enum class DepthBinding { BackBuffer, None, Own };
+  // null: the back buffer's colour.
+  Surface* m_renderTarget = nullptr;
+  DepthBinding m_depthBinding = DepthBinding::BackBuffer;
+  Surface* m_depthSurface = nullptr;
+  unsigned m_targetFramebuffer = 0;
 
   Matrix m_world;
   Matrix m_view;

@@ -154,6 +154,20 @@ vec4 CoordinateSet(int set) {
   return vec4(0.0, 0.0, 1.0, 0.0);
 }
 
+// The direction from the eye to the vertex; a distant viewer looks straight ahead.
+vec3 ViewDirection(vec3 P) { return uLocalViewer && dot(P, P) > 0.0 ? normalize(P) : vec3(0.0, 0.0, 1.0); }
+
+// A transform producing fewer than four coordinates leaves the others 0; a projected one
+// divides by its last coordinate later, per pixel.
+vec4 Transformed(int stage, vec4 tc) {
+  int flags = uTexTransform[stage];
+  int count = flags & 255;
+  if (count == 0) return tc;
+  tc = uTexMatrix[stage] * tc;
+  for (int i = count; i < 4; ++i) tc[i] = 0.0;
+  return tc;
+}
+
 vec4 StageCoordinates(int stage, vec3 P, vec3 N) {
   ivec2 index = uTexCoordIndex[stage];
   vec4 tc;
@@ -162,16 +176,15 @@ vec4 StageCoordinates(int stage, vec3 P, vec3 N) {
   } else if (index.y == 2) {
     tc = vec4(P, 1.0);
   } else if (index.y == 3) {
-    tc = vec4(reflect(normalize(P), N), 1.0);
+    tc = vec4(reflect(ViewDirection(P), N), 1.0);
   } else if (index.y == 4) {
-    vec3 r = reflect(normalize(P), N);
+    vec3 r = reflect(ViewDirection(P), N);
     float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z - 1.0) * (r.z - 1.0));
     tc = vec4(r.x / m + 0.5, -r.y / m + 0.5, 1.0, 0.0);
   } else {
     tc = CoordinateSet(index.x);
   }
-  if ((uTexTransform[stage] & 255) != 0) tc = uTexMatrix[stage] * tc;
-  return tc;
+  return Transformed(stage, tc);
 }
 
 void main() {

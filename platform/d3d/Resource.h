@@ -19,6 +19,7 @@ class Resource {
   // The count after the release; the resource is gone at 0.
   uint32_t Release();
   Pool GetPool() const { return m_pool; }
+  Device& GetDevice() const { return m_device; }
 
  protected:
   Resource(Device& device, Pool pool);

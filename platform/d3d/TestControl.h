@@ -42,6 +42,10 @@ struct TestControl {
   int32_t refusedCount = 0;
   // The next buffer creations that fail, as if video memory had run out.
   int32_t failBufferCreations = 0;
+  // The next texture creations that fail in the same way.
+  int32_t failTextureCreations = 0;
+  // The next depth-stencil surface creations that fail in the same way.
+  int32_t failSurfaceCreations = 0;
   CallCounters counters;
   // The last gamma ramp the device was given, applied to the display or not.
   GammaRamp gammaRamp;

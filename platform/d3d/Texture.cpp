@@ -1,6 +1,7 @@
 #include "platform/d3d/Texture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/d3d/GlCommon.h"
 
@@ -53,8 +54,9 @@ void BindForUpload(GLuint name) {
 
 bool Texture::IsSupported(Format format) { return Find(format) != nullptr; }
 
-Texture::Texture(Device& device, uint32_t width, uint32_t height, uint32_t levels, Format format, Pool pool)
-    : Resource(device, pool), m_format(format) {
+Texture::Texture(Device& device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                 Pool pool)
+    : Resource(device, pool), m_usage(usage), m_format(format) {
   const GlFormat& f = *Find(format);
   const bool compressed = IsCompressed(format);
   uint32_t w = std::max(width, 1u);
@@ -62,7 +64,8 @@ Texture::Texture(Device& device, uint32_t width, uint32_t height, uint32_t level
   while (levels == 0 || m_levels.size() < levels) {
     const uint32_t pitch = compressed ? ((w + 3) / 4) * f.bytes : w * f.bytes;
     const uint32_t rows = compressed ? (h + 3) / 4 : h;
-    m_levels.push_back(Level{w, h, pitch, std::vector<uint8_t>(static_cast<size_t>(pitch) * rows), false, false});
+    std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * rows);
+    m_levels.push_back(Level{w, h, pitch, std::move(bytes), false, false, false});
     if (w == 1 && h == 1) break;
     w = std::max(w / 2, 1u);
     h = std::max(h / 2, 1u);
@@ -90,7 +93,7 @@ Result Texture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) const {
   if (level >= m_levels.size() || !desc) return ERR_INVALIDCALL;
   desc->format = m_format;
   desc->Type = RTYPE_TEXTURE;
-  desc->Usage = 0;
+  desc->Usage = m_usage;
   desc->pool = GetPool();
   desc->Width = m_levels[level].width;
   desc->Height = m_levels[level].height;
@@ -100,6 +103,7 @@ Result Texture::GetLevelDesc(uint32_t level, SurfaceDesc* desc) const {
 Result Texture::LockRect(uint32_t level, int* pitch, void** bits, uint32_t flags) {
   if (level >= m_levels.size() || !pitch || !bits || m_levels[level].locked) return ERR_INVALIDCALL;
   Level& l = m_levels[level];
+  if (l.rendered) ReadBack(level);
   l.locked = true;
   l.readOnly = (flags & LOCK_READONLY) != 0;
   *pitch = static_cast<int>(l.pitch);
@@ -112,6 +116,20 @@ Result Texture::UnlockRect(uint32_t level) {
   m_levels[level].locked = false;
   if (!m_levels[level].readOnly) Upload(level);
   return OK;
+}
+
+void Texture::MarkRendered(uint32_t level) {
+  if (level < m_levels.size()) m_levels[level].rendered = true;
+}
+
+// Only formats the device can draw into are ever marked, and none of them is compressed.
+void Texture::ReadBack(uint32_t level) {
+  const GlFormat& f = *Find(m_format);
+  Level& l = m_levels[level];
+  l.rendered = false;
+  BindForUpload(m_name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.layout, f.type, l.bytes.data());
 }
 
 void Texture::Upload(uint32_t level) const {

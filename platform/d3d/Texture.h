@@ -12,8 +12,8 @@ namespace d3d {
 
 class Texture final : public Resource {
  public:
-  // levels 0 makes the whole chain down to 1 by 1.
-  Texture(Device& device, uint32_t width, uint32_t height, uint32_t levels, Format format, Pool pool);
+  // levels 0 makes the whole chain down to 1 by 1. usage is reported back, not acted on.
+  Texture(Device& device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool);
   ~Texture() override;
 
   static bool IsSupported(Format format);
@@ -25,6 +25,8 @@ class Texture final : public Resource {
   Result LockRect(uint32_t level, int* pitch, void** bits, uint32_t flags);
   Result UnlockRect(uint32_t level);
   unsigned GlName() const { return m_name; }
+  // The device drew into the level: the next lock reads it back first.
+  void MarkRendered(uint32_t level);
 
  private:
   struct Level {
@@ -34,10 +36,13 @@ class Texture final : public Resource {
     std::vector<uint8_t> bytes;
     bool locked;
     bool readOnly;
+    bool rendered;  // OpenGL holds newer pixels than bytes
   };
   void Upload(uint32_t level) const;
+  void ReadBack(uint32_t level);
 
   std::vector<Level> m_levels;
+  uint32_t m_usage;
   Format m_format;
   unsigned m_name = 0;
 };

@@ -148,8 +148,8 @@ class RendererFormats : public RendererTest, public ::testing::WithParamInterfac
 
 TEST_P(RendererFormats, FollowTheConfiguration) {
   const FormatCase& c = GetParam();
-  Config().vidFullScreen = c.fullScreen;
-  Config().vidBpp = c.bpp;
+  Config().m_vidFullScreen.SetInt(c.fullScreen);
+  Config().m_vidBpp.SetInt(c.bpp);
   if (c.refusedDepth) {
     Control().refusedFormats[0] = c.refusedDepth;
     Control().refusedCount = 1;
@@ -210,8 +210,8 @@ TEST_F(RendererDevice, ViewportAfterCreationIsTheBackBuffer) {
 }
 
 TEST_F(RendererDevice, VirtualScreenMapsToTheBackBuffer) {
-  Config().vidWidth = 800;
-  Config().vidHeight = 600;
+  Config().m_vidWidth.SetInt(800);
+  Config().m_vidHeight.SetInt(600);
   ASSERT_TRUE(MakeDevice());
   float x = 512.0f, y = 384.0f;
   m_renderer->RelToAbs(x, y);
@@ -222,13 +222,15 @@ TEST_F(RendererDevice, VirtualScreenMapsToTheBackBuffer) {
   EXPECT_FLOAT_EQ(y, 384.0f);
 }
 
-TEST_F(RendererDevice, LaterOperationsSayOnceThatTheyAreMissing) {
+// The default configuration gives the identity ramp; a changed value takes effect at the
+// next reset.
+TEST_F(RendererDevice, GammaFollowsTheConfigurationAtEveryReset) {
   ASSERT_TRUE(MakeDevice());
-  ClearLog();
-  EXPECT_EQ(m_renderer->AddTexture("a.tga", 0), rend::INVALID_HANDLE);
-  EXPECT_EQ(m_renderer->AddTexture("b.tga", 0), rend::INVALID_HANDLE);
-  ASSERT_EQ(LoggedLines().size(), 1u);
-  EXPECT_EQ(LoggedLines()[0], "NOTE! CDevice::AddTexture is not available in this renderer yet");
+  EXPECT_EQ(Control().gammaRamp.red[0], 0);
+  EXPECT_EQ(Control().gammaRamp.red[128], 32767);
+  Config().m_gammaBrightness.SetFloat(1.0f);
+  ASSERT_EQ(m_renderer->Reset(), 1);
+  EXPECT_EQ(Control().gammaRamp.red[0], 32767);
 }
 
 }  // namespace

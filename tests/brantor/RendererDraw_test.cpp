@@ -249,7 +249,7 @@ TEST_F(RendererDraw, RenderToNullDrawsNothingAndCountsNothing) {
   ASSERT_TRUE(MakeDevice());
   ClearTo(kBlue);
   m_renderer->StatsNewFrame();
-  Config().vidRenderToNull = 1;
+  Config().m_vidRenderToNull.SetInt(1);
   DrawRect(0, 0, 64, 64, kRed);
   EXPECT_EQ(m_renderer->StatsGetPolycount(), 0);
   EXPECT_TRUE(ColorNear(Pixel(32, 32), kBlue));

@@ -67,9 +67,15 @@ bool Logged(const std::string& line) {
 void RendererTest::SetUp() {
   Plugin();
   Control() = d3d::TestControl{};
-  Config() = rend::VideoConfig{};
-  Config().vidWidth = kSize;
-  Config().vidHeight = kSize;
+  // The variables the renderer reads start from their defaults, on a small back buffer.
+  EngineCfg& cfg = Config();
+  for (CVar* var : {&cfg.m_vidWidth, &cfg.m_vidHeight, &cfg.m_vidBpp, &cfg.m_vidDBpp, &cfg.m_vidFullScreen,
+                    &cfg.m_vidCompressedTextures, &cfg.m_vidBehaviour, &cfg.m_vidMaxLights, &cfg.m_vidRenderToNull,
+                    &cfg.m_vidTexLodBias, &cfg.m_gammaGamma, &cfg.m_gammaBrightness, &cfg.m_gammaContrast}) {
+    var->SetValue(var->GetDefault());
+  }
+  cfg.m_vidWidth.SetInt(kSize);
+  cfg.m_vidHeight.SetInt(kSize);
   ClearLog();
 }
 
@@ -100,14 +106,16 @@ void RendererTest::DestroyRenderer() {
 }
 
 std::vector<uint32_t> RendererTest::ReadBack() const {
-  const rend::Viewport full{0, 0, static_cast<uint32_t>(Config().vidWidth), static_cast<uint32_t>(Config().vidHeight)};
+  const rend::Viewport full{0, 0, static_cast<uint32_t>(Config().m_vidWidth.GetInt()),
+                            static_cast<uint32_t>(Config().m_vidHeight.GetInt())};
   std::vector<uint32_t> pixels(static_cast<size_t>(full.Width) * full.Height);
   EXPECT_EQ(Plugin().hooks->readBackBuffer(m_renderer, pixels.data()), 1);
   return pixels;
 }
 
 uint32_t RendererTest::Pixel(int x, int y) const {
-  return ReadBack()[static_cast<size_t>(y) * static_cast<size_t>(Config().vidWidth) + static_cast<size_t>(x)];
+  const auto width = static_cast<size_t>(Config().m_vidWidth.GetInt());
+  return ReadBack()[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
 }
 
 uint32_t RendererTest::DeviceRenderState(uint32_t state) const {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "brantor/TestHooks.h"
+#include "core/EngineCfg.h"
 #include "core/IRenderer.h"
+#include "core/Kernel.h"
 
 namespace renderer_test {
 
@@ -59,7 +61,8 @@ class RendererTest : public ::testing::Test {
   void DestroyRenderer();
 
   d3d::TestControl& Control() const { return *Plugin().hooks->control; }
-  rend::VideoConfig& Config() const { return *Plugin().hooks->config; }
+  // The configuration the renderer reads: the test program's own.
+  EngineCfg& Config() const { return g_Kernel->GetEngineCfg(); }
   std::vector<uint32_t> ReadBack() const;
   uint32_t Pixel(int x, int y) const;
   uint32_t DeviceRenderState(uint32_t state) const;

@@ -19,6 +19,7 @@ namespace {
 int IntOf(ScriptContext& context) { return context.PushInt(context.GetInt(1)); }
 int FloatOf(ScriptContext& context) { return context.PushFloat(context.GetFloat(1)); }
 int StringOf(ScriptContext& context) { return context.PushString(context.GetString(1)); }
+int BoolOf(ScriptContext& context) { return context.PushInt(context.GetBool(1) ? 1 : 0); }
 int Count(ScriptContext& context) { return context.PushInt(context.GetArgCount()); }
 int NegativeInt(ScriptContext& context) { return context.PushInt(context.GetInt(-1)); }
 
@@ -56,6 +57,7 @@ const ExportRow kProbeExports[] = {
     ExportMethod("Int", IntOf, "int", "value", ""),
     ExportMethod("Float", FloatOf, "float", "value", ""),
     ExportMethod("String", StringOf, "const char*", "value", ""),
+    ExportMethod("Bool", BoolOf, "int", "value", ""),
     ExportMethod("Count", Count, "int", "...", ""),
     ExportMethod("Negative", NegativeInt, "int", "", ""),
     ExportMethod("NotNil", NotNil, "bool, bool", "value", ""),
@@ -124,6 +126,20 @@ TEST_F(ScriptContextTest, NumbersAreReadFromNumbersAndStrings) {
     ASSERT_EQ(values.size(), 2u) << c.argument;
     EXPECT_FLOAT_EQ(values[0].GetFloat(), c.asInt) << c.argument;
     EXPECT_FLOAT_EQ(values[1].GetFloat(), c.asFloat) << c.argument;
+  }
+}
+
+TEST_F(ScriptContextTest, BoolsFollowTheScriptsTruth) {
+  const struct {
+    const char* argument;
+    float value;
+  } cases[] = {
+      {"true", 1}, {"false", 0}, {"nil", 0}, {"", 0}, {"0", 1}, {"''", 1}, {"{}", 1},
+  };
+  for (const auto& c : cases) {
+    auto values = Eval(std::string("probe:Bool(") + c.argument + ")");
+    ASSERT_EQ(values.size(), 1u) << c.argument;
+    EXPECT_FLOAT_EQ(values[0].GetFloat(), c.value) << c.argument;
   }
 }
 
