@@ -41,7 +41,7 @@ class Mesh;
   void Pop##Name() override;                     \
   void Set##Name(Type value, bool differs) override;
 
-class CDevice : public IRenderer {
+class CDevice final : public IRenderer {
  public:
   explicit CDevice(Kernel* kernel);
   ~CDevice();

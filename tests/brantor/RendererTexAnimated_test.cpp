@@ -2,6 +2,7 @@
 // picked by the caller's phase or the engine clock, shared frames, and descriptions that
 // cannot be used.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct PatternCase {
   std::vector<std::string> files;  // frame files, in number order
   int frames;                      // how many load
 };
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 
 class AnimatedPatterns : public AnimatedTexture, public ::testing::WithParamInterface<PatternCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <functional>
+#include <ostream>
 
 #include "TextureFixture.h"
 
@@ -48,6 +49,7 @@ struct FileCase {
   std::function<std::string()> file;
   unsigned int flags;
 };
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 class RendererTextureFiles : public TextureTest, public ::testing::WithParamInterface<FileCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FrameCase {
@@ -13,6 +15,7 @@ struct FrameCase {
   uint32_t clockMs;
   int32_t expected;
 };
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 
 class TexFrames : public ::testing::TestWithParam<FrameCase> {};
 

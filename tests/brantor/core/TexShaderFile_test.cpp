@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/FileStream.h"
@@ -21,6 +22,7 @@ struct PatternCase {
   const char* frame;
   int count;
 };
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 
 class TexFramePatterns : public ::testing::TestWithParam<PatternCase> {};
 

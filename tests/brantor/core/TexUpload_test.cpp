@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -16,6 +17,7 @@ struct UploadCase {
   uint32_t input;  // the byte (grey, alpha) or the 0xAARRGGBB word
   uint32_t expected;
 };
+void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 
 class TexUploadConversions : public ::testing::TestWithParam<UploadCase> {};
 

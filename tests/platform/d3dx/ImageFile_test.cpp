@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/d3dx/PixelFormat.h"
@@ -57,6 +58,7 @@ struct LosslessCase {
   d3dx::ImageFileFormat fileFormat;
   std::function<uint32_t(uint32_t)> expected;
 };
+void PrintTo(const LosslessCase& c, std::ostream* out) { *out << c.name; }
 
 class LosslessFiles : public ::testing::TestWithParam<LosslessCase> {};
 
@@ -135,6 +137,7 @@ struct DdsCase {
   d3d::Format format;
   uint32_t pixel;  // what every pixel of level 0 reads as
 };
+void PrintTo(const DdsCase& c, std::ostream* out) { *out << c.name; }
 
 class DdsLayouts : public ::testing::TestWithParam<DdsCase> {};
 
@@ -211,6 +214,7 @@ struct BrokenCase {
   const char* name;
   std::string file;
 };
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokenFiles : public ::testing::TestWithParam<BrokenCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/d3dx/Dxt.h"
@@ -17,6 +18,7 @@ struct RoundTrip {
   uint32_t written;
   uint32_t read;
 };
+void PrintTo(const RoundTrip& c, std::ostream* out) { *out << c.name; }
 
 class PixelRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
