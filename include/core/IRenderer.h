@@ -214,7 +214,7 @@ struct SubmeshInfo {
 
 // What the renderer reads of the engine configuration, with the engine's defaults. Read at
 // every use through the plug-in's configuration seam. The gamma values default to 0.5, the
-// neutral ramp: the configuration's 1.0 would lift black to half grey.
+// neutral ramp (1.0 would lift black to half grey).
 struct VideoConfig {
   WindowHandle mainWnd = nullptr;
   int32_t vidWidth = 800;
