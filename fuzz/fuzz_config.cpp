@@ -15,19 +15,11 @@
 #include "core/Console.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
 
-std::string ScratchPath(const char* what) {
-  return (std::filesystem::temp_directory_path() / ("fuzz_config_" + std::to_string(::getpid()) + what)).string();
-}
-
-bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
+std::string ScratchPath(const char* what) { return fuzzing::ScratchPath("fuzz_config_", what); }
 
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
@@ -44,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
   static const std::string input = ScratchPath(".cfg");
   static const std::string saved = ScratchPath("_saved.cfg");
-  if (!WriteInput(input, data, size)) return 0;
+  if (!fuzzing::WriteInput(input, data, size)) return 0;
 
   EngineCfg loaded;
   if (!loaded.Load(input.c_str())) return 0;

@@ -16,6 +16,7 @@
 #include "brantor/TexShaderFile.h"
 #include "core/FileStream.h"
 #include "core/Kernel.h"
+#include "fuzz/FuzzInput.h"
 #include "core/XmlHandle.h"
 #include "core/ref_ptr.h"
 #include "platform/d3dx/ImageFile.h"
@@ -33,21 +34,13 @@ const uint32_t kSizes[] = {d3dx::DEFAULT, d3dx::DEFAULT_NONPOW2, 5, 16};
 constexpr uint64_t kMaxFuzzPixels = 512 * 512;
 
 std::string InputPath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz_images_" + std::to_string(::getpid()) + ".shader")).string();
+  static const std::string path = fuzzing::ScratchPath("fuzz_images_", ".shader");
   return path;
-}
-
-bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
 }
 
 size_t Description(const uint8_t* data, std::size_t size) {
   const std::string path = InputPath();
-  if (!WriteInput(path, data, size)) return 0;
+  if (!fuzzing::WriteInput(path, data, size)) return 0;
   ref_ptr<XmlHandle> xml(NewXmlHandle());
   ref_ptr<RawFile> file(new RawFile(path.c_str(), cmn::FILE_MODE_READ, true));
   if (!xml->Load(file.get())) return std::string(xml->GetError()).size();

@@ -10,21 +10,14 @@
 
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+#include "fuzz/FuzzInput.h"
 #include "core/TaggedFile.h"
 
 namespace {
 
 std::string InputPath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz_taggedfile_" + std::to_string(::getpid()) + ".bin")).string();
+  static const std::string path = fuzzing::ScratchPath("fuzz_taggedfile_", ".bin");
   return path;
-}
-
-bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
 }
 
 uint32_t Touch(const TaggedFile& file) {
@@ -47,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static FileSystem fileSystem;
   g_Kernel->m_fileSystem = &fileSystem;
   const std::string path = InputPath();
-  if (!WriteInput(path, data, size)) return 0;
+  if (!fuzzing::WriteInput(path, data, size)) return 0;
   volatile uint32_t sink = 0;
   for (int mode : {TF_MODE_MAP, TF_MODE_LOAD}) {
     TaggedFile file;

@@ -11,6 +11,7 @@
 
 #include "core/FileStream.h"
 #include "core/Kernel.h"
+#include "fuzz/FuzzInput.h"
 #include "core/XmlDocument.h"
 #include "core/XmlHandle.h"
 #include "core/ref_ptr.h"
@@ -18,16 +19,8 @@
 namespace {
 
 std::string InputPath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz_xml_" + std::to_string(::getpid()) + ".xml")).string();
+  static const std::string path = fuzzing::ScratchPath("fuzz_xml_", ".xml");
   return path;
-}
-
-bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
 }
 
 std::size_t Walk(XmlDocument* document, XmlNode* parent) {
@@ -54,7 +47,7 @@ ref_ptr<RawFile> Open(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance();
   const std::string path = InputPath();
-  if (!WriteInput(path, data, size)) return 0;
+  if (!fuzzing::WriteInput(path, data, size)) return 0;
 
   ref_ptr<XmlDocument> document = NewXmlDocument();
   if (document->Load(Open(path).get())) {
