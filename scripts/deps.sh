@@ -10,6 +10,7 @@ PACKAGES=(
   zlib1g-dev libtinyxml-dev liblua5.1-0-dev libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri
   libstb-dev libmeshoptimizer-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "platform/dynlib/DynLib.h"
 #include "engine/app/InputReplay.h"
+#include "engine/ui/ControlClasses.h"
 #include "platform/sound/CVOKSoundManager.h"
 #include "platform/sysinfo/SystemInfo.h"
 #include "platform/window/Window.h"
@@ -29,6 +30,8 @@ vokApplication* GetApplication() { return g_application; }
 vokApplication::vokApplication() {
   m_oneFrameProfiler = m_profilers.AddProfiler(CStr("OneFrame"), kProfilerPeriod);
   m_renderProfiler = m_profilers.AddProfiler(CStr("Render"), kProfilerPeriod);
+  m_settings.Load();
+  RegisterControlClasses();
   g_application = this;
   m_eventHandler = this;
   m_startDir = plat::CurrentDirectory().c_str();
@@ -37,6 +40,8 @@ vokApplication::vokApplication() {
 }
 
 vokApplication::~vokApplication() {
+  // Without a renderer the picture went with the device.
+  if (m_renderer && m_loadingScreen.levelPicture >= 0) m_renderer->ReleaseTexture(m_loadingScreen.levelPicture);
   if (g_application == this) g_application = nullptr;
 }
 

@@ -10,20 +10,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/AppEvent.h"
 #include "core/ConsoleHandler.h"
+#include "core/CRect.h"
 #include "core/IRenderer.h"
 #include "core/Profiler.h"
+#include "core/stringW.h"
 #include "core/stringvok.h"
 #include "engine/app/EventRing.h"
+#include "engine/app/Vertex2D.h"
 #include "engine/app/InputPoll.h"
+#include "engine/app/LoadingScreen.h"
+#include "engine/app/SettingsRecord.h"
+#include "engine/app/TextLine.h"
 #include "engine/ui/WndStation.h"
 #include "platform/window/WindowGeometry.h"
 
 class DataServer;
+struct DrawContext;
 class InputReplay;
+class NetStartSync;
 class IInput;
 class VideoPlayer;
 
@@ -48,13 +57,26 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
  public:
   static constexpr int32_t kStreamVbCount = 6;
   // The console commands of the application.
-  enum Command : int32_t { APPCMD_QUIT = 0 };
+  enum Command : int32_t {
+    APPCMD_QUIT = 0,
+    APPCMD_BENCHMARK = 1,
+    APPCMD_VIDEOMODE = 2,
+    APPCMD_MEMDUMP = 3,
+    APPCMD_MEMDEBUG = 4,
+    APPCMD_SHOWSTATS = 5,
+    APPCMD_FILESYSTEMRESET = 6,
+    APPCMD_DESCEXPORT = 7,
+    APPCMD_DESCNATIVE = 8,
+    APPCMD_DESCCLASS = 9,
+  };
 
   vokApplication();
   ~vokApplication() override;
 
   // The console commands registered at start-up.
   void OnCommand(int32_t id, const ConsoleArgs& args) override;
+  // The commands of its windows, as every window takes them.
+  using WndStation::OnCommand;
 
   // The game's media: false from InitMedia aborts the start-up.
   virtual bool InitMedia() = 0;
@@ -82,6 +104,8 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   // Runs the loop nested, until EndModalLoop.
   void RunModal();
   void EndModalLoop();
+  // The quit was seen: every loop, nested ones included, has ended or ends at once.
+  bool IsQuitting() const { return m_quit; }
   // Appends to the ring; a full ring drops the event.
   void PostEvent(int32_t type, int32_t data0, int32_t data1, int32_t data2, int32_t data3);
   void PushEvent(const AppEvent& event);
@@ -105,6 +129,9 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
 
   bool CreateRenderer();
   bool CreateInput();
+  // The folder the plug-ins are loaded from; empty (the default) means the program's folder.
+  // Test programs, which live elsewhere in the build, point it at the plug-ins.
+  static void SetPluginFolder(const std::string& folder);
   void ReleaseRenderer();
   void ReleaseInput();
   // The sound manager (when sound or music is on), the menu track and the video player.
@@ -138,6 +165,103 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   rend::VbHandle GetStreamVb(int32_t index) const { return m_streamVbs[index]; }
   int32_t GetMenuTrack() const { return m_menuTrack; }
 
+  // Draws through a renderer made elsewhere (tests, tools): creates the stream buffers on it.
+  // The shutdown releases it (DecRef) as it releases the plug-in's.
+  void UseRenderer(IRenderer* renderer);
+
+  // 2D drawing (vokApplicationDraw*.cpp): a quad batch over one shared index buffer, single
+  // primitives drawn at once, and immediate text with a drop shadow. Positions are pixels
+  // except in DrawRotatedQuad (UI units). Only the text operations set render states.
+  static constexpr int32_t kQuadBatchVertices = 4000;
+  static constexpr int32_t kQuadIndexCount = 6000;
+  // The stream buffers the 2D drawing writes into (indexes into the stream buffers).
+  enum StreamVbIndex : int32_t { STREAM_LINE = 0, STREAM_WORLD = 2, STREAM_SCREEN = 5 };
+  void BeginQuads(bool screenSpace);
+  ScreenVertex* AllocScreenQuad();
+  WorldVertex* AllocQuad();
+  void SubmitQuads();
+  void FlushQuads();
+  void CreateQuadIndices();
+  void ReleaseQuadIndices();
+  void DrawLine3D(const CVector& p0, const CVector& p1, uint32_t colour);
+  void DrawTriangle3D(const CVector points[3], uint32_t colour);
+  void DrawRectOutline(const CVector2& a, const CVector2& b, uint32_t colour);
+  void DrawQuadCorners(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float tu0,
+                       float tv0, float tu1, float tv1, float tu2, float tv2, float tu3, float tv3, float z,
+                       uint32_t colour);
+  void DrawSquare(float x, float y, float s, uint32_t colour);
+  void DrawStripQuad(float x0, float y0, float x1, float y1, uint32_t colour);
+  void DrawQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour);
+  void DrawTexRect(float x0, float y0, float tu0, float tv0, float x1, float y1, float tu1, float tv1, uint32_t colour);
+  void DrawRotatedQuad(float cx, float cy, float hw, float hh, uint32_t colour, float angle, float px, float py,
+                       float texAngle, float tu, float tv);
+  void BeginTextState();
+  void EndTextState();
+  // Triangles drawn (4 per glyph); 0 without a font or text. Bit 0 of flags centres the text.
+  int DrawText(float x, float y, uint32_t colour, const CStrW& text, int32_t flags, int32_t font);
+  bool SelectGdiFont(const CStr& face, float size, int32_t flags, int32_t charSet);
+  bool SelectListFont(const CStr& name, float size);
+
+  // Markup text (vokApplicationMarkup*.cpp): colour codes "@AARRGGBB", forced breaks "|",
+  // the hieroglyphic marker "$" and the escape "#". Positions and sizes in UI units; font
+  // handle -1 is the UI server's current font. Wrap modes: 0 one line, 1 at any character,
+  // 2 between words.
+  // Glyphs counted; size stays untouched without a font. With a hit box, first and last get
+  // the indexes bounding the characters inside its horizontal span.
+  int MeasureText(const CStrW& text, CVector2& size, int32_t font, const CRect* hitBox, int32_t* first,
+                  int32_t* last);
+  int WrapMarkupText(std::vector<TextLine>& lines, const CVector2& origin, const CStrW& text, const DrawContext& ctx,
+                     int32_t mode);
+  int MeasureWrappedText(const CStrW& text, CVector2& size, float width, int32_t mode);
+  int DrawMarkupText(const CVector2& origin, const CStrW& text, const DrawContext& ctx, int32_t mode);
+  // 0 when the line lies outside the clip rectangle or there is no font.
+  int DrawMarkupLine(const TextLine& line, const DrawContext& ctx);
+  // The text holds an unescaped "$".
+  bool NeedsHieroglyphicFont(const CStrW& text) const;
+  // The value of the text's last colour code; 0 when there is none.
+  uint32_t GetLastColorCode(const CStrW& text) const;
+
+  // ---- Loading screens (vokApplicationLoading.cpp) ----
+  // Each draws and presents one complete frame outside the normal frame, while data loads:
+  // the picture screen with its progress bar (progress 0 to 100, not clamped), an optional
+  // line on the bar (text may be null) and the level's texts; or the ring of ten dots that
+  // marks progress in tenths. The renderer's PresentScene result; 0 without a renderer.
+  int DrawLoadingScreen(int32_t progress, const char16_t* text);
+  int DrawLoadingDots(int32_t progress);
+  LoadingScreenResources& GetLoadingScreen() { return m_loadingScreen; }
+
+  // ---- The frame and display modes (vokApplicationFrame.cpp) ----
+  // Sets a display mode. When the renderer cannot, the previous mode is set again ("trying to
+  // fallback to previous mode"); when that fails too, AE_QUIT is queued. 1 when a mode is set
+  // or nothing had to change, 0 when neither mode could be set. AE_MODECHANGED follows every
+  // attempt.
+  int SwitchDisplayMode(wnd::Window* window, int32_t width, int32_t height, int32_t fullScreen);
+  // Clears the screen to opaque black and presents it; 0 without a main window.
+  int ClearScreen();
+  void DisableRender() { m_renderEnabled = 0; }
+  void EnableRender() { m_renderEnabled = 1; }
+  bool IsRenderEnabled() const { return m_renderEnabled != 0; }
+  // The on-screen width in pixels of a length size seen at the distance of point.
+  float WorldToScreen(const CVector& point, float size);
+  // "<fps> fps (<width>x<height>x<back-buffer format>)", rebuilt by every drawn frame.
+  const CStr& GetStatusLine() const { return m_statusLine; }
+  bool IsStatsShown() const { return m_showStats != 0; }
+  ProfilerStack& GetProfilers() { return m_profilers; }
+  // The game asks for a network start: the frame waits until every peer is ready.
+  void RequestNetworkStart() {
+    m_waitingForNetStart = 1;
+    m_gameStarted = 0;
+  }
+  bool IsWaitingForNetworkStart() const { return m_waitingForNetStart != 0; }
+  bool IsGameStarted() const { return m_gameStarted != 0; }
+
+  // ---- Console commands and detail settings (vokApplicationCommands.cpp) ----
+  void Benchmark();
+  // The detail settings written back into the configuration at quit, unless the game keeps
+  // the live values; the game's options screens change this record while it does not.
+  SettingsRecord& GetRememberedSettings() { return m_settings; }
+  void SetKeepLiveSettings(bool keep) { m_keepLiveSettings = keep ? 1 : 0; }
+
   // The build banner: "Ostragar release build v1.2 (<date> <time>)"; also the window title.
   static const char* BuildBanner();
   // The tokens of a command line: maximal runs of the bytes 0x21 to 0x7E.
@@ -149,6 +273,12 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   // Reads a text script of timed keyboard and mouse events, played from the first pass of
   // the main loop (the command-line option "-inputScript <file>").
   bool LoadInputScript(const char* fileName);
+  // Forces device failures through the renderer plug-in's test controls (the command-line
+  // option "-deviceTest <list>", DeviceTestOptions.h); false when a pair or the controls were
+  // missing.
+  bool ApplyDeviceTestOptions(const char* list);
+  // The application's console commands, the application being their handler.
+  void RegisterCommands();
 
  private:
   // The three stages of init; each is false, with its reason in the log, when it fails.
@@ -168,15 +298,31 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   void ReleaseServers();
   void ReleaseSound();
   void ReleaseWindow();
-  void RegisterCommands();
   CStr ArgAfter(const char* token) const;
   void DispatchEvents();
   // Null for a profiler that could not be made.
   Profiler* FindProfiler(uint32_t id);
   int OnConsoleKey();
+  void OnQuit();
+  void OnModeChanged();
+  int OnKeyDown(const AppEvent& event);
+  int OnKeyUp(const AppEvent& event);
+  int OnButton(const AppEvent& event);
+  void ToggleFullScreen();
+  void OnVideoModeCommand(const ConsoleArgs& args);
+  void RunNetworkStart();
+  void FinishNetworkStart(NetStartSync& net);
+  void StartLocalGame();
+  void DrawFrame();
+  void DrawScene(bool modeWasSetAgain);
+  void DrawStats();
+  void TakeScreenshot();
+  void UpdateStatusLine();
+  void PlaceWindowForMode();
   int EndWaitForKey();
   int DefaultEventHandling(const AppEvent& event);
-  void OnActivate(bool active);
+  // The program gained or lost the system's focus (not Wnd::OnActivate).
+  void SetAppActive(bool active);
   double Now() const;
 
   CStr m_commandLine;
@@ -214,6 +360,28 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   bool m_quit = false;
   bool m_mediaReady = false;
   bool m_scripting = false;
+  // The frame, display modes and event handling.
+  CStr m_statusLine;
+  int32_t m_screenshotRequest = 0;
+  // Calls of SwitchDisplayMode running now: the fallback nests one.
+  int32_t m_modeSwitchDepth = 0;
+  uint8_t m_showStats = 0;
+  uint8_t m_gameStarted = 0;
+  uint8_t m_waitingForNetStart = 0;
+  uint8_t m_keepLiveSettings = 0;
+  SettingsRecord m_settings;
+  LoadingScreenResources m_loadingScreen;
+  // Make a held key combination act once: set by the press, cleared by a release.
+  bool m_altEnterLatch = false;
+  bool m_layoutLatch = false;
+  // The quad batch of the 2D drawing.
+  std::vector<ScreenVertex> m_screenQuads = std::vector<ScreenVertex>(kQuadBatchVertices);
+  std::vector<WorldVertex> m_worldQuads = std::vector<WorldVertex>(kQuadBatchVertices);
+  int32_t m_quadVertexCount = 0;
+  rend::IbHandle m_quadIndices = -1;
+  rend::VbHandle m_quadTarget = -1;
+  void* m_quadVertices = nullptr;
+  int32_t m_quadStride = 0;
 };
 
 // The application object; null before it is built and after it is gone.

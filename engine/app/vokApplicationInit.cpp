@@ -9,6 +9,8 @@
 #include "core/Log.h"
 #include "core/Timer.h"
 #include "engine/app/Codepage.h"
+#include "engine/app/ClipboardText.h"
+#include "engine/app/ConsoleDrawHost.h"
 #include "engine/app/ScriptConsoleHost.h"
 #include "engine/app/vokApplication.h"
 #include "engine/items/ItemServers.h"
@@ -74,6 +76,8 @@ bool vokApplication::StartCore(const CStr& configPath, const CStr& logName, cons
     return false;
   }
   SetCodepage();
+  // The remembered detail settings are written back at quit: they start as the user's.
+  m_settings.Load();
   return true;
 }
 
@@ -149,6 +153,10 @@ bool vokApplication::InitDevice() {
   if (Cfg().m_vidFullScreen.GetInt() == 0) wnd::ShowWindowAt(*GetMainWindow(), m_windowRect);
   const rend::Viewport viewport = m_renderer->GetViewport();
   Cfg().m_console->Init(static_cast<int32_t>(viewport.Width), static_cast<int32_t>(viewport.Height));
+  InstallConsoleDrawHost(*g_Kernel);
+  Cfg().m_console->SetClipboardReader(ReadClipboardText);
+  const CStr deviceTest = ArgAfter("-deviceTest");
+  if (!deviceTest.empty()) ApplyDeviceTestOptions(deviceTest.c_str());
   return true;
 }
 
@@ -224,6 +232,8 @@ void vokApplication::ReleaseEngine() {
       if (vb != rend::INVALID_HANDLE) m_renderer->ReleaseVb(vb);
     }
   }
+  ReleaseQuadIndices();
+  RemoveConsoleDrawHost(*g_Kernel);
   if (IsCreated()) WndStation::Destroy();
   ReleaseSound();
   ReleaseInput();
@@ -245,16 +255,6 @@ void vokApplication::StopScripting() {
   RemoveScriptConsoleHost(*g_Kernel);
   if (m_scripting) StopScriptServer(*g_Kernel);
   m_scripting = false;
-}
-
-void vokApplication::RegisterCommands() {
-  vokConsole* console = Cfg().m_console;
-  console->RegisterCommand("quit", APPCMD_QUIT, this);
-  console->RegisterCommand("exit", APPCMD_QUIT, this);
-}
-
-void vokApplication::OnCommand(int32_t id, const ConsoleArgs&) {
-  if (id == APPCMD_QUIT) PostEvent(AE_QUIT, 0, 0, 0, 0);
 }
 
 void vokApplication::BeforeRstCallback() {

@@ -6,6 +6,8 @@
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/ref_ptr.h"
+#include "brantor/TestHooks.h"
+#include "engine/app/DeviceTestOptions.h"
 #include "engine/app/InputReplay.h"
 #include "engine/app/vokApplication.h"
 #include "engine/video/VideoPlayer.h"
@@ -25,14 +27,24 @@ constexpr uint32_t kKeyTableSize = 256;
 
 EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
 
+std::string& PluginFolder() {
+  static std::string folder;
+  return folder;
+}
+
 // The plug-ins lie beside the program, whatever the working directory.
-std::string PluginPath(const char* file) { return plat::ProgramFolder() + "/" + file; }
+std::string PluginPath(const char* file) {
+  const std::string& folder = PluginFolder();
+  return (folder.empty() ? plat::ProgramFolder() : folder) + "/" + file;
+}
 
 bool ReadKeyTable(cmn::FileStream& stream, uint8_t* table) {
   return stream.ReadElements(table, kKeyTableSize, 1) == 1 && stream.GetError() == 0;
 }
 
 }  // namespace
+
+void vokApplication::SetPluginFolder(const std::string& folder) { PluginFolder() = folder; }
 
 bool vokApplication::CreateRenderer() {
   m_renderer = nullptr;
@@ -132,5 +144,22 @@ bool vokApplication::LoadInputScript(const char* fileName) {
   auto replay = std::make_unique<InputReplay>();
   const bool clean = replay->Load(fileName);
   m_inputReplay = std::move(replay);
+  return clean;
+}
+
+// Only the renderer plug-in "brantel" exports its test controls; another renderer ignores the
+// option with a line in the log.
+bool vokApplication::ApplyDeviceTestOptions(const char* list) {
+  DeviceTestOptions options;
+  const bool clean = options.Parse(list);
+  for (const std::string& error : options.Errors()) {
+    VOK_LOG(LOG_INFO, CStr("WARNING! vokApplication::ApplyDeviceTestOptions -- ") + error.c_str());
+  }
+  auto hooks = reinterpret_cast<BrantelTestHooksFunc>(plat::ModuleSymbol(m_rendererModule, "brantelTestHooks"));
+  if (!hooks || !hooks() || !hooks()->control) {
+    VOK_LOG(LOG_INFO, "WARNING! vokApplication::ApplyDeviceTestOptions -- the renderer has no test controls");
+    return false;
+  }
+  options.Apply(*hooks()->control);
   return clean;
 }

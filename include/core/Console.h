@@ -10,8 +10,9 @@
 // There is one per process: EngineCfg creates it and publishes it as "console". Until Init
 // it prints nothing, although commands and variables already work.
 //
-// Drawing belongs to the application's text layer; it reads what it shows through
-// GetText, GetInput, GetState and IsOverlayOn.
+// The console draws itself once per frame (Draw) through the drawing seam the application
+// installs (ConsoleDraw): a translucent panel with its lines and input line while open, the
+// newest lines alone while closed with the overlay on.
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "core/stringvok.h"
 
 class CVar;
+class ConsoleDraw;
 class ConsoleScriptHost;
+class IRenderer;
 
 // A name/value pair read from config.cfg, kept so that a variable registered later (or never
 // registered in this run) still gets, or keeps, its stored value.
@@ -138,6 +141,11 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   void SetScriptHost(ConsoleScriptHost* host) { m_scriptHost = host; }
   ConsoleScriptHost* GetScriptHost() const { return m_scriptHost; }
   void SetClipboardReader(ClipboardReader reader) { m_clipboard = reader; }
+  void SetDrawHost(ConsoleDraw* host) { m_drawHost = host; }
+  ConsoleDraw* GetDrawHost() const { return m_drawHost; }
+
+  // Draws the console once per frame, inside the scene; nothing without a draw host.
+  void Draw();
 
   int32_t GetState() const { return m_state; }
   bool IsOverlayOn() const { return m_overlay; }
@@ -166,6 +174,14 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   void OnPlainKey(int32_t code);
   void TypeText(const char* text);
   const StoredConfigValue* FindStored(const char* name) const;
+  // The drawing halves (vokConsoleDraw.cpp); positions in pixels.
+  void DrawPanel(ConsoleDraw& draw, IRenderer& renderer);
+  void DrawInputLine(ConsoleDraw& draw);
+  void DrawOverlay(ConsoleDraw& draw, IRenderer& renderer);
+  // count characters of text (all of it for 0), one per cell of the given width from x.
+  static void DrawTextFixed(ConsoleDraw& draw, int32_t x, int32_t y, int32_t cell, const char* text, uint32_t colour,
+                            int32_t count);
+  static void DrawCharFixed(ConsoleDraw& draw, int32_t x, int32_t y, int32_t cell, char ch, uint32_t colour);
   void Store(const char* name, const char* value);
 
   int32_t m_state = STATE_NONE;
@@ -178,6 +194,7 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   std::vector<StoredConfigValue> m_stored;
   ConsoleScriptHost* m_scriptHost = nullptr;
   ClipboardReader m_clipboard = nullptr;
+  ConsoleDraw* m_drawHost = nullptr;
   // The conExec files running now, innermost last, in normal form.
   std::vector<CStr> m_execFiles;
 };

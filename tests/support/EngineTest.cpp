@@ -101,6 +101,9 @@ std::string ReadFile(const std::string& path) {
 }  // namespace testing_support
 
 int main(int argc, char** argv) {
+  // Tests never need a display or a sound card; a caller may still choose other drivers.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
   g_Kernel->OpenLog(testing_support::TestLogPath().c_str());

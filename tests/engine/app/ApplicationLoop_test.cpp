@@ -5,15 +5,13 @@
 
 #include "core/AppEvent.h"
 #include "engine/app/vokApplication.h"
+#include "support/NullApplication.h"
 
 namespace {
 
 // The game's side of the application: records what the loop asks of it.
-class TestApplication final : public vokApplication {
+class TestApplication final : public testing_support::NullApplication {
  public:
-  bool InitMedia() override { return true; }
-  void DoneMedia() override {}
-  void Render(bool) override {}
   void FrameMove() override { ++m_frames; }
   void ResetMotion() override { ++m_motionResets; }
   int OnUserEvent(const AppEvent& event) override {
@@ -140,15 +138,17 @@ TEST(ApplicationHandlerTest, KeysGoToTheCurrentHandlerAndOtherEventsToTheStation
   app.OnEvent(AppEvent{0.0, AE_WHEEL, 0, 1, 0, 0, 0});
   app.OnEvent(AppEvent{0.0, kUser2, 0, 0, 0, 0, 0});
   EXPECT_EQ(sink.m_types, (std::vector<int32_t>{AE_KEYDOWN, AE_KEYUP}));
-  EXPECT_EQ(app.m_userEvents, std::vector<int32_t>{kUser2});
+  // The wheel over no window is the station's own, and so the game's.
+  EXPECT_EQ(app.m_userEvents, (std::vector<int32_t>{AE_WHEEL, kUser2}));
 }
 
 TEST(ApplicationHandlerTest, WithoutAHandlerTheApplicationHandlesKeysItself) {
   TestApplication app;
   app.SetEventHandler(nullptr);
-  EXPECT_EQ(app.OnEvent(Key(AE_KEYDOWN)), 0);
+  // No window has the focus: the station hands the key to the game, whose answer counts.
+  EXPECT_EQ(app.OnEvent(Key(AE_KEYDOWN)), 1);
   app.OnEvent(AppEvent{0.0, kUser1, 0, 0, 0, 0, 0});
-  EXPECT_EQ(app.m_userEvents, std::vector<int32_t>{kUser1});
+  EXPECT_EQ(app.m_userEvents, (std::vector<int32_t>{AE_KEYDOWN, kUser1}));
 }
 
 // ---- Waiting for a key ----

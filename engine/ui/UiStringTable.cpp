@@ -1,0 +1,118 @@
+#include "engine/ui/UiStringTable.h"
+
+#include "core/Log.h"
+#include "core/XmlDocument.h"
+#include "core/ref_ptr.h"
+#include "engine/app/Codepage.h"
+
+namespace {
+
+constexpr char16_t kCaret = u'^';
+
+struct DefaultString {
+  const char* key;
+  const char16_t* text;
+};
+
+constexpr DefaultString kDefaultStrings[] = {
+    {"ok", u"Ok"}, {"cancel", u"Cancel"}, {"yes", u"Yes"}, {"no", u"No"}, {"error", u"Error"},
+};
+
+CStr AttributeText(XmlNode* element, const char* name) {
+  const char* value = element->GetAttribute(name);
+  return CStr(value ? value : "");
+}
+
+// The first top-level element of that name; a declaration or comments before it do not count.
+ref_ptr<XmlNode> FindTopElement(XmlDocument* document, const char* name) {
+  ref_ptr<XmlNode> cursor = document->CreateNode(XML_NONE, nullptr);
+  bool found = document->FirstChild(cursor.get(), name);
+  while (found && !cursor->IsKind(XML_ELEMENT)) found = cursor->NextSibling(cursor.get(), name);
+  if (!found) return {};
+  return cursor;
+}
+
+// False when bytes the code page cannot read made the text come out empty.
+bool ToWide(CStrW& out, const CStr& text) {
+  out.FromCStr(text, GetEngineCodepage());
+  return text.empty() || !out.empty();
+}
+
+// The index of the first caret at or after start, -1 when there is none.
+int FindCaret(const CStrW& text, int start) {
+  const int offset = text.Find(kCaret, start);
+  return offset < 0 ? -1 : start + offset;
+}
+
+}  // namespace
+
+void UiStringTable::SetDefaultStrings() {
+  for (const DefaultString& entry : kDefaultStrings) SetString(entry.key, CStrW(entry.text));
+}
+
+void UiStringTable::SetString(const CStr& key, const CStrW& text) { m_strings[key] = text; }
+
+void UiStringTable::LoadStrings(const CStr& path) {
+  if (path.empty()) return;
+  CStr error;
+  ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), &error);
+  if (!document) {
+    VOK_LOG(LOG_INFO, CStr("WndStation::Create ") + error);
+    return;
+  }
+  ref_ptr<XmlNode> resource = FindTopElement(document.get(), "resource");
+  if (!resource) {
+    VOK_LOG(LOG_INFO, CStr("WndStation:: Create cannot find resources in ") + path);
+    return;
+  }
+  ref_ptr<XmlNode> cursor = document->CreateNode(XML_NONE, nullptr);
+  for (bool found = resource->FirstChild(cursor.get(), "string"); found;
+       found = cursor->NextSibling(cursor.get(), "string")) {
+    if (!cursor->IsKind(XML_ELEMENT)) continue;
+    const CStr key = AttributeText(cursor.get(), "id");
+    CStrW text;
+    if (!ToWide(text, AttributeText(cursor.get(), "value"))) {
+      VOK_LOG(LOG_INFO, CStr("WndStation::LoadStrings -- value of ") + key +
+                            " is not text of the code page, entry skipped in " + path);
+      continue;
+    }
+    SetString(key, text);
+  }
+}
+
+bool UiStringTable::FindString(CStrW& out, const CStr& key) const {
+  auto entry = m_strings.find(key);
+  if (entry != m_strings.end()) {
+    out = entry->second;
+    return true;
+  }
+  CStrW name;
+  ToWide(name, key);
+  out = name + CStrW(kMissingSuffix);
+  return false;
+}
+
+CStrW UiStringTable::GetString(const CStr& key) const {
+  CStrW text;
+  FindString(text, key);
+  return text;
+}
+
+CStrW UiStringTable::ExpandString(const CStrW& text) const {
+  const int length = text.length();
+  CStrW result;
+  int pos = 0;
+  while (pos < length) {
+    const int open = FindCaret(text, pos);
+    const int close = open < 0 ? -1 : FindCaret(text, open + 1);
+    if (close < 0) {
+      result += text.substr(pos, -1);
+      return result;
+    }
+    const CStr key = text.substr(open + 1, close - open - 1).ToCStr(GetEngineCodepage());
+    result += text.substr(pos, open - pos);
+    result += GetString(key);
+    pos = close + 1;
+  }
+  return result;
+}

@@ -1,0 +1,282 @@
+// The real program's frame, driven by scripted keys: the console key, screenshots, display
+// modes with Alt+Enter and the console command, forced switch failures and a lost device.
+// Each run checks several things at once: every program start costs seconds.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/EngineTest.h"
+#include "viskor/ViskordProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using viskor_tests::ViskordProcess;
+
+constexpr const char* kStarted = "----------------------- Engine inited in: ";
+constexpr const char* kResetOk = "d3d: Device reset ok";
+constexpr const char* kFallback = "trying to fallback to previous mode";
+constexpr const char* kNoRecovery = "ERROR! vokApplication::SwitchDisplayMode() failed to recover";
+constexpr seconds kStartTimeout{90};
+constexpr seconds kRunTimeout{60};
+
+// DirectInput scan codes.
+constexpr int kScanConsole = 0x29;
+constexpr int kScanEnter = 0x1C;
+constexpr int kScanLeftShift = 0x2A;
+constexpr int kScanLeftAlt = 0x38;
+constexpr int kScanF12 = 0x58;
+
+int ScanOf(char c) {
+  static const std::string kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
+  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int row = 0; row < 4; ++row) {
+    const std::size_t at = kRows[row].find(lower);
+    if (at != std::string::npos) return kFirst[row] + static_cast<int>(at);
+  }
+  switch (c) {
+    case ' ': return 0x39;
+    case '/': return 0x35;
+    case '.': return 0x34;
+    default: return 0;
+  }
+}
+
+// A script of timed key events (platform/input/InputScript.h). The input plug-in reads the
+// keyboard's state, so every key stays down for a while and keys follow each other slowly.
+class KeyScript {
+ public:
+  static constexpr int kDownMs = 150;
+  static constexpr int kStepMs = 300;
+
+  KeyScript& Wait(int ms) {
+    m_at += ms;
+    return *this;
+  }
+  KeyScript& Tap(int scan) {
+    Line("down", scan, 0);
+    Line("up", scan, kDownMs);
+    m_at += kStepMs;
+    return *this;
+  }
+  KeyScript& Type(const std::string& text) {
+    for (char c : text) {
+      const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
+      if (shifted) Line("down", kScanLeftShift, 0);
+      Tap(ScanOf(c));
+      if (shifted) Line("up", kScanLeftShift, -kStepMs + kDownMs + 10);
+    }
+    return Tap(kScanEnter);
+  }
+  // Holds the first key, taps into the second and keeps both down for ms.
+  KeyScript& Hold(int modifier, int scan, int ms) {
+    Line("down", modifier, 0);
+    Line("down", scan, kDownMs);
+    Line("up", scan, kDownMs + ms);
+    Line("up", modifier, 2 * kDownMs + ms);
+    m_at += 2 * kDownMs + ms + kStepMs;
+    return *this;
+  }
+  const std::string& Text() const { return m_text; }
+
+ private:
+  void Line(const char* action, int scan, int offset) {
+    m_text += std::to_string(m_at + offset) + " " + action + " " + std::to_string(scan) + "\n";
+  }
+
+  int m_at = 300;
+  std::string m_text;
+};
+
+// A copy of the sample data with a configuration and a core script of the test's own.
+class GameFolder {
+ public:
+  GameFolder(const std::string& configAttributes, const std::string& coreScript) {
+    fs::copy(VISKOR_DATA_DIR, m_dir.File("data"), fs::copy_options::recursive);
+    m_dir.Write("data/config.cfg",
+                "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
+                "<config d3dVersion=\"9\" sndEnable=\"0\" musEnable=\"0\" " + configAttributes + " />\n");
+    m_dir.Write("data/scripts/core.lua", "console = GET_GLOBAL_OBJECT('console')\n" + coreScript);
+  }
+  std::string Config() const { return ReadFile(m_dir.File("data/config.cfg")); }
+  bool Exists(const std::string& name) const { return fs::exists(m_dir.File(name)); }
+  const TempDir& Dir() const { return m_dir; }
+
+ private:
+  TempDir m_dir;
+};
+
+struct Tga {
+  bool valid = false;
+  int width = 0;
+  int height = 0;
+  int bytesPerPixel = 0;
+  std::string pixels;
+  // Red + green + blue of the pixel.
+  int Brightness(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * bytesPerPixel;
+    return static_cast<unsigned char>(pixels[at]) + static_cast<unsigned char>(pixels[at + 1]) +
+           static_cast<unsigned char>(pixels[at + 2]);
+  }
+};
+
+// An uncompressed true-colour TGA whose size matches its header.
+Tga ReadTga(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  Tga tga;
+  if (bytes.size() < 18) return tga;
+  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  tga.width = u8(12) | (u8(13) << 8);
+  tga.height = u8(14) | (u8(15) << 8);
+  tga.bytesPerPixel = u8(16) / 8;
+  const std::size_t start = 18 + u8(0);
+  const std::size_t size = static_cast<std::size_t>(tga.width) * tga.height * tga.bytesPerPixel;
+  tga.valid = u8(2) == 2 && (tga.bytesPerPixel == 3 || tga.bytesPerPixel == 4) && bytes.size() >= start + size;
+  if (tga.valid) tga.pixels = bytes.substr(start, size);
+  return tga;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
+bool Before(const std::string& text, const std::string& first, const std::string& second) {
+  const std::size_t a = text.find(first);
+  const std::size_t b = text.find(second);
+  return a != std::string::npos && b != std::string::npos && a < b;
+}
+
+std::size_t LongestLine(const std::string& text) {
+  std::istringstream lines(text);
+  std::size_t longest = 0;
+  for (std::string line; std::getline(lines, line);) longest = std::max(longest, line.size());
+  return longest;
+}
+
+// With "-console": the mode set by the console command, the console opened by its key, a
+// screenshot, a console dump, another screenshot, Alt+Enter held down, and "/quit" typed to end.
+TEST(ViskordFrameTest, ConsoleKeyScreenshotsVideoModeAndAltEnter) {
+  GameFolder game("vidWidth=\"800\" vidHeight=\"600\" vidFullScreen=\"0\"",
+                  "console:executeCommand('/videomode 640 480')\n"
+                  "console:PrintF(string.rep('x', 100) .. '\\n')\n");
+  KeyScript keys;
+  // Requests that meet in one frame make one screenshot: the two presses lie seconds apart.
+  keys.Tap(kScanConsole).Tap(kScanF12).Type("/conDump dump.txt").Tap(kScanF12).Tap(kScanConsole);
+  keys.Hold(kScanLeftAlt, kScanEnter, 1500).Wait(300).Tap(kScanConsole).Type("/quit");
+  game.Dir().Write("keys.txt", keys.Text());
+
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-console", "-inputScript", "keys.txt"}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  const std::string log = program.Log();
+
+  // The console opened: its command wrote the dump, and "/quit" ended the program.
+  const std::string dump = ReadFile(game.Dir().File("dump.txt"));
+  ASSERT_FALSE(dump.empty()) << log;
+  EXPECT_EQ(CountOf(dump, "Screenshot saved"), 1) << dump;
+  // 640 pixels hold 62 columns: the long line printed before the switch was cut to them.
+  EXPECT_EQ(LongestLine(dump), 62u) << dump;
+
+  EXPECT_EQ(CountOf(log, "Screen shot"), 2) << log;
+  for (const char* name : {"screen00000.tga", "screen00001.tga"}) {
+    const Tga tga = ReadTga(game.Dir().File(name));
+    EXPECT_TRUE(tga.valid) << name;
+    EXPECT_EQ(tga.width, 640) << name;
+    EXPECT_EQ(tga.height, 480) << name;
+  }
+  EXPECT_FALSE(game.Exists("screen00002.tga"));
+
+  // The console command and one toggle for the held Alt+Enter: two resets, full screen.
+  EXPECT_EQ(CountOf(log, kResetOk), 2) << log;
+  EXPECT_EQ(CountOf(log, kFallback), 0) << log;
+  const std::string config = game.Config();
+  EXPECT_NE(config.find("vidWidth=\"640\""), std::string::npos) << config;
+  EXPECT_NE(config.find("vidHeight=\"480\""), std::string::npos) << config;
+  EXPECT_NE(config.find("vidFullScreen=\"1\""), std::string::npos) << config;
+}
+
+// Without "-console", with the device lost from the first frame for 500 frames (at least five
+// seconds: a lost frame waits 10 ms): F12 pressed while the device is lost is served by the
+// first frame after the reset, which shows the statistics panel; the console key and "/quit"
+// typed meanwhile do nothing.
+TEST(ViskordFrameTest, LostDeviceAndAConsoleKeyThatIsNotAllowed) {
+  GameFolder game("", "console:executeCommand('/showstats')\n");
+  KeyScript keys;
+  keys.Tap(kScanF12).Tap(kScanConsole).Type("/quit");
+  game.Dir().Write("keys.txt", keys.Text());
+
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
+                            {"-inputScript", "keys.txt", "-deviceTest", "loseDevice=500"}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  ASSERT_TRUE(program.WaitForLog("Screen shot", kRunTimeout)) << program.Log();
+  EXPECT_EQ(program.WaitForExit(milliseconds(1500)), -1) << "the typed /quit must not reach a console";
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+
+  const std::string log = program.Log();
+  EXPECT_TRUE(Before(log, kResetOk, "Screen shot")) << log;
+  EXPECT_EQ(CountOf(log, kResetOk), 1) << log;
+  const Tga tga = ReadTga(game.Dir().File("screen00000.tga"));
+  ASSERT_TRUE(tga.valid);
+  EXPECT_EQ(tga.width, 800);
+  EXPECT_EQ(tga.height, 600);
+  // The panel's lines start 30 pixels down at the left edge.
+  int lit = 0;
+  for (int y = 30; y < 60; ++y) {
+    for (int x = 0; x < 120; ++x) lit += tga.Brightness(x, y) > 600;
+  }
+  EXPECT_GT(lit, 20) << "the statistics panel is missing";
+}
+
+struct FailureCase {
+  const char* name;
+  const char* failResets;
+  bool recovers;
+};
+
+class ViskordModeFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// A switch the device refuses falls back to the previous mode; when that is refused too, the
+// program quits by itself. The user's detail settings survive either way.
+TEST_P(ViskordModeFailureTest, FallsBackOrQuits) {
+  GameFolder game("vidWidth=\"800\" vidHeight=\"600\" vidFullScreen=\"0\" ssShadows=\"0\" lsViewDistanceDivider=\"3.0\"",
+                  "console:executeCommand('/videomode 640 480')\n"
+                  "console:executeCommand('/quit')\n");
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
+                            {"-deviceTest", std::string("failResets=") + GetParam().failResets}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  const std::string log = program.Log();
+  EXPECT_GE(CountOf(log, kFallback), 1) << log;
+  EXPECT_EQ(log.find(kNoRecovery) == std::string::npos, GetParam().recovers) << log;
+  const std::string config = game.Config();
+  EXPECT_NE(config.find("vidWidth=\"800\""), std::string::npos) << config;
+  EXPECT_NE(config.find("vidHeight=\"600\""), std::string::npos) << config;
+  EXPECT_NE(config.find("ssShadows=\"0\""), std::string::npos) << config;
+  EXPECT_NE(config.find("lsViewDistanceDivider=\"3.00\""), std::string::npos) << config;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ViskordModeFailureTest,
+                         ::testing::Values(FailureCase{"OneRefusal", "1", true}, FailureCase{"TwoRefusals", "2", false}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

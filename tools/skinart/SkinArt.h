@@ -1,0 +1,83 @@
+#pragma once
+// The artwork of the sample UI skin, drawn procedurally: bevelled rims for frame bars and
+// corners, gradient and patterned backgrounds, scroll-bar arrows, a check mark and the arrow
+// cursor. Everything is deterministic, so the same build writes the same bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skinart {
+
+struct Rgba {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  uint8_t a = 0;
+};
+
+// Linear mix of two colours, t from 0 (a) to 1 (b), alpha included.
+Rgba Mix(const Rgba& a, const Rgba& b, float t);
+
+struct Point {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// An RGBA image, top row first, transparent black when made.
+class Image {
+ public:
+  Image(int width, int height);
+
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  const Rgba& At(int x, int y) const { return m_pixels[Index(x, y)]; }
+  void Set(int x, int y, const Rgba& colour) { m_pixels[Index(x, y)] = colour; }
+  // Paints colour over the pixel with the given coverage (0 to 1), "over" compositing.
+  void Blend(int x, int y, const Rgba& colour, float coverage);
+  // A polygon filled with 4 x 4 samples per pixel (even-odd rule).
+  void FillPolygon(const std::vector<Point>& points, const Rgba& colour);
+  // An uncompressed 32-bit TGA file with its rows top first.
+  std::string ToTga() const;
+
+ private:
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * m_width + x; }
+
+  int m_width;
+  int m_height;
+  std::vector<Rgba> m_pixels;
+};
+
+// Colours of a rim from its outer edge to its inner edge.
+struct RimPalette {
+  Rgba outer;
+  Rgba middle;
+  Rgba inner;
+};
+
+// The colour of a rim at depth t (0 outer edge, 1 inner edge).
+Rgba RimColour(const RimPalette& palette, float t);
+// A left bar (vertical, outer edge at x = 0) or a top bar (horizontal, outer edge at y = 0).
+Image RimBar(const RimPalette& palette, int thickness, int length, bool vertical);
+// The top-left corner: a square of side size whose rim of the given thickness turns round a
+// quarter circle; inside the rim the corner is transparent, so the background shows.
+Image RimCorner(const RimPalette& palette, int size, int thickness);
+// A vertical gradient from top to bottom.
+Image Gradient(int width, int height, const Rgba& top, const Rgba& bottom);
+// A seamless tile: a flat colour crossed by faint diagonal lines every period pixels.
+Image Hatch(int size, const Rgba& base, const Rgba& line, int period);
+// A square box with a one-pixel border; with a check mark when checked.
+Image CheckBox(int size, bool checked);
+// A scroll-bar arrow button pointing up (or down), raised or pressed.
+Image ArrowButton(int size, bool up, bool pressed);
+// The arrow mouse pointer: white with a black outline, tip at (1, 1).
+Image ArrowCursor(int size);
+
+// One file of the sample data: its path below the data folder and its picture.
+struct Artwork {
+  std::string path;
+  Image image;
+};
+std::vector<Artwork> SampleSkinArt();
+
+}  // namespace skinart
