@@ -126,7 +126,8 @@ Object* ChildNodeFromXmlNode(Object* parent, XmlDocument* document, XmlNode* ele
   // An extern child is attached already; it now reads the referencing element over what the
   // file gave it.
   bool ok = child->ReadFromXmlNode(document, element) != 0;
-  if (ok && !reference) parent->AddChild(child);
+  // A parent may refuse a child (a window takes only windows): the child is not kept then.
+  if (ok && !reference) ok = parent->AddChild(child) != 0;
   ok = ok && child->ReadItemFromXmlNode(document, element) != 0;
   if (ok) return child;
   DiscardChild(parent, child);

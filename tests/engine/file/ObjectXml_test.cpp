@@ -56,12 +56,20 @@ class Fussy : public Crate {
 };
 RT_IMPLEMENT_CLASS(Fussy, Crate, nullptr)
 
+// Takes no children at all.
+class Closed : public Crate {
+  RT_DECLARE_CLASS(Closed)
+ public:
+  int AddChild(Object*) override { return 0; }
+};
+RT_IMPLEMENT_CLASS(Closed, Crate, nullptr)
+
 void RegisterTestClasses() {
   static bool done = false;
   if (done) return;
   done = true;
   for (rtClass* record : {Crate::GetClassRecord(), Barrel::GetClassRecord(), Model::GetClassRecord(),
-                          Fussy::GetClassRecord()}) {
+                          Fussy::GetClassRecord(), Closed::GetClassRecord()}) {
     g_Kernel->RegisterClass(record);
   }
 }
@@ -251,6 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "ChildNodeFromXmlNode: Cannot load node: name = inner",
                       "ChildNodeFromXmlNode: Cannot load node: name = outer"},
                      "root:Crate(ok:Barrel)"},
+        BadChildCase{"ChildRefusedByItsParent",
+                     "<Node name=\"c\" class=\"Closed\"><Node name=\"x\" class=\"Barrel\"/></Node>",
+                     {"ChildNodeFromXmlNode: Cannot load node: name = x", "ChildNodeFromXmlNode: Cannot load node: name = c"},
+                     "root:Crate"},
         BadChildCase{"ItemRefused",
                      "<Node name=\"f\" class=\"Fussy\"><Node name=\"inside\" class=\"Barrel\"/></Node>",
                      {"ChildNodeFromXmlNode: Cannot load node: name = f"},
