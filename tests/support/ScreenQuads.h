@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,22 @@ struct ScreenQuad {
 bool StageZeroTexture(const FakeRenderer::Call& call, rend::TexHandle& texture);
 // The quads of one write; none unless its bytes are whole quads of screen vertices.
 std::vector<std::array<ScreenVertex, 4>> QuadsOfWrite(const FakeRenderer::VbWrite& write);
+
+// A quad as a test compares it: its rectangle (top left, bottom right), the texture
+// coordinates at those corners, the name of the texture it was drawn with ("" for none) and
+// its colour.
+struct DrawnQuad {
+  std::string texture;
+  float x0 = 0.0f;
+  float y0 = 0.0f;
+  float x1 = 0.0f;
+  float y1 = 0.0f;
+  float u0 = 0.0f;
+  float v0 = 0.0f;
+  float u1 = 0.0f;
+  float v1 = 0.0f;
+  uint32_t colour = 0;
+};
 
 class ScreenQuads {
  public:

@@ -135,7 +135,11 @@ std::vector<DrawnQuad> ControlWorld::Quads() {
   std::vector<DrawnQuad> quads;
   for (const testing_support::ScreenQuad& drawn : m_screen.Read()) {
     const ScreenVertex& first = drawn.v[0];
-    DrawnQuad quad{m_screen.TextureName(drawn.writtenWith), first.x, first.y, first.x, first.y, drawn.v[1].colour};
+    DrawnQuad quad;
+    quad.texture = m_screen.TextureName(drawn.writtenWith);
+    quad.x0 = quad.x1 = first.x;
+    quad.y0 = quad.y1 = first.y;
+    quad.colour = drawn.v[1].colour;
     for (const ScreenVertex& v : drawn.v) {
       quad.x0 = std::min(quad.x0, v.x);
       quad.y0 = std::min(quad.y0, v.y);

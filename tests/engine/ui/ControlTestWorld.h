@@ -38,16 +38,7 @@ class CommandRecorder final : public Base {
 // The parent of the controls under test: the whole screen.
 using RecordingParent = CommandRecorder<Wnd>;
 
-// One quad drawn: its rectangle in UI units, the texture bound on stage 0 ("" for none) and
-// its colour.
-struct DrawnQuad {
-  std::string texture;
-  float x0 = 0.0f;
-  float y0 = 0.0f;
-  float x1 = 0.0f;
-  float y1 = 0.0f;
-  uint32_t colour = 0;
-};
+using DrawnQuad = testing_support::DrawnQuad;
 
 class ControlWorld {
  public:

@@ -23,21 +23,7 @@ struct ThemeSections {
 };
 std::string ThemesXml(const ThemeSections& sections, const char* root = "Themes");
 
-// One quad drawn through the application's strip quads: the rectangle in UI units (top
-// left, bottom right), its texture coordinates at those corners, and the name of the texture
-// bound on stage 0 ("" for none).
-struct DrawnQuad {
-  std::string texture;
-  float x0 = 0.0f;
-  float y0 = 0.0f;
-  float x1 = 0.0f;
-  float y1 = 0.0f;
-  float u0 = 0.0f;
-  float v0 = 0.0f;
-  float u1 = 0.0f;
-  float v1 = 0.0f;
-  uint32_t colour = 0;
-};
+using DrawnQuad = testing_support::DrawnQuad;
 
 // The renderer, the application on it and a UI server, torn down in the right order.
 class SkinWorld {
