@@ -8,22 +8,6 @@
 
 namespace {
 
-CMatrix Translation(float x, float y, float z) {
-  CMatrix t;
-  t.m[12] = x;
-  t.m[13] = y;
-  t.m[14] = z;
-  return t;
-}
-
-CMatrix Scaling(float x, float y, float z) {
-  CMatrix s;
-  s.m[0] = x;
-  s.m[5] = y;
-  s.m[10] = z;
-  return s;
-}
-
 // The rotation by angle radians about a unit axis, built from its quaternion.
 CMatrix Rotation(float x, float y, float z, float angle) {
   const float s = std::sin(angle * 0.5f);
@@ -117,11 +101,11 @@ void CDevice::MatSet(const CMatrix& m) {
 
 void CDevice::MatIdentity() { MatSet(CMatrix()); }
 
-void CDevice::MatTranslate(float x, float y, float z) { MatMul(Translation(x, y, z)); }
+void CDevice::MatTranslate(float x, float y, float z) { MatMul(CMatrix::Translation(x, y, z)); }
 
 void CDevice::MatRotate(float x, float y, float z, float angle) { MatMul(Rotation(x, y, z, angle)); }
 
-void CDevice::MatScale(float x, float y, float z) { MatMul(Scaling(x, y, z)); }
+void CDevice::MatScale(float x, float y, float z) { MatMul(CMatrix::Scaling(x, y, z)); }
 
 void CDevice::MatGetBasis(CVector& x, CVector& y, CVector& z) {
   const float* m = m_modelView[m_modelViewDepth].m;

@@ -60,13 +60,6 @@ uint32_t TransformFlags(rend::TgMode mode) {
   return d3d::TTFF_DISABLE;
 }
 
-CMatrix Translation(float x, float y) {
-  CMatrix t;
-  t.m[12] = x;
-  t.m[13] = y;
-  return t;
-}
-
 }  // namespace
 
 void CDevice::SetStageState(int stage, rend::BlendMode channel, rend::TextureState op) {
@@ -140,11 +133,10 @@ void CDevice::TgEnableSetMatrixStr(int stage, const CMatrix& m, bool inCameraSpa
 
 void CDevice::TgEnableSetLinearSt(int stage, float scaleS, float scaleT, float originX, float originY, float angle,
                                   bool inCameraSpace, float, float, float, float) {
-  CMatrix scale;
-  scale.m[0] = scaleS;
-  scale.m[5] = scaleT;
-  scale.m[10] = 0.0f;
+  const CMatrix scale = CMatrix::Scaling(scaleS, scaleT, 0.0f);
   CMatrix turn;
   turn.SetRotationZ(-angle);
-  TgEnableSetMatrixSt(stage, Translation(-originX, -originY) * scale * turn * Translation(0.5f, 0.5f), inCameraSpace);
+  const CMatrix m =
+      CMatrix::Translation(-originX, -originY, 0.0f) * scale * turn * CMatrix::Translation(0.5f, 0.5f, 0.0f);
+  TgEnableSetMatrixSt(stage, m, inCameraSpace);
 }

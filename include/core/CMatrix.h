@@ -18,6 +18,22 @@ struct CMatrix {
   constexpr CMatrix(const CMatrix& other) = default;
   constexpr CMatrix& operator=(const CMatrix& other) = default;
 
+  // A translation by (x, y, z) and a scaling along the axes.
+  static constexpr CMatrix Translation(float x, float y, float z) {
+    CMatrix t;
+    t.m[12] = x;
+    t.m[13] = y;
+    t.m[14] = z;
+    return t;
+  }
+  static constexpr CMatrix Scaling(float x, float y, float z) {
+    CMatrix s;
+    s.m[0] = x;
+    s.m[5] = y;
+    s.m[10] = z;
+    return s;
+  }
+
   void identity();
   // Each sets the whole matrix: a rotation by angle radians about one axis.
   void SetRotationX(float angle);

@@ -14,14 +14,6 @@ constexpr uint32_t kRed = Argb(255, 255, 0, 0);
 constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
 constexpr float kPi = 3.14159265f;
 
-CMatrix Translation(float x, float y, float z) {
-  CMatrix t;
-  t.m[12] = x;
-  t.m[13] = y;
-  t.m[14] = z;
-  return t;
-}
-
 // A left-handed perspective projection with the given vertical field of view.
 CMatrix Perspective(float fov, float zn, float zf) {
   CMatrix p;
@@ -96,7 +88,7 @@ TEST_F(RendererMatrices, InverseFollowsTheTopThroughPushAndPop) {
   ASSERT_TRUE(MakeDevice());
   m_renderer->MatPush();
   m_renderer->MatTranslate(1.0f, 2.0f, 3.0f);
-  ExpectMatrix(m_renderer->MatGetInv(), Translation(-1, -2, -3));
+  ExpectMatrix(m_renderer->MatGetInv(), CMatrix::Translation(-1, -2, -3));
   m_renderer->MatPop(false);
   ExpectMatrix(m_renderer->MatGetInv(), CMatrix());
 }
@@ -127,7 +119,7 @@ TEST_F(RendererMatrices, MulAppliesTheNewMatrixFirstAndMulRLast) {
   DrawSquare(0, 0, 0.1f, kRed);
   EXPECT_TRUE(ColorNear(PixelAtClip(0.5f, 0), kRed));
   ClearTo(kBlack);
-  m_renderer->MatSet(Translation(0.5f, 0.0f, 0.0f));
+  m_renderer->MatSet(CMatrix::Translation(0.5f, 0.0f, 0.0f));
   m_renderer->MatMulR(half);
   DrawSquare(0, 0, 0.1f, kGreen);
   EXPECT_TRUE(ColorNear(PixelAtClip(0.25f, 0), kGreen));
@@ -175,17 +167,17 @@ class RendererStackRoom : public RendererMatrices, public ::testing::WithParamIn
 TEST_P(RendererStackRoom, PushesPastTheLastLevelStayThere) {
   ASSERT_TRUE(MakeDevice());
   const StackRoomCase& c = GetParam();
-  c.set(*m_renderer, Translation(0, 0, 0));
+  c.set(*m_renderer, CMatrix::Translation(0, 0, 0));
   const int pushes = c.levels + 5;
   for (int i = 1; i <= pushes; ++i) {
     (m_renderer->*c.push)();
-    c.set(*m_renderer, Translation(static_cast<float>(i), 0, 0));
+    c.set(*m_renderer, CMatrix::Translation(static_cast<float>(i), 0, 0));
   }
-  ExpectMatrix((m_renderer->*c.get)(), Translation(static_cast<float>(pushes), 0, 0));
+  ExpectMatrix((m_renderer->*c.get)(), CMatrix::Translation(static_cast<float>(pushes), 0, 0));
   c.pop(*m_renderer);
-  ExpectMatrix((m_renderer->*c.get)(), Translation(static_cast<float>(c.levels - 2), 0, 0));
+  ExpectMatrix((m_renderer->*c.get)(), CMatrix::Translation(static_cast<float>(c.levels - 2), 0, 0));
   for (int i = 0; i < c.levels; ++i) c.pop(*m_renderer);
-  ExpectMatrix((m_renderer->*c.get)(), Translation(0, 0, 0));
+  ExpectMatrix((m_renderer->*c.get)(), CMatrix::Translation(0, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(

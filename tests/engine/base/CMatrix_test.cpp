@@ -37,13 +37,6 @@ CMatrix RotZ(float a) {
   r.SetRotationZ(a);
   return r;
 }
-CMatrix Translation(float x, float y, float z) {
-  CMatrix t;
-  t.m[12] = x;
-  t.m[13] = y;
-  t.m[14] = z;
-  return t;
-}
 // The rotation the Euler angles describe: roll about Z, then pitch about X, then yaw about Y.
 CMatrix FromEuler(float yaw, float pitch, float roll) { return RotZ(roll) * RotX(pitch) * RotY(yaw); }
 
@@ -87,7 +80,7 @@ TEST(CMatrix, RotationsSetTheDirect3DElements) {
   expectZ.m[5] = c;
 
   // Set on a matrix that held something else: the rest becomes identity.
-  CMatrix m = Translation(5.0f, 6.0f, 7.0f);
+  CMatrix m = CMatrix::Translation(5.0f, 6.0f, 7.0f);
   m.SetRotationX(angle);
   ExpectMatrix(m, expectX);
   m.SetRotationY(angle);
@@ -122,8 +115,8 @@ TEST(CMatrix, ProductIsTheRowByColumnProduct) {
 }
 
 TEST(CMatrix, TransformingByProductEqualsTransformingByFirstThenSecond) {
-  CMatrix a = RotX(0.4f) * Translation(1.0f, -2.0f, 3.0f);
-  CMatrix b = RotZ(1.1f) * RotY(-0.3f) * Translation(-4.0f, 0.5f, 2.0f);
+  CMatrix a = RotX(0.4f) * CMatrix::Translation(1.0f, -2.0f, 3.0f);
+  CMatrix b = RotZ(1.1f) * RotY(-0.3f) * CMatrix::Translation(-4.0f, 0.5f, 2.0f);
   const CVector points[] = {CVector(0, 0, 0), CVector(1, 2, 3), CVector(-5.0f, 0.25f, 9.0f)};
   for (const CVector& p : points) {
     CVector viaProduct = (a * b).TransformPoint(p);
@@ -135,8 +128,8 @@ TEST(CMatrix, TransformingByProductEqualsTransformingByFirstThenSecond) {
   }
   // Translate then rotate differs from rotate then translate.
   CVector p(1, 0, 0);
-  ExpectVector((Translation(1, 0, 0) * RotZ(kPi / 2)).TransformPoint(p), 0.0f, 2.0f, 0.0f);
-  ExpectVector((RotZ(kPi / 2) * Translation(1, 0, 0)).TransformPoint(p), 1.0f, 1.0f, 0.0f);
+  ExpectVector((CMatrix::Translation(1, 0, 0) * RotZ(kPi / 2)).TransformPoint(p), 0.0f, 2.0f, 0.0f);
+  ExpectVector((RotZ(kPi / 2) * CMatrix::Translation(1, 0, 0)).TransformPoint(p), 1.0f, 1.0f, 0.0f);
 }
 
 TEST(CMatrix, TransposedSwapsRowsAndColumns) {
@@ -161,7 +154,7 @@ TEST(CMatrix, RotateVectorUsesUpperThreeByThreeOnly) {
 }
 
 TEST(CMatrix, RotateVectorInvUndoesARotation) {
-  CMatrix r = FromEuler(0.9f, -0.4f, 2.2f) * Translation(10.0f, 20.0f, 30.0f);
+  CMatrix r = FromEuler(0.9f, -0.4f, 2.2f) * CMatrix::Translation(10.0f, 20.0f, 30.0f);
   const CVector vectors[] = {CVector(1, 0, 0), CVector(0.3f, -7.0f, 2.5f), CVector(-1, -1, -1)};
   for (const CVector& v : vectors) {
     ExpectVector(r.RotateVectorInv(r.RotateVector(v)), v.x, v.y, v.z);
@@ -262,7 +255,7 @@ TEST(CMatrix, EulerAnglesSurviveRoundingPastOne) {
 }
 
 TEST(CMatrix, LookAtAlongZIsTheIdentity) {
-  CMatrix m = Translation(3, 3, 3);
+  CMatrix m = CMatrix::Translation(3, 3, 3);
   m.m[1] = 5.0f;
   m.LookAt(CVector(0, 0, 0), CVector(0, 0, 1), CVector(0, 1, 0));
   ExpectMatrix(m, CMatrix());
