@@ -13,6 +13,7 @@ Scriptlet::~Scriptlet() { FreeText(); }
 
 int32_t Scriptlet::Load(const char* fileName) {
   FreeText();
+  m_source = CStr(fileName);
   FileSystem* fileSystem = g_Kernel->GetFileSystem();
   ref_ptr<cmn::FileStream> stream(fileSystem ? fileSystem->CreateStream() : nullptr);
   if (!stream || !stream->Open(fileName, cmn::FILE_MODE_READ)) {
@@ -31,6 +32,11 @@ int32_t Scriptlet::Load(const char* fileName) {
   stream->Close();
   m_loaded = true;
   return SCRIPT_SUCCESS;
+}
+
+int32_t Scriptlet::Reload() {
+  const CStr source = m_source;
+  return Load(source.c_str());
 }
 
 int32_t Scriptlet::Run(const char* chunkName) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/stringvok.h"
+
 class Scriptlet {
  public:
   Scriptlet() = default;
@@ -11,8 +13,12 @@ class Scriptlet {
   Scriptlet& operator=(const Scriptlet&) = delete;
   ~Scriptlet();
 
-  // 0 when the whole file was read, 2 otherwise (the text is then gone).
+  // 0 when the whole file was read, 2 otherwise (the text is then gone). The name is kept as
+  // given: the file system finds relative names in any spelling, but an absolute path only as
+  // it is on disk.
   int32_t Load(const char* fileName);
+  // Load again from the name of the last Load.
+  int32_t Reload();
   // The code of running the text on the current script server; 6 when nothing is loaded.
   int32_t Run(const char* chunkName);
   void FreeText();
@@ -20,6 +26,7 @@ class Scriptlet {
   bool IsLoaded() const { return m_loaded; }
 
  private:
+  CStr m_source;
   char* m_text = nullptr;
   int32_t m_size = 0;
   bool m_loaded = false;

@@ -169,8 +169,9 @@ int32_t vokScriptServer::RunFile(const char* fileName) {
   GetLastScriptError().file = name;
   auto cached = m_scripts.find(name);
   if (cached != m_scripts.end()) return cached->second->Run(name.c_str());
+  // The name is normalised for the cache and the chunk only: an absolute path is read as given.
   Scriptlet script;
-  const int32_t code = script.Load(name.c_str());
+  const int32_t code = script.Load(fileName);
   if (code != SCRIPT_SUCCESS) return code;
   return script.Run(name.c_str());
 }
@@ -227,14 +228,14 @@ int32_t vokScriptServer::ReloadScript(const char* normalisedName) {
   if (!m_initialised) return SCRIPT_NOT_INITIALISED;
   auto cached = m_scripts.find(CStr(normalisedName));
   if (cached == m_scripts.end()) return SCRIPT_UNKNOWN_ERROR;
-  return cached->second->Load(normalisedName);
+  return cached->second->Reload();
 }
 
 int32_t vokScriptServer::ReloadAllScripts() {
   if (!m_initialised) return SCRIPT_NOT_INITIALISED;
   int32_t lastFailure = SCRIPT_SUCCESS;
-  for (auto& [name, script] : m_scripts) {
-    const int32_t code = script->Load(name.c_str());
+  for (auto& entry : m_scripts) {
+    const int32_t code = entry.second->Reload();
     if (code != SCRIPT_SUCCESS) lastFailure = code;
   }
   return lastFailure;

@@ -87,6 +87,25 @@ TEST_F(ScriptFileTest, FilesThatAreNotCachedAreReadOnEveryRun) {
   EXPECT_EQ(Number("seen"), 2.0);
 }
 
+// A leading "/" is an absolute path: read from the disk as spelled, in a folder that no data
+// source names, and reloaded from the same spelling.
+TEST_F(ScriptFileTest, AbsolutePathsOutsideTheDataSourcesRunAndReload) {
+  TempDir outside;
+  outside.Write("Scripts/Abs.lua", "absolute = 1");
+  const std::string run = outside.File("Scripts/Abs.lua");
+  ASSERT_EQ(m_server->RunFile(run.c_str()), SCRIPT_SUCCESS);
+  EXPECT_EQ(Number("absolute"), 1.0);
+
+  outside.Write("Scripts/Cached.lua", "cached = 1");
+  const std::string cached = outside.File("Scripts/Cached.lua");
+  ASSERT_EQ(m_server->AddScript(cached.c_str()), SCRIPT_SUCCESS);
+  outside.Write("Scripts/Cached.lua", "cached = 2");
+  EXPECT_EQ(m_server->ReloadAllScripts(), SCRIPT_SUCCESS);
+  ASSERT_EQ(m_server->ReloadScript(vokScriptServer::NormaliseName(cached.c_str()).c_str()), SCRIPT_SUCCESS);
+  ASSERT_EQ(m_server->RunFile(cached.c_str()), SCRIPT_SUCCESS);
+  EXPECT_EQ(Number("cached"), 2.0);
+}
+
 TEST_F(ScriptFileTest, ExecuteScriptRunsAFileFromAScript) {
   const std::string name = Write("c.lua", "function FromFile() return 7 end");
   ASSERT_EQ(Run("code = EXECUTE_SCRIPT('" + name + "')"), SCRIPT_SUCCESS);
