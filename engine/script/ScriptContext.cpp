@@ -117,7 +117,9 @@ const char* ScriptContext::GetString(int32_t i) {
 
 bool ScriptContext::GetBool(int32_t i) {
   const int index = StackIndex(i);
-  return ArgType(i) != LUA_TNONE && lua_toboolean(m_L, index) != 0;
+  const int type = ArgType(i);
+  if (type == LUA_TNUMBER) return lua_tonumber(m_L, index) != 0;
+  return type != LUA_TNONE && lua_toboolean(m_L, index) != 0;
 }
 
 CVector* ScriptContext::GetVector(int32_t i) {

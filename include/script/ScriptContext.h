@@ -48,9 +48,10 @@ class ScriptContext {
   virtual int32_t PushVector(const CVector& value);
   virtual int32_t PushParam(const GAIParam& value);
 
-  // Lua's truth: nil and false are false, every other value is true. A position past the
-  // last argument reads as nil. Declared after the pushers so that the earlier slots keep
-  // their order.
+  // A flag as scripts written for Lua 4.0 pass it, which has no boolean type: a number is
+  // true when it is not 0 (so Toggle(0) means false); nil and false are false, every other
+  // value is true. A position past the last argument reads as nil. Declared after the pushers
+  // so that the earlier slots keep their order.
   virtual bool GetBool(int32_t i);
 
   virtual ~ScriptContext() = default;

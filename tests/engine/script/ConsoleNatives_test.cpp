@@ -78,12 +78,14 @@ TEST_F(ConsoleNatives, ExecuteCommandRunsTheLineOutsideTheHistory) {
   EXPECT_NE(Recalled(), "/sndVolume 9");
 }
 
+// Scripts written for Lua 4.0 pass flags as numbers: 0 closes the console, as nil does.
 TEST_F(ConsoleNatives, ToggleOpensAndClosesByTheScriptsTruth) {
   const struct {
     const char* argument;
     int32_t state;
   } cases[] = {
       {"true", vokConsole::STATE_OPEN},    {"false", vokConsole::STATE_CLOSED}, {"1", vokConsole::STATE_OPEN},
+      {"0", vokConsole::STATE_CLOSED},     {"0", vokConsole::STATE_CLOSED},     {"-2", vokConsole::STATE_OPEN},
       {"nil", vokConsole::STATE_CLOSED},   {"'yes'", vokConsole::STATE_OPEN},   {"", vokConsole::STATE_CLOSED},
   };
   for (const auto& c : cases) {

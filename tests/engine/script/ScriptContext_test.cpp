@@ -129,12 +129,13 @@ TEST_F(ScriptContextTest, NumbersAreReadFromNumbersAndStrings) {
   }
 }
 
+// Scripts written for Lua 4.0 pass flags as numbers: 0 is false there.
 TEST_F(ScriptContextTest, BoolsFollowTheScriptsTruth) {
   const struct {
     const char* argument;
     float value;
   } cases[] = {
-      {"true", 1}, {"false", 0}, {"nil", 0}, {"", 0}, {"0", 1}, {"''", 1}, {"{}", 1},
+      {"true", 1}, {"false", 0}, {"nil", 0}, {"", 0}, {"0", 0}, {"2", 1}, {"-0.5", 1}, {"''", 1}, {"{}", 1},
   };
   for (const auto& c : cases) {
     auto values = Eval(std::string("probe:Bool(") + c.argument + ")");
