@@ -30,6 +30,8 @@ constexpr float kStatsTop = 30.0f;
 constexpr float kStatsLineStep = 15.0f;
 constexpr float kStatsFontSize = 11.0f;
 constexpr int32_t kStatsFontFlags = 1;
+// The UI string of the network start's prompt to press a key.
+const char* const kPressKeyString = "PressKey";
 
 EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
 
@@ -77,13 +79,15 @@ void vokApplication::RunNetworkStart() {
   }
 }
 
+// The client draws at once; every other side shows the loading screen with its key prompt and
+// waits for a key before the game runs.
 void vokApplication::FinishNetworkStart(NetStartSync& net) {
   if (net.GetMode() == NetStartSync::MODE_CLIENT) {
     m_renderEnabled = 1;
     m_waitingForKey = 0;
-  } else if (!m_waitingForKey) {
-    // The server's side waits for a key; the loading screen's prompt is not part of this build.
-    WaitForKeyPress();
+  } else {
+    DrawLoadingScreen(0, GetString(CStr(kPressKeyString)).c_str());
+    if (!m_waitingForKey) WaitForKeyPress();
   }
   m_waitingForNetStart = 0;
 }

@@ -12,6 +12,7 @@
 #include "core/Console.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "engine/app/GameServices.h"
 #include "engine/app/vokApplication.h"
 #include "support/FakeRenderer.h"
 #include "support/PumpedApplication.h"
@@ -39,6 +40,30 @@ class TestApplication final : public testing_support::PumpedApplication {
   std::vector<bool> m_renders;
   std::vector<int32_t> m_events;
   int m_frameMoves = 0;
+};
+
+// The network manager's start synchronisation as a test sets it.
+class FakeNet final : public NetStartSync {
+ public:
+  int32_t GetMode() const override { return m_mode; }
+  bool IsStartRequested() const override { return m_requested; }
+  bool IsWaitingForPeers() override { return m_waitingForPeers; }
+  bool CheckAllStarted() override { return m_allStarted; }
+  int32_t FindBrokenPeer() override { return m_brokenPeer; }
+
+  int32_t m_mode = MODE_LOCAL;
+  bool m_requested = true;
+  bool m_waitingForPeers = true;
+  bool m_allStarted = false;
+  int32_t m_brokenPeer = -1;
+};
+
+// A game server that counts the starts.
+class FakeServer final : public GameStartQuit {
+ public:
+  void StartGame() override { ++m_starts; }
+  void SendQuitGame() override {}
+  int m_starts = 0;
 };
 
 class AppFixture : public ::testing::Test {

@@ -115,28 +115,6 @@ TEST_F(FrameTest, WorldToScreenGivesThePixelWidthOfALengthAtItsDistance) {
 
 // ---- The network start ----
 
-class FakeNet final : public NetStartSync {
- public:
-  int32_t GetMode() const override { return m_mode; }
-  bool IsStartRequested() const override { return m_requested; }
-  bool IsWaitingForPeers() override { return m_waitingForPeers; }
-  bool CheckAllStarted() override { return m_allStarted; }
-  int32_t FindBrokenPeer() override { return m_brokenPeer; }
-
-  int32_t m_mode = MODE_LOCAL;
-  bool m_requested = true;
-  bool m_waitingForPeers = true;
-  bool m_allStarted = false;
-  int32_t m_brokenPeer = -1;
-};
-
-class FakeServer final : public GameStartQuit {
- public:
-  void StartGame() override { ++m_starts; }
-  void SendQuitGame() override {}
-  int m_starts = 0;
-};
-
 struct NetCase {
   const char* name;
   int32_t mode;
@@ -150,6 +128,8 @@ struct NetCase {
   bool renderEnabled;
   int frameMoves;
   int gameStarts;
+  // The loading screen with the key prompt was drawn (it alone clears the colour target).
+  bool prompt;
 };
 
 class NetworkStartTest : public AppFixture, public ::testing::WithParamInterface<NetCase> {
@@ -173,7 +153,11 @@ TEST_P(NetworkStartTest, TheFrameWaitsUntilThePeersAreReady) {
   SetGameServer(&m_server);
   m_app.DisableRender();
   m_app.RequestNetworkStart();
+  m_renderer.ClearCalls();
   m_app.Frame();
+  int prompts = 0;
+  for (const FakeRenderer::Call& call : m_renderer.CallsNamed("ClearViewport")) prompts += call.args == "1,0";
+  EXPECT_EQ(prompts, c.prompt ? 1 : 0);
   EXPECT_EQ(m_app.IsWaitingForNetworkStart(), c.waitingForNetStart);
   EXPECT_EQ(m_app.IsWaitingForKey(), c.waitingForKey);
   EXPECT_EQ(m_app.IsRenderEnabled(), c.renderEnabled);
@@ -186,14 +170,15 @@ TEST_P(NetworkStartTest, TheFrameWaitsUntilThePeersAreReady) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NetworkStartTest,
     ::testing::Values(
-        // name, mode, requested, peers, all started, broken | net wait, key wait, render, moves, starts
-        NetCase{"LocalGameStartsAtOnce", 0, true, true, false, -1, false, false, false, 1, 1},
-        NetCase{"NotRequestedYet", 1, false, true, true, -1, true, false, false, 0, 0},
-        NetCase{"StillWaitingForPeers", 1, true, true, false, -1, true, false, false, 0, 0},
-        NetCase{"ServerConfirmedWaitsForAKey", 1, true, true, true, -1, false, true, false, 0, 0},
-        NetCase{"ClientConfirmedDraws", 2, true, true, true, -1, false, false, true, 1, 0},
-        NetCase{"BrokenPeerEndsTheWait", 1, true, true, false, 0, false, false, true, 1, 1},
-        NetCase{"ClientWithoutPeersToWaitFor", 2, true, false, false, -1, false, false, true, 1, 0}),
+        // name, mode, requested, peers, all started, broken | net wait, key wait, render, moves, starts, prompt
+        NetCase{"LocalGameStartsAtOnce", 0, true, true, false, -1, false, false, false, 1, 1, false},
+        NetCase{"NotRequestedYet", 1, false, true, true, -1, true, false, false, 0, 0, false},
+        NetCase{"StillWaitingForPeers", 1, true, true, false, -1, true, false, false, 0, 0, false},
+        NetCase{"ServerConfirmedWaitsForAKey", 1, true, true, true, -1, false, true, false, 0, 0, true},
+        NetCase{"ClientConfirmedDraws", 2, true, true, true, -1, false, false, true, 1, 0, false},
+        NetCase{"BrokenPeerEndsTheWait", 1, true, true, false, 0, false, false, true, 1, 1, false},
+        NetCase{"ClientWithoutPeersToWaitFor", 2, true, false, false, -1, false, false, true, 1, 0, false},
+        NetCase{"ServerWithoutPeersToWaitFor", 1, true, false, false, -1, false, true, false, 0, 0, true}),
     [](const ::testing::TestParamInfo<NetCase>& info) { return std::string(info.param.name); });
 
 // ---- Display modes ----

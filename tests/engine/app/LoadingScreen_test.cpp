@@ -174,6 +174,27 @@ TEST_F(LoadingScreenTest, FullBarFallbackPictureAndLevelFileNameWhenNothingElseI
   EXPECT_EQ(image.At(381, 350) & 0x00FFFFFFu, 0u);
 }
 
+// When every peer has started, the server's frame shows the picture screen at progress 0 with
+// the UI string "PressKey" on the bar, exactly as the screen draws itself, and waits for a key.
+TEST_F(LoadingScreenTest, AConfirmedNetworkStartShowsThePressKeyPromptAndWaitsForAKey) {
+  app.GetStrings().SetString(CStr("PressKey"), CStrW(u"Press any key to begin"));
+  ASSERT_EQ(app.DrawLoadingScreen(0, u"Press any key to begin"), 1);
+  const TestImage expected = Shown();
+  ASSERT_EQ(app.ClearScreen(), 1);
+  ASSERT_NE(Shown().pixels, expected.pixels);
+
+  app_test::FakeNet net;
+  net.m_mode = NetStartSync::MODE_SERVER;
+  net.m_allStarted = true;
+  SetNetManager(&net);
+  app.RequestNetworkStart();
+  app.RunFrame();
+  SetNetManager(nullptr);
+  EXPECT_TRUE(app.IsWaitingForKey());
+  EXPECT_FALSE(app.IsWaitingForNetworkStart());
+  EXPECT_TRUE(Shown().pixels == expected.pixels) << "the frame did not show the prompt screen";
+}
+
 TEST_F(LoadingScreenTest, DotsShowTheTenthOfProgressOverTheRing) {
   EXPECT_EQ(app.DrawLoadingDots(37), 1);
   const TestImage image = Shown();
