@@ -10,7 +10,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "platform/dynlib/DynLib.h"
 #include "engine/app/InputReplay.h"
-#include "engine/ui/ControlClasses.h"
+#include "engine/app/ApplicationClasses.h"
 #include "platform/sound/CVOKSoundManager.h"
 #include "platform/sysinfo/SystemInfo.h"
 #include "platform/window/Window.h"
@@ -27,21 +27,26 @@ bool IsTokenByte(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
 
 vokApplication* GetApplication() { return g_application; }
 
+// The script server comes first: its class takes the index after the console's, before the
+// application's classes, and the natives are registered with it.
 vokApplication::vokApplication() {
-  m_oneFrameProfiler = m_profilers.AddProfiler(CStr("OneFrame"), kProfilerPeriod);
-  m_renderProfiler = m_profilers.AddProfiler(CStr("Render"), kProfilerPeriod);
   m_settings.Load();
-  RegisterControlClasses();
   g_application = this;
   m_eventHandler = this;
   m_startDir = plat::CurrentDirectory().c_str();
   m_programPath = plat::ProgramPath().c_str();
   vokSoundManager = nullptr;
+  StartScripting();
+  RegisterApplicationClasses();
+  m_oneFrameProfiler = m_profilers.AddProfiler(CStr("OneFrame"), kProfilerPeriod);
+  m_renderProfiler = m_profilers.AddProfiler(CStr("Render"), kProfilerPeriod);
+  RegisterNatives();
 }
 
 vokApplication::~vokApplication() {
   // Without a renderer the picture went with the device.
   if (m_renderer && m_loadingScreen.levelPicture >= 0) m_renderer->ReleaseTexture(m_loadingScreen.levelPicture);
+  StopScripting();
   if (g_application == this) g_application = nullptr;
 }
 

@@ -48,8 +48,6 @@ EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
 
 bool vokApplication::init(const CStr& configPath, wnd::Window* hostWindow, const CStr& logName,
                           const CStr& commandLine) {
-  // Scripts and natives need the script server before anything else runs.
-  StartScripting();
   const uint32_t startTime = g_Kernel->GetTimer()->GetTime();
   if (!StartCore(configPath, logName, commandLine) || !StartDevices(hostWindow) || !StartContent()) {
     ReleaseEngine();
@@ -239,16 +237,13 @@ void vokApplication::ReleaseEngine() {
   ReleaseInput();
   ReleaseRenderer();
   ReleaseWindow();
-  StopScripting();
 }
 
 // A script server that already runs (started by whoever made the Kernel) is used as it is
 // and left running.
 void vokApplication::StartScripting() {
   if (!g_Kernel->m_scriptServer) m_scripting = StartScriptServer(*g_Kernel) != nullptr;
-  if (!g_Kernel->m_scriptServer) return;
-  RegisterNatives();
-  InstallScriptConsoleHost(*g_Kernel);
+  if (g_Kernel->m_scriptServer) InstallScriptConsoleHost(*g_Kernel);
 }
 
 void vokApplication::StopScripting() {

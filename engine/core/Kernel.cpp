@@ -137,10 +137,20 @@ Object* Kernel::CreateObject(rtClass* cls) {
   return obj;
 }
 
+// Names come from data (dialog and scene files): a class that has no create function (an
+// abstract one, or one reserved for a part not built in) is refused here with a log line
+// rather than reported as a failed assertion.
 Object* Kernel::New(const CStr& name) {
-  if (rtClass* cls = FindClass(name)) return CreateObject(cls);
-  VOK_LOG(LOG_INFO, CStr("Kernel::New -- class ") + name + CStr(" is not registered "));
-  return nullptr;
+  rtClass* cls = FindClass(name);
+  if (!cls) {
+    VOK_LOG(LOG_INFO, CStr("Kernel::New -- class ") + name + CStr(" is not registered "));
+    return nullptr;
+  }
+  if (!cls->m_fnCreateObject) {
+    VOK_LOG(LOG_INFO, CStr("Kernel::New -- class ") + name + CStr(" cannot be created"));
+    return nullptr;
+  }
+  return CreateObject(cls);
 }
 
 void Kernel::OnObjectDestroyed(Object* obj) {

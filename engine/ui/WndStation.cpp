@@ -18,13 +18,6 @@ constexpr float kScreenWidth = 1024.0f;
 constexpr float kScreenHeight = 768.0f;
 const char* const kDefaultCursorPath = "data\\cursors\\default.cursor";
 
-// Dialog files create windows by class name, so the classes are known to the Kernel.
-void RegisterWindowClasses() {
-  for (rtClass* record : {Wnd::GetClassRecord(), ModalWnd::GetClassRecord(), WndStation::GetStationRecord()}) {
-    if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
-  }
-}
-
 int16_t Low(int32_t word) { return static_cast<int16_t>(static_cast<uint32_t>(word) & 0xFFFFu); }
 int16_t High(int32_t word) { return static_cast<int16_t>(static_cast<uint32_t>(word) >> 16); }
 
@@ -48,7 +41,6 @@ rtClass* WndStation::GetStationRecord() {
 rtClass* WndStation::GetStationClass() const { return GetStationRecord(); }
 
 WndStation::WndStation() {
-  RegisterWindowClasses();
   g_station = this;
   m_hover = this;
   m_focus = this;

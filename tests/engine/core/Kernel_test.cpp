@@ -104,6 +104,17 @@ TEST(KernelClasses, CreateWithoutCreateFunctionReportsAndYieldsNull) {
   EXPECT_NE(asserts.Locations()[0].find("rtClass.cpp:"), std::string::npos);
 }
 
+// Data names classes: one that cannot be made is refused with a log line, not an assertion.
+TEST(KernelClasses, NewOfAClassWithoutCreateFunctionLogsAndYieldsNull) {
+  static rtClass abstract = {"AbstractByName", 1, nullptr, &Object::GetClassRecord, -1, nullptr, 0};
+  if (!g_Kernel->FindClass("AbstractByName")) g_Kernel->RegisterClass(&abstract);
+  AssertCapture asserts;
+  LogCapture log;
+  EXPECT_EQ(g_Kernel->New("AbstractByName"), nullptr);
+  EXPECT_TRUE(asserts.Expressions().empty());
+  EXPECT_TRUE(log.Contains("Kernel::New -- class AbstractByName cannot be created"));
+}
+
 TEST(KernelClasses, IsKindOfFollowsParentsOnly) {
   Bird bird;
   EXPECT_TRUE(bird.IsKindOf(Bird::GetClassRecord()));

@@ -216,7 +216,8 @@ TEST_F(DialogFileTest, ChildrenThatAreNotWindowsAreRefusedBeforeTheyAreMade) {
   } cases[] = {
       {"plain object", "<Node name=\"bad\" class=\"Object\"/>", "class Object of bad is not a window class"},
       {"console", "<Node name=\"bad\" class=\"vokConsole\"/>", "class vokConsole of bad is not a window class"},
-      {"station", "<Node name=\"bad\" class=\"WndStation\"/>", "class WndStation of bad is not a window class"},
+      {"station", "<Node name=\"bad\" class=\"WndStation\"/>", "Kernel::New -- class WndStation is not registered"},
+      {"reserved scene class", "<Node name=\"bad\" class=\"Node\"/>", "class Node of bad is not a window class"},
       {"unknown", "<Node name=\"bad\" class=\"NoSuchWnd\"/>", "Kernel::New -- class NoSuchWnd is not registered"},
       {"extern object", std::string("<Node name=\"bad\" extern=\"") + library.c_str() + ":plain\"/>",
        "class Object of bad is not a window class"},
