@@ -40,8 +40,8 @@ void SpendBudget(lua_State* L, lua_Debug*) {
   luaL_error(L, "instruction budget spent");
 }
 
-// Scripts that misuse vectors report assertions by design; the fuzzer looks for crashes.
-void IgnoreAssert(const CStr&, const CStr&) {}
+// A script reaches no engine assertion: in the program one would end it.
+void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
 int Echo(funcStack& stack) {
   while (stack.m_curInArg < stack.m_numInArgs) stack.AddOut() = stack.NextIn();
@@ -83,7 +83,7 @@ bool Start(vokScriptServer* server) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static vokScriptServer* server = NewServer();
-  g_Kernel->SetAssertHandler(IgnoreAssert);
+  g_Kernel->SetAssertHandler(Trap);
   PublishedObject();
   g_Kernel->RegisterObject(server, "script server");
   if (!Start(server)) return 0;

@@ -29,7 +29,10 @@ bool DeviceTestOptions::Parse(const char* text) {
     const std::size_t equals = pair.find('=');
     const std::string_view name = pair.substr(0, equals);
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-    int32_t* target = name == "loseDevice" ? &m_loseDevice : name == "failResets" ? &m_failResets : nullptr;
+    int32_t* target = name == "loseDevice"   ? &m_loseDevice
+                      : name == "failResets" ? &m_failResets
+                      : name == "failLocks"  ? &m_failLocks
+                                             : nullptr;
     if (!target || !ParseCount(value, *target)) m_errors.push_back(std::string("bad pair \"") + std::string(pair) + "\"");
   }
   return m_errors.empty();
@@ -41,4 +44,5 @@ void DeviceTestOptions::Apply(d3d::TestControl& control) const {
     control.lostChecks = m_loseDevice;
   }
   control.failResets = m_failResets;
+  control.failBufferLocks = m_failLocks;
 }

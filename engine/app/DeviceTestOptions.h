@@ -4,6 +4,8 @@
 //
 //   loseDevice=<n>   the device is lost at the first frame and stays lost for n frames
 //   failResets=<n>   the next n device resets (display-mode switches) fail
+//   failLocks=<n>    the next n vertex and index buffer locks fail (two in a row make the
+//                    renderer report its fatal lock problem)
 //
 // Counts are decimal, 0 to 100000. A pair that does not parse is skipped and noted.
 
@@ -24,6 +26,7 @@ class DeviceTestOptions {
 
   int32_t m_loseDevice = 0;
   int32_t m_failResets = 0;
+  int32_t m_failLocks = 0;
 
  private:
   std::vector<std::string> m_errors;

@@ -8,6 +8,7 @@
 #include "core/Timer.h"
 #include "engine/core/CpuClock.h"
 #include "engine/video/VideoPlayer.h"
+#include "platform/debug/Debug.h"
 #include "platform/dynlib/DynLib.h"
 #include "engine/app/InputReplay.h"
 #include "engine/app/ApplicationClasses.h"
@@ -21,6 +22,11 @@ vokApplication* g_application = nullptr;
 
 constexpr uint32_t kProfilerPeriod = 30;
 
+// While the application lives, the Kernel's assertion reports go to it.
+void ReportToApplication(const CStr& where, const CStr& expression) {
+  if (vokApplication* app = GetApplication()) app->ReportAssert(where, expression);
+}
+
 bool IsTokenByte(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
 
 }  // namespace
@@ -32,6 +38,8 @@ vokApplication* GetApplication() { return g_application; }
 vokApplication::vokApplication() {
   m_settings.Load();
   g_application = this;
+  m_previousAssertHandler = g_Kernel->SetAssertHandler(ReportToApplication);
+  m_mainThread = std::this_thread::get_id();
   m_eventHandler = this;
   m_startDir = plat::CurrentDirectory().c_str();
   m_programPath = plat::ProgramPath().c_str();
@@ -47,7 +55,22 @@ vokApplication::~vokApplication() {
   // Without a renderer the picture went with the device.
   if (m_renderer && m_loadingScreen.levelPicture >= 0) m_renderer->ReleaseTexture(m_loadingScreen.levelPicture);
   StopScripting();
-  if (g_application == this) g_application = nullptr;
+  if (g_application == this) {
+    g_Kernel->SetAssertHandler(m_previousAssertHandler);
+    g_application = nullptr;
+  }
+}
+
+// From another thread (the input plug-in's poll) the input could only be stopped by waiting
+// for that very thread, and the device belongs to the main thread: the report goes on without
+// freeing them.
+void vokApplication::ReportAssert(const CStr& where, const CStr& expression) {
+  if (std::this_thread::get_id() == m_mainThread) {
+    ReleaseInput();
+    ReleaseRenderer();
+  }
+  VOK_LOG(LOG_INFO, CStr("Assertion failed at ") + where + "\nexpression " + expression);
+  plat::FailAssertion(expression.c_str(), where.c_str(), 0);
 }
 
 const char* vokApplication::BuildBanner() { return "Ostragar release build v1.2 (" __DATE__ " " __TIME__ ")"; }

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppEvent.h"
 #include "core/ConsoleHandler.h"
 #include "core/CRect.h"
 #include "core/IRenderer.h"
+#include "core/Kernel.h"
 #include "core/Profiler.h"
 #include "core/stringW.h"
 #include "core/stringvok.h"
@@ -132,6 +134,8 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   // The folder the plug-ins are loaded from; empty (the default) means the program's folder.
   // Test programs, which live elsewhere in the build, point it at the plug-ins.
   static void SetPluginFolder(const std::string& folder);
+  // Each lets go of its plug-in at most once, also when called again from inside the release
+  // (an assertion that the plug-in reports while it shuts down).
   void ReleaseRenderer();
   void ReleaseInput();
   // The sound manager (when sound or music is on), the menu track and the video player.
@@ -255,6 +259,11 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   bool IsWaitingForNetworkStart() const { return m_waitingForNetStart != 0; }
   bool IsGameStarted() const { return m_gameStarted != 0; }
 
+  // A failed assertion, reported through the Kernel while the application lives: frees the
+  // input and the renderer, writes the report to the log and ends the program through the
+  // runtime's assertion report. It does not return.
+  [[noreturn]] void ReportAssert(const CStr& where, const CStr& expression);
+
   // ---- Console commands and detail settings (vokApplicationCommands.cpp) ----
   void Benchmark();
   // The detail settings written back into the configuration at quit, unless the game keeps
@@ -327,6 +336,10 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
 
   CStr m_commandLine;
   std::vector<CStr> m_args;
+  // The handler the application replaced; back in place when the application goes.
+  AssertHandler m_previousAssertHandler = nullptr;
+  // The thread the application was made on, which owns the devices.
+  std::thread::id m_mainThread;
   IRenderer* m_renderer = nullptr;
   CStr m_configPath;
   CStr m_startDir;

@@ -1,5 +1,7 @@
 // The renderer and input plug-ins, the sound manager, the key tables and the scripted input.
 
+#include <utility>
+
 #include "core/EngineCfg.h"
 #include "core/FileSystem.h"
 #include "core/IInput.h"
@@ -94,17 +96,15 @@ bool vokApplication::CreateInput() {
 }
 
 void vokApplication::ReleaseRenderer() {
-  if (m_renderer) m_renderer->DecRef();
-  m_renderer = nullptr;
-  plat::UnloadModule(m_rendererModule);
-  m_rendererModule = nullptr;
+  IRenderer* renderer = std::exchange(m_renderer, nullptr);
+  if (renderer) renderer->DecRef();
+  plat::UnloadModule(std::exchange(m_rendererModule, nullptr));
 }
 
 void vokApplication::ReleaseInput() {
-  if (m_input) m_input->DecRef();
-  m_input = nullptr;
-  plat::UnloadModule(m_inputModule);
-  m_inputModule = nullptr;
+  IInput* input = std::exchange(m_input, nullptr);
+  if (input) input->DecRef();
+  plat::UnloadModule(std::exchange(m_inputModule, nullptr));
 }
 
 // The video player is made whether or not sound works: the frame and the key handling ask it

@@ -27,14 +27,20 @@ CStr JoinPath(const CStr& directory, const char* name) {
   return directory + CStr(separated ? "" : "/") + CStr(name);
 }
 
-// The data-source list split into lines at every run of CR and LF.
-std::vector<CStr> SplitLines(const std::string& text) {
+// The data-source list split into lines at every run of CR and LF. A line that holds a NUL
+// byte names no path and is skipped.
+std::vector<CStr> SplitLines(const std::string& text, const char* listPath) {
   std::vector<CStr> lines;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
-    if (end > at) lines.emplace_back(text.substr(at, end - at).c_str());
+    const std::string line = text.substr(at, end - at);
+    if (line.find('\0') != std::string::npos) {
+      VOK_LOGF(LOG_INFO, "WARNING! FileSystem::Load - a line of \"%s\" holds a NUL byte and is skipped", listPath);
+    } else if (!line.empty()) {
+      lines.emplace_back(line.c_str());
+    }
     at = end + 1;
   }
   return lines;
@@ -60,10 +66,11 @@ int FileSystem::Load(const char* listPath, bool searchPacks) {
   }
   if (text.empty()) return -1;
 
-  std::vector<CStr> lines = SplitLines(text);
+  std::vector<CStr> lines = SplitLines(text, listPath);
   auto line = lines.begin();
-  if (line != lines.end() && ((*line)[0] == '1' || (*line)[0] == '0')) {
-    m_mapRequested = (*line)[0] == '1';
+  const char first = line != lines.end() ? line->c_str()[0] : '\0';
+  if (first == '1' || first == '0') {
+    m_mapRequested = first == '1';
     ++line;
   }
   for (; line != lines.end(); ++line) AddSource(*line);

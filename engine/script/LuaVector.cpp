@@ -4,37 +4,37 @@
 #include <cstring>
 #include <new>
 
-#include "core/Assert.h"
+#include "engine/script/ScriptCheck.h"
 #include "engine/script/ScriptState.h"
 
 namespace vok::script {
 
 namespace {
 
-constexpr const char* kSelfAssertion = "paramTag == tag_luaVector";
-constexpr const char* kFirstAssertion = "param1tag == tag_luaVector";
-constexpr const char* kSecondAssertion = "param2tag == tag_luaVector";
-constexpr const char* kPairAssertion = "param1tag == tag_luaVector && param2tag == tag_luaVector";
+constexpr const char* kSelfCheck = "paramTag == tag_luaVector";
+constexpr const char* kFirstCheck = "param1tag == tag_luaVector";
+constexpr const char* kSecondCheck = "param2tag == tag_luaVector";
+constexpr const char* kPairCheck = "param1tag == tag_luaVector && param2tag == tag_luaVector";
 
 float LengthSq(const CVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 int Normalize(lua_State* L) {
-  PushNewVector(L, CheckVector(L, 1, kSelfAssertion)->normalized());
+  PushNewVector(L, CheckVector(L, 1, kSelfCheck)->normalized());
   return 1;
 }
 
 int Length(lua_State* L) {
-  lua_pushnumber(L, std::sqrt(LengthSq(*CheckVector(L, 1, kSelfAssertion))));
+  lua_pushnumber(L, std::sqrt(LengthSq(*CheckVector(L, 1, kSelfCheck))));
   return 1;
 }
 
 int LengthSquared(lua_State* L) {
-  lua_pushnumber(L, LengthSq(*CheckVector(L, 1, kSelfAssertion)));
+  lua_pushnumber(L, LengthSq(*CheckVector(L, 1, kSelfCheck)));
   return 1;
 }
 
 int SetAll(lua_State* L, float value) {
-  *CheckVector(L, 1, kSelfAssertion) = CVector(value, value, value);
+  *CheckVector(L, 1, kSelfCheck) = CVector(value, value, value);
   lua_settop(L, 1);
   return 1;
 }
@@ -47,7 +47,7 @@ void CheckPair(lua_State* L, CVector** a, CVector** b) {
   *a = ToVector(L, 1);
   *b = ToVector(L, 2);
   if (*a && *b) return;
-  CheckVector(L, *a ? 2 : 1, kPairAssertion);
+  CheckVector(L, *a ? 2 : 1, kPairCheck);
 }
 
 int Dot(lua_State* L) {
@@ -102,7 +102,7 @@ int Construct(lua_State* L) {
 
 // One letter: a component or nothing; a longer key: a method, or 0 for an unknown name.
 int GetField(lua_State* L) {
-  CVector* v = CheckVector(L, 1, kSelfAssertion);
+  CVector* v = CheckVector(L, 1, kSelfCheck);
   size_t length = 0;
   const char* key = luaL_checklstring(L, 2, &length);
   if (length == 1) {
@@ -122,7 +122,7 @@ int GetField(lua_State* L) {
 }
 
 int SetField(lua_State* L) {
-  CVector* v = CheckVector(L, 1, kSelfAssertion);
+  CVector* v = CheckVector(L, 1, kSelfCheck);
   size_t length = 0;
   const char* key = luaL_checklstring(L, 2, &length);
   const float value = static_cast<float>(luaL_checknumber(L, 3));
@@ -131,21 +131,21 @@ int SetField(lua_State* L) {
 }
 
 int Add(lua_State* L) {
-  const CVector& a = *CheckVector(L, 1, kFirstAssertion);
-  const CVector& b = *CheckVector(L, 2, kSecondAssertion);
+  const CVector& a = *CheckVector(L, 1, kFirstCheck);
+  const CVector& b = *CheckVector(L, 2, kSecondCheck);
   PushNewVector(L, a + b);
   return 1;
 }
 
 int Sub(lua_State* L) {
-  const CVector& a = *CheckVector(L, 1, kFirstAssertion);
-  const CVector& b = *CheckVector(L, 2, kSecondAssertion);
+  const CVector& a = *CheckVector(L, 1, kFirstCheck);
+  const CVector& b = *CheckVector(L, 2, kSecondCheck);
   PushNewVector(L, a - b);
   return 1;
 }
 
 int Unm(lua_State* L) {
-  PushNewVector(L, -*CheckVector(L, 1, kSelfAssertion));
+  PushNewVector(L, -*CheckVector(L, 1, kSelfCheck));
   return 1;
 }
 
@@ -153,7 +153,7 @@ int Mul(lua_State* L) {
   if (!lua_isnumber(L, 1) && !lua_isnumber(L, 2)) return luaL_error(L, "CVector: bad multiplier");
   const int vectorIndex = ToVector(L, 1) ? 1 : 2;
   const int factorIndex = lua_isnumber(L, 1) ? 1 : 2;
-  const CVector& v = *CheckVector(L, vectorIndex, kSelfAssertion);
+  const CVector& v = *CheckVector(L, vectorIndex, kSelfCheck);
   PushNewVector(L, v * static_cast<float>(lua_tonumber(L, factorIndex)));
   return 1;
 }
@@ -182,10 +182,10 @@ CVector* ToVector(lua_State* L, int index) {
   return static_cast<CVector*>(lua_touserdata(L, index));
 }
 
-CVector* CheckVector(lua_State* L, int index, const char* assertion) {
+CVector* CheckVector(lua_State* L, int index, const char* condition) {
   CVector* v = ToVector(L, index);
   if (v) return v;
-  vok::AssertFailed(assertion, __FILE__, __LINE__);
+  LogFailedCheck(condition);
   luaL_typerror(L, index, "CVector");
   return nullptr;
 }

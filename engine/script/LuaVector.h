@@ -14,8 +14,8 @@ void RegisterVectorType(lua_State* L);
 CVector* PushNewVector(lua_State* L, const CVector& value);
 // The vector inside the value, or null when it is not a vector.
 CVector* ToVector(lua_State* L, int index);
-// As ToVector; a non-vector reports the assertion text and raises a Lua type error.
-CVector* CheckVector(lua_State* L, int index, const char* assertion);
+// As ToVector; a non-vector logs the failed condition and raises a Lua type error.
+CVector* CheckVector(lua_State* L, int index, const char* condition);
 
 // "(%.3f, %.3f, %.3f)"
 CStr VectorText(const CVector& v);

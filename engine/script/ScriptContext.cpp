@@ -10,6 +10,7 @@
 #include "engine/script/LuaParam.h"
 #include "engine/script/LuaVector.h"
 #include "engine/script/NativeCalls.h"
+#include "engine/script/ScriptCheck.h"
 #include "engine/script/ScriptState.h"
 
 using namespace vok::script;
@@ -47,10 +48,6 @@ void SetScriptObjectIdReader(ScriptObjectIdReader reader) { s_idReader = reader;
 namespace vok::script {
 
 void RaiseInvalidObject(lua_State* L, int index, int32_t position, const char* className) {
-  vok::AssertFailed(
-      "!\"Very bad!!! Most likely you've typed '.' instead of ':'. Or some function param is ID but an object "
-      "type is expected. Ignore this assertion and look to the log file for details...\"",
-      __FILE__, __LINE__);
   VOK_LOG(LOG_INFO, CStr("Invalid argument, ") + CStr(className) + CStr(" expected"));
   Object* obj = nullptr;
   if (index > 0 && ToObject(L, index, &obj)) {
@@ -128,7 +125,7 @@ CVector* ScriptContext::GetVector(int32_t i) {
   if (type == LUA_TUSERDATA) {
     if (CVector* v = ToVector(m_L, index)) return v;
   }
-  vok::AssertFailed("lua_tag( L, pos ) == tag_luaVector", __FILE__, __LINE__);
+  vok::script::LogFailedCheck("lua_tag( L, pos ) == tag_luaVector");
   RaiseArgTypeError(m_L, index, type, "CVector");
 }
 

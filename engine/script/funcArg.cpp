@@ -2,10 +2,16 @@
 
 #include <cstring>
 
-#include "core/Assert.h"
 #include "core/Hooks.h"
+#include "engine/script/ScriptCheck.h"
 
 namespace {
+
+// True when the value holds what the reader asks for; otherwise the reading is logged.
+bool Holds(bool matches, const char* condition) {
+  if (!matches) vok::script::LogFailedCheck(condition);
+  return matches;
+}
 
 char* CopyText(const char* text) {
   if (!text) return nullptr;
@@ -88,35 +94,36 @@ void funcArg::SetObject(Object* value) {
 }
 
 int32_t funcArg::GetInt() const {
-  VOK_ASSERT(m_type == ARGTYPE_INT);
-  return m_type == ARGTYPE_INT ? m_i : 0;
+  return Holds(m_type == ARGTYPE_INT, "m_type == ARGTYPE_INT") ? m_i : 0;
 }
 
 float funcArg::GetFloat() const {
-  VOK_ASSERT(m_type == ARGTYPE_FLOAT || m_type == ARGTYPE_INT);
-  if (m_type == ARGTYPE_FLOAT) return m_f;
-  return m_type == ARGTYPE_INT ? static_cast<float>(m_i) : 0.0f;
+  if (!Holds(m_type == ARGTYPE_FLOAT || m_type == ARGTYPE_INT, "m_type == ARGTYPE_FLOAT || m_type == ARGTYPE_INT")) {
+    return 0.0f;
+  }
+  return m_type == ARGTYPE_FLOAT ? m_f : static_cast<float>(m_i);
 }
 
 bool funcArg::GetBool() const {
-  VOK_ASSERT(m_type == ARGTYPE_BOOL || m_type == ARGTYPE_OBJECT);
-  if (m_type == ARGTYPE_BOOL) return m_b;
-  return m_type == ARGTYPE_OBJECT && m_o != nullptr;
+  if (!Holds(m_type == ARGTYPE_BOOL || m_type == ARGTYPE_OBJECT, "m_type == ARGTYPE_BOOL || m_type == ARGTYPE_OBJECT")) {
+    return false;
+  }
+  return m_type == ARGTYPE_BOOL ? m_b : m_o != nullptr;
 }
 
 const char* funcArg::GetString() const {
-  VOK_ASSERT(m_type == ARGTYPE_STRING);
-  return m_type == ARGTYPE_STRING ? m_s : nullptr;
+  return Holds(m_type == ARGTYPE_STRING, "m_type == ARGTYPE_STRING") ? m_s : nullptr;
 }
 
 CVector funcArg::GetVector() const {
-  VOK_ASSERT(m_type == ARGTYPE_VECTOR);
-  return m_type == ARGTYPE_VECTOR ? CVector(m_v[0], m_v[1], m_v[2]) : CVector();
+  return Holds(m_type == ARGTYPE_VECTOR, "m_type == ARGTYPE_VECTOR") ? CVector(m_v[0], m_v[1], m_v[2]) : CVector();
 }
 
 Object* funcArg::GetObject() const {
-  VOK_ASSERT(m_type == ARGTYPE_OBJECT || (m_type == ARGTYPE_BOOL && !m_b));
-  return m_type == ARGTYPE_OBJECT ? m_o : nullptr;
+  const bool readable = m_type == ARGTYPE_OBJECT || (m_type == ARGTYPE_BOOL && !m_b);
+  return Holds(readable, "m_type == ARGTYPE_OBJECT || (m_type == ARGTYPE_BOOL && !m_b)") && m_type == ARGTYPE_OBJECT
+             ? m_o
+             : nullptr;
 }
 
 void funcArg::FreeString() {

@@ -1,6 +1,9 @@
 #pragma once
 // Engine assertions: a failed expression is reported through Kernel::ReportAssert with a
-// location "file:line"; execution then goes on, so callers still guard the bad case.
+// location "file:line". They guard programming errors only: in the running program a failed
+// assertion ends it, so a condition that outside input (files, console lines, scripts,
+// packets) can bring about is a check with a log line instead. Without an application the
+// Kernel logs the report and goes on, so callers still guard the bad case.
 
 namespace vok {
 void AssertFailed(const char* expression, const char* file, int line);

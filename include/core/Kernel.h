@@ -24,7 +24,8 @@ class XmlHandle;
 class XmlDocument;
 struct rtClass;
 
-// Receives failed assertions; the application installs its own (it logs and goes on).
+// Receives failed assertions. The Kernel's own handler logs them and goes on (tools and tests
+// without an application); the application installs one that ends the program.
 using AssertHandler = void (*)(const CStr& location, const CStr& expression);
 // Told of every destroyed object; the script server installs one to unlink the object's table.
 using ObjectDestroyedHook = void (*)(Object* obj);

@@ -41,8 +41,8 @@ class funcArg {
   void SetVector(const CVector& value);
   void SetObject(Object* value);
 
-  // A reading that does not match the type is an assertion failure and gives 0, false, null
-  // or the zero vector.
+  // A reading that does not match the type (a script passed or returned something else) is
+  // logged and gives 0, false, null or the zero vector.
   int32_t GetInt() const;
   // FLOAT, or INT converted.
   float GetFloat() const;

@@ -14,13 +14,14 @@ class funcStack {
   funcStack(const funcStack&) = delete;
   funcStack& operator=(const funcStack&) = delete;
 
-  // The next free input or output slot. With all MAX_ARGS in use the assertion fails and a
-  // spare slot that nobody reads is returned, so a caller never writes out of bounds.
+  // The next free input or output slot. With all MAX_ARGS in use (a script passed or returned
+  // more) the overrun is logged and a spare slot that nobody reads is returned, so a caller
+  // never writes out of bounds.
   funcArg& AddIn();
   funcArg& AddOut();
 
-  // The next value in order; past the last one the assertion fails and an empty argument
-  // is returned.
+  // The next value in order; past the last one (a script passed or returned fewer) the
+  // overrun is logged and an empty argument is returned.
   const funcArg& NextIn();
   const funcArg& NextOut();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/d3d/GlCommon.h"
+#include "platform/d3d/TestControl.h"
 
 namespace d3d {
 
@@ -18,6 +19,11 @@ Buffer::~Buffer() { glDeleteBuffers(1, &m_name); }
 Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
   if (!data) return ERR_INVALIDCALL;
   *data = nullptr;
+  TestControl& control = Testing();
+  if (control.failBufferLocks > 0) {
+    --control.failBufferLocks;
+    return ERR_INVALIDCALL;
+  }
   if (offset == 0 && size == 0) size = Size();
   if (offset > Size() || size > Size() - offset) return ERR_INVALIDCALL;
   const uint32_t end = offset + size;

@@ -46,6 +46,8 @@ struct TestControl {
   int32_t failTextureCreations = 0;
   // The next depth-stencil surface creations that fail in the same way.
   int32_t failSurfaceCreations = 0;
+  // The next vertex and index buffer locks that fail, as a driver that has lost its memory.
+  int32_t failBufferLocks = 0;
   CallCounters counters;
   // The last gamma ramp the device was given, applied to the display or not.
   GammaRamp gammaRamp;

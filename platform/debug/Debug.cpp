@@ -1,5 +1,7 @@
 #include "platform/debug/Debug.h"
 
+#include <assert.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,11 @@ void DebugBreak() {
   std::raise(SIGTRAP);
   // A debugger or a handler may let the trap return; the program cannot go on safely.
   std::abort();
+}
+
+void FailAssertion(const char* expression, const char* file, unsigned line) {
+  std::fflush(stdout);
+  __assert_fail(expression ? expression : "", file ? file : "", line, "");
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "viskor/ViskordProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@ namespace viskor_tests {
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{20};
+constexpr const char* kOutputFile = "viskord.out";
 
 // The test's environment with the given variables set on top.
 std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
@@ -52,10 +54,13 @@ bool ViskordProcess::Start(const std::string& program, const std::string& folder
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
+  const std::string output = folder + "/" + kOutputFile;
   // Everything the child needs is made before the fork: it only changes folder and runs.
   m_pid = fork();
   if (m_pid < 0) return false;
   if (m_pid == 0) {
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(125);
     if (chdir(folder.c_str()) != 0) _exit(126);
     execve(program.c_str(), pointers.data(), envp.data());
     _exit(127);
@@ -93,6 +98,12 @@ int ViskordProcess::WaitForExit(std::chrono::milliseconds timeout) {
   }
   return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
 }
+
+int ViskordProcess::EndingSignal() const {
+  return m_status != -1 && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
+}
+
+std::string ViskordProcess::Output() const { return testing_support::ReadFile(m_folder + "/" + kOutputFile); }
 
 std::string ViskordProcess::Log() const { return testing_support::ReadFile(m_folder + "/ostragar.log"); }
 

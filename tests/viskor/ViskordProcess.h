@@ -20,7 +20,8 @@ class ViskordProcess {
   ViskordProcess& operator=(const ViskordProcess&) = delete;
 
   // Runs program in folder with the arguments; environment holds variables to set on top of
-  // the test's own. False when the process could not be made.
+  // the test's own. What it writes to its standard output and error goes to the file
+  // "viskord.out" in folder. False when the process could not be made.
   bool Start(const std::string& program, const std::string& folder, const std::vector<std::string>& arguments,
              const std::vector<std::pair<std::string, std::string>>& environment = {});
   // True once the log holds text; false after timeout or when the program ended first.
@@ -28,8 +29,12 @@ class ViskordProcess {
   void Signal(int signal);
   // The exit status, or -1 when it has not ended within timeout (or ended by a signal).
   int WaitForExit(std::chrono::milliseconds timeout);
+  // The signal that ended the process; 0 while it runs or when it exited.
+  int EndingSignal() const;
 
   std::string Log() const;
+  // Its standard output and error so far.
+  std::string Output() const;
   const std::string& Folder() const { return m_folder; }
 
  private:

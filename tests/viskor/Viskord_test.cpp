@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ class GameFolder {
   return ::testing::AssertionSuccess();
 }
 
+// Runs the program in the game folder until its start-up is through, then ends it with the
+// signal, which must be a normal quit.
+void StartAndStop(ViskordProcess& program, const GameFolder& game, int signal,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}, environment));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
+  program.Signal(signal);
+  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
+}
+
 class ViskordSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
@@ -71,10 +82,7 @@ TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
   game.Dir().Write("data/scripts/core.lua",
                    "local f = io.open(\"core_ran.txt\", \"w\")\nf:write(GetComputerName())\nf:close()\n");
   ViskordProcess program;
-  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}));
-  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
-  program.Signal(GetParam());
-  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
+  StartAndStop(program, game, GetParam());
 
   EXPECT_TRUE(InOrder(program.Log(), {"Ostragar release build v1.2 (", "Path: " + game.Dir().Path(), "Exe: ",
                                       " version: ", "Computer name: ", "Cpu: ", "Cpu clock: ~",
@@ -120,11 +128,56 @@ TEST(ViskordTest, SoundWithoutAnAudioDeviceStillStartsAndQuits) {
   GameFolder game;
   game.WriteConfig("9", "1");
   ViskordProcess program;
-  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}, {{"SDL_AUDIODRIVER", "no-such-driver"}}));
-  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
-  program.Signal(SIGTERM);
-  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
+  StartAndStop(program, game, SIGTERM, {{"SDL_AUDIODRIVER", "no-such-driver"}});
   EXPECT_TRUE(InOrder(program.Log(), {kStarted, kLogEnds}));
+}
+
+// The renderer's fatal report (two buffer locks in a row refused) goes through the Kernel to
+// the application, which frees the devices, logs the report and ends the program through the
+// runtime's assertion report: no normal quit, no exit status 0.
+TEST(ViskordTest, TheRenderersFatalReportEndsTheProgramWithTheAssertionInTheLog) {
+  GameFolder game;
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-deviceTest", "failLocks=2"}));
+  EXPECT_EQ(program.WaitForExit(kStartTimeout), -1) << program.Log();
+  EXPECT_EQ(program.EndingSignal(), SIGABRT) << program.Log();
+  const std::string problem = "WE HAVE A PROBLEM WITH VB LOCK!!! LET'S TRY USE NEW VIDEO DRIVERS";
+  EXPECT_TRUE(InOrder(program.Log(), {kStarted, "d3d: " + problem, "Assertion failed at \nexpression " + problem}));
+  EXPECT_EQ(program.Log().find(kLogEnds), std::string::npos);
+  EXPECT_NE(program.Output().find("Assertion `" + problem + "' failed."), std::string::npos) << program.Output();
+}
+
+// The classes the running program knows, as the console command descExport lists them (in
+// byte order of their names): the engine's, the application's in full, with their parents.
+TEST(ViskordTest, TheClassTableHoldsTheEngineAndApplicationClasses) {
+  GameFolder game;
+  game.Dir().Write("data/scripts/core.lua",
+                   "GET_GLOBAL_OBJECT('console'):executeCommand('/descExport classes.txt 0')\n");
+  ViskordProcess program;
+  StartAndStop(program, game, SIGTERM);
+
+  std::istringstream dump(ReadFile(game.Dir().File("classes.txt")));
+  std::vector<std::string> classes;
+  for (std::string line; std::getline(dump, line);) {
+    if (line.rfind("Class ", 0) == 0) classes.push_back(line.substr(6));
+  }
+  const std::vector<std::string> expected = {
+      "ButtonWnd : public Wnd",     "CCinematic : public Object",
+      "CheckWnd : public ButtonWnd", "EditWnd : public Wnd",
+      "ImageWnd : public Wnd",      "Landscape : public Node",
+      "LineWnd : public Wnd",       "MenuWnd : public ModalWnd",
+      "ModalWnd : public Wnd",      "Node : public Object",
+      "NodeAnimatedModel : public Node", "NodeGameUnit : public Node",
+      "NodeLines : public Node",    "NodeLoadpoint : public Node",
+      "NodeParticles : public Node", "NodePointLightSource : public Node",
+      "NodeSoundSource : public Node", "NodeSprite : public Node",
+      "NodeStaticModel : public Node", "Object",
+      "ScrollWnd : public Wnd",     "SliderWnd : public Wnd",
+      "StringsListBoxWnd : public Wnd", "TextBoxWnd : public StringsListBoxWnd",
+      "Wnd : public Object",        "vokConsole : public Object",
+      "vokLevel : public Object",   "vokScriptServer : public Object",
+  };
+  EXPECT_EQ(classes, expected);
 }
 
 struct FailureCase {

@@ -14,6 +14,7 @@ struct OptionsCase {
   int32_t loseDevice;  // what the device's controls hold afterwards
   int32_t lostChecks;
   int32_t failResets;
+  int32_t failLocks = 0;
 };
 
 class DeviceTestOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
@@ -28,6 +29,7 @@ TEST_P(DeviceTestOptionsTest, GoodPairsReachTheControlsAndBadOnesAreNoted) {
   EXPECT_EQ(control.loseDevice, c.loseDevice);
   EXPECT_EQ(control.lostChecks, c.lostChecks);
   EXPECT_EQ(control.failResets, c.failResets);
+  EXPECT_EQ(control.failBufferLocks, c.failLocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OptionsCase{"Empty", "", true, 0, 0, 1, 0},
                       OptionsCase{"Both", "loseDevice=30,failResets=2", true, 0, 1, 30, 2},
                       OptionsCase{"ResetsOnly", "failResets=1", true, 0, 0, 1, 1},
+                      OptionsCase{"Locks", "failLocks=2", true, 0, 0, 1, 0, 2},
                       OptionsCase{"UnknownName", "loseDevice=5,explode=1", false, 1, 1, 5, 0},
                       OptionsCase{"NotANumber", "failResets=two", false, 1, 0, 1, 0},
                       OptionsCase{"Negative", "failResets=-1", false, 1, 0, 1, 0},

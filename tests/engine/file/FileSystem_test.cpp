@@ -227,6 +227,33 @@ TEST_F(FileSystemTest, TheFirstLineMaySwitchMapping) {
   }
 }
 
+// A NUL byte names no path: the line is skipped with a log line, never an assertion, and the
+// lines around it still count.
+TEST_F(FileSystemTest, ALineHoldingANulByteIsSkippedWithALogLine) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string list;
+    bool mapped;
+    bool dataRegistered;
+  } cases[] = {
+      {"NUL first", "\0\ndata\n"s, false, true},
+      {"NUL before the flag", "\0"s + "1\ndata\n", false, true},
+      {"NUL inside a path", "1\ndata\0junk\n"s, true, false},
+  };
+  for (const auto& c : cases) {
+    m_dir.Write("list.txt", c.list);
+    testing_support::AssertCapture asserts;
+    LogCapture log;
+    FileSystem fs;
+    EXPECT_EQ(fs.Load("list.txt", false), 0) << c.name;
+    EXPECT_EQ(fs.MapRequested(), c.mapped) << c.name;
+    EXPECT_EQ(fs.Exists("data/foo.xml"), c.dataRegistered) << c.name;
+    EXPECT_TRUE(asserts.Expressions().empty()) << c.name;
+    EXPECT_TRUE(log.Contains("holds a NUL byte and is skipped")) << c.name;
+  }
+}
+
 TEST_F(FileSystemTest, AMissingListGivesTheSystemError) {
   LogCapture log;
   EXPECT_EQ(m_fs.Load("no-such-list.txt", true), ENOENT);

@@ -7,6 +7,7 @@
 
 using script_test::ScriptTest;
 using testing_support::AssertCapture;
+using testing_support::LogCapture;
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST_F(LuaTypesTest, VectorFieldsAndMethods) {
 
 TEST_F(LuaTypesTest, VectorMisuseIsALuaError) {
   AssertCapture asserts;
+  LogCapture log;
   const struct {
     const char* chunk;
     const char* message;
@@ -83,9 +85,10 @@ TEST_F(LuaTypesTest, VectorMisuseIsALuaError) {
     EXPECT_EQ(Run(c.chunk), SCRIPT_RUNTIME_ERROR) << c.chunk;
     EXPECT_NE(Report(SCRIPT_RUNTIME_ERROR).find(c.message), std::string::npos) << Report(SCRIPT_RUNTIME_ERROR);
   }
-  EXPECT_TRUE(asserts.Saw("param2tag == tag_luaVector"));
-  EXPECT_TRUE(asserts.Saw("param1tag == tag_luaVector"));
-  EXPECT_TRUE(asserts.Saw("param1tag == tag_luaVector && param2tag == tag_luaVector"));
+  EXPECT_TRUE(log.Contains("Script check failed: param2tag == tag_luaVector"));
+  EXPECT_TRUE(log.Contains("Script check failed: param1tag == tag_luaVector"));
+  EXPECT_TRUE(log.Contains("Script check failed: param1tag == tag_luaVector && param2tag == tag_luaVector"));
+  EXPECT_TRUE(asserts.Expressions().empty());
 }
 
 TEST_F(LuaTypesTest, ParameterConstructionAndReadings) {

@@ -11,6 +11,7 @@
 
 using script_test::ScriptTest;
 using testing_support::AssertCapture;
+using testing_support::LogCapture;
 
 namespace {
 
@@ -216,8 +217,10 @@ TEST_F(NativeCallTest, ErrorsRaisedByGlobalsMetatablesStayInsideTheCall) {
   EXPECT_EQ(m_server->RegisterNative(Record, "Late", "", "", ""), SCRIPT_SUCCESS);
 }
 
-TEST(FuncArgReadings, AMismatchIsAnAssertionWithTheTypesText) {
+// Scripts decide what a native reads: a mismatch is a log line, never an assertion.
+TEST(FuncArgReadings, AMismatchIsLoggedWithTheTypesText) {
   AssertCapture asserts;
+  LogCapture log;
   funcArg text;
   text.SetString("t");
   EXPECT_EQ(text.GetInt(), 0);
@@ -236,7 +239,10 @@ TEST(FuncArgReadings, AMismatchIsAnAssertionWithTheTypesText) {
       "m_type == ARGTYPE_VECTOR",
       "m_type == ARGTYPE_STRING",
   };
-  EXPECT_EQ(asserts.Expressions(), expected);
+  std::vector<std::string> logged;
+  for (const std::string& expression : expected) logged.push_back("Script check failed: " + expression);
+  EXPECT_EQ(log.Messages(), logged);
+  EXPECT_TRUE(asserts.Expressions().empty());
   EXPECT_FLOAT_EQ(number.GetFloat(), 4.0f);
 }
 
@@ -253,15 +259,17 @@ TEST(FuncArgReadings, CopiesOwnTheirText) {
 
 TEST(FuncStackBounds, NothingIsWrittenOrReadPastSixteen) {
   AssertCapture asserts;
+  LogCapture log;
   funcStack stack;
   for (int i = 0; i < funcStack::MAX_ARGS; ++i) stack.AddIn().SetInt(i);
   EXPECT_FALSE(stack.HasLostValues());
   stack.AddIn().SetInt(99);
   EXPECT_TRUE(stack.HasLostValues());
   EXPECT_EQ(stack.m_numInArgs, funcStack::MAX_ARGS);
-  EXPECT_TRUE(asserts.Saw("m_numInArgs < MAX_ARGS"));
+  EXPECT_TRUE(log.Contains("Script check failed: m_numInArgs < MAX_ARGS"));
   EXPECT_EQ(stack.NextOut().GetType(), ARGTYPE_NONE);
-  EXPECT_TRUE(asserts.Saw("m_curOutArg < m_numOutArgs"));
+  EXPECT_TRUE(log.Contains("Script check failed: m_curOutArg < m_numOutArgs"));
+  EXPECT_TRUE(asserts.Expressions().empty());
 }
 
 }  // namespace

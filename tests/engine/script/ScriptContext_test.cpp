@@ -146,6 +146,7 @@ TEST_F(ScriptContextTest, BoolsFollowTheScriptsTruth) {
 
 TEST_F(ScriptContextTest, WrongTypesAreLuaArgumentErrors) {
   AssertCapture asserts;
+  LogCapture log;
   const char* calls[] = {
       "probe:Int({})", "probe:Float(nil)", "probe:Int()", "probe:String(5)", "probe:Nudge(5)", "probe:Negative()",
   };
@@ -153,7 +154,8 @@ TEST_F(ScriptContextTest, WrongTypesAreLuaArgumentErrors) {
   EXPECT_NE(Report(SCRIPT_RUNTIME_ERROR).find("not enough arguments"), std::string::npos);
   EXPECT_EQ(Run("probe:Nudge({})"), SCRIPT_RUNTIME_ERROR);
   EXPECT_NE(Report(SCRIPT_RUNTIME_ERROR).find("CVector expected, got table"), std::string::npos);
-  EXPECT_TRUE(asserts.Saw("lua_tag( L, pos ) == tag_luaVector"));
+  EXPECT_TRUE(log.Contains("Script check failed: lua_tag( L, pos ) == tag_luaVector"));
+  EXPECT_TRUE(asserts.Expressions().empty());
 }
 
 TEST_F(ScriptContextTest, ArgumentsAreCountedAndTestedForNil) {

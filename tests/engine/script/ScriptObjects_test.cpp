@@ -144,7 +144,7 @@ TEST_F(ScriptObjectTest, CallingWithADotIsAnInvalidArgument) {
   AssertCapture asserts;
   LogCapture log;
   EXPECT_EQ(Run("local beast = GET_GLOBAL_OBJECT('beast')\nbeast.Speak()"), SCRIPT_RUNTIME_ERROR);
-  EXPECT_EQ(asserts.Expressions().size(), 1u);
+  EXPECT_TRUE(asserts.Expressions().empty()) << "a script's mistake is no engine assertion";
   const auto messages = log.Messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], "Invalid argument, Creature expected");
