@@ -6,5 +6,6 @@ program=$(realpath "$1")
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+  echo "No display: viskord runs headless; its log is $(pwd)/ostragar.log; stop it with Ctrl+C."
 fi
 exec "$program" "${@:2}"

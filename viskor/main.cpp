@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/window/MessagePump.h"
 #include "viskor/CVokaris.h"
 
 namespace {
@@ -20,8 +21,10 @@ std::string JoinArguments(int argc, char** argv) {
 
 }  // namespace
 
-// 0 after a normal quit; 1 when the start-up failed (the log says why).
+// 0 after a normal quit; 1 when the start-up failed (the log says why). Ctrl+C or SIGTERM,
+// even during the start-up, is a normal quit: the configuration is saved and the log closed.
 int main(int argc, char** argv) {
+  wnd::QuitOnSignals();
   const std::string commandLine = JoinArguments(argc, argv);
   CVokaris game;
   if (!game.init(CStr(kConfigPath), nullptr, CStr(kLogName), CStr(commandLine.c_str()))) return 1;

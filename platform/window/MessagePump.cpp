@@ -1,7 +1,9 @@
 #include "platform/window/MessagePump.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 
+#include <csignal>
 #include <deque>
 #include <vector>
 
@@ -23,6 +25,10 @@ struct Attached {
 std::vector<Attached> g_windows;
 std::deque<Message> g_posted;
 bool g_relativeMouse = false;
+// Set by SIGINT or SIGTERM; the pump turns it into a close request.
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+extern "C" void OnQuitSignal(int) { g_quitSignal = 1; }
 
 SDL_Window* Sdl(const Window& window) { return static_cast<SDL_Window*>(window.Native()); }
 
@@ -134,6 +140,14 @@ void SyncRelativeMouse() {
   SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
 }
 
+// A quit signal closes every attached window, as the system's quit event does; it waits for
+// the first window when it came during start-up.
+void TakeQuitSignal() {
+  if (!g_quitSignal || g_windows.empty()) return;
+  g_quitSignal = 0;
+  for (const Attached& entry : g_windows) Post(entry.id, MSG_CLOSE, 0);
+}
+
 bool TakePosted(Message& message) {
   if (g_posted.empty()) return false;
   message = g_posted.front();
@@ -164,7 +178,18 @@ void DetachWindow(Window& window) {
   if (device.Window() == &window) device.SetWindow(nullptr);
 }
 
+void QuitOnSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal ends the process at once, should the orderly quit hang.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 bool PeekMessage(Message& message) {
+  TakeQuitSignal();
   if (TakePosted(message)) return true;
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
   SyncRelativeMouse();
@@ -177,7 +202,7 @@ bool PeekMessage(Message& message) {
 }
 
 bool WaitMessage(uint32_t timeoutMs) {
-  if (!g_posted.empty()) return true;
+  if (!g_posted.empty() || g_quitSignal) return true;
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
   return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
 }

@@ -3,8 +3,8 @@
 // by one to each window's procedure, and a quit message ends the loop that pulls them.
 //
 // System events are translated as they are pulled. A close request (the window's close
-// button, or the process being asked to end: SDL turns SIGINT and SIGTERM into a quit event)
-// becomes MSG_CLOSE for the window, whose default handling destroys it. Focus changes become
+// button, or the process being asked to end by SIGINT or SIGTERM) becomes MSG_CLOSE for the
+// window, whose default handling destroys it. Focus changes become
 // MSG_ACTIVATEAPP. Keyboard and mouse events of the input device's window feed
 // plat::InputDevice and make no message: the input plug-in reads them from there.
 //
@@ -31,6 +31,12 @@ struct Message {
 };
 
 using WindowProc = int64_t (*)(Window& window, const Message& message);
+
+// From now on SIGINT and SIGTERM close the attached windows through the message queue, also
+// when they come before the first window exists (then they close it once it is attached); a
+// second one ends the process at once. Without it SDL's own handlers, installed when the
+// video system starts, do the same from then on only.
+void QuitOnSignals();
 
 // The window receives its messages through proc from now on. The first window attached
 // while the input device has none becomes the input device's window.

@@ -22,6 +22,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using viskor_tests::ViskordProcess;
 
+constexpr const char* kBanner = "Ostragar release build v1.2 (";
 constexpr const char* kStarted = "----------------------- Engine inited in: ";
 constexpr const char* kLogEnds = "Log ends on";
 constexpr seconds kStartTimeout{90};
@@ -95,6 +96,19 @@ TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
   EXPECT_FALSE(ReadFile(game.Dir().File("core_ran.txt")).empty());
 }
 
+// Ctrl+C or SIGTERM that comes while the program still starts (before its window exists) is
+// a normal quit as well, once the start-up is through.
+TEST_P(ViskordSignalTest, ASignalDuringTheStartUpIsANormalQuitToo) {
+  GameFolder game;
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}));
+  ASSERT_TRUE(program.WaitForLog(kBanner, kStartTimeout)) << program.Log();
+  program.Signal(GetParam());
+  EXPECT_EQ(program.WaitForExit(kStartTimeout), 0) << program.Log();
+  EXPECT_TRUE(InOrder(program.Log(), {kBanner, kStarted, kLogEnds}));
+  EXPECT_NE(game.Config().find("levFileName=\"Empty\""), std::string::npos) << game.Config();
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ViskordSignalTest, ::testing::Values(SIGTERM, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGTERM ? "Terminate" : "Interrupt");
@@ -129,6 +143,24 @@ TEST(ViskordTest, SoundWithoutAnAudioDeviceStillStartsAndQuits) {
   game.WriteConfig("9", "1");
   ViskordProcess program;
   StartAndStop(program, game, SIGTERM, {{"SDL_AUDIODRIVER", "no-such-driver"}});
+  EXPECT_TRUE(InOrder(program.Log(), {kStarted, kLogEnds}));
+}
+
+// What "make run" runs: without a display the script says so, where the log is and how to
+// stop the program, and Ctrl+C then ends it with a normal quit.
+TEST(ViskordTest, TheRunScriptWithoutADisplaySaysItRunsHeadlessAndStopsOnCtrlC) {
+  GameFolder game;
+  fs::create_directories(game.Dir().File("scripts"));
+  fs::copy_file(VISKORD_RUN_SCRIPT, game.Dir().File("scripts/run.sh"));
+  ViskordProcess program;
+  ASSERT_TRUE(program.Start("/bin/bash", game.Dir().Path(), {game.Dir().File("scripts/run.sh"), VISKORD_PATH},
+                            {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}));
+  ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Output() << program.Log();
+  EXPECT_EQ(program.Output().substr(0, program.Output().find('\n')),
+            "No display: viskord runs headless; its log is " + game.Dir().Path() +
+                "/ostragar.log; stop it with Ctrl+C.");
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
   EXPECT_TRUE(InOrder(program.Log(), {kStarted, kLogEnds}));
 }
 
