@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libtinyxml-dev liblua5.1-0-dev libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgl1-mesa-dri
-  libstb-dev libmeshoptimizer-dev
+  libjpeg62-turbo-dev libpng-dev libmeshoptimizer-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
 )
 

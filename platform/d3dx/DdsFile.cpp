@@ -1,7 +1,6 @@
 #include "platform/d3dx/DdsFile.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "platform/d3dx/Argb.h"
@@ -87,14 +86,6 @@ d3d::Format MatchLayout(const Header& h) {
   return d3d::FMT_UNKNOWN;
 }
 
-// A channel under a mask widened to 8 bits; missing channels give fallback.
-uint32_t Channel(uint32_t pixel, uint32_t mask, uint32_t fallback) {
-  if (mask == 0) return fallback;
-  const int shift = std::countr_zero(mask);
-  const uint64_t max = mask >> shift;
-  return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / max);
-}
-
 // Masks that no device format has: every pixel widened to 0xAARRGGBB.
 void WidenLevel(const Header& h, const uint8_t* src, uint32_t width, uint32_t height, std::vector<uint8_t>& out) {
   const uint32_t bytes = h.bits / 8, alpha = AlphaMask(h);
@@ -103,13 +94,12 @@ void WidenLevel(const Header& h, const uint8_t* src, uint32_t width, uint32_t he
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     uint32_t p = 0;
     for (uint32_t b = 0; b < bytes; ++b) p |= static_cast<uint32_t>(src[i * bytes + b]) << (8 * b);
-    const uint32_t r = Channel(p, h.masks[0], 0);
-    const uint32_t g = luminance ? r : Channel(p, h.masks[1], 0);
-    const uint32_t b = luminance ? r : Channel(p, h.masks[2], 0);
-    image.pixels[i] = (Channel(p, alpha, 255) << 24) | (r << 16) | (g << 8) | b;
+    const uint32_t r = WidenChannel(p, h.masks[0], 0);
+    const uint32_t g = luminance ? r : WidenChannel(p, h.masks[1], 0);
+    const uint32_t b = luminance ? r : WidenChannel(p, h.masks[2], 0);
+    image.pixels[i] = (WidenChannel(p, alpha, 255) << 24) | (r << 16) | (g << 8) | b;
   }
-  out.resize(LevelSize(d3d::FMT_A8R8G8B8, width, height));
-  EncodePixels(d3d::FMT_A8R8G8B8, image, out.data(), static_cast<int>(PackedPitch(d3d::FMT_A8R8G8B8, width)));
+  out = EncodeLevel(d3d::FMT_A8R8G8B8, image);
 }
 
 bool MasksUsable(const Header& h) {
@@ -144,11 +134,7 @@ d3d::Result CheckHeader(const uint8_t* data, size_t size, const Header& h) {
   if ((h.caps2 & (kCaps2CubeMap | kCaps2Volume)) || ((h.flags & kFlagDepth) && h.depth > 1)) {
     return ImageError("DDS: cube maps and volume textures are not supported");
   }
-  if (h.width == 0 || h.height == 0) return ImageError("DDS: empty image");
-  if (h.width > kMaxImageSide || h.height > kMaxImageSide || uint64_t{h.width} * h.height > kMaxImagePixels) {
-    return ImageError("DDS: image too large");
-  }
-  return d3d::OK;
+  return CheckImageSize("DDS", h.width, h.height);
 }
 
 }  // namespace

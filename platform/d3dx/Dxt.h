@@ -1,7 +1,8 @@
 #pragma once
 // The 4 x 4 blocks of the three compressed formats the device layer uploads as S3TC: DXT1
 // (colour, with one transparent code), DXT3 (explicit 4-bit alpha) and DXT5 (interpolated
-// alpha). Blocks are decoded here and encoded with stb_dxt.
+// alpha). Colour ends are fitted along the main axis of the pixels and refined by least
+// squares; a single colour takes the mix of ends that lands nearest to it.
 
 #include <cstdint>
 

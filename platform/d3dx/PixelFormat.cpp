@@ -181,4 +181,10 @@ void EncodePixels(d3d::Format format, const ArgbImage& image, uint8_t* bits, int
   }
 }
 
+std::vector<uint8_t> EncodeLevel(d3d::Format format, const ArgbImage& image) {
+  std::vector<uint8_t> bytes(LevelSize(format, image.width, image.height));
+  EncodePixels(format, image, bytes.data(), static_cast<int>(PackedPitch(format, image.width)));
+  return bytes;
+}
+
 }  // namespace d3dx

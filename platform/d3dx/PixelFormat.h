@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d/D3dTypes.h"
 #include "platform/d3dx/Image.h"
@@ -30,5 +31,7 @@ size_t LevelSize(d3d::Format format, uint32_t width, uint32_t height);
 // is a whole level (or starts on a block corner).
 ArgbImage DecodePixels(d3d::Format format, const uint8_t* bits, int pitch, uint32_t width, uint32_t height);
 void EncodePixels(d3d::Format format, const ArgbImage& image, uint8_t* bits, int pitch);
+// The whole image as one level of the format, rows packed.
+std::vector<uint8_t> EncodeLevel(d3d::Format format, const ArgbImage& image);
 
 }  // namespace d3dx

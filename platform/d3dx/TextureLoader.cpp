@@ -35,12 +35,6 @@ ArgbImage DecodeLevel(const LevelImage& image, uint32_t level) {
   return DecodePixels(image.format, image.levels[level].data(), static_cast<int>(PackedPitch(image.format, w)), w, h);
 }
 
-std::vector<uint8_t> EncodeLevel(d3d::Format format, const ArgbImage& image) {
-  std::vector<uint8_t> bytes(LevelSize(format, image.width, image.height));
-  EncodePixels(format, image, bytes.data(), static_cast<int>(PackedPitch(format, image.width)));
-  return bytes;
-}
-
 // Level by level: a level the file holds at the same size is taken from it (as it is when
 // the format matches); any other level is made from the one above.
 void BuildLevels(const LevelImage& file, const TextureRequest& request, LevelImage& out, uint32_t count) {

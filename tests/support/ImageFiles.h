@@ -20,13 +20,28 @@ struct TestImage {
   uint32_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// Uncompressed true colour, 24 or 32 bits; topFirst picks the row order the header declares.
-std::string TgaFile(const TestImage& image, int bits, bool topFirst = true);
-// 24 bits, bottom row first, rows padded to 4 bytes.
-std::string BmpFile(const TestImage& image);
-// channels 1 (grey from red), 2 (grey and alpha), 3 or 4.
-std::string PngFile(const TestImage& image, int channels);
-std::string JpegFile(const TestImage& image, int quality);
+// True colour of 16 (5:5:5), 24 or 32 bits, or 8-bit grey (red); topFirst picks the row
+// order the header declares, rle run-length encodes the pixels.
+std::string TgaFile(const TestImage& image, int bits, bool topFirst = true, bool rle = false);
+// 8-bit indices into a map of 32-bit entries, one per colour of the image (at most 256).
+std::string TgaColourMappedFile(const TestImage& image);
+// 24 or 32 bits (with alpha), 16 (5:5:5) or an 8-bit palette of the image's colours (at most
+// 256, alpha left out); rows padded to 4 bytes, bottom row first unless topFirst.
+std::string BmpFile(const TestImage& image, int bits = 24, bool topFirst = false);
+// channels 1 (grey from red), 2 (grey and alpha), 3 or 4. bitDepth 8 or 16 (each byte
+// repeated), or for grey 1, 2 or 4 (the top bits of red); interlaced writes Adam7.
+std::string PngFile(const TestImage& image, int channels, int bitDepth = 8, bool interlaced = false);
+// 8-bit palette of the image's colours (at most 256), with a tRNS chunk when one of them
+// is not opaque.
+std::string PalettePngFile(const TestImage& image);
+
+enum class JpegKind {
+  Colour,
+  Grey,         // red as grey
+  Progressive,  // colour, in several scans
+  Cmyk,         // inverted, with the Adobe marker, as Photoshop writes it
+};
+std::string JpegFile(const TestImage& image, int quality, JpegKind kind = JpegKind::Colour);
 
 // The pixel format record of a DDS header.
 struct DdsPixelFormat {

@@ -1,13 +1,12 @@
 #include "support/ReferenceImage.h"
 
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 
 #include "support/EngineTest.h"
 
@@ -40,19 +39,20 @@ TestImage ReadPng(const std::filesystem::path& path) {
   const std::string bytes = testing_support::ReadFile(path.string());
   TestImage image;
   if (bytes.empty()) return image;
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
-      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
-                            &height, &channels, 3),
-      stbi_image_free);
-  if (!rgb) return image;
-  image.width = static_cast<uint32_t>(width);
-  image.height = static_cast<uint32_t>(height);
-  image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return image;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return image;
+  }
+  image.width = png.width;
+  image.height = png.height;
+  image.pixels.resize(static_cast<size_t>(png.width) * png.height);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
-    const stbi_uc* p = rgb.get() + i * 3;
+    const uint8_t* p = rgb.data() + i * 3;
     image.pixels[i] = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
   return image;
