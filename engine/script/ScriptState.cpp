@@ -21,9 +21,9 @@ lua_State* s_state = nullptr;
 vokScriptServer* s_server = nullptr;
 TagRecord s_tags[TAG_COUNT];
 
-void PushTagTable(lua_State* L, ScriptTag tag) { lua_rawgeti(L, LUA_REGISTRYINDEX, s_tags[tag].ref); }
-
 }  // namespace
+
+void PushTagTable(lua_State* L, ScriptTag tag) { lua_rawgeti(L, LUA_REGISTRYINDEX, s_tags[tag].ref); }
 
 lua_State* State() { return s_state; }
 

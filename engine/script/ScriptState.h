@@ -36,6 +36,8 @@ void SetState(lua_State* L, vokScriptServer* server);
 // Makes the tag's metatable (protected, no events yet).
 void NewTag(lua_State* L, ScriptTag tag);
 void SetTagMethod(lua_State* L, ScriptTag tag, const char* event, lua_CFunction fn);
+// Pushes the tag's metatable.
+void PushTagTable(lua_State* L, ScriptTag tag);
 // Gives the value at index the tag.
 void SetTag(lua_State* L, int index, ScriptTag tag);
 ScriptTag TagOf(lua_State* L, int index);
