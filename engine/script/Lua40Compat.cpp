@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "core/Kernel.h"
 #include "core/Log.h"
@@ -19,10 +21,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
-
-int AbsoluteIndex(lua_State* L, int index) {
-  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-}
 
 // 4.0's size of a list: its field n when that is a number, else its largest numeric key.
 int GetN(lua_State* L, int index) {
@@ -44,9 +42,9 @@ int GetN(lua_State* L, int index) {
   return TruncToInt32(largest);
 }
 
-void SetN(lua_State* L, int index, int n) {
+void SetN(lua_State* L, int index, int64_t n) {
   lua_pushliteral(L, "n");
-  lua_pushinteger(L, n);
+  lua_pushinteger(L, static_cast<lua_Integer>(n));
   lua_rawset(L, index);
 }
 
@@ -56,34 +54,46 @@ int GetNGlobal(lua_State* L) {
   return 1;
 }
 
+// A script can claim any n; the elements from low to high are moved one by one, so the
+// span is bounded (4.0 would have run for ever) and kept within the index range.
+constexpr int64_t kMaxShift = int64_t{1} << 24;
+
+void CheckShift(lua_State* L, const char* function, int64_t low, int64_t high) {
+  if (high >= std::numeric_limits<int>::max() || low <= std::numeric_limits<int>::min() || high - low > kMaxShift) {
+    luaL_error(L, "%s: cannot shift the elements %f to %f", function, static_cast<double>(low), static_cast<double>(high));
+  }
+}
+
 int TInsert(lua_State* L) {
   const int value = lua_gettop(L);
   luaL_checktype(L, 1, LUA_TTABLE);
-  int n = GetN(L, 1);
-  const int pos = value == 2 ? n + 1 : luaL_checkint(L, 2);
+  const int64_t n = GetN(L, 1);
+  const int64_t pos = value == 2 ? n + 1 : luaL_checkint(L, 2);
+  CheckShift(L, "tinsert", pos, n + 1);
   SetN(L, 1, n + 1);
-  for (; n >= pos; --n) {
-    lua_rawgeti(L, 1, n);
-    lua_rawseti(L, 1, n + 1);
+  for (int64_t i = n; i >= pos; --i) {
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    lua_rawseti(L, 1, static_cast<int>(i + 1));
   }
   lua_pushvalue(L, value);
-  lua_rawseti(L, 1, pos);
+  lua_rawseti(L, 1, static_cast<int>(pos));
   return 0;
 }
 
 int TRemove(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  const int n = GetN(L, 1);
-  int pos = luaL_optint(L, 2, n);
+  const int64_t n = GetN(L, 1);
+  const int64_t pos = luaL_optint(L, 2, static_cast<int>(n));
   if (n <= 0) return 0;
-  lua_rawgeti(L, 1, pos);
-  for (; pos < n; ++pos) {
-    lua_rawgeti(L, 1, pos + 1);
-    lua_rawseti(L, 1, pos);
+  CheckShift(L, "tremove", pos, n);
+  lua_rawgeti(L, 1, static_cast<int>(pos));
+  for (int64_t i = pos; i < n; ++i) {
+    lua_rawgeti(L, 1, static_cast<int>(i + 1));
+    lua_rawseti(L, 1, static_cast<int>(i));
   }
   SetN(L, 1, n - 1);
   lua_pushnil(L);
-  lua_rawseti(L, 1, n);
+  lua_rawseti(L, 1, static_cast<int>(n));
   return 1;
 }
 
@@ -365,6 +375,19 @@ int SetGlobal(lua_State* L) {
   return 0;
 }
 
+// The rewritten generic for calls the helper as a global: a new globals table gets it too.
+void CarryTableForHelper(lua_State* L, int index) {
+  lua_pushstring(L, kTableForHelper);
+  lua_rawget(L, index);
+  const bool present = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (present) return;
+  lua_pushstring(L, kTableForHelper);
+  lua_pushvalue(L, -1);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  lua_rawset(L, index);
+}
+
 // globals([t]): the globals table; with t, t becomes the globals of the thread and of the
 // calling function, and the old table is returned. Functions made before keep theirs.
 int Globals(lua_State* L) {
@@ -376,6 +399,7 @@ int Globals(lua_State* L) {
   lua_settop(L, 1);
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   CarryGlobalEvents(L, 1);
+  CarryTableForHelper(L, 1);
   lua_pushvalue(L, 1);
   lua_replace(L, LUA_GLOBALSINDEX);
   lua_Debug ar;

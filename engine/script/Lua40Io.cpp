@@ -23,10 +23,8 @@ void PushIo(lua_State* L, const char* field) {
   lua_remove(L, -2);
 }
 
-int Absolute(lua_State* L, int index) { return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index; }
-
 bool IsFileHandle(lua_State* L, int index) {
-  index = Absolute(L, index);
+  index = AbsoluteIndex(L, index);
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
   luaL_getmetatable(L, LUA_FILEHANDLE);
   const bool same = lua_rawequal(L, -1, -2) != 0;
@@ -79,7 +77,7 @@ bool IsStandard(FILE* file) { return file == stdin || file == stdout || file == 
 
 // Closes the handle at index through its own close method, unless it is a standard one.
 int CloseHandle(lua_State* L, int index) {
-  index = Absolute(L, index);
+  index = AbsoluteIndex(L, index);
   if (IsStandard(CheckOpenFile(L, index))) return PushResult(L, true);
   lua_getfield(L, index, "close");
   lua_pushvalue(L, index);

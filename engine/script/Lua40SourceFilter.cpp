@@ -217,9 +217,16 @@ class Rewriter {
     return m_tokens[i].kind == TOK_PERCENT && i + 1 < m_tokens.size() && m_tokens[i + 1].kind == TOK_NAME;
   }
 
+  bool StartsLine(std::size_t i) const {
+    const char* gap = m_text + m_tokens[i - 1].end;
+    return std::find(gap, m_text + m_tokens[i].begin, '\n') != m_text + m_tokens[i].begin;
+  }
+
+  // A %name where no operand ends before it, or at the start of a line (a 4.0 statement
+  // such as %f(x); 5.1 code seldom starts a line with the modulo operator).
   bool ShowsUpvalues() const {
     for (std::size_t i = 0; i < m_tokens.size(); ++i) {
-      if (IsUpvalueSign(i) && (i == 0 || !EndsOperand(i - 1))) return true;
+      if (IsUpvalueSign(i) && (i == 0 || !EndsOperand(i - 1) || StartsLine(i))) return true;
     }
     return false;
   }

@@ -9,7 +9,7 @@
 //   do local _upvalue_a = a; function ... end end, and %a becomes _upvalue_a. In 5.1 the
 //   same character is the modulo operator, so %name is read as an upvalue only in a chunk
 //   that is 4.0 text: one where some %name stands where no operand ends before it (after
-//   "(", "=", ",", "return", an operator, ...), or, when asked, any chunk.
+//   "(", "=", ",", "return", an operator, ...) or starts a line, or, when asked, any chunk.
 // - The table traversal "for k, v in t do". Every generic for runs its expressions through
 //   the global kTableForHelper, which turns a table into next, t and passes iterators on.
 //

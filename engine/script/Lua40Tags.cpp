@@ -61,10 +61,8 @@ void NewRegistryTable(lua_State* L, char* key) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-int Absolute(lua_State* L, int index) { return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index; }
-
 int NumberMetatable(lua_State* L, int index) {
-  index = Absolute(L, index);
+  index = AbsoluteIndex(L, index);
   const int tag = s_nextTag++;
   PushRegistryTable(L, &s_tagTablesKey);
   lua_pushvalue(L, index);
@@ -264,7 +262,7 @@ void PushMethod(lua_State* L, int tag, const Event& event) {
 // Sets the event to the function (or nil) at index. Set through lua_setfield, which also
 // clears the table's cache of absent events; a raw set would leave a new event unseen.
 void SetMethod(lua_State* L, int tag, const Event& event, int index) {
-  index = Absolute(L, index);
+  index = AbsoluteIndex(L, index);
   if (PushHolder(L, tag, event, true) != Holder::PUSHED) RefuseChange(L, tag, event);
   const lua_CFunction wrapper = WrapperOf(event.wrap);
   if (lua_isnil(L, index) && tag == TAG40_STRING && std::strcmp(event.field, "__index") == 0) {
@@ -372,7 +370,7 @@ void OpenLua40Tags(lua_State* L) {
 }
 
 void CarryGlobalEvents(lua_State* L, int index) {
-  index = Absolute(L, index);
+  index = AbsoluteIndex(L, index);
   if (!lua_istable(L, index)) return;
   if (lua_getmetatable(L, index)) {
     lua_pop(L, 1);

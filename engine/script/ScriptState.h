@@ -58,6 +58,9 @@ bool ToObject(lua_State* L, int index, Object** obj);
 // every time would allocate a closure per call.
 void PushSharedFunction(lua_State* L, lua_CFunction fn);
 
+// The index as counted from the bottom of the stack (pseudo-indices stay as they are).
+int AbsoluteIndex(lua_State* L, int index);
+
 // The script-server code of a Lua status.
 int32_t StatusToCode(int status);
 
