@@ -1,7 +1,8 @@
 // Script text: the input runs as one chunk through vokScriptServer::RunBuffer on a fresh state
 // with the engine's globals, the CVector and GAIParam types, a published engine object and a
 // registered global native. Runs are bounded by an instruction budget and a memory ceiling;
-// the libraries that reach the outside (io, dofile, loadfile, print) are removed first.
+// the functions that reach the outside (io and 4.0's file and system functions, dofile,
+// loadfile, print) are removed first.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +74,12 @@ bool Start(vokScriptServer* server) {
   s_luaBytes = int64_t{lua_gc(L, LUA_GCCOUNT, 0)} * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
   lua_setallocf(L, LimitedAlloc, s_engineAllocData);
   server->RegisterNative(Echo, "ECHO", "...", "...", "its arguments back");
-  server->RunString("io = nil dofile = nil loadfile = nil print = nil", "fuzz_setup");
+  server->RunString(
+      "io = nil dofile = nil loadfile = nil print = nil "
+      "openfile = nil closefile = nil readfrom = nil writeto = nil appendto = nil read = nil write = nil "
+      "seek = nil flush = nil remove = nil rename = nil tmpname = nil _INPUT = nil _OUTPUT = nil "
+      "_STDIN = nil _STDOUT = nil _STDERR = nil",
+      "fuzz_setup");
   s_hookRuns = 0;
   lua_sethook(L, SpendBudget, LUA_MASKCOUNT, kHookPeriod);
   return true;

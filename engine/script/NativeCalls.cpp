@@ -14,9 +14,13 @@ namespace vok::script {
 
 namespace {
 
+// The "function" events are reachable by scripts (gettagmethod, copytagmethods), so the
+// first value must be a handle of the event's own tag before its address is called.
 template <class Fn>
-Fn HandleFunction(lua_State* L) {
-  return reinterpret_cast<Fn>(*static_cast<void**>(lua_touserdata(L, 1)));
+Fn HandleFunction(lua_State* L, ScriptTag tag) {
+  void* fn = ToUserTag(L, 1, tag);
+  if (!fn) luaL_typerror(L, 1, "native function handle");
+  return reinterpret_cast<Fn>(fn);
 }
 
 // Converts straight into the next free input; a value without a funcArg form is skipped.
@@ -83,7 +87,7 @@ int ProtectedCall(lua_State* L) {
 }  // namespace
 
 int CallContextMethod(lua_State* L) {
-  auto native = HandleFunction<ExportFn>(L);
+  auto native = HandleFunction<ExportFn>(L, TAG_METHOD);
   ScriptContext context(L, 2, lua_gettop(L) - 1);
   native(context);
   return context.GetResults();
@@ -91,7 +95,7 @@ int CallContextMethod(lua_State* L) {
 
 // Inputs are taken from the top down: input 0 is the last argument.
 int CallStackMethod(lua_State* L) {
-  auto native = HandleFunction<NativeMethodFn>(L);
+  auto native = HandleFunction<NativeMethodFn>(L, TAG_NATIVE_METHOD);
   ScriptContext context(L, 2, lua_gettop(L) - 1);
   Object* self = context.GetObject(0, "Object");
   if (!self) RaiseInvalidObject(L, lua_gettop(L) >= 2 ? 2 : 0, 0, "Object");
@@ -104,7 +108,7 @@ int CallStackMethod(lua_State* L) {
 }
 
 int CallGlobalNative(lua_State* L) {
-  auto native = HandleFunction<NativeGlobalFn>(L);
+  auto native = HandleFunction<NativeGlobalFn>(L, TAG_NATIVE_GLOBAL);
   funcStack stack;
   const int top = lua_gettop(L);
   for (int i = 2; i <= top; ++i) AddInput(L, stack, i);

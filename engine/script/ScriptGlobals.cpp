@@ -14,6 +14,8 @@ namespace vok::script {
 namespace {
 
 lua_CFunction s_libToString = nullptr;
+// Set while a script's own _ERRORMESSAGE runs: errors inside it are only recorded.
+bool s_inScriptHandler = false;
 
 // The innermost function on the stack that is script code, skipping natives.
 bool FindScriptLevel(lua_State* L, lua_Debug& ar) {
@@ -95,9 +97,43 @@ void RecordScriptError(lua_State* L, const char* message) {
   info.nameWhat = ar.namewhat ? ar.namewhat : "";
 }
 
+namespace {
+
+class ScriptHandlerScope {
+ public:
+  ScriptHandlerScope() { s_inScriptHandler = true; }
+  ~ScriptHandlerScope() { s_inScriptHandler = false; }
+  ScriptHandlerScope(const ScriptHandlerScope&) = delete;
+  ScriptHandlerScope& operator=(const ScriptHandlerScope&) = delete;
+};
+
+// The global is read raw, as 4.0 read it; the engine's own handler has recorded already.
+void CallScriptHandler(lua_State* L, const char* message) {
+  if (s_inScriptHandler || !lua_checkstack(L, 3)) return;
+  lua_pushstring(L, "_ERRORMESSAGE");
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (!lua_isfunction(L, -1) || lua_tocfunction(L, -1) == ErrorMessageGlobal) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushstring(L, message);
+  ScriptHandlerScope scope;
+  if (lua_pcall(L, 1, 0, 0) == 0) return;
+  const char* failure = lua_tostring(L, -1);
+  VOK_LOG(LOG_WARN, CStr("The script's _ERRORMESSAGE failed: ") + CStr(failure ? failure : "(no message)"));
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+void ReportScriptError(lua_State* L, const char* message) {
+  RecordScriptError(L, message);
+  CallScriptHandler(L, message);
+}
+
 // An error without a text message (a bare error() or a table) leaves the record as it was.
 int ScriptErrorHandler(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) RecordScriptError(L, lua_tostring(L, 1));
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) ReportScriptError(L, lua_tostring(L, 1));
   lua_settop(L, 1);
   return 1;
 }

@@ -10,8 +10,11 @@ namespace vok::script {
 
 namespace {
 
-// A key the object table does not hold is looked up in its class table at [1].
+// A key the object table does not hold is looked up in its class table at [1]. Scripts can
+// call this event themselves (gettagmethod), with any value.
 int ObjectIndexTM(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 2);
   lua_rawgeti(L, 1, 1);
   lua_insert(L, -2);
   lua_gettable(L, -2);

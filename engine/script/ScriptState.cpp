@@ -21,9 +21,9 @@ lua_State* s_state = nullptr;
 vokScriptServer* s_server = nullptr;
 TagRecord s_tags[TAG_COUNT];
 
-void PushTagTable(lua_State* L, ScriptTag tag) { lua_rawgeti(L, LUA_REGISTRYINDEX, s_tags[tag].ref); }
-
 }  // namespace
+
+void PushTagTable(lua_State* L, ScriptTag tag) { lua_rawgeti(L, LUA_REGISTRYINDEX, s_tags[tag].ref); }
 
 lua_State* State() { return s_state; }
 
@@ -52,8 +52,12 @@ void SetTagMethod(lua_State* L, ScriptTag tag, const char* event, lua_CFunction 
   lua_pop(L, 1);
 }
 
+int AbsoluteIndex(lua_State* L, int index) {
+  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
 void SetTag(lua_State* L, int index, ScriptTag tag) {
-  if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+  index = AbsoluteIndex(L, index);
   PushTagTable(L, tag);
   lua_setmetatable(L, index);
 }

@@ -36,6 +36,8 @@ void SetState(lua_State* L, vokScriptServer* server);
 // Makes the tag's metatable (protected, no events yet).
 void NewTag(lua_State* L, ScriptTag tag);
 void SetTagMethod(lua_State* L, ScriptTag tag, const char* event, lua_CFunction fn);
+// Pushes the tag's metatable.
+void PushTagTable(lua_State* L, ScriptTag tag);
 // Gives the value at index the tag.
 void SetTag(lua_State* L, int index, ScriptTag tag);
 ScriptTag TagOf(lua_State* L, int index);
@@ -55,6 +57,9 @@ bool ToObject(lua_State* L, int index, Object** obj);
 // Pushes the C function, made once per state and kept in the registry: pushing a new one
 // every time would allocate a closure per call.
 void PushSharedFunction(lua_State* L, lua_CFunction fn);
+
+// The index as counted from the bottom of the stack (pseudo-indices stay as they are).
+int AbsoluteIndex(lua_State* L, int index);
 
 // The script-server code of a Lua status.
 int32_t StatusToCode(int status);

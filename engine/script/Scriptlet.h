@@ -24,6 +24,8 @@ class Scriptlet {
   void FreeText();
 
   bool IsLoaded() const { return m_loaded; }
+  const char* Text() const { return m_text; }
+  int32_t Size() const { return m_size; }
 
  private:
   CStr m_source;

@@ -5,6 +5,7 @@
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "engine/script/ConsoleNatives.h"
+#include "engine/script/Lua40Compat.h"
 #include "engine/script/LuaParam.h"
 #include "engine/script/LuaVector.h"
 #include "engine/script/NativeCalls.h"
@@ -43,6 +44,7 @@ int InitState(lua_State* L) {
   RegisterVectorType(L);
   RegisterParamType(L);
   ReplaceToString(L);
+  OpenLua40Compat(L);
   return 0;
 }
 
@@ -184,15 +186,11 @@ int32_t vokScriptServer::RunBuffer(const char* text, int32_t size, const char* c
   }
   if (!text || size < 0) size = 0;
   lua_State* L = State();
-  if (IsPrecompiled(text, static_cast<size_t>(size))) {
-    RecordScriptError(L, kPrecompiledRefused);
-    return SCRIPT_SYNTAX_ERROR;
-  }
   const int top = lua_gettop(L);
   PushSharedFunction(L, ScriptErrorHandler);
   const CStr chunk = CStr("@") + m_currentFile;
-  int status = luaL_loadbuffer(L, text ? text : "", static_cast<size_t>(size), chunk.c_str());
-  if (status == LUA_ERRSYNTAX) RecordScriptError(L, lua_tostring(L, -1));
+  int status = LoadScriptChunk(L, text, static_cast<size_t>(size), chunk.c_str());
+  if (status == LUA_ERRSYNTAX) ReportScriptError(L, lua_tostring(L, -1));
   if (status == 0) status = lua_pcall(L, 0, 0, top + 1);
   lua_settop(L, top);
   return StatusToCode(status);
