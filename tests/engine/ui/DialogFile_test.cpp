@@ -315,7 +315,7 @@ TEST_F(DialogFileTest, MalformedNumbersAndDuplicateNamesAreLoggedAndSkipped) {
 class SampleDialogTest : public DialogFileTest {
  protected:
   SampleDialogTest() : m_previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path() / "../../..");
+    std::filesystem::current_path(VISKORD_SOURCE_DIR);
     g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
   }
   ~SampleDialogTest() override {
