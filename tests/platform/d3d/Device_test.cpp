@@ -205,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Palette", 0, d3d::RTYPE_TEXTURE, d3d::FMT_P8, false},
                       FormatCase{"D24S8", d3d::USAGE_DEPTHSTENCIL, d3d::RTYPE_SURFACE, d3d::FMT_D24S8, true},
                       FormatCase{"D15S1", d3d::USAGE_DEPTHSTENCIL, d3d::RTYPE_SURFACE, d3d::FMT_D15S1, false},
-                      FormatCase{"Target1555", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A1R5G5B5, true}),
+                      FormatCase{"Target8888", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A8R8G8B8, true},
+                      FormatCase{"TargetX888", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_X8R8G8B8, true},
+                      FormatCase{"Target1555", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A1R5G5B5, false},
+                      FormatCase{"Target4444", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A4R4G4B4, false},
+                      FormatCase{"Target565", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_R5G6B5, false}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceLayer, DisplayModesPairWithTheirBackBuffers) {

@@ -139,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedTargets,
     ::testing::Values(RefusedTargetCase{"NoRenderTargetUsage", 0, d3d::FMT_A8R8G8B8},
                       RefusedTargetCase{"GreyLevels", d3d::USAGE_RENDERTARGET, d3d::FMT_L8},
-                      RefusedTargetCase{"CompressedBlocks", d3d::USAGE_RENDERTARGET, d3d::FMT_DXT1}),
+                      RefusedTargetCase{"CompressedBlocks", d3d::USAGE_RENDERTARGET, d3d::FMT_DXT1},
+                      RefusedTargetCase{"OneBitAlpha", d3d::USAGE_RENDERTARGET, d3d::FMT_A1R5G5B5},
+                      RefusedTargetCase{"FourBitAlpha", d3d::USAGE_RENDERTARGET, d3d::FMT_A4R4G4B4},
+                      RefusedTargetCase{"SixteenBitColour", d3d::USAGE_RENDERTARGET, d3d::FMT_R5G6B5}),
     [](const ::testing::TestParamInfo<RefusedTargetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTarget, ADepthSurfaceOfItsOwnKeepsTheNearerSurface) {
