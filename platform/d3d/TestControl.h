@@ -47,6 +47,8 @@ struct TestControl {
   // The next depth-stencil surface creations that fail in the same way.
   int32_t failSurfaceCreations = 0;
   CallCounters counters;
+  // Vertex and index buffers alive now, whoever holds them.
+  int64_t liveBuffers = 0;
   // The last gamma ramp the device was given, applied to the display or not.
   GammaRamp gammaRamp;
 };
