@@ -16,9 +16,12 @@ uint32_t Bits(float f) {
   return bits;
 }
 
-// One step of the depth bias in units of the depth range: 256 steps of a 24-bit depth
-// buffer, one of a 16-bit one. A higher bias draws nearer, as coplanar decals need.
-constexpr float kZBiasStep = 1.0f / 65536.0f;
+// One step of the depth bias in units of the depth range: one step of a 24-bit depth buffer
+// (the device makes any bias at least one step of the buffer in use). A higher bias draws
+// nearer, as coplanar decals need. It stays a few steps: far from the eye a step of depth
+// spans far more of the world than near it, and a bias of many steps would pull a decal
+// through ground that lies just in front of it.
+constexpr float kZBiasStep = 1.0f / 16777216.0f;
 
 }  // namespace
 
