@@ -421,6 +421,9 @@ bool PipelineState::ApplyPoints(uint32_t state, uint32_t value) {
                              std::min(AsFloat(m_rs[RS_POINTSIZE_MAX]), m_maxPointSize));
       return true;
     case RS_POINTSPRITEENABLE:
+      // A compatibility context gives the fragment stage point coordinates only with point
+      // sprites on.
+      Enable(GL_POINT_SPRITE, value != 0);
       FixedFunction::SetBool(m_u.pointSprite, value != 0);
       return true;
     case RS_POINTSCALEENABLE:

@@ -1,5 +1,9 @@
 // The device layer on its own: Direct3D's conventions on OpenGL, checked on read-backs.
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cmath>
 
 #include "LayerFixture.h"
@@ -38,6 +42,21 @@ std::vector<LitVertex> Square(float half, float z, uint32_t color) {
 }
 
 using DeviceLayer = LayerTest;
+
+// A compatibility context gives the fragment stage point coordinates only while its point
+// sprites are on. Mesa's software rasterizer gives them anyway, so a sprite's pixels cannot
+// show the switch here: the context's own state is asked.
+TEST_F(DeviceLayer, PointSpritesSwitchTheContextsPointSprites) {
+  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+  m_device->SetRenderState(d3d::RS_POINTSPRITEENABLE, 1);
+  EXPECT_TRUE(glIsEnabled(GL_POINT_SPRITE));
+  // Rows are stored top row first, so the lower left in OpenGL's terms is the top left.
+  GLint origin = 0;
+  glGetIntegerv(GL_POINT_SPRITE_COORD_ORIGIN, &origin);
+  EXPECT_EQ(origin, GL_LOWER_LEFT);
+  m_device->SetRenderState(d3d::RS_POINTSPRITEENABLE, 0);
+  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+}
 
 TEST_F(DeviceLayer, LightsAreMovedUnderTheViewInForceAtEachDraw) {
   d3d::Light light;
