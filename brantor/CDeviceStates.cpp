@@ -251,8 +251,15 @@ void CDevice::rstStacks() {
 #undef REND_STACK_RESET
 }
 
+// The values come from the configuration and from scripts. Finite ones, however large, give
+// entries within the ramp; one that is not a number would give none, so the ramp stays.
 void CDevice::SetGamma(float gamma, float brightness, float contrast) {
   if (!m_device) return;
+  if (!std::isfinite(gamma) || !std::isfinite(brightness) || !std::isfinite(contrast)) {
+    Log(CStr::format_("SetGamma: gamma %g, brightness %g, contrast %g are not all finite; the ramp stays",
+                      static_cast<double>(gamma), static_cast<double>(brightness), static_cast<double>(contrast)));
+    return;
+  }
   const double c = contrast <= 0.5f ? contrast + 0.5 : 2.0 * contrast;
   const double b = brightness - 0.5;
   const double p = gamma <= 0.5f ? 2.0 - 2.0 * gamma : 1.5 - gamma;
