@@ -22,27 +22,37 @@ int32_t BufferManager<Kind>::Add(d3d::Device& device, const Desc& desc, uint32_t
 }
 
 template <typename Kind>
-typename BufferManager<Kind>::Record* BufferManager<Kind>::Find(int32_t handle) {
+typename BufferManager<Kind>::Record* BufferManager<Kind>::FindInUse(int32_t handle) {
   if (handle < 0 || static_cast<size_t>(handle) >= m_records.size()) return nullptr;
   Record& r = m_records[static_cast<size_t>(handle)];
-  return (r.inUse && r.buffer) ? &r : nullptr;
+  return r.inUse ? &r : nullptr;
+}
+
+template <typename Kind>
+typename BufferManager<Kind>::Record* BufferManager<Kind>::Find(int32_t handle) {
+  Record* r = FindInUse(handle);
+  return (r && r->buffer) ? r : nullptr;
 }
 
 template <typename Kind>
 int BufferManager<Kind>::Reference(int32_t handle) {
-  Record* r = Find(handle);
+  Record* r = FindInUse(handle);
   return r ? ++r->refCount : 0;
 }
 
+// A record waiting for a reset holds no buffer, but its owner may still let it go: were it
+// kept, the reset would make its buffer again for nobody.
 template <typename Kind>
 int BufferManager<Kind>::Release(int32_t& handle, const void** gone) {
   *gone = nullptr;
-  Record* r = Find(handle);
+  Record* r = FindInUse(handle);
   if (!r) return 0;
   const int count = --r->refCount;
   if (count > 0) return count;
-  *gone = r->buffer;
-  r->buffer->Release();
+  if (r->buffer) {
+    *gone = r->buffer;
+    r->buffer->Release();
+  }
   *r = Record{};
   handle = -1;
   return count;

@@ -5,7 +5,8 @@
 //
 // Buffers in the default pool do not survive a device reset: they are given up before it
 // and made again after it from their descriptions, under the same handles. Between the two
-// such a record is in use but holds no buffer, and every operation on it fails.
+// such a record is in use but holds no buffer: it can be referenced and released (a record
+// released then is free and not made again), every other operation on it fails.
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,8 @@ class BufferManager {
   int32_t Add(d3d::Device& device, const Desc& desc, uint32_t stride);
   // The record of a handle that names a buffer, null for any other value.
   Record* Find(int32_t handle);
+  // The record of a handle in use, whether or not it holds a buffer now.
+  Record* FindInUse(int32_t handle);
   int Reference(int32_t handle);
   // The count after the release; at 0 the buffer goes and the handle becomes -1. The
   // released buffer, or null while it lives on, comes back through gone.

@@ -16,9 +16,12 @@ uint32_t Bits(float f) {
   return bits;
 }
 
-// One step of the depth bias in units of the depth range: 256 steps of a 24-bit depth
-// buffer, one of a 16-bit one. A higher bias draws nearer, as coplanar decals need.
-constexpr float kZBiasStep = 1.0f / 65536.0f;
+// One step of the depth bias in units of the depth range: one step of a 24-bit depth buffer
+// (the device makes any bias at least one step of the buffer in use). A higher bias draws
+// nearer, as coplanar decals need. It stays a few steps: far from the eye a step of depth
+// spans far more of the world than near it, and a bias of many steps would pull a decal
+// through ground that lies just in front of it.
+constexpr float kZBiasStep = 1.0f / 16777216.0f;
 
 }  // namespace
 
@@ -248,8 +251,15 @@ void CDevice::rstStacks() {
 #undef REND_STACK_RESET
 }
 
+// The values come from the configuration and from scripts. Finite ones, however large, give
+// entries within the ramp; one that is not a number would give none, so the ramp stays.
 void CDevice::SetGamma(float gamma, float brightness, float contrast) {
   if (!m_device) return;
+  if (!std::isfinite(gamma) || !std::isfinite(brightness) || !std::isfinite(contrast)) {
+    Log(CStr::format_("SetGamma: gamma %g, brightness %g, contrast %g are not all finite; the ramp stays",
+                      static_cast<double>(gamma), static_cast<double>(brightness), static_cast<double>(contrast)));
+    return;
+  }
   const double c = contrast <= 0.5f ? contrast + 0.5 : 2.0 * contrast;
   const double b = brightness - 0.5;
   const double p = gamma <= 0.5f ? 2.0 - 2.0 * gamma : 1.5 - gamma;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/ui/GfxServer.h"
+#include "engine/ui/UiUnits.h"
 #include "engine/ui/Wnd.h"
 
 namespace {
@@ -71,7 +72,7 @@ void Wnd::DrawCaption(const DrawContext& ctx) {
   const CStrW prefix = HasStyle(WND_DISABLED) ? CStrW(kDisabledCaptionColour) : m_captionColor;
   const bool insetX = !HasStyle(WND_CENTERX);
   const bool insetY = !HasStyle(WND_CENTERY);
-  const CVector2 size = server->MeasureText(m_caption, m_font, m_wrap, static_cast<int32_t>(ctx.w), insetX, insetY);
+  const CVector2 size = server->MeasureText(m_caption, m_font, m_wrap, TruncateUnits(ctx.w), insetX, insetY);
   CVector2 position(0.0f, 0.0f);
   if (!insetX) position.x = std::max(0.0f, (ctx.w - size.x) / 2.0f);
   if (!insetY) position.y = std::max(0.0f, (ctx.h - size.y) / 2.0f);

@@ -22,20 +22,33 @@ CStr AttributeText(XmlNode* element, const char* name) {
   return CStr(value ? value : "");
 }
 
-// x y w h; numbers that are missing or not finite read as 0.
+// Far beyond any screen, yet small enough that sums of positions and sizes, and their
+// pixels, stay finite and within the integers the controls keep.
+constexpr float kOrgLimit = 1.0e6f;
+
+// x y w h; numbers that are missing or not finite read as 0, larger ones than kOrgLimit
+// (either way) as the limit.
 CRect ReadOrg(XmlNode* element, const CStr& name) {
   const CStr text = AttributeText(element, "org");
   if (text.empty()) return CRect();
   float v[4] = {};
   const int read = std::sscanf(text.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
   bool finite = true;
+  bool inRange = true;
   for (float& value : v) {
-    if (std::isfinite(value)) continue;
-    value = 0.0f;
-    finite = false;
+    if (!std::isfinite(value)) {
+      value = 0.0f;
+      finite = false;
+    } else if (std::fabs(value) > kOrgLimit) {
+      value = std::copysign(kOrgLimit, value);
+      inRange = false;
+    }
   }
   if (read < 4 || !finite) {
     VOK_LOG(LOG_INFO, CStr("Wnd::ReadFromXmlNode: org of ") + name + " is not four numbers: " + text);
+  }
+  if (!inRange) {
+    VOK_LOG(LOG_INFO, CStr("Wnd::ReadFromXmlNode: org of ") + name + " is out of range, clamped: " + text);
   }
   return CRect(v[0], v[1], v[0] + v[2], v[1] + v[3]);
 }

@@ -18,6 +18,10 @@ class BackBuffer {
   BackBuffer& operator=(const BackBuffer&) = delete;
 
   static bool IsColorFormat(Format format);
+  // Textures and surfaces drawn into take 32-bit formats only, as many Direct3D 9 devices
+  // did: a 16-bit target would keep at most one bit of alpha, and the water, the ground
+  // shadows and the clouds blend with the alpha they draw there.
+  static bool IsRenderTargetFormat(Format format) { return format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8; }
   static bool IsDepthFormat(Format format);
   static bool HasStencil(Format format) { return format == FMT_D24S8 || format == FMT_D15S1 || format == FMT_D24X4S4; }
   static int DepthBits(Format format);

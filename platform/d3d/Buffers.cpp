@@ -9,12 +9,16 @@ namespace d3d {
 
 Buffer::Buffer(Device& device, Pool pool, uint32_t size, bool dynamic)
     : Resource(device, pool), m_bytes(size), m_dynamic(dynamic) {
+  ++Testing().liveBuffers;
   glGenBuffers(1, &m_name);
   glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
   glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-Buffer::~Buffer() { glDeleteBuffers(1, &m_name); }
+Buffer::~Buffer() {
+  glDeleteBuffers(1, &m_name);
+  --Testing().liveBuffers;
+}
 
 Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
   if (!data) return ERR_INVALIDCALL;

@@ -90,8 +90,8 @@ class Device {
   // Render target 0 and the depth-stencil surface (DeviceTargets.cpp). The device names the
   // surfaces it draws with without holding them; one that goes away is replaced by the back
   // buffer's colour, or by no depth buffer. A new render target resets the viewport to its
-  // whole area. Only levels of render-target textures in formats a back buffer may have can
-  // be drawn into.
+  // whole area. Only levels of render-target textures can be drawn into, and those are
+  // 32-bit (BackBuffer::IsRenderTargetFormat).
   Result GetRenderTarget(uint32_t index, Surface** surface);
   Result SetRenderTarget(uint32_t index, Surface* surface);
   // ERR_NOTFOUND when drawing goes without a depth buffer.

@@ -14,7 +14,7 @@ namespace {
 bool IsDrawableLevel(const Surface& surface) {
   SurfaceDesc desc;
   if (Failed(surface.GetDesc(&desc))) return false;
-  return (desc.Usage & USAGE_RENDERTARGET) != 0 && BackBuffer::IsColorFormat(desc.format);
+  return (desc.Usage & USAGE_RENDERTARGET) != 0 && BackBuffer::IsRenderTargetFormat(desc.format);
 }
 
 }  // namespace

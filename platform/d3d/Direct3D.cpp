@@ -99,7 +99,7 @@ bool Direct3D::Probe() {
 bool Direct3D::Supports(Format format, uint32_t usage, uint32_t resource) const {
   if (Refused(format)) return false;
   if (usage & USAGE_DEPTHSTENCIL) return resource == RTYPE_SURFACE && BackBuffer::IsDepthFormat(format);
-  if (usage & USAGE_RENDERTARGET) return BackBuffer::IsColorFormat(format);
+  if (usage & USAGE_RENDERTARGET) return BackBuffer::IsRenderTargetFormat(format);
   if (resource == RTYPE_TEXTURE) return Texture::IsSupported(format) && (m_compressed || !Texture::IsCompressed(format));
   if (resource == RTYPE_SURFACE) return BackBuffer::IsColorFormat(format);
   return resource == RTYPE_VERTEXBUFFER || resource == RTYPE_INDEXBUFFER;

@@ -421,6 +421,9 @@ bool PipelineState::ApplyPoints(uint32_t state, uint32_t value) {
                              std::min(AsFloat(m_rs[RS_POINTSIZE_MAX]), m_maxPointSize));
       return true;
     case RS_POINTSPRITEENABLE:
+      // A compatibility context gives the fragment stage point coordinates only with point
+      // sprites on.
+      Enable(GL_POINT_SPRITE, value != 0);
       FixedFunction::SetBool(m_u.pointSprite, value != 0);
       return true;
     case RS_POINTSCALEENABLE:
@@ -457,16 +460,22 @@ void PipelineState::ApplyStencilOp() {
   glStencilOp(GlStencilOp(m_rs[RS_STENCILFAIL]), GlStencilOp(m_rs[RS_STENCILZFAIL]), GlStencilOp(m_rs[RS_STENCILPASS]));
 }
 
+// The bias comes in units of the whole depth range and goes to OpenGL in steps of the depth
+// buffer in use, whole ones, and at least one for any bias: a part of a step would leave a
+// decal fighting with the surface it lies on. Values that are not finite count as 0.
 void PipelineState::ApplyDepthBias() {
   const float bias = AsFloat(m_rs[RS_DEPTHBIAS]);
   const float slope = AsFloat(m_rs[RS_SLOPESCALEDEPTHBIAS]);
-  const bool on = bias != 0.0f || slope != 0.0f;
+  const float steps = std::isfinite(bias) ? std::ldexp(bias, m_depthBits) : 0.0f;
+  const float units = steps == 0.0f ? 0.0f : std::copysign(std::ceil(std::fabs(steps)), steps);
+  const float factor = std::isfinite(slope) ? slope : 0.0f;
+  const bool on = units != 0.0f || factor != 0.0f;
   Enable(GL_POLYGON_OFFSET_FILL, on);
   Enable(GL_POLYGON_OFFSET_LINE, on);
   Enable(GL_POLYGON_OFFSET_POINT, on);
   if (!on) return;
   CountGl();
-  glPolygonOffset(slope, std::ldexp(bias, m_depthBits));
+  glPolygonOffset(factor, units);
 }
 
 void PipelineState::ApplyFogParams() {

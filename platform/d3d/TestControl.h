@@ -49,6 +49,8 @@ struct TestControl {
   // The next vertex and index buffer locks that fail, as a driver that has lost its memory.
   int32_t failBufferLocks = 0;
   CallCounters counters;
+  // Vertex and index buffers alive now, whoever holds them.
+  int64_t liveBuffers = 0;
   // The last gamma ramp the device was given, applied to the display or not.
   GammaRamp gammaRamp;
 };

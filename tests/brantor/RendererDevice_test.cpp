@@ -97,7 +97,7 @@ TEST_F(RendererDevice, CreationLogsBehaviourFormatsAndCapabilitiesInOrder) {
       "Rgba no c. textures format: A8R8G8B8",
       "RgbA textures format: DXT5",
       "RgbA no c. textures format: A4R4G4B4",
-      "Rt textures format: A1R5G5B5",
+      "Rt textures format: A8R8G8B8",
       "Rt depth format: D24S8",
   };
   size_t at = 0;

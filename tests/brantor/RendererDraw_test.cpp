@@ -1,6 +1,7 @@
 // Drawing through the plug-in, checked on the pixels read back from the back buffer.
 
 #include <cstring>
+#include <string>
 
 #include "RendererFixture.h"
 
@@ -244,6 +245,60 @@ TEST_F(RendererDraw, DepthBiasDrawsACoplanarSurfaceInFront) {
   EXPECT_TRUE(ColorNear(Pixel(8, 8), kRed));
   EXPECT_TRUE(ColorNear(Pixel(24, 8), kGreen));
 }
+
+// The game's camera: a 90-degree view along +z from 10 to 32000 units, where a step of a
+// 24-bit depth buffer is far less than a unit near the eye and about a fortieth of one at
+// 2000 units.
+CMatrix GameProjection() {
+  constexpr float kNear = 10.0f, kFar = 32000.0f;
+  CMatrix p = CMatrix::Scaling(1.0f, 1.0f, kFar / (kFar - kNear));
+  p.m[11] = 1.0f;
+  p.m[14] = -kNear * kFar / (kFar - kNear);
+  p.m[15] = 0.0f;
+  return p;
+}
+
+// A square facing the eye at distance z, from -half to half across.
+std::vector<ColoredVertex> Square(float half, float z, uint32_t color) {
+  return {{-half, half, z, color},  {half, half, z, color},  {-half, -half, z, color},
+          {half, half, z, color},   {half, -half, z, color}, {-half, -half, z, color}};
+}
+
+struct DecalCase {
+  const char* name;
+  float distance;
+  float behind;  // how far the decal lies behind the ground
+  int zbias;
+  bool shown;
+};
+
+class RendererDecal : public RendererTest, public ::testing::WithParamInterface<DecalCase> {};
+
+// A depth bias lifts a decal off the ground it lies on by a few steps of the depth buffer, at
+// any distance, and never through ground that lies in front of it.
+TEST_P(RendererDecal, WinsOnlyOverTheGroundItLiesOn) {
+  const DecalCase& c = GetParam();
+  ASSERT_TRUE(MakeDevice());
+  ClearTo(kBlue);
+  m_renderer->MatIdentity();
+  m_renderer->MatSetProj(GameProjection());
+  m_renderer->PushZFunc(rend::CMP_LESS);
+  DrawColored(Square(c.distance, c.distance, kRed));
+  m_renderer->PushZBias(c.zbias);
+  DrawColored(Square(c.distance / 2, c.distance + c.behind, kGreen));
+  m_renderer->PopZBias();
+  EXPECT_TRUE(ColorNear(Pixel(kSize / 2, kSize / 2), c.shown ? kGreen : kRed));
+  EXPECT_TRUE(ColorNear(Pixel(2, 2), kRed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererDecal,
+                         ::testing::Values(DecalCase{"NearOnTheGround", 50.0f, 0.0f, 1, true},
+                                           DecalCase{"NearBehindTheGround", 50.0f, 0.5f, 1, false},
+                                           DecalCase{"FarOnTheGround", 2000.0f, 0.0f, 1, true},
+                                           DecalCase{"FarBehindTheGround", 2000.0f, 0.5f, 1, false},
+                                           DecalCase{"FarOnTheGroundConfiguredBias", 2000.0f, 0.0f, 8, true},
+                                           DecalCase{"FarBehindTheGroundConfiguredBias", 2000.0f, 0.5f, 8, false}),
+                         [](const ::testing::TestParamInfo<DecalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RendererDraw, RenderToNullDrawsNothingAndCountsNothing) {
   ASSERT_TRUE(MakeDevice());

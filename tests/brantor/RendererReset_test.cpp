@@ -27,6 +27,15 @@ class RendererReset : public RendererTest {
     m_renderer->RegisterAfterRstCallback(&After);
     m_renderer->RegisterAfterRstCallback(&After);
   }
+  // A loss whose device resets fail twice, so that CanRender leaves the reset pending with
+  // the default-pool buffers given up; the next CanRender resets.
+  void LeaveAResetPending() {
+    Control().loseDevice = 1;
+    Control().lostChecks = 0;
+    Control().failResets = 2;
+    ASSERT_EQ(m_renderer->CanRender(), 1);
+    ASSERT_FALSE(Logged("Device reset ok"));
+  }
 };
 
 TEST_F(RendererReset, ALossRunsTheCallbacksOnceAndDrawingResumes) {
@@ -130,6 +139,41 @@ TEST_F(RendererReset, DynamicBuffersKeepTheirHandlesAcrossAReset) {
   m_renderer->UnlockIb(ib);
   m_renderer->ReleaseVb(vb);
   m_renderer->ReleaseIb(ib);
+}
+
+TEST_F(RendererReset, BuffersReleasedWhileAResetIsPendingAreNotMadeAgain) {
+  ASSERT_TRUE(MakeDevice());
+  const int64_t before = Control().liveBuffers;
+  rend::VbHandle vb = m_renderer->AddVb(rend::VT_PC, 30, 0x200);
+  rend::IbHandle ib = m_renderer->AddIb(30, true);
+  ASSERT_GE(vb, 0);
+  ASSERT_GE(ib, 0);
+  const rend::VbHandle vbSlot = vb;
+  ASSERT_NO_FATAL_FAILURE(LeaveAResetPending());
+  EXPECT_EQ(m_renderer->ReleaseVb(vb), 0);
+  EXPECT_EQ(m_renderer->ReleaseIb(ib), 0);
+  EXPECT_EQ(vb, rend::INVALID_HANDLE);
+  EXPECT_EQ(ib, rend::INVALID_HANDLE);
+  ASSERT_EQ(m_renderer->CanRender(), 1);
+  ASSERT_TRUE(Logged("Device reset ok"));
+  EXPECT_EQ(Control().liveBuffers, before);
+  rend::VbHandle again = m_renderer->AddVb(rend::VT_PC, 30, 0x200);
+  EXPECT_EQ(again, vbSlot);
+  m_renderer->ReleaseVb(again);
+}
+
+TEST_F(RendererReset, ABufferReferencedWhileAResetIsPendingLivesOn) {
+  ASSERT_TRUE(MakeDevice());
+  rend::VbHandle vb = m_renderer->AddVb(rend::VT_PC, 30, 0x200);
+  ASSERT_GE(vb, 0);
+  ASSERT_NO_FATAL_FAILURE(LeaveAResetPending());
+  EXPECT_EQ(m_renderer->ReferenceVb(vb), 2);
+  EXPECT_EQ(m_renderer->ReleaseVb(vb), 1);
+  ASSERT_EQ(m_renderer->CanRender(), 1);
+  int start = -1;
+  EXPECT_NE(m_renderer->LockVbStreaming(vb, 3, start, nullptr), nullptr);
+  m_renderer->UnlockVb(vb);
+  EXPECT_EQ(m_renderer->ReleaseVb(vb), 0);
 }
 
 }  // namespace

@@ -192,20 +192,14 @@ TEST_P(RendererTextureTga, WriteTheTexturesPixels) {
   EXPECT_EQ(tga.Pixel(3, 1), c.pixel);
 }
 
-// Render targets take the first 16-bit format the device offers; the refusals walk the list.
+// Render targets are 32-bit; the refusals walk the lists of the other choices.
 INSTANTIATE_TEST_SUITE_P(
     Formats, RendererTextureTga,
     ::testing::Values(TextureCase{"A8R8G8B8", 2, {}, 0x80402010u, 32, {0x10, 0x20, 0x40, 0x80}},
-                      TextureCase{"A1R5G5B5", 0, {}, 0x80000000u, 32, {0, 0, 0, 255}},
+                      TextureCase{"A1R5G5B5", 2, {d3d::FMT_A8R8G8B8}, 0x80000000u, 32, {0, 0, 0, 255}},
                       TextureCase{"A4R4G4B4", 3, {}, 0xF0102030u, 32, {0x30, 0x20, 0x10, 0xF0}},
-                      TextureCase{
-                          "X1R5G5B5", 0, {d3d::FMT_A1R5G5B5, d3d::FMT_A4R4G4B4}, 0xFFFFFFFFu, 24, {248, 248, 248}},
-                      TextureCase{"R5G6B5",
-                                  0,
-                                  {d3d::FMT_A1R5G5B5, d3d::FMT_A4R4G4B4, d3d::FMT_X1R5G5B5, d3d::FMT_X4R4G4B4},
-                                  0xFFFFFFFFu,
-                                  24,
-                                  {248, 252, 248}}),
+                      TextureCase{"RenderTarget", 0, {}, 0x80402010u, 32, {0x10, 0x20, 0x40, 0x80}},
+                      TextureCase{"X8R8G8B8", 0, {d3d::FMT_A8R8G8B8}, 0x80402010u, 24, {0x10, 0x20, 0x40}}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
 
 // Formats without a TGA layout of their own are written as 32-bit colour with alpha.

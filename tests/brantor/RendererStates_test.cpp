@@ -1,6 +1,8 @@
 // Render-state stacks and the state cache: what reaches the device layer, and how often.
 
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "RendererFixture.h"
 #include "core/Kernel.h"
@@ -179,6 +181,50 @@ TEST_F(RendererStates, NeutralGammaIsTheIdentityRamp) {
     EXPECT_EQ(ramp.blue[i], ramp.red[i]);
   }
   EXPECT_EQ(ramp.red[255], 65279);
+}
+
+struct BadGammaCase {
+  const char* name;
+  float gamma, brightness, contrast;
+};
+
+class RendererBadGamma : public RendererStates, public ::testing::WithParamInterface<BadGammaCase> {};
+
+TEST_P(RendererBadGamma, KeepsTheRampAndSaysSo) {
+  ASSERT_TRUE(MakeDevice());
+  m_renderer->SetGamma(0.5f, 0.5f, 0.5f);
+  const d3d::GammaRamp before = Control().gammaRamp;
+  ClearLog();
+  m_renderer->SetGamma(GetParam().gamma, GetParam().brightness, GetParam().contrast);
+  EXPECT_EQ(std::memcmp(&Control().gammaRamp, &before, sizeof before), 0);
+  ASSERT_EQ(LoggedLines().size(), 1u);
+  EXPECT_EQ(LoggedLines()[0].rfind("SetGamma: ", 0), 0u) << LoggedLines()[0];
+}
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererBadGamma,
+                         ::testing::Values(BadGammaCase{"GammaNan", kNan, 0.5f, 0.5f},
+                                           BadGammaCase{"GammaInfinite", kInf, 0.5f, 0.5f},
+                                           BadGammaCase{"GammaMinusInfinite", -kInf, 0.5f, 0.5f},
+                                           BadGammaCase{"BrightnessNan", 0.5f, kNan, 0.5f},
+                                           BadGammaCase{"BrightnessMinusInfinite", 0.0f, -kInf, 0.5f},
+                                           BadGammaCase{"ContrastNan", 0.5f, 0.5f, kNan},
+                                           BadGammaCase{"ContrastInfinite", 0.5f, 0.5f, kInf}),
+                         [](const ::testing::TestParamInfo<BadGammaCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Finite values far outside the usual 0 to 1 still make a ramp, clamped at its ends.
+TEST_F(RendererStates, HugeGammaValuesStillMakeARamp) {
+  ASSERT_TRUE(MakeDevice());
+  for (float value : {1e30f, -1e30f}) {
+    m_renderer->SetGamma(value, value, value);
+    for (int i : {0, 128, 255}) {
+      EXPECT_TRUE(Control().gammaRamp.red[i] == 0 || Control().gammaRamp.red[i] == 65535) << value << " " << i;
+    }
+  }
 }
 
 TEST_F(RendererStates, GammaBeforeTheDeviceChangesNothing) {

@@ -1,6 +1,7 @@
 // Drawing into textures and copying the back buffer into them.
 
 #include <string>
+#include <vector>
 
 #include "TextureFixture.h"
 
@@ -44,6 +45,28 @@ TEST_F(RendererTargets, ATextureDrawnIntoIsThenDrawnOnScreen) {
   EXPECT_TRUE(ColorNear(Pixel(4, 4), kGreen));
   EXPECT_TRUE(ColorNear(Pixel(4, kSize - 4), kGreen));
   EXPECT_TRUE(ColorNear(Pixel(kSize - 4, 4), kRed));
+}
+
+// The water, the ground shadows and the clouds blend with the alpha drawn into their
+// textures: it must come back with all eight bits.
+TEST_F(RendererTargets, KeepTheAlphaDrawnToEightBits) {
+  ASSERT_TRUE(MakeDevice());
+  EXPECT_TRUE(Logged("Rt textures format: A8R8G8B8"));
+  const rend::TexHandle texture = m_renderer->AddDynamicTexture(32, 32, kRenderTarget);
+  ASSERT_GE(texture, 0);
+  const uint32_t kAlphas[] = {0x80, 0x40, 0xC0, 0x11};
+  ASSERT_EQ(m_renderer->RenderToTexStart(texture, true), 1);
+  ClearTo(0);
+  for (int i = 0; i < 4; ++i) {
+    DrawRect(static_cast<float>(i * 8), 0, static_cast<float>(i * 8 + 8), 32, Argb(kAlphas[i], 0x20, 0x60, 0xA0));
+  }
+  m_renderer->RenderToTexFinish();
+  const std::vector<uint32_t> texels = Texels(texture);
+  ASSERT_EQ(texels.size(), 32u * 32u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(ColorNear(texels[16 * 32 + static_cast<size_t>(i * 8 + 4)], Argb(kAlphas[i], 0x20, 0x60, 0xA0), 1))
+        << "alpha " << kAlphas[i];
+  }
 }
 
 struct DepthStateCase {

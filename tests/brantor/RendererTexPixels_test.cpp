@@ -55,17 +55,18 @@ TEST_F(TextureTest, UnknownKindsAreRefusedQuietlyAndBadSizesWithAMessage) {
              "D3DERR_INVALIDCALL"));
 }
 
-// The render-target choice falls to R5G6B5 when the 16-bit formats with alpha are refused.
+// Render targets stay 32-bit whichever 16-bit formats the device offers.
 TEST_F(TextureTest, GreyUploadsFillEveryChannel) {
   for (d3d::Format refused : {d3d::FMT_A1R5G5B5, d3d::FMT_A4R4G4B4, d3d::FMT_X1R5G5B5, d3d::FMT_X4R4G4B4}) {
     Control().refusedFormats[Control().refusedCount++] = refused;
   }
   ASSERT_TRUE(MakeDevice());
-  EXPECT_TRUE(Logged("Rt textures format: R5G6B5"));
+  EXPECT_TRUE(Logged("Rt textures format: A8R8G8B8"));
   const rend::TexHandle texture = m_renderer->AddDynamicTexture(64, 64, 0);
   std::vector<unsigned char> grey(64 * 64, 0x80);
   ASSERT_EQ(m_renderer->UploadTexImage(texture, 64, 64, grey.data(), rend::TDF_L8, 0), 1);
-  EXPECT_TRUE(ColorNear(DrawnColor(texture), Argb(255, 0x84, 0x82, 0x84)));
+  EXPECT_TRUE(ColorNear(DrawnColor(texture), Argb(255, 0x80, 0x80, 0x80)));
+  EXPECT_TRUE(ColorNear(Texels(texture)[100], Argb(255, 0x80, 0x80, 0x80)));
 }
 
 TEST_F(TextureTest, WideUploadsWriteWhatFitsRowByRow) {

@@ -16,9 +16,9 @@ namespace {
 
 using testing_support::TestImage;
 
-// tests/data/, found from this file's own place in the source tree.
+// The reference pictures under tests/data/ in the source tree.
 std::filesystem::path ReferencePath(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / (name + ".png");
+  return std::filesystem::path(VISKORD_SOURCE_DIR) / "tests" / "data" / (name + ".png");
 }
 
 bool Writing() {

@@ -112,8 +112,7 @@ TEST_F(ConsoleConfig, ReadOnlyTargetFailsTheSaveAndKeepsTheOldFile) {
 
 // The sample configuration shipped under data/ loads and picks the Direct3D 9 renderer.
 TEST_F(ConsoleConfig, SampleConfigurationLoads) {
-  const std::string source = __FILE__;
-  const std::string sample = source.substr(0, source.rfind("tests/engine/console/")) + "data/config.cfg";
+  const std::string sample = std::string(VISKORD_SOURCE_DIR) + "/data/config.cfg";
   ASSERT_TRUE(m_cfg.Load(sample.c_str()));
   EXPECT_EQ(m_cfg.m_d3dVersion.GetInt(), 9);
 }

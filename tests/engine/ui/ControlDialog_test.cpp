@@ -118,5 +118,45 @@ TEST(ControlDialogTest, HostileRectanglesAreDrawnAndHandledWithoutFault) {
   }
 }
 
+// Windows with captions in rectangles a file made up: numbers that are not finite read as 0,
+// and huge ones are drawn and measured without an integer ever overflowing.
+TEST(ControlDialogTest, HostileRectanglesOfCaptionedWindowsAreDrawnThroughTheStation) {
+  ControlWorld world;
+  world.LoadStandardThemes();
+  world.LoadFixedFont();
+  for (const char* org : {"nan inf -inf nan", "1e30 1e30 1e30 1e30", "-1e30 -1e30 1e30 1e30", "0 0 1e30 1e30",
+                          "3e38 3e38 3e38 3e38", "0 0 -1e30 1e38"}) {
+    const std::string dialog = std::string(R"(<?xml version="1.0" ?>
+<Prefabs>
+  <Node name="dlg" class="Wnd" org=")") + org + R"(" caption="wide caption that wraps" style="524">
+    <Node name="inner" class="Wnd" org=")" + org + R"(" caption="centred" style="12"/>
+    <Node name="btn" class="ButtonWnd" org=")" + org + R"(" caption="ok" id="1"/>
+    <Node name="check" class="CheckWnd" org=")" + org + R"(" caption="check"/>
+    <Node name="edit" class="EditWnd" org=")" + org + R"(" caption="edit"/>
+    <Node name="text" class="TextBoxWnd" org=")" + org + R"(" caption="some text to wrap"/>
+    <Node name="list" class="StringsListBoxWnd" org=")" + org + R"(" caption="list"/>
+    <Node name="slider" class="SliderWnd" org=")" + org + R"(" caption="slider"/>
+    <Node name="sep" class="LineWnd" org=")" + org + R"(" caption="line"/>
+  </Node>
+</Prefabs>
+)";
+    auto* holder = new Wnd();
+    holder->Create(u"", WND_VISIBLE, CRect(1024.0f, 768.0f), 0);
+    world.parent->AddChild(holder);
+    ASSERT_EQ(LoadExistingDialog(holder, world.WriteFile("captions.xml", dialog)), 1) << org;
+    EXPECT_EQ(world.app.DrawAll(), 1) << org;
+    for (Wnd* child = holder->GetFirstChildWnd(); child; child = child->GetNextWnd()) world.Draw(child);
+    world.Pump();
+    delete holder;
+  }
+  // Code may make such a window too, past the file's checks.
+  auto* made = new Wnd();
+  made->Create(u"wide caption that wraps", WND_VISIBLE, CRect(-1e30f, -1e30f, 1e30f, 1e30f), 0);
+  world.parent->AddChild(made);
+  EXPECT_EQ(world.app.DrawAll(), 1);
+  world.Draw(made);
+  delete made;
+}
+
 }  // namespace
 }  // namespace control_tests

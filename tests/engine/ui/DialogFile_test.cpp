@@ -278,6 +278,30 @@ TEST_F(DialogFileTest, ExternReferencesThatLeadBackIntoThemselvesAreRefused) {
   }
 }
 
+// Numbers far beyond any screen are held at a million units either way, so that the
+// rectangle's right and bottom edges, and every pixel made from them, stay finite.
+TEST_F(DialogFileTest, HugeNumbersAreClampedAndLogged) {
+  const struct {
+    const char* org;
+    CRect rect;
+  } cases[] = {
+      {"1e30 -1e30 5 1e38", CRect(1e6f, -1e6f, 1e6f + 5.0f, 0.0f)},
+      {"3e38 3e38 3e38 3e38", CRect(1e6f, 1e6f, 2e6f, 2e6f)},
+      {"0 0 -1e30 1000001", CRect(0.0f, 0.0f, -1e6f, 1e6f)},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    const CStr path = Write("org.xml", Dialog(std::string("<Node name=\"o\" class=\"Wnd\" org=\"") + c.org + "\"/>"));
+    EXPECT_EQ(LoadExistingDialog(m_wnd, path), 1);
+    EXPECT_TRUE(log.Contains(std::string("Wnd::ReadFromXmlNode: org of o is out of range, clamped: ") + c.org))
+        << c.org;
+    EXPECT_FLOAT_EQ(m_wnd->m_rect.x, c.rect.x) << c.org;
+    EXPECT_FLOAT_EQ(m_wnd->m_rect.y, c.rect.y) << c.org;
+    EXPECT_FLOAT_EQ(m_wnd->m_rect.w, c.rect.w) << c.org;
+    EXPECT_FLOAT_EQ(m_wnd->m_rect.h, c.rect.h) << c.org;
+  }
+}
+
 TEST_F(DialogFileTest, MalformedNumbersAndDuplicateNamesAreLoggedAndSkipped) {
   const struct {
     const char* org;
@@ -316,7 +340,7 @@ TEST_F(DialogFileTest, MalformedNumbersAndDuplicateNamesAreLoggedAndSkipped) {
 class SampleDialogTest : public DialogFileTest {
  protected:
   SampleDialogTest() : m_previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path() / "../../..");
+    std::filesystem::current_path(VISKORD_SOURCE_DIR);
     g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
   }
   ~SampleDialogTest() override {

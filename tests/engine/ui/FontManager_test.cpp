@@ -249,8 +249,7 @@ TEST_F(FontManagerTest, LoadFontListReportsEveryFailure) {
 
 // The sample fonts of the game's data cover every character of the sample dictionary.
 TEST_F(FontManagerTest, SampleFontsCoverTheSampleDictionary) {
-  const std::filesystem::path data =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "data/if/fonts";
+  const std::filesystem::path data = std::filesystem::path(VISKORD_SOURCE_DIR) / "data/if/fonts";
   Cfg().m_pathToFonts.SetValue((data / "fonts.xml").c_str());
   Cfg().m_pathToCharDictionary.SetValue((data / "charDictionary.xml").c_str());
   LogCapture log;

@@ -1,5 +1,9 @@
 // The device layer on its own: Direct3D's conventions on OpenGL, checked on read-backs.
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cmath>
 
 #include "LayerFixture.h"
@@ -38,6 +42,21 @@ std::vector<LitVertex> Square(float half, float z, uint32_t color) {
 }
 
 using DeviceLayer = LayerTest;
+
+// A compatibility context gives the fragment stage point coordinates only while its point
+// sprites are on. Mesa's software rasterizer gives them anyway, so a sprite's pixels cannot
+// show the switch here: the context's own state is asked.
+TEST_F(DeviceLayer, PointSpritesSwitchTheContextsPointSprites) {
+  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+  m_device->SetRenderState(d3d::RS_POINTSPRITEENABLE, 1);
+  EXPECT_TRUE(glIsEnabled(GL_POINT_SPRITE));
+  // Rows are stored top row first, so the lower left in OpenGL's terms is the top left.
+  GLint origin = 0;
+  glGetIntegerv(GL_POINT_SPRITE_COORD_ORIGIN, &origin);
+  EXPECT_EQ(origin, GL_LOWER_LEFT);
+  m_device->SetRenderState(d3d::RS_POINTSPRITEENABLE, 0);
+  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+}
 
 TEST_F(DeviceLayer, LightsAreMovedUnderTheViewInForceAtEachDraw) {
   d3d::Light light;
@@ -205,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Palette", 0, d3d::RTYPE_TEXTURE, d3d::FMT_P8, false},
                       FormatCase{"D24S8", d3d::USAGE_DEPTHSTENCIL, d3d::RTYPE_SURFACE, d3d::FMT_D24S8, true},
                       FormatCase{"D15S1", d3d::USAGE_DEPTHSTENCIL, d3d::RTYPE_SURFACE, d3d::FMT_D15S1, false},
-                      FormatCase{"Target1555", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A1R5G5B5, true}),
+                      FormatCase{"Target8888", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A8R8G8B8, true},
+                      FormatCase{"TargetX888", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_X8R8G8B8, true},
+                      FormatCase{"Target1555", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A1R5G5B5, false},
+                      FormatCase{"Target4444", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_A4R4G4B4, false},
+                      FormatCase{"Target565", d3d::USAGE_RENDERTARGET, d3d::RTYPE_TEXTURE, d3d::FMT_R5G6B5, false}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceLayer, DisplayModesPairWithTheirBackBuffers) {

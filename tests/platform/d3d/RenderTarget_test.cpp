@@ -1,5 +1,6 @@
 // Drawing into texture levels and depth surfaces of the device's own, and back.
 
+#include <cstring>
 #include <string>
 
 #include "LayerFixture.h"
@@ -139,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedTargets,
     ::testing::Values(RefusedTargetCase{"NoRenderTargetUsage", 0, d3d::FMT_A8R8G8B8},
                       RefusedTargetCase{"GreyLevels", d3d::USAGE_RENDERTARGET, d3d::FMT_L8},
-                      RefusedTargetCase{"CompressedBlocks", d3d::USAGE_RENDERTARGET, d3d::FMT_DXT1}),
+                      RefusedTargetCase{"CompressedBlocks", d3d::USAGE_RENDERTARGET, d3d::FMT_DXT1},
+                      RefusedTargetCase{"OneBitAlpha", d3d::USAGE_RENDERTARGET, d3d::FMT_A1R5G5B5},
+                      RefusedTargetCase{"FourBitAlpha", d3d::USAGE_RENDERTARGET, d3d::FMT_A4R4G4B4},
+                      RefusedTargetCase{"SixteenBitColour", d3d::USAGE_RENDERTARGET, d3d::FMT_R5G6B5}),
     [](const ::testing::TestParamInfo<RefusedTargetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTarget, ADepthSurfaceOfItsOwnKeepsTheNearerSurface) {
@@ -157,6 +161,31 @@ TEST_F(RenderTarget, ADepthSurfaceOfItsOwnKeepsTheNearerSurface) {
   ASSERT_EQ(m_device->GetDepthStencilSurface(&current), d3d::OK);
   EXPECT_EQ(current, depth);
   current->Release();
+  depth->Release();
+}
+
+// A bias finer than the steps of a 16-bit buffer still lifts a coplanar surface by one.
+TEST_F(RenderTarget, ABiasBelowOneStepOfTheDepthBufferStillLiftsBySome) {
+  d3d::Surface* depth = nullptr;
+  ASSERT_EQ(m_device->CreateDepthStencilSurface(kTextureSize, kTextureSize, d3d::FMT_D16, 0, 0, 1, &depth), d3d::OK);
+  ASSERT_EQ(m_device->SetRenderTarget(0, m_level), d3d::OK);
+  ASSERT_EQ(m_device->SetDepthStencilSurface(depth), d3d::OK);
+  ASSERT_EQ(m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, kBlue, 1.0f, 0), d3d::OK);
+  m_device->SetRenderState(d3d::RS_ZFUNC, d3d::CMP_LESS);
+  // A depth a quarter of a step above a whole step, so that rounding cannot decide.
+  const float z = 16384.25f / 65535.0f;
+  auto triangle = [&](uint32_t color) {
+    Draw(kTransformedFvf, std::vector<TransformedVertex>{
+                              {0, 0, z, 1, color}, {kTextureSize * 2, 0, z, 1, color}, {0, kTextureSize * 2, z, 1, color}});
+  };
+  triangle(kRed);
+  const float bias = -1.0f / 16777216.0f;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &bias, sizeof bits);
+  m_device->SetRenderState(d3d::RS_DEPTHBIAS, bits);
+  triangle(kGreen);
+  EXPECT_TRUE(ColorNear(Texel(4, 4), kGreen));
+  m_device->SetRenderState(d3d::RS_DEPTHBIAS, 0);
   depth->Release();
 }
 
