@@ -1,13 +1,10 @@
 #include "inkavel/PollThread.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/Kernel.h"
 #include "core/Timer.h"
-
-namespace {
-constexpr uint8_t kHeld = 0x80;
-}
 
 PollThread::PollThread(InputShared& shared, plat::InputDevice& device)
     : m_shared(shared), m_device(device), m_waits(device.Waits()) {}
@@ -16,13 +13,14 @@ void PollThread::Run() {
   m_waits.Attach(m_shared.m_notify);
   if (m_shared.m_acquireWanted != 0) m_device.Acquire();
   for (;;) {
-    const uint32_t woken = m_waits.Wait(m_shared.m_notify, m_repeatDue);
+    const uint32_t woken = m_waits.Wait(m_shared.m_notify, WaitDeadline());
     if (woken == 0) {
       OnRepeatDue();
       continue;
     }
     if (woken & plat::INPUT_WAKE_KEYBOARD) OnKeyboard();
     if (woken & WAKE_SHUTDOWN) break;
+    if ((woken & plat::INPUT_WAKE_PUMPED) && m_repeatAwaitsPump) OnRepeatDue();
     if (woken & plat::INPUT_WAKE_MOUSE) OnMouse();
     if (woken & WAKE_ACTIVATION) OnActivation();
   }
@@ -37,29 +35,52 @@ void PollThread::OnKeyboard() {
     m_resync = true;
   }
   std::array<uint8_t, plat::kInputKeyCount> state;
-  if (!ReadKeyboard(state.data())) return;
-  m_shared.m_keys.Store(state.data());
+  if (!ReadKeyboard(state.data(), &m_keyChanges)) return;
+  // Resynchronising reports the keys held before the buffered changes; those changes follow.
   if (m_resync) {
-    Resynchronise(state.data(), now);
-  } else {
-    ReportChanges(state.data(), now);
+    std::array<uint8_t, plat::kInputKeyCount> before = state;
+    m_keyChanges.Undo(before);
+    Resynchronise(before.data(), now);
+    m_resync = false;
   }
-  m_previous = state;
-  m_resync = false;
+  m_keyChanges.Follow(m_previous, state, [this, now](uint8_t scan, bool down) { OnKeyChange(scan, down, now); });
 }
 
+// The key state that the modifier bits come from is the one this event leaves.
+void PollThread::OnKeyChange(uint8_t scan, bool down, double now) {
+  m_shared.m_keys.Store(m_previous.data());
+  if (down) {
+    Press(scan, now);
+  } else {
+    Push(scan, now, false);
+  }
+}
+
+uint64_t PollThread::WaitDeadline() const { return m_repeatAwaitsPump ? plat::kInputNoDeadline : m_repeatDue; }
+
+// A stalled frame may still hold back the key's release: repeating on that state would make a
+// short press type twice.
 void PollThread::OnRepeatDue() {
+  m_repeatAwaitsPump = !m_device.IsCurrentAt(m_repeatDue);
+  if (m_repeatAwaitsPump) return;
   const double now = TimerNow();
   std::array<uint8_t, plat::kInputKeyCount> state;
   if (!ReadKeyboard(state.data())) return;
-  if (!(state[m_repeatKey] & kHeld)) return StopRepeat();
+  if (!(state[m_repeatKey] & plat::kInputHeld)) return StopRepeat();
   Press(static_cast<uint8_t>(m_repeatKey), now);
 }
 
 void PollThread::OnMouse() {
   plat::MouseReading reading;
-  if (!m_device.ReadMouse(reading) && !(AcquireAgain() && m_device.ReadMouse(reading))) return;
+  if (!m_device.ReadMouse(reading, &m_buttonChanges) &&
+      !(AcquireAgain() && m_device.ReadMouse(reading, &m_buttonChanges))) {
+    return;
+  }
   m_shared.m_mouse.Add(reading);
+  std::array<uint8_t, plat::kInputMouseButtons> buttons{};
+  for (int i = 0; i < plat::kInputMouseButtons; ++i) buttons[i] = (reading.buttons >> i) & 1 ? plat::kInputHeld : 0;
+  m_buttonChanges.Follow(m_buttons, buttons,
+                         [this](uint8_t index, bool down) { m_shared.m_mouse.PushButton(index, down); });
 }
 
 void PollThread::OnActivation() {
@@ -70,9 +91,9 @@ void PollThread::OnActivation() {
   }
 }
 
-bool PollThread::ReadKeyboard(uint8_t* state) {
-  if (m_device.ReadKeyboard(state)) return true;
-  if (AcquireAgain() && m_device.ReadKeyboard(state)) return true;
+bool PollThread::ReadKeyboard(uint8_t* state, plat::InputBuffer* changes) {
+  if (m_device.ReadKeyboard(state, changes)) return true;
+  if (AcquireAgain() && m_device.ReadKeyboard(state, changes)) return true;
   // While the window lacks the focus the device stays lost; the focus coming back wakes the
   // thread again, so it waits rather than retrying.
   StopRepeat();
@@ -81,28 +102,19 @@ bool PollThread::ReadKeyboard(uint8_t* state) {
 
 bool PollThread::AcquireAgain() { return m_shared.m_acquireWanted != 0 && m_device.Acquire(); }
 
-void PollThread::ReportChanges(const uint8_t* state, double now) {
-  for (int scan = 0; scan < plat::kInputKeyCount; ++scan) {
-    if (state[scan] == m_previous[scan]) continue;
-    if (state[scan] & kHeld) {
-      Press(static_cast<uint8_t>(scan), now);
-    } else {
-      Push(static_cast<uint8_t>(scan), now, false);
-    }
-  }
-}
-
 // Every held key is reported as pressed, whatever was reported before. Keys that were held at
 // the previous read and are up now are reported as released, so none stays down in the
 // program.
 void PollThread::Resynchronise(const uint8_t* state, double now) {
+  m_shared.m_keys.Store(state);
   for (int scan = 0; scan < plat::kInputKeyCount; ++scan) {
-    if (state[scan] & kHeld) {
+    if (state[scan] & plat::kInputHeld) {
       Press(static_cast<uint8_t>(scan), now);
-    } else if (m_previous[scan] & kHeld) {
+    } else if (m_previous[scan] & plat::kInputHeld) {
       Push(static_cast<uint8_t>(scan), now, false);
     }
   }
+  std::copy_n(state, plat::kInputKeyCount, m_previous.begin());
 }
 
 void PollThread::Press(uint8_t scan, double now) {
@@ -118,11 +130,13 @@ void PollThread::Push(uint8_t scan, double now, bool pressed) {
 void PollThread::ArmRepeat(int scan) {
   m_repeatKey = scan;
   m_repeatDue = m_waits.Now() + static_cast<uint64_t>(m_shared.m_repeatInterval.load());
+  m_repeatAwaitsPump = false;
 }
 
 void PollThread::StopRepeat() {
   m_repeatKey = NO_KEY;
   m_repeatDue = plat::kInputNoDeadline;
+  m_repeatAwaitsPump = false;
   m_resync = true;
 }
 

@@ -4,8 +4,9 @@
 //   extern "C" IInput* createIInput(Kernel* kernel);
 //
 // which builds the one input object (reference count 0, no thread yet). Create starts the
-// polling thread, which turns keyboard changes into timed key events in a ring of 4096 (at
-// most 4095 wait; a new event is dropped while the ring is full) and sums the mouse motion.
+// polling thread, which turns every keyboard change, however short, into timed key events in
+// a ring of 4096 (at most 4095 wait; a new event is dropped while the ring is full), sums the
+// mouse motion and keeps the button changes.
 // The program polls once per frame from its main thread: UpdateMouse, GetEvent until it
 // returns false, the mouse deltas and buttons. The last DecRef stops the thread and destroys
 // the object.
@@ -40,7 +41,9 @@ class IInput : public RefIface {
   // Starts the polling thread for the main window. 0, with an assertion, when there is no
   // main window or the thread cannot start (or runs already); 1 otherwise.
   virtual int Create(Kernel* kernel, InputLogFn log) = 0;
-  // Takes the motion summed since the previous call as this frame's deltas.
+  // Takes the motion summed since the previous call as this frame's deltas, and moves the
+  // buttons on by their changes since, each button by one change at most, so that a click
+  // shorter than a frame is still seen down for one frame.
   virtual void UpdateMouse() = 0;
   // Milliseconds between repeats of a held key, clamped to 100..1000 (200 at first); returns
   // the value stored.
@@ -56,7 +59,8 @@ class IInput : public RefIface {
   virtual int GetMouseDX() = 0;
   virtual int GetMouseDY() = 0;
   virtual int GetMouseDZ() = 0;
-  // 1 while button (index mod 32) is held: 0 left, 1 right, 2 middle, up to 7.
+  // 1 while button (index mod 32) is held as of the last UpdateMouse: 0 left, 1 right,
+  // 2 middle, up to 7.
   virtual int IsMouseButtonDown(int index) = 0;
   // Non-zero acquires keyboard and mouse (as soon as the window has the focus), zero gives
   // them up. Returns 1.

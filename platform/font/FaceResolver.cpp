@@ -95,6 +95,8 @@ bool ResolveFace(const std::string& faceName, bool bold, bool italic, ResolvedFa
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a block while it parses the system configuration, once per process;
-// without this every program that builds a GDI font would end with a leak report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// without this every program that builds a GDI font would end with a leak report. D-Bus, which
+// SDL opens for a window on an X display, does the same; the suppressions of a program live in
+// one place, and every program with a window builds fonts.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif

@@ -8,8 +8,6 @@ namespace plat {
 
 namespace {
 
-constexpr uint8_t kHeld = 0x80;
-
 // Sums saturate: a flood of motion must not overflow between two reads.
 int32_t AddClamped(int32_t sum, int64_t add) {
   const int64_t total = static_cast<int64_t>(sum) + add;
@@ -30,6 +28,7 @@ void InputDevice::SetWindow(const void* window) {
     m_window = window;
     m_focused = false;
     m_acquired = false;
+    m_pumped = false;
     ClearLocked();
   }
   m_waits.RaiseAll(INPUT_WAKE_KEYBOARD | INPUT_WAKE_MOUSE);
@@ -48,14 +47,23 @@ bool InputDevice::IsWindow(const void* window) const {
 void InputDevice::ClearLocked() {
   m_keys.fill(0);
   m_mouse = MouseReading();
+  m_keyChanges.Clear();
+  m_buttonChanges.Clear();
+}
+
+void InputDevice::TakeLocked(InputBuffer& from, InputBuffer* into) {
+  if (!into) return;
+  *into = from;
+  from.Clear();
 }
 
 void InputDevice::KeyDown(uint8_t scan) {
   {
     std::lock_guard lock(m_lock);
     // The window's own key repeat arrives as more downs of a held key: nothing changes.
-    if (!m_focused || scan == 0 || m_keys[scan] == kHeld) return;
-    m_keys[scan] = kHeld;
+    if (!m_focused || scan == 0 || m_keys[scan] == kInputHeld) return;
+    m_keys[scan] = kInputHeld;
+    m_keyChanges.Push(InputChange{scan, true});
   }
   m_waits.RaiseAll(INPUT_WAKE_KEYBOARD);
 }
@@ -65,6 +73,7 @@ void InputDevice::KeyUp(uint8_t scan) {
     std::lock_guard lock(m_lock);
     if (!m_focused || m_keys[scan] == 0) return;
     m_keys[scan] = 0;
+    m_keyChanges.Push(InputChange{scan, false});
   }
   m_waits.RaiseAll(INPUT_WAKE_KEYBOARD);
 }
@@ -98,6 +107,7 @@ void InputDevice::Button(int index, bool down) {
     const auto buttons = static_cast<uint8_t>(down ? m_mouse.buttons | bit : m_mouse.buttons & ~bit);
     if (buttons == m_mouse.buttons) return;
     m_mouse.buttons = buttons;
+    m_buttonChanges.Push(InputChange{static_cast<uint8_t>(index), down});
   }
   m_waits.RaiseAll(INPUT_WAKE_MOUSE);
 }
@@ -112,6 +122,21 @@ void InputDevice::Focus(bool focused) {
   }
   // Readers find the device lost, or see that they can acquire it again.
   m_waits.RaiseAll(INPUT_WAKE_KEYBOARD | INPUT_WAKE_MOUSE);
+}
+
+void InputDevice::Pumped() {
+  const uint64_t now = m_waits.Now();
+  {
+    std::lock_guard lock(m_lock);
+    m_pumped = true;
+    m_pumpedAt = now;
+  }
+  m_waits.RaiseAll(INPUT_WAKE_PUMPED);
+}
+
+bool InputDevice::IsCurrentAt(uint64_t time) const {
+  std::lock_guard lock(m_lock);
+  return !m_pumped || m_pumpedAt >= time;
 }
 
 bool InputDevice::Acquire() {
@@ -134,17 +159,19 @@ bool InputDevice::IsAcquired() const {
   return m_acquired;
 }
 
-bool InputDevice::ReadKeyboard(uint8_t state[kInputKeyCount]) {
+bool InputDevice::ReadKeyboard(uint8_t state[kInputKeyCount], InputBuffer* changes) {
   std::lock_guard lock(m_lock);
   if (!m_acquired) return false;
   std::memcpy(state, m_keys.data(), m_keys.size());
+  TakeLocked(m_keyChanges, changes);
   return true;
 }
 
-bool InputDevice::ReadMouse(MouseReading& reading) {
+bool InputDevice::ReadMouse(MouseReading& reading, InputBuffer* buttonChanges) {
   std::lock_guard lock(m_lock);
   if (!m_acquired) return false;
   reading = m_mouse;
+  TakeLocked(m_buttonChanges, buttonChanges);
   m_mouse.dx = m_mouse.dy = m_mouse.dz = 0;
   return true;
 }

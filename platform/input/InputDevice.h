@@ -5,10 +5,23 @@
 // plug-in's thread reads it: 256 key bytes indexed by scan code (0x80 = held), mouse motion
 // summed since the last read, the wheel in steps of 120, eight buttons.
 //
+// Beside that state the device buffers every key and button change in order, as a buffered
+// device does: the window layer may hand over a press and its release in one go, between two
+// reads, and the reader still sees both. The buffer fills while the window has the focus, also
+// before the reader has acquired the device again, so that the first keys after the focus
+// comes back are not lost; a change of focus empties it. A full buffer drops further changes
+// (the state keeps them).
+//
 // A reader acquires the device before reading. Acquiring needs the window's focus and losing
 // the focus gives the device up, so reads fail until the reader acquires it again; while the
 // device is acquired the window layer keeps the mouse in relative mode. Nothing is seen while
 // the window lacks the focus: losing it lets go of every key and button.
+//
+// The window layer hands events over only when its thread pumps them, once a frame: between
+// two pumps the state may be behind the keyboard, by a long time when a frame stalls. After
+// each pump it says so (Pumped), and a reader that must know how the keys stood at a given
+// moment (a key repeat) asks IsCurrentAt. A device that never heard of a pump is fed directly
+// (tests) and is always current.
 //
 // Every change wakes the attached readers (Waits()). All operations are thread-safe. Tests
 // and input scripts drive the same functions without SDL.
@@ -17,6 +30,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/input/InputBuffer.h"
 #include "platform/input/InputWaitSet.h"
 
 namespace plat {
@@ -51,26 +65,36 @@ class InputDevice {
   void Wheel(int steps);
   void Button(int index, bool down);  // index 0 to 7; others are ignored
   void Focus(bool focused);
+  // Everything the window layer had waiting is in the state now.
+  void Pumped();
+  // True when the state shows how things stood at time (on the wait set's clock) or later.
+  bool IsCurrentAt(uint64_t time) const;
 
   // False while the window lacks the focus.
   bool Acquire();
   void Unacquire();
   bool IsAcquired() const;
-  // False when the device is not acquired (state untouched).
-  bool ReadKeyboard(uint8_t state[kInputKeyCount]);
-  bool ReadMouse(MouseReading& reading);
+  // False when the device is not acquired (state untouched). Given a buffer, a read also moves
+  // the changes buffered since the previous such read into it, oldest first.
+  bool ReadKeyboard(uint8_t state[kInputKeyCount], InputBuffer* changes = nullptr);
+  bool ReadMouse(MouseReading& reading, InputBuffer* buttonChanges = nullptr);
 
   InputWaitSet& Waits();
 
  private:
   void ClearLocked();
+  static void TakeLocked(InputBuffer& from, InputBuffer* into);
 
   mutable std::mutex m_lock;
   const void* m_window = nullptr;
   bool m_focused = false;
   bool m_acquired = false;
+  bool m_pumped = false;
+  uint64_t m_pumpedAt = 0;
   std::array<uint8_t, kInputKeyCount> m_keys{};
   MouseReading m_mouse;
+  InputBuffer m_keyChanges;
+  InputBuffer m_buttonChanges;
   InputWaitSet m_waits;
 };
 

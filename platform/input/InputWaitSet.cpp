@@ -55,9 +55,9 @@ uint32_t InputWaitSet::Wait(InputNotify& notify, uint64_t deadline) {
   notify.m_waiting = true;
   notify.m_deadline = deadline;
   m_changed.notify_all();  // a test waiting for idleness looks again
-  while (notify.m_pending == 0 && NowLocked() < deadline) {
-    // The manual clock moves only through AdvanceClock, which notifies.
-    if (m_manual || deadline == kInputNoDeadline) {
+  while (m_held || (notify.m_pending == 0 && NowLocked() < deadline)) {
+    // The manual clock moves only through AdvanceClock, which notifies, as HoldWakes does.
+    if (m_held || m_manual || deadline == kInputNoDeadline) {
       m_changed.wait(lock);
     } else {
       m_changed.wait_until(lock, SteadyPoint(deadline));
@@ -99,6 +99,12 @@ bool InputWaitSet::IdleLocked() const {
   return std::all_of(m_readers.begin(), m_readers.end(), [now](const InputNotify* notify) {
     return notify->m_waiting && notify->m_pending == 0 && now < notify->m_deadline;
   });
+}
+
+void InputWaitSet::HoldWakes(bool held) {
+  std::lock_guard lock(m_lock);
+  m_held = held;
+  m_changed.notify_all();
 }
 
 bool InputWaitSet::WaitUntilIdle(uint32_t realBoundMs) {

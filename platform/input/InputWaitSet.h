@@ -13,10 +13,11 @@
 
 namespace plat {
 
-// The device raises the first two bits; a reader numbers its own from INPUT_WAKE_USER up.
+// The device raises the first three bits; a reader numbers its own from INPUT_WAKE_USER up.
 enum : uint32_t {
   INPUT_WAKE_KEYBOARD = 0x1,
   INPUT_WAKE_MOUSE = 0x2,
+  INPUT_WAKE_PUMPED = 0x4,  // the window layer handed over everything that was waiting
   INPUT_WAKE_USER = 0x100,
 };
 
@@ -54,6 +55,10 @@ class InputWaitSet {
   // For tests: true as soon as there is a reader and every reader is blocked with nothing to
   // wake it (no bit raised, deadline ahead); false when realBoundMs of real time pass first.
   bool WaitUntilIdle(uint32_t realBoundMs);
+  // For tests: while held no Wait returns, whatever is raised or due, so that several changes
+  // reach a reader in one read, as a frame's worth of window events does. A reader busy when
+  // the hold begins finishes what it does first.
+  void HoldWakes(bool held);
 
  private:
   uint64_t NowLocked() const;
@@ -64,6 +69,7 @@ class InputWaitSet {
   std::vector<InputNotify*> m_readers;
   bool m_manual = false;
   uint64_t m_manualNow = 0;
+  bool m_held = false;
 };
 
 }  // namespace plat

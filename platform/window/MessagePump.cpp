@@ -198,6 +198,7 @@ bool PeekMessage(Message& message) {
     Translate(event);
     if (TakePosted(message)) return true;
   }
+  plat::InputDevice::Global().Pumped();
   return false;
 }
 

@@ -46,6 +46,16 @@ class InputTest : public ::testing::Test {
   void Settle();
   void Press(uint8_t scan);
   void Release(uint8_t scan);
+  // The changes that changes() makes to the device reach the thread in one read, as a
+  // frame's worth of window events does.
+  template <typename Changes>
+  void AtOnce(Changes&& changes) {
+    Settle();
+    m_device.Waits().HoldWakes(true);
+    changes();
+    m_device.Waits().HoldWakes(false);
+    Settle();
+  }
   void PressAll(std::initializer_list<uint8_t> scans);
   void ReleaseAll(std::initializer_list<uint8_t> scans);
   // Moves the device clock (key repeats) and lets the thread catch up.

@@ -105,8 +105,8 @@ TEST_F(KeyEventsTest, FlushEmptiesTheRingAndReportsHeldKeysAgain) {
   EXPECT_EQ(m_input->FlushEvents(), 0);
   EXPECT_TRUE(Drain().empty());
   Press(kC);
-  // In scan-code order, the keys held before the flush included.
-  EXPECT_EQ(Drain(), (std::vector<Event>{Down('a', kA), Down('c', kC), Down('b', kB)}));
+  // The keys held before the flush in scan-code order, then the press that came after it.
+  EXPECT_EQ(Drain(), (std::vector<Event>{Down('a', kA), Down('b', kB), Down('c', kC)}));
 }
 
 struct TranslationCase {

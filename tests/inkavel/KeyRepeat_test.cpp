@@ -93,6 +93,41 @@ TEST_F(KeyRepeatTest, MouseMotionDoesNotPostponeTheRepeat) {
   EXPECT_EQ(Take(kA).presses, 1);
 }
 
+// The window layer hands over key changes once a frame and says so with Pumped. A frame that
+// stalls past the repeat's moment may still hold back the release: the repeat waits for it.
+TEST_F(KeyRepeatTest, AStalledWindowHoldsTheRepeatBackUntilItPumpsAgain) {
+  m_device.Pumped();
+  Press(kA);
+  EXPECT_EQ(Take(kA).presses, 1);
+  Advance(300);
+  EXPECT_EQ(Take(kA).presses, 0);
+  m_device.KeyUp(kA);
+  m_device.Pumped();
+  Settle();
+  const Count released = Take(kA);
+  EXPECT_EQ(released.presses, 0);
+  EXPECT_EQ(released.releases, 1);
+}
+
+TEST_F(KeyRepeatTest, AHeldKeyRepeatsAtTheFirstPumpOnceDue) {
+  m_device.Pumped();
+  Press(kA);
+  Drain();
+  Advance(250);
+  EXPECT_EQ(Take(kA).presses, 0);
+  m_device.Pumped();
+  Settle();
+  EXPECT_EQ(Take(kA).presses, 1);
+  Advance(150);  // the next repeat is due 200 after the last
+  m_device.Pumped();
+  Settle();
+  EXPECT_EQ(Take(kA).presses, 0);
+  Advance(50);
+  m_device.Pumped();
+  Settle();
+  EXPECT_EQ(Take(kA).presses, 1);
+}
+
 struct IntervalCase {
   int asked;
   int stored;

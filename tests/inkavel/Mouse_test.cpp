@@ -57,6 +57,7 @@ TEST_F(MouseTest, MotionWithoutTheFocusIsLost) {
 TEST_F(MouseTest, ButtonsAreReportedByIndexModulo32) {
   Button(1, true);
   Button(7, true);
+  m_input->UpdateMouse();
   struct Row {
     int index;
     int down;
@@ -65,16 +66,21 @@ TEST_F(MouseTest, ButtonsAreReportedByIndexModulo32) {
     EXPECT_EQ(m_input->IsMouseButtonDown(row.index), row.down) << "button " << row.index;
   }
   Button(1, false);
+  EXPECT_EQ(m_input->IsMouseButtonDown(1), 1);  // until the next update
+  m_input->UpdateMouse();
   EXPECT_EQ(m_input->IsMouseButtonDown(1), 0);
   EXPECT_EQ(m_input->IsMouseButtonDown(7), 1);
 }
 
 TEST_F(MouseTest, FocusLossLetsGoOfTheButtons) {
   Button(0, true);
+  m_input->UpdateMouse();
+  ASSERT_EQ(m_input->IsMouseButtonDown(0), 1);
   m_device.Focus(false);
   m_device.Focus(true);
   Settle();
   Move(1, 0);
+  m_input->UpdateMouse();
   EXPECT_EQ(m_input->IsMouseButtonDown(0), 0);
 }
 

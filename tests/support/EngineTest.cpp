@@ -63,9 +63,11 @@ std::vector<std::string> LogCapture::Lines() const {
 
 std::vector<std::string> LogCapture::Messages() const {
   std::vector<std::string> messages;
-  for (const auto& line : Lines()) messages.push_back(line.size() > kPrefixWidth ? line.substr(kPrefixWidth) : "");
+  for (const auto& line : Lines()) messages.push_back(LogMessage(line));
   return messages;
 }
+
+std::string LogMessage(const std::string& line) { return line.size() > kPrefixWidth ? line.substr(kPrefixWidth) : ""; }
 
 bool LogCapture::Contains(const std::string& text) const {
   for (const auto& line : Lines()) {

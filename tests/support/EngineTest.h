@@ -39,6 +39,9 @@ class LogCapture {
   long m_start;
 };
 
+// The message part of a log line (after the fixed-width prefix).
+std::string LogMessage(const std::string& line);
+
 // The absolute path of the test program's log file.
 std::string TestLogPath();
 

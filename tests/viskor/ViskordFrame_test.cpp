@@ -9,21 +9,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/EngineTest.h"
+#include "viskor/GameFolder.h"
 #include "viskor/ViskordProcess.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing_support::ReadFile;
-using testing_support::TempDir;
+using viskor_tests::GameFolder;
 using viskor_tests::ViskordProcess;
 
 constexpr const char* kStarted = "----------------------- Engine inited in: ";
@@ -56,8 +55,8 @@ int ScanOf(char c) {
   }
 }
 
-// A script of timed key events (platform/input/InputScript.h). The input plug-in reads the
-// keyboard's state, so every key stays down for a while and keys follow each other slowly.
+// A script of timed key events (platform/input/InputScript.h). Every key stays down for a
+// while and keys follow each other slowly, as a person types.
 class KeyScript {
  public:
   static constexpr int kDownMs = 150;
@@ -100,24 +99,6 @@ class KeyScript {
 
   int m_at = 300;
   std::string m_text;
-};
-
-// A copy of the sample data with a configuration and a core script of the test's own.
-class GameFolder {
- public:
-  GameFolder(const std::string& configAttributes, const std::string& coreScript) {
-    fs::copy(VISKOR_DATA_DIR, m_dir.File("data"), fs::copy_options::recursive);
-    m_dir.Write("data/config.cfg",
-                "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
-                "<config d3dVersion=\"9\" sndEnable=\"0\" musEnable=\"0\" " + configAttributes + " />\n");
-    m_dir.Write("data/scripts/core.lua", "console = GET_GLOBAL_OBJECT('console')\n" + coreScript);
-  }
-  std::string Config() const { return ReadFile(m_dir.File("data/config.cfg")); }
-  bool Exists(const std::string& name) const { return fs::exists(m_dir.File(name)); }
-  const TempDir& Dir() const { return m_dir; }
-
- private:
-  TempDir m_dir;
 };
 
 struct Tga {

@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ViskordSignalTest, ::testing::Values(SIGTERM, 
                            return std::string(info.param == SIGTERM ? "Terminate" : "Interrupt");
                          });
 
-// Typed into the console: open it, "/quit", keypad Enter (which has no key-table entry). The
-// plug-in reads the keyboard's state, so each key stays down for a few frames.
+// Typed into the console: open it, "/quit", keypad Enter (which has no key-table entry), each
+// key held for a few frames as a person holds it.
 std::string QuitByConsole() {
   const int scans[] = {0x29, 0x35, 0x10, 0x16, 0x17, 0x14, 0x9C};
   std::string script;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,77 @@ TEST_F(InputDeviceTest, MotionBeforeAcquiringIsDropped) {
   ASSERT_TRUE(m_device.ReadMouse(mouse));
   EXPECT_EQ(mouse.dx, 0);
   EXPECT_EQ(mouse.dz, 0);
+}
+
+// The changes a buffered read takes, as "+30" for a press of 30 and "-30" for its release.
+std::vector<std::string> Changes(const plat::InputBuffer& buffer) {
+  std::vector<std::string> changes;
+  for (std::size_t i = 0; i < buffer.Size(); ++i) {
+    changes.push_back((buffer[i].down ? "+" : "-") + std::to_string(buffer[i].index));
+  }
+  return changes;
+}
+
+TEST_F(InputDeviceTest, KeyAndButtonChangesAreBufferedInOrderUntilABufferedRead) {
+  FocusAndAcquire();
+  m_device.KeyDown(kA);
+  m_device.KeyUp(kA);
+  m_device.KeyDown(0x30);
+  m_device.KeyDown(0x30);  // the window's own repeat changes nothing
+  m_device.Button(0, true);
+  m_device.Button(0, false);
+  m_device.Button(2, true);
+  std::array<uint8_t, plat::kInputKeyCount> keys{};
+  MouseReading mouse;
+  ASSERT_TRUE(m_device.ReadKeyboard(keys.data()));  // an immediate read leaves them
+  ASSERT_TRUE(m_device.ReadMouse(mouse));
+  plat::InputBuffer changes;
+  ASSERT_TRUE(m_device.ReadKeyboard(keys.data(), &changes));
+  EXPECT_EQ(Changes(changes), (std::vector<std::string>{"+30", "-30", "+48"}));
+  EXPECT_EQ(keys[0x30], 0x80);
+  ASSERT_TRUE(m_device.ReadMouse(mouse, &changes));
+  EXPECT_EQ(Changes(changes), (std::vector<std::string>{"+0", "-0", "+2"}));
+  EXPECT_EQ(mouse.buttons, 0x04);
+  ASSERT_TRUE(m_device.ReadKeyboard(keys.data(), &changes));
+  EXPECT_TRUE(changes.Empty());
+}
+
+// The reader acquires the device only after the focus came back; what was typed before that
+// still waits for it. Changes without the focus are not seen at all.
+TEST_F(InputDeviceTest, TheBufferFillsWhileFocusedAndAFocusChangeEmptiesIt) {
+  m_device.KeyDown(kA);
+  m_device.Focus(true);
+  m_device.KeyDown(kA);
+  m_device.KeyUp(kA);
+  m_device.Button(1, true);
+  ASSERT_TRUE(m_device.Acquire());
+  plat::InputBuffer changes;
+  std::array<uint8_t, plat::kInputKeyCount> keys{};
+  ASSERT_TRUE(m_device.ReadKeyboard(keys.data(), &changes));
+  EXPECT_EQ(Changes(changes), (std::vector<std::string>{"+30", "-30"}));
+  MouseReading mouse;
+  ASSERT_TRUE(m_device.ReadMouse(mouse, &changes));
+  EXPECT_EQ(Changes(changes), std::vector<std::string>{"+1"});
+  m_device.KeyDown(kA);
+  m_device.Button(1, false);
+  m_device.Focus(false);
+  m_device.Focus(true);
+  ASSERT_TRUE(m_device.Acquire());
+  ASSERT_TRUE(m_device.ReadKeyboard(keys.data(), &changes));
+  EXPECT_TRUE(changes.Empty());
+  ASSERT_TRUE(m_device.ReadMouse(mouse, &changes));
+  EXPECT_TRUE(changes.Empty());
+}
+
+TEST_F(InputDeviceTest, AfterAPumpTheStateIsCurrentOnlyAsOfThatPump) {
+  EXPECT_TRUE(m_device.IsCurrentAt(1000));  // fed directly: always current
+  m_device.Waits().AdvanceClock(10);
+  m_device.Pumped();
+  EXPECT_EQ(Woken(), plat::INPUT_WAKE_PUMPED);
+  EXPECT_TRUE(m_device.IsCurrentAt(10));
+  EXPECT_FALSE(m_device.IsCurrentAt(11));
+  m_device.SetWindow(&m_window);
+  EXPECT_TRUE(m_device.IsCurrentAt(11));
 }
 
 TEST_F(InputDeviceTest, ANewWindowStartsOver) {
