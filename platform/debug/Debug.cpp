@@ -1,5 +1,8 @@
 #include "platform/debug/Debug.h"
 
+// The runtime declares its assertion report only where assert() is compiled in; the engine
+// hands its failed assertions to it in every build.
+#undef NDEBUG
 #include <assert.h>
 
 #include <csignal>
