@@ -21,6 +21,10 @@ std::filesystem::path ReferencePath(const std::string& name) {
   return std::filesystem::path(VISKORD_SOURCE_DIR) / "tests" / "data" / (name + ".png");
 }
 
+// The folder the test program started in: tests that run in a temporary game folder would
+// otherwise leave the picture they drew where it is deleted with the folder.
+const std::filesystem::path g_startFolder = std::filesystem::current_path();
+
 bool Writing() {
   const char* value = std::getenv("VISKORD_WRITE_REFERENCES");
   return value && *value && std::string(value) != "0";
@@ -114,7 +118,7 @@ void ExpectMatchesReference(const TestImage& image, const std::string& name, int
     }
   }
   if (differing <= allowedOutliers) return;
-  const std::string actual = std::filesystem::path(name).filename().string() + ".actual.png";
+  const std::string actual = (g_startFolder / (std::filesystem::path(name).filename().string() + ".actual.png")).string();
   WriteFile(actual, testing_support::PngFile(image, 3));
   ADD_FAILURE() << name << ": " << differing << " pixels differ from " << path.string() << " (" << allowedOutliers
                 << " allowed), the first at (" << firstX << ", " << firstY << "); the image drawn is " << actual;
