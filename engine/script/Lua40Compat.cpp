@@ -22,26 +22,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 
-// 4.0's size of a list: its field n when that is a number, else its largest numeric key.
-int GetN(lua_State* L, int index) {
-  index = AbsoluteIndex(L, index);
-  lua_pushliteral(L, "n");
-  lua_rawget(L, index);
-  if (lua_type(L, -1) == LUA_TNUMBER) {
-    const int n = TruncToInt32(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    return n;
-  }
-  lua_pop(L, 1);
-  lua_Number largest = 0;
-  lua_pushnil(L);
-  while (lua_next(L, index)) {
-    lua_pop(L, 1);
-    if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > largest) largest = lua_tonumber(L, -1);
-  }
-  return TruncToInt32(largest);
-}
-
 void SetN(lua_State* L, int index, int64_t n) {
   lua_pushliteral(L, "n");
   lua_pushinteger(L, static_cast<lua_Integer>(n));
@@ -50,7 +30,7 @@ void SetN(lua_State* L, int index, int64_t n) {
 
 int GetNGlobal(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  lua_pushinteger(L, GetN(L, 1));
+  lua_pushinteger(L, LegacyLength(L, 1));
   return 1;
 }
 
@@ -67,7 +47,7 @@ void CheckShift(lua_State* L, const char* function, int64_t low, int64_t high) {
 int TInsert(lua_State* L) {
   const int value = lua_gettop(L);
   luaL_checktype(L, 1, LUA_TTABLE);
-  const int64_t n = GetN(L, 1);
+  const int64_t n = LegacyLength(L, 1);
   const int64_t pos = value == 2 ? n + 1 : luaL_checkint(L, 2);
   CheckShift(L, "tinsert", pos, n + 1);
   SetN(L, 1, n + 1);
@@ -82,7 +62,7 @@ int TInsert(lua_State* L) {
 
 int TRemove(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  const int64_t n = GetN(L, 1);
+  const int64_t n = LegacyLength(L, 1);
   const int64_t pos = luaL_optint(L, 2, static_cast<int>(n));
   if (n <= 0) return 0;
   CheckShift(L, "tremove", pos, n);
@@ -100,7 +80,7 @@ int TRemove(lua_State* L) {
 int ForEachI(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checktype(L, 2, LUA_TFUNCTION);
-  const int n = GetN(L, 1);
+  const int n = LegacyLength(L, 1);
   for (int i = 1; i <= n; ++i) {
     lua_pushvalue(L, 2);
     lua_pushinteger(L, i);
@@ -215,7 +195,7 @@ void SortPart(lua_State* L, int l, int u) {
 
 int Sort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  const int n = GetN(L, 1);
+  const int n = LegacyLength(L, 1);
   luaL_checkstack(L, 40, "");
   if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_settop(L, 2);
@@ -277,7 +257,7 @@ int Call(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
   const bool quiet = std::strchr(luaL_optstring(L, 3, ""), 'x') != nullptr;
   const bool hasHandler = !lua_isnone(L, 4);
-  const int n = std::max(GetN(L, 2), 0);
+  const int n = std::max(LegacyLength(L, 2), 0);
   lua_settop(L, 4);
   if (hasHandler) {
     lua_getglobal(L, "_ERRORMESSAGE");

@@ -38,23 +38,6 @@ GAIParam& CheckParam(lua_State* L, int index) {
   return *param;
 }
 
-// The length 4.0 gave a table: its field n when that is a number, else its largest numeric key.
-int32_t LegacyLength(lua_State* L, int index) {
-  lua_pushstring(L, "n");
-  lua_rawget(L, index);
-  const bool hasCount = lua_type(L, -1) == LUA_TNUMBER;
-  const lua_Number count = lua_tonumber(L, -1);
-  lua_pop(L, 1);
-  if (hasCount) return TruncToInt32(count);
-  lua_Number largest = 0;
-  lua_pushnil(L);
-  while (lua_next(L, index)) {
-    lua_pop(L, 1);
-    if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > largest) largest = lua_tonumber(L, -1);
-  }
-  return TruncToInt32(largest);
-}
-
 // t[0], then t[1] up to t[last], stopping at the first nil.
 template <class Read>
 void ForEachElement(lua_State* L, int index, int32_t last, Read read) {

@@ -147,4 +147,21 @@ int32_t TruncToInt32(lua_Number value) {
   return static_cast<int32_t>(value);
 }
 
+int32_t LegacyLength(lua_State* L, int index) {
+  index = AbsoluteIndex(L, index);
+  lua_pushliteral(L, "n");
+  lua_rawget(L, index);
+  const bool hasCount = lua_type(L, -1) == LUA_TNUMBER;
+  const lua_Number count = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  if (hasCount) return TruncToInt32(count);
+  lua_Number largest = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > largest) largest = lua_tonumber(L, -1);
+  }
+  return TruncToInt32(largest);
+}
+
 }  // namespace vok::script

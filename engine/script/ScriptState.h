@@ -68,5 +68,7 @@ int32_t StatusToCode(int status);
 CStr NumberText(lua_Number value);
 // Truncated toward zero and clamped to the int32 range; NaN gives 0.
 int32_t TruncToInt32(lua_Number value);
+// The length 4.0 gave a table: its field n when that is a number, else its largest numeric key.
+int32_t LegacyLength(lua_State* L, int index);
 
 }  // namespace vok::script
