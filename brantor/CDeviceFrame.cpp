@@ -2,6 +2,7 @@
 // alpha test and the virtual 1024 by 768 screen of the interface.
 
 #include "brantor/CDevice.h"
+#include "brantor/VideoConfig.h"
 #include "platform/d3d/Device.h"
 
 namespace {
@@ -57,7 +58,7 @@ void CDevice::ActuateStates() { m_cache.Actuate(*m_device, m_lastResult); }
 
 int CDevice::DrawIndexedPrimitive(rend::PrimType type, unsigned int minIndex, unsigned int vertexCount,
                                   unsigned int startIndex, unsigned int primitiveCount) {
-  if (Config().vidRenderToNull) return 1;
+  if (ReadRenderToNull(m_kernel)) return 1;
   if (!m_device) return 0;
   ActuateStates();
   const uint32_t base = m_cache.PendingBaseVertexIndex();
@@ -69,7 +70,7 @@ int CDevice::DrawIndexedPrimitive(rend::PrimType type, unsigned int minIndex, un
 }
 
 int CDevice::DrawPrimitive(rend::PrimType type, unsigned int startVertex, unsigned int primitiveCount) {
-  if (Config().vidRenderToNull) return 1;
+  if (ReadRenderToNull(m_kernel)) return 1;
   if (!m_device) return 0;
   ActuateStates();
   m_lastResult = m_device->DrawPrimitive(DevicePrimitive(type), startVertex, primitiveCount);

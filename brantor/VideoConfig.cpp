@@ -16,10 +16,12 @@ rend::VideoConfig ReadVideoConfig(Kernel* kernel) {
   config.vidCompressedTextures = cfg.m_vidCompressedTextures.GetInt();
   config.vidBehaviour = cfg.m_vidBehaviour.GetInt();
   config.vidMaxLights = cfg.m_vidMaxLights.GetInt();
-  config.vidRenderToNull = cfg.m_vidRenderToNull.GetBool() ? 1 : 0;
+  config.vidRenderToNull = ReadRenderToNull(kernel) ? 1 : 0;
   config.vidTexLodBias = cfg.m_vidTexLodBias.GetFloat();
   config.gammaGamma = cfg.m_gammaGamma.GetFloat();
   config.gammaBrightness = cfg.m_gammaBrightness.GetFloat();
   config.gammaContrast = cfg.m_gammaContrast.GetFloat();
   return config;
 }
+
+bool ReadRenderToNull(Kernel* kernel) { return kernel && kernel->GetEngineCfg().m_vidRenderToNull.GetBool(); }

@@ -12,3 +12,6 @@ class Kernel;
 
 // Without a Kernel, the renderer's own defaults.
 rend::VideoConfig ReadVideoConfig(Kernel* kernel);
+
+// The one variable every draw reads: a full snapshot per draw would cost more than the draw.
+bool ReadRenderToNull(Kernel* kernel);

@@ -1,6 +1,7 @@
 #include "platform/d3d/Buffers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/d3d/GlCommon.h"
 #include "platform/d3d/TestControl.h"
@@ -36,6 +37,7 @@ Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
     m_dirtyEnd = end;
     m_orphan = false;
     m_upload = false;
+    m_unsynchronized = true;
   } else {
     m_dirtyBegin = std::min(m_dirtyBegin, offset);
     m_dirtyEnd = std::max(m_dirtyEnd, end);
@@ -43,6 +45,7 @@ Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
   // Only a dynamic buffer may be discarded; elsewhere the flag means nothing.
   if (m_dynamic && (flags & LOCK_DISCARD)) m_orphan = true;
   if (!(flags & LOCK_READONLY)) m_upload = true;
+  if (!m_dynamic || !(flags & (LOCK_DISCARD | LOCK_NOOVERWRITE))) m_unsynchronized = false;
   ++m_lockCount;
   *data = m_bytes.data() + offset;
   return OK;
@@ -53,7 +56,17 @@ Result Buffer::Unlock() {
   if (--m_lockCount > 0 || !m_upload) return OK;
   glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
   if (m_orphan) glBufferData(GL_COPY_WRITE_BUFFER, Size(), nullptr, GL_DYNAMIC_DRAW);
-  glBufferSubData(GL_COPY_WRITE_BUFFER, m_dirtyBegin, m_dirtyEnd - m_dirtyBegin, m_bytes.data() + m_dirtyBegin);
+  const uint32_t length = m_dirtyEnd - m_dirtyBegin;
+  if (length == 0) return OK;
+  const GLbitfield access =
+      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | (m_unsynchronized ? GL_MAP_UNSYNCHRONIZED_BIT : 0u);
+  void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, m_dirtyBegin, length, access);
+  if (!target) {
+    glBufferSubData(GL_COPY_WRITE_BUFFER, m_dirtyBegin, length, m_bytes.data() + m_dirtyBegin);
+    return OK;
+  }
+  std::memcpy(target, m_bytes.data() + m_dirtyBegin, length);
+  glUnmapBuffer(GL_COPY_WRITE_BUFFER);
   return OK;
 }
 

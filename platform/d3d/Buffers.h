@@ -2,7 +2,9 @@
 // Vertex and index buffers: memory in the layout the caller writes, kept on the CPU and
 // uploaded to an OpenGL buffer when the last lock ends. A discarding lock orphans the OpenGL
 // storage first, so the driver never waits for draws that still read the old contents; a
-// no-overwrite lock uploads only its range.
+// no-overwrite lock uploads only its range, and without waiting either: its caller promises
+// that no draw in flight reads that range, so the driver need not finish its queued draws
+// before the copy (a plain upload would make it, at every streamed batch).
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +35,7 @@ class Buffer : public Resource {
   uint32_t m_dirtyEnd = 0;
   bool m_orphan = false;
   bool m_upload = false;
+  bool m_unsynchronized = false;
 };
 
 class VertexBuffer final : public Buffer {

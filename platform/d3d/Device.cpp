@@ -408,6 +408,7 @@ Result Device::SetTransform(uint32_t state, const Matrix& matrix) {
     case TS_VIEW:
       m_view = matrix;
       m_worldViewDirty = true;
+      m_lighting->ViewChanged();
       return OK;
     case TS_PROJECTION:
       m_projection = matrix;
@@ -520,7 +521,6 @@ Result Device::SetFVF(uint32_t fvf) {
 }
 
 void Device::ApplyTransforms() {
-  const bool viewChanged = m_worldViewDirty;
   if (m_worldViewDirty) {
     m_worldViewDirty = false;
     const Matrix worldView = Multiply(m_world, m_view);
@@ -539,7 +539,7 @@ void Device::ApplyTransforms() {
     for (uint32_t i = 0; i < kTextureTransforms; ++i) std::memcpy(matrices + i * 16, m_textureMatrices[i].m, sizeof(Matrix));
     FixedFunction::SetMat4Array(m_uTexMatrix, kTextureTransforms, matrices);
   }
-  m_lighting->Upload(m_view, viewChanged);
+  if (m_pipeline->GetRenderState(RS_LIGHTING) != 0) m_lighting->Upload(m_view);
 }
 
 Result Device::PrepareDraw(bool indexed) {

@@ -88,6 +88,7 @@ void Lighting::SetMaterial(const Material& material) {
 void Lighting::Reset() {
   m_lights.clear();
   m_dirty = true;
+  m_sentCount = -1;
   SetMaterial(Material{});
 }
 
@@ -97,8 +98,8 @@ uint32_t Lighting::EnabledCount() const {
   return n;
 }
 
-void Lighting::Upload(const Matrix& view, bool viewChanged) {
-  if (!m_dirty && !viewChanged) return;
+void Lighting::Upload(const Matrix& view) {
+  if (!m_dirty) return;
   m_dirty = false;
   float diffuse[kMaxActive * 4], specular[kMaxActive * 4], ambient[kMaxActive * 4];
   float position[kMaxActive * 4], direction[kMaxActive * 4], attenuation[kMaxActive * 4], cone[kMaxActive * 2];
@@ -119,7 +120,10 @@ void Lighting::Upload(const Matrix& view, bool viewChanged) {
     cone[n * 2 + 1] = std::cos(l.Phi * 0.5f);
     ++n;
   }
-  FixedFunction::SetInt(m_count, n);
+  if (n != m_sentCount) {
+    m_sentCount = n;
+    FixedFunction::SetInt(m_count, n);
+  }
   if (n == 0) return;
   FixedFunction::SetVec4Array(m_diffuse, n, diffuse);
   FixedFunction::SetVec4Array(m_specular, n, specular);

@@ -1,7 +1,8 @@
 #pragma once
 // Lights and the material. Lights are kept as given, in world space, and sent to the program
-// in camera space at draw time: whenever a light or the view changed since the last draw,
-// every enabled light is moved again under the view in force.
+// in camera space at draw time: whenever a light or the view changed since the last lit
+// draw, every enabled light is moved again under the view in force. Unlit draws send
+// nothing, so a scene without lighting never pays for its lights.
 
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,10 @@ class Lighting {
   void SetMaterial(const Material& material);
   // All lights gone and the material back to its default.
   void Reset();
-  // Sends the enabled lights under the view when anything changed since the last call.
-  void Upload(const Matrix& view, bool viewChanged);
+  // The view changed: the lights go again at the next upload.
+  void ViewChanged() { m_dirty = true; }
+  // Sends the enabled lights under the view when anything changed since the last upload.
+  void Upload(const Matrix& view);
 
  private:
   struct Entry {
@@ -39,6 +42,8 @@ class Lighting {
 
   std::vector<Entry> m_lights;
   bool m_dirty = true;
+  // The light count the program holds; -1 when unknown.
+  int m_sentCount = -1;
   int m_count, m_diffuse, m_specular, m_ambient, m_position, m_direction, m_attenuation, m_cone;
   int m_matDiffuse, m_matAmbient, m_matSpecular, m_matEmissive, m_matPower;
 };

@@ -213,17 +213,25 @@ void PipelineState::SetStageState(uint32_t stage, uint32_t type, uint32_t value)
     case TSS_COLORARG1:
     case TSS_COLORARG2:
     case TSS_COLORARG0:
+      ApplyStageColorOps();
+      break;
     case TSS_ALPHAOP:
     case TSS_ALPHAARG1:
     case TSS_ALPHAARG2:
     case TSS_ALPHAARG0:
+      ApplyStageAlphaOps();
+      break;
     case TSS_RESULTARG:
+      ApplyStageResults();
+      break;
     case TSS_CONSTANT:
-      ApplyStageOps();
+      ApplyStageConstants();
       break;
     case TSS_TEXCOORDINDEX:
+      ApplyStageCoordinateIndexes();
+      break;
     case TSS_TEXTURETRANSFORMFLAGS:
-      ApplyStageCoordinates();
+      ApplyStageTransforms();
       break;
     default:
       break;
@@ -495,40 +503,69 @@ void PipelineState::ApplyMaterialSource() {
 }
 
 void PipelineState::ApplyStageOps() {
-  int color[kStages * 4];
-  int alpha[kStages * 4];
-  int result[kStages];
-  float constants[kStages * 4];
+  ApplyStageColorOps();
+  ApplyStageAlphaOps();
+  ApplyStageResults();
+  ApplyStageConstants();
+}
+
+// Each stage-state group is its own uniform array, sent alone when one of its states changes.
+void PipelineState::ApplyStageArgs(int location, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0) {
+  const uint32_t types[4] = {op, arg1, arg2, arg0};
+  int values[kStages * 4];
   for (uint32_t s = 0; s < kStages; ++s) {
-    const uint32_t* t = m_tss[s];
-    const int c[4] = {static_cast<int>(t[TSS_COLOROP]), static_cast<int>(t[TSS_COLORARG1]),
-                      static_cast<int>(t[TSS_COLORARG2]), static_cast<int>(t[TSS_COLORARG0])};
-    const int a[4] = {static_cast<int>(t[TSS_ALPHAOP]), static_cast<int>(t[TSS_ALPHAARG1]),
-                      static_cast<int>(t[TSS_ALPHAARG2]), static_cast<int>(t[TSS_ALPHAARG0])};
-    std::copy(c, c + 4, color + s * 4);
-    std::copy(a, a + 4, alpha + s * 4);
-    result[s] = (t[TSS_RESULTARG] & TA_SELECTMASK) == TA_TEMP ? TA_TEMP : TA_CURRENT;
-    ColorToFloats(t[TSS_CONSTANT], constants + s * 4);
+    for (int i = 0; i < 4; ++i) values[s * 4 + i] = static_cast<int>(m_tss[s][types[i]]);
   }
-  FixedFunction::SetIVec4Array(m_u.colorOp, kStages, color);
-  FixedFunction::SetIVec4Array(m_u.alphaOp, kStages, alpha);
+  FixedFunction::SetIVec4Array(location, kStages, values);
+}
+
+void PipelineState::ApplyStageColorOps() {
+  ApplyStageArgs(m_u.colorOp, TSS_COLOROP, TSS_COLORARG1, TSS_COLORARG2, TSS_COLORARG0);
+}
+
+void PipelineState::ApplyStageAlphaOps() {
+  ApplyStageArgs(m_u.alphaOp, TSS_ALPHAOP, TSS_ALPHAARG1, TSS_ALPHAARG2, TSS_ALPHAARG0);
+}
+
+void PipelineState::ApplyStageResults() {
+  int result[kStages];
+  for (uint32_t s = 0; s < kStages; ++s) {
+    result[s] = (m_tss[s][TSS_RESULTARG] & TA_SELECTMASK) == TA_TEMP ? TA_TEMP : TA_CURRENT;
+  }
   FixedFunction::SetIntArray(m_u.resultArg, kStages, result);
+}
+
+void PipelineState::ApplyStageConstants() {
+  float constants[kStages * 4];
+  for (uint32_t s = 0; s < kStages; ++s) ColorToFloats(m_tss[s][TSS_CONSTANT], constants + s * 4);
   FixedFunction::SetVec4Array(m_u.stageConstant, kStages, constants);
 }
 
 void PipelineState::ApplyStageCoordinates() {
+  ApplyStageCoordinateIndexes();
+  ApplyStageTransforms();
+}
+
+void PipelineState::ApplyStageCoordinateIndexes() {
   int index[kStages * 2];
+  for (uint32_t s = 0; s < kStages; ++s) {
+    const uint32_t tci = m_tss[s][TSS_TEXCOORDINDEX];
+    index[s * 2] = static_cast<int>(tci & 0xFFFF);
+    index[s * 2 + 1] = static_cast<int>(tci >> 16);
+  }
+  FixedFunction::SetIVec2Array(m_u.texCoordIndex, kStages, index);
+}
+
+// The transform flags feed two uniforms: whether coordinates go through the matrix, and
+// which coordinate the projection divides by.
+void PipelineState::ApplyStageTransforms() {
   int transform[kStages];
   int divide[kStages];
   for (uint32_t s = 0; s < kStages; ++s) {
-    const uint32_t tci = m_tss[s][TSS_TEXCOORDINDEX];
     const uint32_t flags = m_tss[s][TSS_TEXTURETRANSFORMFLAGS];
-    index[s * 2] = static_cast<int>(tci & 0xFFFF);
-    index[s * 2 + 1] = static_cast<int>(tci >> 16);
     transform[s] = static_cast<int>(flags);
     divide[s] = (flags & TTFF_PROJECTED) ? static_cast<int>(std::clamp(flags & 0xFFu, 1u, 4u)) : 0;
   }
-  FixedFunction::SetIVec2Array(m_u.texCoordIndex, kStages, index);
   FixedFunction::SetIntArray(m_u.texTransform, kStages, transform);
   FixedFunction::SetIntArray(m_u.texDivide, kStages, divide);
 }

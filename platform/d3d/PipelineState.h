@@ -60,7 +60,14 @@ class PipelineState {
   void ApplyFogParams();
   void ApplyMaterialSource();
   void ApplyStageOps();
+  void ApplyStageArgs(int location, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0);
+  void ApplyStageColorOps();
+  void ApplyStageAlphaOps();
+  void ApplyStageResults();
+  void ApplyStageConstants();
   void ApplyStageCoordinates();
+  void ApplyStageCoordinateIndexes();
+  void ApplyStageTransforms();
   void ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value);
   void ApplyFilters(uint32_t sampler);
 

@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <utility>
 
 #include "LayerFixture.h"
 #include "platform/d3d/Texture.h"
@@ -178,6 +179,46 @@ TEST_F(DeviceLayer, StatesOpenGlHasNoUseForCostNoCalls) {
   m_device->SetRenderState(d3d::RS_AMBIENT, 0x00102030u);
   EXPECT_EQ(d3d::Testing().counters.glStateCalls, before.glStateCalls + 1);
   EXPECT_EQ(d3d::Testing().counters.renderStates, before.renderStates + 3);
+}
+
+// One stage state changed is one uniform sent, whichever group it belongs to.
+TEST_F(DeviceLayer, AStageStateChangeCostsOneCall) {
+  const std::pair<uint32_t, uint32_t> kChanges[] = {
+      {d3d::TSS_COLOROP, d3d::TOP_ADD},        {d3d::TSS_COLORARG2, d3d::TA_DIFFUSE},
+      {d3d::TSS_ALPHAOP, d3d::TOP_MODULATE},   {d3d::TSS_ALPHAARG1, d3d::TA_DIFFUSE},
+      {d3d::TSS_RESULTARG, d3d::TA_TEMP},      {d3d::TSS_CONSTANT, 0x80402010u},
+      {d3d::TSS_TEXCOORDINDEX, 1},
+  };
+  for (const auto& [type, value] : kChanges) {
+    const uint64_t before = d3d::Testing().counters.glStateCalls;
+    m_device->SetTextureStageState(0, type, value);
+    EXPECT_EQ(d3d::Testing().counters.glStateCalls, before + 1) << "stage state " << type;
+  }
+}
+
+// A node drawn unlit sends its world-view matrices only, however many lights are on;
+// the lights go again at the next lit draw.
+TEST_F(DeviceLayer, AnUnlitNodeDrawCostsAtMostThreeCalls) {
+  for (uint32_t i = 0; i < 4; ++i) m_device->LightEnable(i, 1);
+  m_device->SetRenderState(d3d::RS_LIGHTING, 0);
+  const std::vector<LitVertex> triangle = {{0, 0, 0.5f, 0, 0, -1, kGreen}, {1, 0, 0.5f, 0, 0, -1, kGreen},
+                                           {0, 1, 0.5f, 0, 0, -1, kGreen}};
+  Draw(kLitFvf, triangle);
+  for (float x : {0.1f, 0.2f}) {
+    d3d::Matrix world;
+    world.m[12] = x;
+    m_device->SetTransform(d3d::TS_WORLD, world);
+    d3d::Matrix view;
+    view.m[13] = x;
+    m_device->SetTransform(d3d::TS_VIEW, view);
+    const uint64_t before = d3d::Testing().counters.glStateCalls;
+    ASSERT_EQ(m_device->DrawPrimitive(d3d::PT_TRIANGLELIST, 0, 1), d3d::OK);
+    EXPECT_LE(d3d::Testing().counters.glStateCalls, before + 3);
+  }
+  m_device->SetRenderState(d3d::RS_LIGHTING, 1);
+  const uint64_t before = d3d::Testing().counters.glStateCalls;
+  ASSERT_EQ(m_device->DrawPrimitive(d3d::PT_TRIANGLELIST, 0, 1), d3d::OK);
+  EXPECT_GT(d3d::Testing().counters.glStateCalls, before);
 }
 
 TEST_F(DeviceLayer, StagesModulateTheTextureWithTheDiffuseColour) {
