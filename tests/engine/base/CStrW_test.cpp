@@ -332,16 +332,16 @@ TEST_F(CStrWTest, RejectedConversionsGiveEmptyStrings) {
 }
 
 TEST_F(CStrWTest, ConversionsAndFormattingLeaveNoBlocksBehind) {
-  const int32_t before = g_Kernel->m_memory->m_blockCount;
+  const int64_t before = g_Kernel->m_memory->BlockCount();
   {
     CStrW receiver;
     CStrW wide = receiver.FromCStr(CStr(kPrivet1251), 1251);
     CStr narrow = wide.ToCStr(plat::CP_UTF8);
-    EXPECT_EQ(g_Kernel->m_memory->m_blockCount, before + 3);
+    EXPECT_EQ(g_Kernel->m_memory->BlockCount(), before + 3);
     wide.Format(u"%s %hs", u"текст", "text");
     receiver.Format(u"%s", wide.c_str());
   }
-  EXPECT_EQ(g_Kernel->m_memory->m_blockCount, before);
+  EXPECT_EQ(g_Kernel->m_memory->BlockCount(), before);
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+#include "engine/core/ThreadSlotCache.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "engine/core/SlotHeader.h"
+#include "platform/sync/ProcessBarrier.h"
+
+namespace {
+
+using Slot = MemoryManager::Slot;
+
+// Slots moved between a cache and its heap at a time; a cache spills when it holds twice as
+// many. About 4 KB of user slots per batch, so a thread parks little memory.
+constexpr int kBatch[MemoryManager::kPools] = {32, 32, 32, 16, 8, 4, 4};
+
+// Heaps a thread keeps caches for at once; beyond that it takes the locked path.
+constexpr int kHeapsPerThread = 8;
+
+struct CacheEntry {
+  uint64_t serial;
+  MemoryManager* heap;
+  ThreadSlotCache* cache;
+};
+
+// Plain data, so that reading it needs no initialisation check on the hot path.
+struct ThreadTable {
+  uint64_t lastSerial;
+  ThreadSlotCache* last;
+  CacheEntry entries[kHeapsPerThread];
+  // Set once the thread's caches were handed back at its end: from then on it takes the
+  // locked path (destructors of other thread-locals may still allocate).
+  bool ended;
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local ThreadTable t_table;
+
+// The heaps alive now, so that a thread ending after a heap never touches it.
+std::mutex g_liveLock;
+MemoryManager* g_live = nullptr;
+std::atomic<uint64_t> g_serials{0};
+
+struct ThreadEnd {
+  void Arm() {}
+  ~ThreadEnd() { ThreadSlotCache::DrainThread(); }
+};
+thread_local ThreadEnd t_end;
+
+CacheEntry* FreeEntry(ThreadTable& table) {
+  for (CacheEntry& entry : table.entries) {
+    if (!entry.serial) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ThreadSlotCache::IsLive(uint64_t serial, const MemoryManager* heap) {
+  for (const MemoryManager* live = g_live; live; live = live->m_nextLive) {
+    if (live == heap && live->m_serial == serial) return true;
+  }
+  return false;
+}
+
+void ThreadSlotCache::DrainThread() {
+  ThreadTable& table = t_table;
+  table.ended = true;
+  table.last = nullptr;
+  table.lastSerial = 0;
+  std::lock_guard<std::mutex> hold(g_liveLock);
+  for (CacheEntry& entry : table.entries) {
+    if (entry.serial && IsLive(entry.serial, entry.heap)) entry.cache->Drain(*entry.heap);
+    entry = CacheEntry{};
+  }
+}
+
+void ThreadSlotCache::ForgetDeadHeaps() {
+  std::lock_guard<std::mutex> hold(g_liveLock);
+  for (CacheEntry& entry : t_table.entries) {
+    if (entry.serial && !IsLive(entry.serial, entry.heap)) entry = CacheEntry{};
+  }
+}
+
+void ThreadSlotCache::HeapCreated(MemoryManager& heap) {
+  plat::ProcessBarrierAvailable();
+  std::lock_guard<std::mutex> hold(g_liveLock);
+  heap.m_serial = ++g_serials;
+  heap.m_nextLive = g_live;
+  g_live = &heap;
+}
+
+void ThreadSlotCache::HeapDestroyed(MemoryManager& heap) {
+  {
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    for (MemoryManager** link = &g_live; *link; link = &(*link)->m_nextLive) {
+      if (*link != &heap) continue;
+      *link = heap.m_nextLive;
+      break;
+    }
+  }
+  while (ThreadSlotCache* cache = heap.m_caches) {
+    heap.m_caches = cache->m_next;
+    cache->~ThreadSlotCache();
+    std::free(cache);
+  }
+}
+
+inline ThreadSlotCache* ThreadSlotCache::Of(MemoryManager& heap) {
+  const ThreadTable& table = t_table;
+  if (table.lastSerial == heap.m_serial) [[likely]] return table.last;
+  return Lookup(heap);
+}
+
+ThreadSlotCache* ThreadSlotCache::Lookup(MemoryManager& heap) {
+  ThreadTable& table = t_table;
+  if (table.ended) return nullptr;
+  for (CacheEntry& entry : table.entries) {
+    if (entry.serial != heap.m_serial) continue;
+    table.lastSerial = entry.serial;
+    table.last = entry.cache;
+    return entry.cache;
+  }
+  CacheEntry* entry = FreeEntry(table);
+  if (!entry) {
+    ForgetDeadHeaps();
+    entry = FreeEntry(table);
+  }
+  if (!entry) return nullptr;
+  ThreadSlotCache* cache = Adopt(heap);
+  if (!cache) return nullptr;
+  t_end.Arm();
+  *entry = CacheEntry{heap.m_serial, &heap, cache};
+  table.lastSerial = entry->serial;
+  table.last = cache;
+  return cache;
+}
+
+// The cache lives on the platform heap, like the pages: it must not come from itself.
+ThreadSlotCache* ThreadSlotCache::Adopt(MemoryManager& heap) {
+  void* memory = std::malloc(sizeof(ThreadSlotCache));
+  if (!memory) return nullptr;
+  auto* cache = new (memory) ThreadSlotCache();
+  std::lock_guard<std::recursive_mutex> hold(heap.m_lock);
+  cache->m_next = heap.m_caches;
+  heap.m_caches = cache;
+  return cache;
+}
+
+void ThreadSlotCache::Drain(MemoryManager& heap) {
+  std::lock_guard<std::recursive_mutex> hold(heap.m_lock);
+  for (int pool = 0; pool < MemoryManager::kPools; ++pool) {
+    Slot* first = m_head[pool];
+    if (!first) continue;
+    Slot* last = first;
+    while (last->link.next) last = last->link.next;
+    heap.ReturnSlots(pool, first, last);
+    m_head[pool] = nullptr;
+    m_count[pool] = 0;
+  }
+  for (ThreadSlotCache** link = &heap.m_caches; *link; link = &(*link)->m_next) {
+    if (*link != this) continue;
+    *link = m_next;
+    break;
+  }
+  this->~ThreadSlotCache();
+  std::free(this);
+}
+
+// Dekker's pattern between the owner's busy flag and the checker's freeze flag; the
+// checker's process-wide barrier stands in for the owner's fence.
+inline bool ThreadSlotCache::Enter() {
+  m_busy.store(1, std::memory_order_relaxed);
+  plat::ThreadBarrier();
+  if (!m_frozen.load(std::memory_order_acquire)) return true;
+  Leave();
+  return false;
+}
+
+void ThreadSlotCache::Freeze(ThreadSlotCache* caches) {
+  if (!caches) return;
+  for (ThreadSlotCache* cache = caches; cache; cache = cache->m_next) cache->m_frozen.store(1, std::memory_order_relaxed);
+  plat::FlushProcessWriteBuffers();
+  for (ThreadSlotCache* cache = caches; cache; cache = cache->m_next) {
+    // An owner is busy for a few dozen instructions, unless the scheduler took it away.
+    while (cache->m_busy.load(std::memory_order_acquire)) std::this_thread::yield();
+  }
+}
+
+void ThreadSlotCache::Thaw(ThreadSlotCache* caches) {
+  for (ThreadSlotCache* cache = caches; cache; cache = cache->m_next) cache->m_frozen.store(0, std::memory_order_release);
+}
+
+bool ThreadSlotCache::Refill(MemoryManager& heap, int pool) {
+  int taken = 0;
+  Slot* first = heap.TakeSlots(pool, kBatch[pool], taken);
+  if (!first) return false;
+  Slot* last = first;
+  while (last->link.next) last = last->link.next;
+  last->link.next = m_head[pool];
+  m_head[pool] = first;
+  m_count[pool] += taken;
+  return true;
+}
+
+// Keeps the most recently freed slots, which are likely still in the processor's cache.
+void ThreadSlotCache::Spill(MemoryManager& heap, int pool) {
+  Slot* keptLast = m_head[pool];
+  for (int i = 1; i < kBatch[pool]; ++i) keptLast = keptLast->link.next;
+  Slot* first = keptLast->link.next;
+  Slot* last = first;
+  while (last->link.next) last = last->link.next;
+  keptLast->link.next = nullptr;
+  m_count[pool] = kBatch[pool];
+  heap.ReturnSlots(pool, first, last);
+}
+
+void* ThreadSlotCache::Alloc(MemoryManager& heap, int pool, std::size_t size, const char* file, int line) {
+  ThreadSlotCache* cache = Of(heap);
+  if (!cache || (!cache->m_head[pool] && !cache->Refill(heap, pool)) || !cache->Enter()) {
+    return heap.AllocShared(size, file, line);
+  }
+  Slot* slot = cache->m_head[pool];
+  cache->m_head[pool] = slot->link.next;
+  --cache->m_count[pool];
+  memslot::HandOut(slot, pool, size, file, line);
+  cache->Leave();
+  return memslot::UserOf(slot);
+}
+
+void ThreadSlotCache::Free(MemoryManager& heap, Slot* slot, int pool) {
+  ThreadSlotCache* cache = Of(heap);
+  if (!cache || !cache->Enter()) {
+    heap.FreeShared(slot);
+    return;
+  }
+  memslot::Retire(slot, MemoryManager::SlotStride(static_cast<std::size_t>(16) << pool) - MemoryManager::kSlotHeader);
+  slot->link.next = cache->m_head[pool];
+  cache->m_head[pool] = slot;
+  cache->Leave();
+  if (++cache->m_count[pool] > 2 * kBatch[pool]) cache->Spill(heap, pool);
+}
