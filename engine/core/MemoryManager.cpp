@@ -80,7 +80,7 @@ MemoryManager::Slot* MemoryManager::NewPage(std::size_t slotSize, int count) {
     slot->link.next = (i + 1 < count) ? reinterpret_cast<Slot*>(base + static_cast<std::size_t>(i + 1) * stride) : nullptr;
     slot->size = 0;
     slot->line = 0;
-    memslot::SetSource(slot, "<new>");
+    memslot::SetLabel(slot, "<new>");
     std::memset(slot->padding, 0, sizeof(slot->padding));
     slot->startGuard = kStartGuard;
     // A page of its own is handed out at once; poisoning it would only cost time.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "engine/core/MemoryManager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,6 +22,30 @@
 
 namespace memslot {
 
+#if defined(__SANITIZE_ADDRESS__)
+inline std::size_t TextLength(const char* text) { return std::strlen(text); }
+#else
+// The length of a zero-terminated text, read in aligned 16-byte blocks as the C library
+// does: an aligned block never crosses a page, so the bytes read around the text are always
+// mapped. Inline, so that the allocation path calls nothing. (AddressSanitizer would flag
+// those bytes; its builds use strlen.)
+inline std::size_t TextLength(const char* text) {
+  const auto address = reinterpret_cast<uintptr_t>(text);
+  const auto* block = reinterpret_cast<const __m128i*>(address & ~static_cast<uintptr_t>(15));
+  const __m128i zero = _mm_setzero_si128();
+  auto zeros = [&zero](const __m128i* at) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(at), zero)));
+  };
+  unsigned mask = zeros(block) >> (address & 15);
+  if (mask) return static_cast<std::size_t>(__builtin_ctz(mask));
+  do {
+    ++block;
+    mask = zeros(block);
+  } while (!mask);
+  return static_cast<std::size_t>(reinterpret_cast<const char*>(block) - text) + static_cast<std::size_t>(__builtin_ctz(mask));
+}
+#endif
+
 using Slot = MemoryManager::Slot;
 
 inline uint8_t* UserOf(Slot* slot) { return reinterpret_cast<uint8_t*>(slot) + MemoryManager::kSlotHeader; }
@@ -29,13 +55,21 @@ inline Slot* SlotOf(void* ptr) { return reinterpret_cast<Slot*>(static_cast<uint
 // Keeps the last 15 characters of the text, zero-terminated; empty for no text.
 inline void SetSource(Slot* slot, const char* text) {
   constexpr std::size_t keep = sizeof(slot->source) - 1;
-  const std::size_t length = text ? std::strlen(text) : 0;
+  const std::size_t length = text ? TextLength(text) : 0;
   if (length >= keep) {
     std::memcpy(slot->source, text + length - keep, keep + 1);
     return;
   }
+  // Short texts are rare (source paths are long); a loop keeps the path free of calls.
+  for (std::size_t i = 0; i < sizeof(slot->source); ++i) slot->source[i] = i < length ? text[i] : '\0';
+}
+
+// The source text of a slot nobody asked for: "<new>" or "<freed>".
+template <std::size_t N>
+inline void SetLabel(Slot* slot, const char (&label)[N]) {
+  static_assert(N <= sizeof(Slot::source), "a label fits the source field");
   std::memset(slot->source, 0, sizeof(slot->source));
-  if (length) std::memcpy(slot->source, text, length);
+  std::memcpy(slot->source, label, N);
 }
 
 inline uint32_t ReadEndGuard(Slot* slot) {
@@ -62,8 +96,7 @@ inline void HandOut(Slot* slot, intptr_t pool, std::size_t size, const char* fil
 
 // Marks a released slot of a pool free and poisons its user bytes.
 inline void Retire(Slot* slot, std::size_t userBytes) {
-  static constexpr char kFreed[sizeof(slot->source)] = "<freed>";
-  std::memcpy(slot->source, kFreed, sizeof(kFreed));
+  SetLabel(slot, "<freed>");
   slot->line = 0;
   slot->size = 0;
   VOK_POISON(UserOf(slot), userBytes);

@@ -107,13 +107,12 @@ void ThreadSlotCache::HeapDestroyed(MemoryManager& heap) {
   }
 }
 
-inline ThreadSlotCache* ThreadSlotCache::Of(MemoryManager& heap) {
+inline ThreadSlotCache* ThreadSlotCache::Last(const MemoryManager& heap) {
   const ThreadTable& table = t_table;
-  if (table.lastSerial == heap.m_serial) [[likely]] return table.last;
-  return Lookup(heap);
+  return table.lastSerial == heap.m_serial ? table.last : nullptr;
 }
 
-ThreadSlotCache* ThreadSlotCache::Lookup(MemoryManager& heap) {
+ThreadSlotCache* ThreadSlotCache::Of(MemoryManager& heap) {
   ThreadTable& table = t_table;
   if (table.ended) return nullptr;
   for (CacheEntry& entry : table.entries) {
@@ -216,28 +215,47 @@ void ThreadSlotCache::Spill(MemoryManager& heap, int pool) {
   heap.ReturnSlots(pool, first, last);
 }
 
+inline void* ThreadSlotCache::Pop(int pool, std::size_t size, const char* file, int line) {
+  Slot* slot = m_head[pool];
+  m_head[pool] = slot->link.next;
+  --m_count[pool];
+  memslot::HandOut(slot, pool, size, file, line);
+  Leave();
+  return memslot::UserOf(slot);
+}
+
+inline bool ThreadSlotCache::Push(Slot* slot, int pool) {
+  memslot::Retire(slot, MemoryManager::SlotStride(static_cast<std::size_t>(16) << pool) - MemoryManager::kSlotHeader);
+  slot->link.next = m_head[pool];
+  m_head[pool] = slot;
+  Leave();
+  return ++m_count[pool] > 2 * kBatch[pool];
+}
+
+// The hot paths call nothing but the rare ways out, as tail calls, so that they need no
+// stack frame of their own.
 void* ThreadSlotCache::Alloc(MemoryManager& heap, int pool, std::size_t size, const char* file, int line) {
+  ThreadSlotCache* cache = Last(heap);
+  if (!cache || !cache->m_head[pool] || !cache->Enter()) return AllocSlow(heap, pool, size, file, line);
+  return cache->Pop(pool, size, file, line);
+}
+
+void* ThreadSlotCache::AllocSlow(MemoryManager& heap, int pool, std::size_t size, const char* file, int line) {
   ThreadSlotCache* cache = Of(heap);
   if (!cache || (!cache->m_head[pool] && !cache->Refill(heap, pool)) || !cache->Enter()) {
     return heap.AllocShared(size, file, line);
   }
-  Slot* slot = cache->m_head[pool];
-  cache->m_head[pool] = slot->link.next;
-  --cache->m_count[pool];
-  memslot::HandOut(slot, pool, size, file, line);
-  cache->Leave();
-  return memslot::UserOf(slot);
+  return cache->Pop(pool, size, file, line);
 }
 
 void ThreadSlotCache::Free(MemoryManager& heap, Slot* slot, int pool) {
+  ThreadSlotCache* cache = Last(heap);
+  if (!cache || !cache->Enter()) return FreeSlow(heap, slot, pool);
+  if (cache->Push(slot, pool)) cache->Spill(heap, pool);
+}
+
+void ThreadSlotCache::FreeSlow(MemoryManager& heap, Slot* slot, int pool) {
   ThreadSlotCache* cache = Of(heap);
-  if (!cache || !cache->Enter()) {
-    heap.FreeShared(slot);
-    return;
-  }
-  memslot::Retire(slot, MemoryManager::SlotStride(static_cast<std::size_t>(16) << pool) - MemoryManager::kSlotHeader);
-  slot->link.next = cache->m_head[pool];
-  cache->m_head[pool] = slot;
-  cache->Leave();
-  if (++cache->m_count[pool] > 2 * kBatch[pool]) cache->Spill(heap, pool);
+  if (!cache || !cache->Enter()) return heap.FreeShared(slot);
+  if (cache->Push(slot, pool)) cache->Spill(heap, pool);
 }

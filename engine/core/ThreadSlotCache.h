@@ -36,18 +36,23 @@ class ThreadSlotCache {
   // Hands the calling thread's caches back to their heaps; called when the thread ends.
   static void DrainThread();
 
-
-  ThreadSlotCache* m_next = nullptr;
-
  private:
   bool Enter();
   void Leave() { m_busy.store(0, std::memory_order_release); }
   bool Refill(MemoryManager& heap, int pool);
   void Spill(MemoryManager& heap, int pool);
 
+  // The calling thread's cache of the heap when it is the one the thread used last, else null.
+  static ThreadSlotCache* Last(const MemoryManager& heap);
+  // The calling thread's cache of the heap, made on first use; null when the thread can have
+  // none (it is ending, or keeps caches for too many heaps).
   static ThreadSlotCache* Of(MemoryManager& heap);
-  // Finds or makes the calling thread's cache when it is not the one used last.
-  static ThreadSlotCache* Lookup(MemoryManager& heap);
+  static void* AllocSlow(MemoryManager& heap, int pool, std::size_t size, const char* file, int line);
+  static void FreeSlow(MemoryManager& heap, MemoryManager::Slot* slot, int pool);
+  // Hands out the head slot of a pool; the caller has entered.
+  void* Pop(int pool, std::size_t size, const char* file, int line);
+  // Takes a released slot in; the caller has entered. True when the pool should spill.
+  bool Push(MemoryManager::Slot* slot, int pool);
   static ThreadSlotCache* Adopt(MemoryManager& heap);
   // Under the lock of the live heaps.
   static bool IsLive(uint64_t serial, const MemoryManager* heap);
@@ -62,4 +67,6 @@ class ThreadSlotCache {
   std::atomic<uint32_t> m_frozen{0};
   MemoryManager::Slot* m_head[MemoryManager::kPools] = {};
   int32_t m_count[MemoryManager::kPools] = {};
+  // The next cache of the same heap, under the heap's lock.
+  ThreadSlotCache* m_next = nullptr;
 };
