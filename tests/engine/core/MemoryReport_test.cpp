@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "engine/core/MemoryManager.h"
 
@@ -45,6 +47,8 @@ const ReportCase kReportCases[] = {
        heap.CheckBlocks("memory.log");
      }},
 };
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class MemoryReportDeathTest : public ::testing::TestWithParam<ReportCase> {};
 
