@@ -12,9 +12,9 @@ namespace {
 
 using Slot = MemoryManager::Slot;
 
-// Slots moved between a cache and its heap at a time; a cache spills when it holds twice as
-// many. About 4 KB of user slots per batch, so a thread parks little memory.
-constexpr int kBatch[MemoryManager::kPools] = {32, 32, 32, 16, 8, 4, 4};
+// Slots moved between a cache and its heap at a time (1 to 8 KB of user slots); a cache
+// spills when it holds twice as many, so a thread parks at most about 54 KB of one heap.
+constexpr int kBatch[MemoryManager::kPools] = {64, 64, 64, 32, 16, 8, 8};
 
 // Heaps a thread keeps caches for at once; beyond that it takes the locked path.
 constexpr int kHeapsPerThread = 8;
@@ -191,16 +191,12 @@ void ThreadSlotCache::Thaw(ThreadSlotCache* caches) {
   for (ThreadSlotCache* cache = caches; cache; cache = cache->m_next) cache->m_frozen.store(0, std::memory_order_release);
 }
 
+// Only an empty pool of the cache is refilled: the chain from the heap becomes the list.
 bool ThreadSlotCache::Refill(MemoryManager& heap, int pool) {
   int taken = 0;
-  Slot* first = heap.TakeSlots(pool, kBatch[pool], taken);
-  if (!first) return false;
-  Slot* last = first;
-  while (last->link.next) last = last->link.next;
-  last->link.next = m_head[pool];
-  m_head[pool] = first;
-  m_count[pool] += taken;
-  return true;
+  m_head[pool] = heap.TakeSlots(pool, kBatch[pool], taken);
+  m_count[pool] = m_head[pool] ? taken : 0;
+  return m_head[pool] != nullptr;
 }
 
 // Keeps the most recently freed slots, which are likely still in the processor's cache.

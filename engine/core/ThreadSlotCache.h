@@ -39,6 +39,7 @@ class ThreadSlotCache {
  private:
   bool Enter();
   void Leave() { m_busy.store(0, std::memory_order_release); }
+  // Fills an empty pool of the cache from the heap; false when the heap has no slot left.
   bool Refill(MemoryManager& heap, int pool);
   void Spill(MemoryManager& heap, int pool);
 
