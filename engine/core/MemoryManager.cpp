@@ -115,7 +115,7 @@ void* MemoryManager::AllocShared(std::size_t size, const char* file, int line) {
   Slot* slot = nullptr;
   const int pool = PoolFor(size);
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<CriticalSection> hold(m_lock);
     if (pool < 0) {
       slot = NewPage(size, 1);
     } else if ((slot = m_freeList[pool])) {
@@ -136,7 +136,12 @@ MemoryManager::Slot* MemoryManager::TakeSlots(int pool, int count, int& taken) {
   bool refillFailed = false;
   Slot* first = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<CriticalSection> hold(m_lock);
+    if (m_parkedCount[pool] > 0) {
+      const SlotChain& chain = m_parked[pool][--m_parkedCount[pool]];
+      taken = chain.count;
+      return chain.first;
+    }
     first = m_freeList[pool];
     if (!first) return nullptr;
     Slot* last = first;
@@ -157,8 +162,12 @@ MemoryManager::Slot* MemoryManager::TakeSlots(int pool, int count, int& taken) {
   return first;
 }
 
-void MemoryManager::ReturnSlots(int pool, Slot* first, Slot* last) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+void MemoryManager::ReturnSlots(int pool, Slot* first, Slot* last, int count) {
+  std::lock_guard<CriticalSection> hold(m_lock);
+  if (m_parkedCount[pool] < kParkedChains) {
+    m_parked[pool][m_parkedCount[pool]++] = SlotChain{first, count};
+    return;
+  }
   last->link.next = m_freeList[pool];
   m_freeList[pool] = first;
 }
@@ -187,7 +196,7 @@ void MemoryManager::Free(void* ptr) {
 }
 
 void MemoryManager::FreeShared(Slot* slot) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<CriticalSection> hold(m_lock);
   const intptr_t pool = slot->link.pool;
   if (pool < 0) {
     memslot::Retire(slot, 0);
@@ -204,7 +213,7 @@ void MemoryManager::FreeShared(Slot* slot) {
 
 template <typename Visit>
 void MemoryManager::VisitBlocks(Visit&& visit) {
-  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  std::lock_guard<CriticalSection> hold(m_lock);
   ThreadSlotCache::Freeze(m_caches);
   for (Page* page = m_firstPage; page; page = page->next) {
     uint8_t* base = FirstSlotOf(page);

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/core/CriticalSection.h"
+
 class ThreadSlotCache;
 
 class MemoryManager {
@@ -90,8 +92,7 @@ class MemoryManager {
   Slot* m_freeList[kPools] = {};
   int32_t m_slotSize[kPools] = {};
   int32_t m_slotsPerPage[kPools] = {};
-  // Re-entrant, so that code the heap calls back while holding it may allocate.
-  std::recursive_mutex m_lock;
+  CriticalSection m_lock;
   int64_t m_pageBytes = 0;
   int32_t m_pageCount = 0;
 
@@ -102,16 +103,27 @@ class MemoryManager {
   void FreeShared(Slot* slot);
   Slot* NewPage(std::size_t slotSize, int count);
   void UnlinkPage(Page* page);
-  // Moves up to count free slots of the pool to the caller (under m_lock); the pool keeps its
-  // last slot unless it is the only one, which is then handed over and the pool refilled.
+  // Hands a chain of free slots of the pool to a thread's cache: a parked chain when there is
+  // one, else up to count slots of the free list, which keeps its last slot unless it is the
+  // only one (then handed over, and the pool refilled).
   Slot* TakeSlots(int pool, int count, int& taken);
-  // Gives a chain of free slots back to the pool.
-  void ReturnSlots(int pool, Slot* first, Slot* last);
+  // Takes a chain of count free slots back from a thread's cache.
+  void ReturnSlots(int pool, Slot* first, Slot* last, int count);
   // Calls visit with every block in use, page by page, while no thread writes a header;
   // stops when visit returns false.
   template <typename Visit>
   void VisitBlocks(Visit&& visit);
 
+  // Chains the threads' caches gave back, handed out again whole, so that moving slots between
+  // a cache and the heap holds m_lock for a few stores only. Beyond kParkedChains a chain
+  // joins the pool's free list.
+  struct SlotChain {
+    Slot* first;
+    int32_t count;
+  };
+  static constexpr int kParkedChains = 16;
+  SlotChain m_parked[kPools][kParkedChains] = {};
+  int32_t m_parkedCount[kPools] = {};
   // The threads' caches of this heap, under m_lock.
   ThreadSlotCache* m_caches = nullptr;
   // Never reused: a thread's table of caches tells this heap from an earlier one that lived

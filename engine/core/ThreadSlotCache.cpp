@@ -141,20 +141,20 @@ ThreadSlotCache* ThreadSlotCache::Adopt(MemoryManager& heap) {
   void* memory = std::malloc(sizeof(ThreadSlotCache));
   if (!memory) return nullptr;
   auto* cache = new (memory) ThreadSlotCache();
-  std::lock_guard<std::recursive_mutex> hold(heap.m_lock);
+  std::lock_guard<CriticalSection> hold(heap.m_lock);
   cache->m_next = heap.m_caches;
   heap.m_caches = cache;
   return cache;
 }
 
 void ThreadSlotCache::Drain(MemoryManager& heap) {
-  std::lock_guard<std::recursive_mutex> hold(heap.m_lock);
+  std::lock_guard<CriticalSection> hold(heap.m_lock);
   for (int pool = 0; pool < MemoryManager::kPools; ++pool) {
     Slot* first = m_head[pool];
     if (!first) continue;
     Slot* last = first;
     while (last->link.next) last = last->link.next;
-    heap.ReturnSlots(pool, first, last);
+    heap.ReturnSlots(pool, first, last, m_count[pool]);
     m_head[pool] = nullptr;
     m_count[pool] = 0;
   }
@@ -207,8 +207,9 @@ void ThreadSlotCache::Spill(MemoryManager& heap, int pool) {
   Slot* last = first;
   while (last->link.next) last = last->link.next;
   keptLast->link.next = nullptr;
+  const int spilled = m_count[pool] - kBatch[pool];
   m_count[pool] = kBatch[pool];
-  heap.ReturnSlots(pool, first, last);
+  heap.ReturnSlots(pool, first, last, spilled);
 }
 
 inline void* ThreadSlotCache::Pop(int pool, std::size_t size, const char* file, int line) {
