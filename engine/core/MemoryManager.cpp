@@ -162,12 +162,14 @@ MemoryManager::Slot* MemoryManager::TakeSlots(int pool, int count, int& taken) {
   return first;
 }
 
-void MemoryManager::ReturnSlots(int pool, Slot* first, Slot* last, int count) {
+void MemoryManager::ReturnSlots(int pool, Slot* first, int count) {
   std::lock_guard<CriticalSection> hold(m_lock);
   if (m_parkedCount[pool] < kParkedChains) {
     m_parked[pool][m_parkedCount[pool]++] = SlotChain{first, count};
     return;
   }
+  Slot* last = first;
+  while (last->link.next) last = last->link.next;
   last->link.next = m_freeList[pool];
   m_freeList[pool] = first;
 }

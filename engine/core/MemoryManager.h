@@ -108,7 +108,7 @@ class MemoryManager {
   // only one (then handed over, and the pool refilled).
   Slot* TakeSlots(int pool, int count, int& taken);
   // Takes a chain of count free slots back from a thread's cache.
-  void ReturnSlots(int pool, Slot* first, Slot* last, int count);
+  void ReturnSlots(int pool, Slot* first, int count);
   // Calls visit with every block in use, page by page, while no thread writes a header;
   // stops when visit returns false.
   template <typename Visit>

@@ -136,9 +136,10 @@ ThreadSlotCache* ThreadSlotCache::Of(MemoryManager& heap) {
   return cache;
 }
 
-// The cache lives on the platform heap, like the pages: it must not come from itself.
+// The cache lives on the platform heap, like the pages: it must not come from itself. Each
+// cache has cache lines of its own, so that two threads never write the same line.
 ThreadSlotCache* ThreadSlotCache::Adopt(MemoryManager& heap) {
-  void* memory = std::malloc(sizeof(ThreadSlotCache));
+  void* memory = std::aligned_alloc(alignof(ThreadSlotCache), sizeof(ThreadSlotCache));
   if (!memory) return nullptr;
   auto* cache = new (memory) ThreadSlotCache();
   std::lock_guard<CriticalSection> hold(heap.m_lock);
@@ -150,11 +151,8 @@ ThreadSlotCache* ThreadSlotCache::Adopt(MemoryManager& heap) {
 void ThreadSlotCache::Drain(MemoryManager& heap) {
   std::lock_guard<CriticalSection> hold(heap.m_lock);
   for (int pool = 0; pool < MemoryManager::kPools; ++pool) {
-    Slot* first = m_head[pool];
-    if (!first) continue;
-    Slot* last = first;
-    while (last->link.next) last = last->link.next;
-    heap.ReturnSlots(pool, first, last, m_count[pool]);
+    if (!m_head[pool]) continue;
+    heap.ReturnSlots(pool, m_head[pool], m_count[pool]);
     m_head[pool] = nullptr;
     m_count[pool] = 0;
   }
@@ -204,12 +202,10 @@ void ThreadSlotCache::Spill(MemoryManager& heap, int pool) {
   Slot* keptLast = m_head[pool];
   for (int i = 1; i < kBatch[pool]; ++i) keptLast = keptLast->link.next;
   Slot* first = keptLast->link.next;
-  Slot* last = first;
-  while (last->link.next) last = last->link.next;
   keptLast->link.next = nullptr;
   const int spilled = m_count[pool] - kBatch[pool];
   m_count[pool] = kBatch[pool];
-  heap.ReturnSlots(pool, first, last, spilled);
+  heap.ReturnSlots(pool, first, spilled);
 }
 
 inline void* ThreadSlotCache::Pop(int pool, std::size_t size, const char* file, int line) {

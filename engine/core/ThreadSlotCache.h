@@ -15,7 +15,7 @@
 
 #include "engine/core/MemoryManager.h"
 
-class ThreadSlotCache {
+class alignas(64) ThreadSlotCache {
  public:
   // A block of a pool from the calling thread's cache; the heap's locked path serves it when
   // the thread has no cache, the cache is frozen or the heap has no slot left.
