@@ -162,7 +162,7 @@ void WideFormatter::EmitChar(const Directive& d, bool wide) {
   PutPadded(d, &unit, 1);
 }
 
-// 8-bit text goes through the ANSI code page; text the page rejects shows as nothing.
+// 8-bit text goes through the ANSI code page; a byte the page does not define shows as "?".
 void WideFormatter::EmitNarrow(const Directive& d, const char* text, int bytes) {
   std::u16string wide;
   if (bytes > 0) {

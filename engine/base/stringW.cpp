@@ -44,8 +44,8 @@ int CStrW::Find(char16_t c, int start) const {
   return -1;
 }
 
-CStrW CStrW::FromCStr(const CStr& source, plat::CodePage page) {
-  int units = plat::MultiByteToWide(page, source.c_str(), -1, nullptr, 0);
+CStrW CStrW::FromCStr(const CStr& source, plat::CodePage page, bool* usedDefault) {
+  int units = plat::MultiByteToWide(page, source.c_str(), -1, nullptr, 0, usedDefault);
   if (units <= 0) {
     if (m_charPtr) m_charPtr[0] = 0;
     return CStrW();
@@ -58,8 +58,8 @@ CStrW CStrW::FromCStr(const CStr& source, plat::CodePage page) {
   return *this;
 }
 
-CStr CStrW::ToCStr(plat::CodePage page) const {
-  int bytes = plat::WideToMultiByte(page, c_str(), -1, nullptr, 0);
+CStr CStrW::ToCStr(plat::CodePage page, bool* usedDefault) const {
+  int bytes = plat::WideToMultiByte(page, c_str(), -1, nullptr, 0, usedDefault);
   if (bytes <= 0) return CStr();
   char* scratch = static_cast<char*>(vok::Alloc(static_cast<std::size_t>(bytes), nullptr, 0));
   int written = plat::WideToMultiByte(page, c_str(), -1, scratch, bytes);

@@ -1,5 +1,6 @@
 #include "core/Kernel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -234,6 +235,7 @@ void operator delete[](void* ptr, const std::nothrow_t&) noexcept { HookFree(ptr
 void* operator new(std::size_t size, std::align_val_t align) {
   const std::size_t a = static_cast<std::size_t>(align);
   if (a <= 16) return ::operator new(size);
+  if (size > SIZE_MAX - a) throw std::bad_alloc();
   auto* raw = static_cast<unsigned char*>(::operator new(size + a));
   auto aligned = (reinterpret_cast<std::uintptr_t>(raw) + a) & ~(static_cast<std::uintptr_t>(a) - 1);
   reinterpret_cast<void**>(aligned)[-1] = raw;

@@ -1,58 +1,29 @@
 #include "engine/core/MemoryManager.h"
 
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
+#include "engine/core/SlotHeader.h"
+#include "engine/core/ThreadSlotCache.h"
 #include "platform/debug/Debug.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define VOK_POISON(addr, size) ASAN_POISON_MEMORY_REGION((addr), (size))
-#define VOK_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION((addr), (size))
-#else
-#define VOK_POISON(addr, size) ((void)(addr), (void)(size))
-#define VOK_UNPOISON(addr, size) ((void)(addr), (void)(size))
-#endif
 
 static_assert(sizeof(MemoryManager::Slot) == MemoryManager::kSlotHeader, "slot header layout");
 static_assert(sizeof(MemoryManager::Page) == MemoryManager::kPageHeader, "page header layout");
 
+using memslot::SlotOf;
+using memslot::UserOf;
+
 namespace {
-
-constexpr std::size_t kEndGuardBytes = 4;
-
-std::size_t RoundUp16(std::size_t n) { return (n + 15) & ~static_cast<std::size_t>(15); }
-
-uint8_t* UserOf(MemoryManager::Slot* slot) { return reinterpret_cast<uint8_t*>(slot) + MemoryManager::kSlotHeader; }
-
-MemoryManager::Slot* SlotOf(void* ptr) {
-  return reinterpret_cast<MemoryManager::Slot*>(static_cast<uint8_t*>(ptr) - MemoryManager::kSlotHeader);
-}
 
 uint8_t* FirstSlotOf(MemoryManager::Page* page) { return reinterpret_cast<uint8_t*>(page) + MemoryManager::kPageHeader; }
 
-void SetSource(MemoryManager::Slot* slot, const char* text) {
-  std::memset(slot->source, 0, sizeof(slot->source));
-  if (!text) return;
-  std::size_t len = std::strlen(text);
-  const std::size_t keep = sizeof(slot->source) - 1;
-  if (len > keep) text += len - keep;
-  std::strncpy(slot->source, text, keep);
+std::size_t PageBytes(const MemoryManager::Page* page) {
+  return MemoryManager::kPageHeader + static_cast<std::size_t>(page->slots) * page->stride;
 }
 
-uint32_t ReadEndGuard(MemoryManager::Slot* slot) {
-  uint32_t guard = 0;
-  std::memcpy(&guard, UserOf(slot) + slot->size, sizeof(guard));
-  return guard;
-}
-
-void WriteEndGuard(MemoryManager::Slot* slot) {
-  const uint32_t guard = MemoryManager::kEndGuard;
-  std::memcpy(UserOf(slot) + slot->size, &guard, sizeof(guard));
-}
-
+// Runs with no lock held: the breakpoint's handler (the crash reporter) may allocate.
 [[noreturn]] void ReportCorruption(const char* which, const MemoryManager::Slot* slot) {
   std::printf("Free(): %s OF MEM BLOCK CORRUPTED: src=%s, line=%d\n", which, slot->source, slot->line);
   plat::DebugBreak();
@@ -66,27 +37,18 @@ MemoryManager::MemoryManager() {
     m_slotsPerPage[i] = kPageUserBytes / m_slotSize[i];
     m_freeList[i] = NewPage(static_cast<std::size_t>(m_slotSize[i]), m_slotsPerPage[i]);
   }
+  ThreadSlotCache::HeapCreated(*this);
 }
 
 MemoryManager::~MemoryManager() {
+  ThreadSlotCache::HeapDestroyed(*this);
   while (m_firstPage) {
     Page* page = m_firstPage;
-    m_pageBytes -= static_cast<int64_t>(kPageHeader + static_cast<std::size_t>(page->slots) * page->stride);
+    m_pageBytes -= static_cast<int64_t>(PageBytes(page));
     UnlinkPage(page);
-    VOK_UNPOISON(page, kPageHeader + static_cast<std::size_t>(page->slots) * page->stride);
+    VOK_UNPOISON(page, PageBytes(page));
     std::free(page);
   }
-}
-
-std::size_t MemoryManager::SlotStride(std::size_t slotSize) { return RoundUp16(slotSize + kSlotHeader + kEndGuardBytes); }
-
-int MemoryManager::PoolFor(std::size_t size) {
-  if (size == 0) size = 1;
-  if (size > 1024) return -1;
-  for (int i = 0; i < kPools - 1; ++i) {
-    if (static_cast<std::size_t>(16 << i) > size) return i;
-  }
-  return kPools - 1;
 }
 
 const MemoryManager::Slot* MemoryManager::HeaderOf(const void* ptr) {
@@ -96,14 +58,15 @@ const MemoryManager::Slot* MemoryManager::HeaderOf(const void* ptr) {
 MemoryManager::Slot* MemoryManager::NewPage(std::size_t slotSize, int count) {
   const std::size_t stride = SlotStride(slotSize);
   const std::size_t bytes = kPageHeader + static_cast<std::size_t>(count) * stride;
-  auto* page = static_cast<Page*>(std::aligned_alloc(16, RoundUp16(bytes)));
+  auto* page = static_cast<Page*>(std::aligned_alloc(16, bytes));
   if (!page) return nullptr;
   m_pageBytes += static_cast<int64_t>(bytes);
   ++m_pageCount;
   page->next = nullptr;
   page->prev = m_lastPage;
   page->slots = count;
-  page->stride = static_cast<int32_t>(stride);
+  page->padding = 0;
+  page->stride = stride;
   if (m_lastPage) {
     m_lastPage->next = page;
   } else {
@@ -117,10 +80,11 @@ MemoryManager::Slot* MemoryManager::NewPage(std::size_t slotSize, int count) {
     slot->link.next = (i + 1 < count) ? reinterpret_cast<Slot*>(base + static_cast<std::size_t>(i + 1) * stride) : nullptr;
     slot->size = 0;
     slot->line = 0;
-    SetSource(slot, "<new>");
+    memslot::SetLabel(slot, "<new>");
     std::memset(slot->padding, 0, sizeof(slot->padding));
     slot->startGuard = kStartGuard;
-    VOK_POISON(UserOf(slot), stride - kSlotHeader);
+    // A page of its own is handed out at once; poisoning it would only cost time.
+    if (count > 1) VOK_POISON(UserOf(slot), stride - kSlotHeader);
   }
   return reinterpret_cast<Slot*>(base);
 }
@@ -139,91 +103,154 @@ void MemoryManager::UnlinkPage(Page* page) {
 }
 
 void* MemoryManager::Alloc(std::size_t size, const char* file, int line) {
-  std::lock_guard<SpinLock> hold(m_lock);
-  return AllocLocked(size, file, line);
-}
-
-void* MemoryManager::AllocLocked(std::size_t size, const char* file, int line) {
   if (size == 0) size = 1;
   if (size > kMaxBlock) return nullptr;
+  const int pool = PoolFor(size);
+  if (pool < 0) return AllocShared(size, file, line);
+  return ThreadSlotCache::Alloc(*this, pool, size, file, line);
+}
+
+void* MemoryManager::AllocShared(std::size_t size, const char* file, int line) {
+  bool refillFailed = false;
   Slot* slot = nullptr;
   const int pool = PoolFor(size);
-  if (pool < 0) {
-    slot = NewPage(size, 1);
-    if (!slot) return nullptr;
-    slot->link.pool = -1;
-  } else {
-    slot = m_freeList[pool];
-    if (!slot) return nullptr;
-    m_freeList[pool] = slot->link.next;
-    // Refill as soon as the last slot goes, so the next request of the pool finds one.
+  {
+    std::lock_guard<CriticalSection> hold(m_lock);
+    if (pool < 0) {
+      slot = NewPage(size, 1);
+    } else if ((slot = m_freeList[pool])) {
+      m_freeList[pool] = slot->link.next;
+      // Refill as soon as the last slot goes, so the next request of the pool finds one.
+      if (!m_freeList[pool]) {
+        m_freeList[pool] = NewPage(static_cast<std::size_t>(m_slotSize[pool]), m_slotsPerPage[pool]);
+        refillFailed = !m_freeList[pool];
+      }
+    }
+    if (slot) memslot::HandOut(slot, pool, size, file, line);
+  }
+  if (refillFailed) plat::DebugBreak();
+  return slot ? UserOf(slot) : nullptr;
+}
+
+MemoryManager::Slot* MemoryManager::TakeSlots(int pool, int count, int& taken) {
+  bool refillFailed = false;
+  Slot* first = nullptr;
+  {
+    std::lock_guard<CriticalSection> hold(m_lock);
+    if (m_parkedCount[pool] > 0) {
+      const SlotChain& chain = m_parked[pool][--m_parkedCount[pool]];
+      taken = chain.count;
+      return chain.first;
+    }
+    first = m_freeList[pool];
+    if (!first) return nullptr;
+    Slot* last = first;
+    taken = 1;
+    while (taken < count && last->link.next && last->link.next->link.next) {
+      last = last->link.next;
+      ++taken;
+    }
+    m_freeList[pool] = last->link.next;
+    last->link.next = nullptr;
+    // The pool's last slot leaves only when it is the one handed out next.
     if (!m_freeList[pool]) {
       m_freeList[pool] = NewPage(static_cast<std::size_t>(m_slotSize[pool]), m_slotsPerPage[pool]);
-      if (!m_freeList[pool]) plat::DebugBreak();
+      refillFailed = !m_freeList[pool];
     }
-    slot->link.pool = pool;
   }
-  slot->size = static_cast<uint32_t>(size);
-  SetSource(slot, file);
-  slot->line = line;
-  slot->startGuard = kStartGuard;
-  VOK_UNPOISON(UserOf(slot), size + kEndGuardBytes);
-  WriteEndGuard(slot);
-  m_bytesInUse += static_cast<int64_t>(size);
-  ++m_blockCount;
-  return UserOf(slot);
+  if (refillFailed) plat::DebugBreak();
+  return first;
+}
+
+void MemoryManager::ReturnSlots(int pool, Slot* first, int count) {
+  std::lock_guard<CriticalSection> hold(m_lock);
+  if (m_parkedCount[pool] < kParkedChains) {
+    m_parked[pool][m_parkedCount[pool]++] = SlotChain{first, count};
+    return;
+  }
+  Slot* last = first;
+  while (last->link.next) last = last->link.next;
+  last->link.next = m_freeList[pool];
+  m_freeList[pool] = first;
 }
 
 void* MemoryManager::Realloc(void* ptr, std::size_t size, const char* file, int line) {
-  std::lock_guard<SpinLock> hold(m_lock);
-  if (!ptr) return size == 0 ? nullptr : AllocLocked(size, file, line);
+  if (!ptr) return size == 0 ? nullptr : Alloc(size, file, line);
   if (size == 0) {
-    FreeLocked(ptr);
+    Free(ptr);
     return nullptr;
   }
-  void* moved = AllocLocked(size, file, line);
+  void* moved = Alloc(size, file, line);
   if (!moved) return nullptr;
   const std::size_t old = SlotOf(ptr)->size;
   std::memcpy(moved, ptr, old < size ? old : size);
-  FreeLocked(ptr);
+  Free(ptr);
   return moved;
 }
 
 void MemoryManager::Free(void* ptr) {
-  std::lock_guard<SpinLock> hold(m_lock);
-  FreeLocked(ptr);
-}
-
-void MemoryManager::FreeLocked(void* ptr) {
   Slot* slot = SlotOf(ptr);
   if (slot->startGuard != kStartGuard) ReportCorruption("START", slot);
-  if (ReadEndGuard(slot) != kEndGuard) ReportCorruption("END", slot);
-  m_bytesInUse -= slot->size;
-  --m_blockCount;
-  SetSource(slot, "<freed>");
-  slot->line = 0;
-  slot->size = 0;
-  if (slot->link.pool < 0) {
+  if (memslot::ReadEndGuard(slot) != kEndGuard) ReportCorruption("END", slot);
+  const intptr_t pool = slot->link.pool;
+  if (pool < 0) return FreeShared(slot);
+  ThreadSlotCache::Free(*this, slot, static_cast<int>(pool));
+}
+
+void MemoryManager::FreeShared(Slot* slot) {
+  std::lock_guard<CriticalSection> hold(m_lock);
+  const intptr_t pool = slot->link.pool;
+  if (pool < 0) {
+    memslot::Retire(slot, 0);
     auto* page = reinterpret_cast<Page*>(reinterpret_cast<uint8_t*>(slot) - kPageHeader);
-    const std::size_t bytes = kPageHeader + static_cast<std::size_t>(page->stride);
-    m_pageBytes -= static_cast<int64_t>(bytes);
+    m_pageBytes -= static_cast<int64_t>(PageBytes(page));
     UnlinkPage(page);
     std::free(page);
     return;
   }
-  const int pool = static_cast<int>(slot->link.pool);
-  VOK_POISON(UserOf(slot), static_cast<std::size_t>(SlotStride(m_slotSize[pool])) - kSlotHeader);
+  memslot::Retire(slot, SlotStride(static_cast<std::size_t>(m_slotSize[pool])) - kSlotHeader);
   slot->link.next = m_freeList[pool];
   m_freeList[pool] = slot;
 }
 
-void MemoryManager::CheckBlocks(const char* /*name*/) {
+template <typename Visit>
+void MemoryManager::VisitBlocks(Visit&& visit) {
+  std::lock_guard<CriticalSection> hold(m_lock);
+  ThreadSlotCache::Freeze(m_caches);
   for (Page* page = m_firstPage; page; page = page->next) {
     uint8_t* base = FirstSlotOf(page);
     for (int i = 0; i < page->slots; ++i) {
       auto* slot = reinterpret_cast<Slot*>(base + static_cast<std::size_t>(i) * page->stride);
-      if (slot->size == 0) continue;
-      if (slot->startGuard != kStartGuard || ReadEndGuard(slot) != kEndGuard) plat::DebugBreak();
+      if (slot->size != 0 && !visit(slot)) break;
     }
   }
+  ThreadSlotCache::Thaw(m_caches);
+}
+
+void MemoryManager::CheckBlocks(const char* /*name*/) {
+  bool damaged = false;
+  VisitBlocks([&damaged](Slot* slot) {
+    damaged = !memslot::GuardsIntact(slot);
+    return !damaged;
+  });
+  // Outside the lock: the breakpoint's handler may allocate.
+  if (damaged) plat::DebugBreak();
+}
+
+int64_t MemoryManager::BlockCount() {
+  int64_t blocks = 0;
+  VisitBlocks([&blocks](Slot*) {
+    ++blocks;
+    return true;
+  });
+  return blocks;
+}
+
+int64_t MemoryManager::BytesInUse() {
+  int64_t bytes = 0;
+  VisitBlocks([&bytes](Slot* slot) {
+    bytes += slot->size;
+    return true;
+  });
+  return bytes;
 }

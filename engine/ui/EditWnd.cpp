@@ -24,7 +24,8 @@ bool IsMarkup(char16_t c) { return c == u'#' || c == u'$' || c == u'@' || c == u
 char16_t FromCodepage(uint8_t byte) {
   const char source = static_cast<char>(byte);
   char16_t wide = 0;
-  if (plat::MultiByteToWide(GetEngineCodepage(), &source, 1, &wide, 1) != 1) return 0;
+  bool undefined = false;
+  if (plat::MultiByteToWide(GetEngineCodepage(), &source, 1, &wide, 1, &undefined) != 1 || undefined) return 0;
   return wide;
 }
 

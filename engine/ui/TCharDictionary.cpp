@@ -21,7 +21,8 @@ constexpr uint32_t kMaxCodePage = 0xFFFF;
 // as the system's converter does, so that every one of the 224 positions holds a character.
 char16_t ByteToChar(plat::CodePage page, char byte) {
   char16_t out[2] = {};
-  if (plat::MultiByteToWide(page, &byte, 1, out, 2) == 1) return out[0];
+  bool undefined = false;
+  if (plat::MultiByteToWide(page, &byte, 1, out, 2, &undefined) == 1 && !undefined) return out[0];
   return static_cast<char16_t>(static_cast<unsigned char>(byte));
 }
 
@@ -106,8 +107,11 @@ bool TCharDictionary::Load(const CStr& path) {
   if (info.maxCharSize < 2) {
     VOK_LOG(LOG_INFO, CStr("TCharDictionary: warning - code page ") + codePage + " is already single-byted");
   }
+  // A font's glyph list follows these positions one by one: a byte the page does not define
+  // must not slip in as a default character.
   CStrW added;
-  if (!chars.empty() && added.FromCStr(chars, info.codePage).empty()) {
+  bool undefined = false;
+  if (!chars.empty() && (added.FromCStr(chars, info.codePage, &undefined).empty() || undefined)) {
     VOK_LOG(LOG_INFO, CStr("TCharDictionary: error - chars of ") + path + " are not valid in code page " + codePage);
     return false;
   }

@@ -32,10 +32,11 @@ ref_ptr<XmlNode> FindTopElement(XmlDocument* document, const char* name) {
   return cursor;
 }
 
-// False when bytes the code page cannot read made the text come out empty.
+// False when the text holds bytes the code page does not define.
 bool ToWide(CStrW& out, const CStr& text) {
-  out.FromCStr(text, GetEngineCodepage());
-  return text.empty() || !out.empty();
+  bool undefined = false;
+  out.FromCStr(text, GetEngineCodepage(), &undefined);
+  return !undefined && (text.empty() || !out.empty());
 }
 
 // The index of the first caret at or after start, -1 when there is none.

@@ -53,20 +53,23 @@ CRect ReadOrg(XmlNode* element, const CStr& name) {
   return CRect(v[0], v[1], v[0] + v[2], v[1] + v[3]);
 }
 
+// Bytes the code page does not define show as "?"; the rest of the text stays.
 CStrW ToWide(const CStr& text, const char* attribute, const CStr& name) {
   CStrW wide;
-  wide.FromCStr(text, GetEngineCodepage());
-  if (!text.empty() && wide.empty()) {
+  bool undefined = false;
+  wide.FromCStr(text, GetEngineCodepage(), &undefined);
+  if (undefined || (!text.empty() && wide.empty())) {
     VOK_LOG(LOG_INFO, CStr("Wnd::ReadFromXmlNode: ") + attribute + " of " + name + " is not text of the code page");
   }
   return wide;
 }
 
 CStr ToNarrow(const CStrW& text, const char* attribute, const CStr& name) {
-  CStr narrow = text.ToCStr(GetEngineCodepage());
-  if (!text.empty() && narrow.empty()) {
+  bool lacking = false;
+  CStr narrow = text.ToCStr(GetEngineCodepage(), &lacking);
+  if (lacking || (!text.empty() && narrow.empty())) {
     VOK_LOG(LOG_INFO, CStr("Wnd::WriteToXmlNode: ") + attribute + " of " + name +
-                          " cannot be written in the code page, written empty");
+                          " has characters the code page lacks, written as ?");
   }
   return narrow;
 }

@@ -36,10 +36,12 @@ class CStrW : public BasicStr<char16_t, CStrW> {
   int Find(char16_t c, int start) const;
 
   // Converts source into this string and returns a copy of it; a conversion the platform
-  // rejects leaves this string empty and returns an empty one.
-  CStrW FromCStr(const CStr& source, plat::CodePage page);
-  // Empty (null buffer) when the text is empty or the page cannot show every character.
-  CStr ToCStr(plat::CodePage page) const;
+  // rejects (an unknown page) leaves this string empty and returns an empty one. Bytes the
+  // page does not define become "?"; usedDefault, when given, tells whether any did.
+  CStrW FromCStr(const CStr& source, plat::CodePage page, bool* usedDefault = nullptr);
+  // Empty (null buffer) when the text is empty or the page is unknown. A character the page
+  // cannot show becomes "?"; usedDefault, when given, tells whether any did.
+  CStr ToCStr(plat::CodePage page, bool* usedDefault = nullptr) const;
 
   static int my_wcscmp(const char16_t* a, const char16_t* b) { return Compare(a, b); }
 

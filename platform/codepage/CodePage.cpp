@@ -32,28 +32,78 @@ bool IconvKnows(const char* name) {
   return true;
 }
 
-// Runs one whole conversion; returns the output byte count or -1.
-long Convert(const char* to, const char* from, const char* src, size_t srcBytes, char* dst, size_t dstBytes) {
+// Which way a conversion goes: UTF-16LE is the target toward wide text, the source the
+// other way.
+enum class Toward { Wide, Bytes };
+
+// The input bytes of the character the converter stopped at: one byte of a multi-byte text
+// (the converter resynchronises on the next), one UTF-16 unit or a whole surrogate pair.
+size_t BadCharacterBytes(Toward toward, const char* in, size_t inLeft) {
+  if (toward == Toward::Wide || inLeft < 2) return 1;
+  auto unitAt = [in](size_t i) {
+    return static_cast<char16_t>(static_cast<unsigned char>(in[i]) | static_cast<unsigned char>(in[i + 1]) << 8);
+  };
+  const char16_t first = unitAt(0);
+  if (inLeft >= 4 && first >= 0xD800 && first <= 0xDBFF) {
+    const char16_t second = unitAt(2);
+    if (second >= 0xDC00 && second <= 0xDFFF) return 4;
+  }
+  return 2;
+}
+
+// Writes the default character in the target encoding; false when it does not fit.
+bool WriteDefault(iconv_t cd, Toward toward, char*& out, size_t& outLeft) {
+  const char defaultUnit[2] = {static_cast<char>(kDefaultChar), 0};
+  if (toward == Toward::Wide) {
+    if (outLeft < sizeof defaultUnit) return false;
+    std::memcpy(out, defaultUnit, sizeof defaultUnit);
+    out += sizeof defaultUnit;
+    outLeft -= sizeof defaultUnit;
+    return true;
+  }
+  // Through the converter, which adds any shift sequence a stateful page needs first.
+  char* in = const_cast<char*>(defaultUnit);
+  size_t inLeft = sizeof defaultUnit;
+  return iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+}
+
+// Runs one whole conversion; returns the output byte count or -1. A character the target
+// page lacks, or input the source page does not define, becomes the default character.
+long Convert(Toward toward, const char* page, const char* src, size_t srcBytes, char* dst, size_t dstBytes,
+             bool* usedDefault) {
+  const char* to = toward == Toward::Wide ? "UTF-16LE" : page;
+  const char* from = toward == Toward::Wide ? page : "UTF-16LE";
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
   char* in = const_cast<char*>(src);
   size_t inLeft = srcBytes;
   char* out = dst;
   size_t outLeft = dstBytes;
-  size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
+  bool converted = true;
+  while (converted && iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+    // EILSEQ: a character that cannot be converted; EINVAL: the input ends inside one.
+    if (errno != EILSEQ && errno != EINVAL) {
+      converted = false;
+      break;
+    }
+    const size_t skipped = errno == EINVAL ? inLeft : BadCharacterBytes(toward, in, inLeft);
+    in += skipped;
+    inLeft -= skipped;
+    converted = WriteDefault(cd, toward, out, outLeft);
+    if (usedDefault) *usedDefault = true;
+  }
   // A stateful page (ISO-2022) ends with the sequence that returns it to its initial state.
-  if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &out, &outLeft);
+  if (converted) converted = iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1);
   iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || inLeft != 0) return -1;
-  return static_cast<long>(dstBytes - outLeft);
+  return converted ? static_cast<long>(dstBytes - outLeft) : -1;
 }
 
 // Converts into dst, or into a scratch buffer large enough for any result when counting.
-long ConvertOrCount(const char* to, const char* from, const char* src, size_t srcBytes, char* dst, size_t dstBytes,
-                    size_t worstCase) {
-  if (dst) return Convert(to, from, src, srcBytes, dst, dstBytes);
+long ConvertOrCount(Toward toward, const char* page, const char* src, size_t srcBytes, char* dst, size_t dstBytes,
+                    size_t worstCase, bool* usedDefault) {
+  if (dst) return Convert(toward, page, src, srcBytes, dst, dstBytes, usedDefault);
   std::string scratch(worstCase, '\0');
-  return Convert(to, from, src, srcBytes, scratch.data(), scratch.size());
+  return Convert(toward, page, src, srcBytes, scratch.data(), scratch.size(), usedDefault);
 }
 
 }  // namespace
@@ -79,16 +129,19 @@ CodePage CodePageNumber(const char* name) {
   return static_cast<CodePage>(std::strtoul(digits, nullptr, 10));
 }
 
-int MultiByteToWide(CodePage page, const char* src, int srcLen, char16_t* dst, int dstCap) {
+int MultiByteToWide(CodePage page, const char* src, int srcLen, char16_t* dst, int dstCap, bool* usedDefault) {
+  if (usedDefault) *usedDefault = false;
   if (!src || dstCap < 0) return 0;
   size_t bytes = srcLen < 0 ? std::strlen(src) + 1 : static_cast<size_t>(srcLen);
   if (bytes == 0) return 0;
-  long out = ConvertOrCount("UTF-16LE", IconvName(page).c_str(), src, bytes, reinterpret_cast<char*>(dst),
-                            static_cast<size_t>(dstCap) * 2, bytes * 4 + 4);
+  // At most two units a byte, the default character one.
+  long out = ConvertOrCount(Toward::Wide, IconvName(page).c_str(), src, bytes, reinterpret_cast<char*>(dst),
+                            static_cast<size_t>(dstCap) * 2, bytes * 4 + 4, usedDefault);
   return out < 0 ? 0 : static_cast<int>(out / 2);
 }
 
-int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, int dstCap) {
+int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, int dstCap, bool* usedDefault) {
+  if (usedDefault) *usedDefault = false;
   if (!src || dstCap < 0) return 0;
   size_t units = 0;
   if (srcLen < 0) {
@@ -99,8 +152,8 @@ int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, i
   }
   if (units == 0) return 0;
   // UTF-8 takes up to 3 bytes a unit; stateful pages add shift sequences on top.
-  long out = ConvertOrCount(IconvName(page).c_str(), "UTF-16LE", reinterpret_cast<const char*>(src), units * 2, dst,
-                            static_cast<size_t>(dstCap), units * 8 + 8);
+  long out = ConvertOrCount(Toward::Bytes, IconvName(page).c_str(), reinterpret_cast<const char*>(src), units * 2, dst,
+                            static_cast<size_t>(dstCap), units * 8 + 8, usedDefault);
   return out < 0 ? 0 : static_cast<int>(out);
 }
 

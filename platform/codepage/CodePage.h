@@ -19,12 +19,18 @@ const char* GetAnsiCodePageName();
 // The number of a page name ("windows-1251" -> 1251), 0 when it has none.
 CodePage CodePageNumber(const char* name);
 
+// What stands in for a character a page cannot show, in either direction.
+constexpr char16_t kDefaultChar = u'?';
+
 // Converts srcLen bytes (-1: up to and including the terminator) into dst, which holds
-// dstCap units. With dst null, returns the units needed. 0 when the text cannot be
-// converted or does not fit.
-int MultiByteToWide(CodePage page, const char* src, int srcLen, char16_t* dst, int dstCap);
-// The same from srcLen UTF-16 units (-1: up to and including the terminator) to bytes.
-// No default character: a unit the page cannot show fails the conversion.
-int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, int dstCap);
+// dstCap units. With dst null, returns the units needed. 0 when the page is unknown or the
+// text does not fit. Bytes the page does not define become kDefaultChar; usedDefault, when
+// given, tells whether that happened.
+int MultiByteToWide(CodePage page, const char* src, int srcLen, char16_t* dst, int dstCap,
+                    bool* usedDefault = nullptr);
+// The same from srcLen UTF-16 units (-1: up to and including the terminator) to bytes. A
+// character the page cannot show (a surrogate pair counts as one) becomes kDefaultChar.
+int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, int dstCap,
+                    bool* usedDefault = nullptr);
 
 }  // namespace plat

@@ -63,8 +63,8 @@ bool GetCodePageInfo(CodePage page, CodePageInfo& info) {
     filled.maxCharSize = 2;
     std::memcpy(filled.leadBytes, dbcs.leadBytes, sizeof dbcs.leadBytes);
   }
-  filled.defaultChar[0] = '?';
-  filled.unicodeDefaultChar = u'?';
+  filled.defaultChar[0] = static_cast<uint8_t>(kDefaultChar);
+  filled.unicodeDefaultChar = kDefaultChar;
   std::snprintf(filled.name, sizeof filled.name, "%s", name.c_str());
   info = filled;
   return true;

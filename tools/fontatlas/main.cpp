@@ -81,21 +81,27 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return !options.fonts.empty();
 }
 
+// Empty when a byte is not text of the page: the dictionary must list real characters.
 std::u16string ToWide(plat::CodePage page, const std::string& bytes) {
   if (bytes.empty()) return std::u16string();
-  const int units = plat::MultiByteToWide(page, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  bool undefined = false;
+  const int units = plat::MultiByteToWide(page, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0, &undefined);
   std::u16string wide(static_cast<size_t>(units > 0 ? units : 0), u'\0');
-  if (units <= 0 || plat::MultiByteToWide(page, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units) != units) {
+  if (units <= 0 || undefined ||
+      plat::MultiByteToWide(page, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units) != units) {
     return std::u16string();
   }
   return wide;
 }
 
+// Empty when a character does not fit the page.
 std::string ToBytes(plat::CodePage page, const std::u16string& wide) {
   if (wide.empty()) return std::string();
-  const int bytes = plat::WideToMultiByte(page, wide.data(), static_cast<int>(wide.size()), nullptr, 0);
+  bool lacking = false;
+  const int bytes = plat::WideToMultiByte(page, wide.data(), static_cast<int>(wide.size()), nullptr, 0, &lacking);
   std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes <= 0 || plat::WideToMultiByte(page, wide.data(), static_cast<int>(wide.size()), out.data(), bytes) != bytes) {
+  if (bytes <= 0 || lacking ||
+      plat::WideToMultiByte(page, wide.data(), static_cast<int>(wide.size()), out.data(), bytes) != bytes) {
     return std::string();
   }
   return out;
@@ -107,7 +113,9 @@ std::u16string AnsiChars() {
   for (int code = 32; code <= 255; ++code) {
     const char byte = static_cast<char>(code);
     char16_t wide[2] = {};
-    chars += plat::MultiByteToWide(plat::CP_ACP, &byte, 1, wide, 2) == 1 ? wide[0] : static_cast<char16_t>(code);
+    bool undefined = false;
+    const bool converted = plat::MultiByteToWide(plat::CP_ACP, &byte, 1, wide, 2, &undefined) == 1 && !undefined;
+    chars += converted ? wide[0] : static_cast<char16_t>(code);
   }
   return chars;
 }

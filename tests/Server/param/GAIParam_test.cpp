@@ -412,11 +412,11 @@ std::vector<std::function<GAIParam()>> EveryKind() {
 
 // Payloads live on the Kernel heap, whose pools ASan cannot see into: leaks show as blocks
 // that stay in use.
-int32_t KernelBlocks() { return g_Kernel->m_memory->m_blockCount; }
+int64_t KernelBlocks() { return g_Kernel->m_memory->BlockCount(); }
 
 TEST_F(GAIParamTest, AssignmentBetweenAllKindsCopiesDeeply) {
   auto makers = EveryKind();
-  int32_t before = KernelBlocks();
+  const int64_t before = KernelBlocks();
   for (const auto& makeTarget : makers) {
     for (const auto& makeSource : makers) {
       GAIParam target = makeTarget();
@@ -436,7 +436,7 @@ TEST_F(GAIParamTest, AssignmentBetweenAllKindsCopiesDeeply) {
 
 TEST_F(GAIParamTest, ConversionsAndParsingReleaseEveryPayload) {
   auto makers = EveryKind();
-  int32_t before = KernelBlocks();
+  const int64_t before = KernelBlocks();
   for (const auto& make : makers) {
     for (uint32_t kind = 0; kind <= GAIPARAM_REPOSITORY + 1; ++kind) {
       GAIParam p = make();
@@ -450,7 +450,7 @@ TEST_F(GAIParamTest, ConversionsAndParsingReleaseEveryPayload) {
 
 TEST_F(GAIParamTest, CopyConstructionIsIndependentOfTheSource) {
   auto makers = EveryKind();
-  int32_t before = KernelBlocks();
+  const int64_t before = KernelBlocks();
   for (const auto& make : makers) {
     auto source = std::make_unique<GAIParam>(make());
     GAIParam copy(*source);
@@ -463,7 +463,7 @@ TEST_F(GAIParamTest, CopyConstructionIsIndependentOfTheSource) {
 
 TEST_F(GAIParamTest, SelfAssignmentKeepsThePayload) {
   auto makers = EveryKind();
-  int32_t before = KernelBlocks();
+  const int64_t before = KernelBlocks();
   for (const auto& make : makers) {
     GAIParam p = make();
     std::string text = Str(p);
@@ -476,7 +476,7 @@ TEST_F(GAIParamTest, SelfAssignmentKeepsThePayload) {
 
 TEST_F(GAIParamTest, FreeLeavesTheKindWithoutPayload) {
   auto makers = EveryKind();
-  int32_t before = KernelBlocks();
+  const int64_t before = KernelBlocks();
   for (const auto& make : makers) {
     GAIParam p = make();
     GAIParamKind kind = p.GetKind();

@@ -175,6 +175,7 @@ TEST_F(CStrWTest, FormatDirectives) {
        u"[   abc][abc   ][ab]"},
       {"narrow text", [](CStrW& s) { return s.Format(u"%hs|%S|%.3hs", "\xcf\xf0\xe8", "\xe2\xe5\xf2", "abcdef"); },
        u"При|вет|abc"},
+      {"narrow text with a byte the page lacks", [](CStrW& s) { return s.Format(u"[%hs]", "\xcf\x98\xe8"); }, u"[П?и]"},
       {"characters", [](CStrW& s) { return s.Format(u"%c%hc%C", u'Ж', 'A', '\xc4'); }, u"ЖAД"},
       {"null text",
        [](CStrW& s) { return s.Format(u"%s %hs", static_cast<const char16_t*>(nullptr), static_cast<const char*>(nullptr)); },
@@ -320,28 +321,57 @@ TEST_F(CStrWTest, EmptyTextsConvertToStringsWithoutBuffers) {
   EXPECT_EQ(CStrW(u"").ToCStr(plat::CP_UTF8).data(), nullptr);
 }
 
-TEST_F(CStrWTest, RejectedConversionsGiveEmptyStrings) {
-  CStrW receiver(u"old");
+// A character one side cannot hold becomes "?", the rest of the text stays, and the flag
+// tells the callers that must refuse such text.
+TEST_F(CStrWTest, CharactersThePageLacksBecomeQuestionMarks) {
   // 0x98 has no character in windows-1251; 0xFF never starts a UTF-8 sequence.
-  EXPECT_EQ(receiver.FromCStr(CStr("a\x98"), 1251).data(), nullptr);
-  EXPECT_EQ(receiver.length(), 0);
-  EXPECT_EQ(receiver.FromCStr(CStr("\xff"), plat::CP_UTF8).data(), nullptr);
+  const RoundTripCase toWide[] = {
+      {"undefined byte of 1251", 1251, "a\x98", u"a?"},
+      {"invalid UTF-8", plat::CP_UTF8, "\xff", u"?"},
+  };
+  for (const auto& c : toWide) {
+    SCOPED_TRACE(c.name);
+    CStrW receiver(u"old");
+    bool usedDefault = false;
+    EXPECT_EQ(Text(receiver.FromCStr(CStr(c.bytes), c.page, &usedDefault)), c.wide);
+    EXPECT_EQ(Text(receiver), c.wide);
+    EXPECT_TRUE(usedDefault);
+  }
+  const RoundTripCase toBytes[] = {
+      {"Chinese in 1251", 1251, "\xcc\xe8\xf0 ??", u"Мир 日本"},
+      {"lone surrogate in UTF-8", plat::CP_UTF8, "a?", std::u16string(u"a") + char16_t(0xD800)},
+  };
+  for (const auto& c : toBytes) {
+    SCOPED_TRACE(c.name);
+    bool usedDefault = false;
+    EXPECT_STREQ(CStrW(c.wide.c_str()).ToCStr(c.page, &usedDefault).c_str(), c.bytes);
+    EXPECT_TRUE(usedDefault);
+  }
+  bool usedDefault = true;
+  EXPECT_EQ(Text(CStrW().FromCStr(CStr(kPrivet1251), 1251, &usedDefault)), u"Привет");
+  EXPECT_FALSE(usedDefault);
+  EXPECT_STREQ(CStrW(u"Привет").ToCStr(1251, &usedDefault).c_str(), kPrivet1251);
+  EXPECT_FALSE(usedDefault);
+}
 
-  EXPECT_EQ(CStrW(u"日本").ToCStr(1251).data(), nullptr);
-  EXPECT_EQ(CStrW(u"\xD800").ToCStr(plat::CP_UTF8).data(), nullptr);  // a lone surrogate
+TEST_F(CStrWTest, AnUnknownPageGivesEmptyStrings) {
+  CStrW receiver(u"old");
+  EXPECT_EQ(receiver.FromCStr(CStr("abc"), 4242).data(), nullptr);
+  EXPECT_EQ(receiver.length(), 0);
+  EXPECT_EQ(CStrW(u"abc").ToCStr(4242).data(), nullptr);
 }
 
 TEST_F(CStrWTest, ConversionsAndFormattingLeaveNoBlocksBehind) {
-  const int32_t before = g_Kernel->m_memory->m_blockCount;
+  const int64_t before = g_Kernel->m_memory->BlockCount();
   {
     CStrW receiver;
     CStrW wide = receiver.FromCStr(CStr(kPrivet1251), 1251);
     CStr narrow = wide.ToCStr(plat::CP_UTF8);
-    EXPECT_EQ(g_Kernel->m_memory->m_blockCount, before + 3);
+    EXPECT_EQ(g_Kernel->m_memory->BlockCount(), before + 3);
     wide.Format(u"%s %hs", u"текст", "text");
     receiver.Format(u"%s", wide.c_str());
   }
-  EXPECT_EQ(g_Kernel->m_memory->m_blockCount, before);
+  EXPECT_EQ(g_Kernel->m_memory->BlockCount(), before);
 }
 
 }  // namespace

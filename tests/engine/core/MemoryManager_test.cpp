@@ -62,11 +62,11 @@ TEST(MemoryManager, SecondPageOfThe16BytePoolAppearsWhenTheFirstPagesLastSlotIsH
   EXPECT_EQ(mm.m_pageCount, pagesAtStart);
   blocks.push_back(mm.Alloc(8, nullptr, 0));
   EXPECT_EQ(mm.m_pageCount, pagesAtStart + 1);
-  EXPECT_EQ(mm.m_blockCount, 1024);
-  EXPECT_EQ(mm.m_bytesInUse, 1024 * 8);
+  EXPECT_EQ(mm.BlockCount(), 1024);
+  EXPECT_EQ(mm.BytesInUse(), 1024 * 8);
   for (void* p : blocks) mm.Free(p);
-  EXPECT_EQ(mm.m_blockCount, 0);
-  EXPECT_EQ(mm.m_bytesInUse, 0);
+  EXPECT_EQ(mm.BlockCount(), 0);
+  EXPECT_EQ(mm.BytesInUse(), 0);
 }
 
 TEST(MemoryManager, FreedSlotIsReusedFirstByItsOwnPool) {
@@ -93,9 +93,9 @@ TEST(MemoryManager, LargeBlockPageIsReturnedOnFreeWhilePageCountStays) {
 
 TEST(MemoryManager, ReallocRules) {
   MemoryManager mm;
-  const int blocks = mm.m_blockCount;
+  const int64_t blocks = mm.BlockCount();
   EXPECT_EQ(mm.Realloc(nullptr, 0, nullptr, 0), nullptr);
-  EXPECT_EQ(mm.m_blockCount, blocks);
+  EXPECT_EQ(mm.BlockCount(), blocks);
 
   auto* p = static_cast<char*>(mm.Realloc(nullptr, 10, nullptr, 0));
   ASSERT_NE(p, nullptr);
@@ -108,7 +108,7 @@ TEST(MemoryManager, ReallocRules) {
   auto* larger = static_cast<char*>(mm.Realloc(smaller, 3000, nullptr, 0));
   EXPECT_EQ(std::string(larger, 4), "abcd");
   EXPECT_EQ(mm.Realloc(larger, 0, nullptr, 0), nullptr);
-  EXPECT_EQ(mm.m_blockCount, blocks);
+  EXPECT_EQ(mm.BlockCount(), blocks);
 }
 
 TEST(MemoryManager, CheckBlocksPassesIntactBlocks) {
@@ -153,23 +153,23 @@ TEST(MemoryManagerDeathTest, CheckBlocksTrapsOnADamagedGuard) {
 TEST(KernelHooks, ReleaseHookIgnoresNullAndOperatorNewGoesThroughTheHooks) {
   MemoryManager& mm = *g_Kernel->m_memory;
   g_Kernel->m_fnFree(nullptr);
-  const int before = mm.m_blockCount;
+  const int64_t before = mm.BlockCount();
   auto* value = new int(5);
-  EXPECT_EQ(mm.m_blockCount, before + 1);
+  EXPECT_EQ(mm.BlockCount(), before + 1);
   EXPECT_EQ(MemoryManager::HeaderOf(value)->size, sizeof(int));
   delete value;
-  EXPECT_EQ(mm.m_blockCount, before);
+  EXPECT_EQ(mm.BlockCount(), before);
 }
 
 TEST(KernelHooks, OverAlignedNewIsAlignedAndFreed) {
   struct alignas(64) Wide {
     char bytes[64];
   };
-  const int before = g_Kernel->m_memory->m_blockCount;
+  const int64_t before = g_Kernel->m_memory->BlockCount();
   auto* w = new Wide();
   EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
   delete w;
-  EXPECT_EQ(g_Kernel->m_memory->m_blockCount, before);
+  EXPECT_EQ(g_Kernel->m_memory->BlockCount(), before);
 }
 
 }  // namespace
@@ -192,9 +192,55 @@ TEST(MemoryManager, TwoThreadsAllocatingAtOnceKeepTheCountsExact) {
   std::thread other(work);
   work();
   other.join();
-  EXPECT_EQ(mm.m_blockCount, 0);
-  EXPECT_EQ(mm.m_bytesInUse, 0);
+  EXPECT_EQ(mm.BlockCount(), 0);
+  EXPECT_EQ(mm.BytesInUse(), 0);
   mm.CheckBlocks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A block just under 2 GiB needs a slot stride beyond 31 bits: it gets a page of the right
+// size, or nothing, but never a page whose stride wrapped.
+TEST(MemoryManagerLimits, BlockJustUnderTwoGigabytesWorksOrIsRefused) {
+  MemoryManager mm;
+  const std::size_t size = (std::size_t{1} << 31) - 16;
+  const int64_t pageBytes = mm.m_pageBytes;
+  auto* p = static_cast<unsigned char*>(mm.Alloc(size, "huge.cpp", 1));
+  if (!p) {
+    EXPECT_EQ(mm.m_pageBytes, pageBytes);
+    return;
+  }
+  EXPECT_EQ(MemoryManager::HeaderOf(p)->size, size);
+  EXPECT_EQ(mm.m_pageBytes - pageBytes, static_cast<int64_t>(MemoryManager::kPageHeader + MemoryManager::SlotStride(size)));
+  EXPECT_GT(MemoryManager::SlotStride(size), size);
+  p[0] = 1;
+  p[size - 1] = 2;
+  mm.CheckBlocks(nullptr);
+  mm.Free(p);
+  EXPECT_EQ(mm.m_pageBytes, pageBytes);
+}
+
+TEST(MemoryManagerLimits, SizesBeyondTheRecordedWidthAreRefused) {
+  MemoryManager mm;
+  const int64_t pageBytes = mm.m_pageBytes;
+  const int pages = mm.m_pageCount;
+  for (std::size_t size : {std::size_t{1} << 31, std::size_t{1} << 32, SIZE_MAX - 40, SIZE_MAX}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(mm.Alloc(size, nullptr, 0), nullptr);
+    void* kept = mm.Alloc(10, nullptr, 0);
+    EXPECT_EQ(mm.Realloc(kept, size, nullptr, 0), nullptr);
+    mm.Free(kept);
+  }
+  EXPECT_EQ(mm.m_pageBytes, pageBytes);
+  EXPECT_EQ(mm.m_pageCount, pages);
+}
+
+TEST(KernelHooks, OverAlignedNewOfAnUnrepresentableSizeThrows) {
+  // Read at run time, so the compiler does not refuse the call itself.
+  volatile std::size_t size = SIZE_MAX - 8;
+  EXPECT_THROW(static_cast<void>(::operator new(size, std::align_val_t{64})), std::bad_alloc);
 }
 
 }  // namespace

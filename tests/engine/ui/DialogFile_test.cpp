@@ -302,6 +302,15 @@ TEST_F(DialogFileTest, HugeNumbersAreClampedAndLogged) {
   }
 }
 
+// windows-1251 leaves 0x98 undefined: the caption keeps the rest of its text.
+TEST_F(DialogFileTest, ACaptionByteOutsideTheCodePageShowsAsAQuestionMarkWithALogLine) {
+  LogCapture log;
+  const CStr path = Write("caption.xml", Dialog("<Node name=\"c\" class=\"Wnd\" caption=\"\xCE\xEA\x98!\"/>"));
+  EXPECT_EQ(LoadExistingDialog(m_wnd, path), 1);
+  EXPECT_EQ(m_wnd->m_caption, CStrW(u"Ок?!"));
+  EXPECT_TRUE(log.Contains("Wnd::ReadFromXmlNode: caption of c is not text of the code page"));
+}
+
 TEST_F(DialogFileTest, MalformedNumbersAndDuplicateNamesAreLoggedAndSkipped) {
   const struct {
     const char* org;

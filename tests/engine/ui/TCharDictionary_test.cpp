@@ -83,6 +83,9 @@ const LoadCase kLoadCases[] = {
      {"TCharDictionary: error - code page windows-4242 is unknown; PATH is skipped"}, "CP_ACP"},
     {"InvalidBytesAreRejected", DictionaryXml("codePage=\"65001\" charSet=\"X\" chars=\"a\xC3\""), false, u"",
      {"TCharDictionary: error - chars of PATH are not valid in code page 65001"}, "CP_ACP"},
+    // The converter would put "?" in its place; a glyph list must not get one it never asked for.
+    {"UndefinedByteIsRejected", DictionaryXml("codePage=\"windows-1251\" charSet=\"X\" chars=\"\xC0\x98\""), false,
+     u"", {"TCharDictionary: error - chars of PATH are not valid in code page windows-1251"}, "CP_ACP"},
 };
 
 TEST(TCharDictionaryTest, LoadAppendsTheFileCharacters) {
