@@ -53,7 +53,21 @@ int TaggedFile::Open(const char* name, int mode) {
   if (IsWriteMode(mode)) return OpenForWriting(name, mode);
   if (!IsReadMode(mode)) return TF_ERR_FAILED;
 
-  int result = IsMappedMode(mode) ? MapFromDisk(name) : LoadThroughFileSystem(name);
+  return FinishOpen(name, mode, IsMappedMode(mode) ? MapFromDisk(name) : LoadThroughFileSystem(name));
+}
+
+int TaggedFile::OpenBytes(const char* name, const uint8_t* data, std::size_t size) {
+  VOK_ASSERT(!m_open);
+  if (m_open) return TF_ERR_NOT_OPEN;
+  if (!name) name = "";
+  if (!data || size == 0) return TF_ERR_NO_DATA;
+  m_contents = data;
+  m_size = size;
+  m_borrowed = true;
+  return FinishOpen(name, TF_MODE_LOAD, TF_OK);
+}
+
+int TaggedFile::FinishOpen(const char* name, int mode, int result) {
   if (result == TF_OK) result = ReadTable(name);
   if (result == TF_OK) result = ReadTagAndVersion(name, mode);
   if (result != TF_OK) {
@@ -316,7 +330,9 @@ void TaggedFile::AddReservedChunks() {
 }
 
 void TaggedFile::ReleaseContents() {
-  if (m_mapped) {
+  if (m_borrowed) {
+    m_borrowed = false;
+  } else if (m_mapped) {
     plat::UnmapFile(m_contents, m_size);
   } else {
     VOK_FREE(const_cast<uint8_t*>(m_contents));

@@ -79,8 +79,25 @@ GSModel::GSModel(IRenderer* renderer) : m_renderer(renderer), m_header() { m_bou
 GSModel::~GSModel() { Release(); }
 
 int GSModel::Load(const CStr& modelPath) {
-  int result = LoadTagged(modelPath);
-  if (result < 0) result = LoadPlain(modelPath);
+  FileSystem* fileSystem = g_Kernel->GetFileSystem();
+  ref_ptr<cmn::FileStream> stream = fileSystem ? fileSystem->CreateStream() : nullptr;
+  if (!stream || !stream->Open(modelPath.c_str(), cmn::FILE_MODE_READ)) {
+    VOK_LOG(LOG_INFO, (CStr("Cannot read file: ") + modelPath).c_str());
+    return 0;
+  }
+  std::vector<uint8_t> bytes(stream->GetSize());
+  const uint32_t read = bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream->Close();
+  if (read != bytes.size()) {
+    VOK_LOG(LOG_INFO, (CStr("Cannot read file: ") + modelPath).c_str());
+    return 0;
+  }
+  return LoadBytes(modelPath, bytes.data(), bytes.size());
+}
+
+int GSModel::LoadBytes(const CStr& modelPath, const uint8_t* data, std::size_t size) {
+  int result = LoadTagged(modelPath, data, size);
+  if (result < 0) result = LoadPlain(modelPath, data, size);
   if (result == 0) return 0;
   AddTexture(modelPath);
   ComputeBounds();
@@ -92,8 +109,8 @@ int GSModel::Load(const CStr& modelPath) {
   return 1;
 }
 
-int GSModel::LoadTagged(const CStr& path) {
-  const int opened = m_file.Open(path.c_str(), TF_MODE_LOAD_ALT);
+int GSModel::LoadTagged(const CStr& path, const uint8_t* data, std::size_t size) {
+  const int opened = m_file.OpenBytes(path.c_str(), data, size);
   if (opened == TF_ERR_NOT_TAGGED) return -1;
   if (opened != TF_OK) return 0;
   const char* tag = nullptr;
@@ -203,41 +220,26 @@ bool GSModel::ReadCollision(const CStr& path) {
   return true;
 }
 
-int GSModel::LoadPlain(const CStr& path) {
-  FileSystem* fileSystem = g_Kernel->GetFileSystem();
-  ref_ptr<cmn::FileStream> stream = fileSystem ? fileSystem->CreateStream() : nullptr;
-  if (!stream || !stream->Open(path.c_str(), cmn::FILE_MODE_READ)) {
-    VOK_LOG(LOG_INFO, (CStr("Cannot read file: ") + path).c_str());
-    return 0;
-  }
-  const uint64_t size = stream->GetSize();
-  if (size < GSM_HEADER_SIZE || stream->Read(m_header, GSM_HEADER_SIZE) != GSM_HEADER_SIZE) {
+int GSModel::LoadPlain(const CStr& path, const uint8_t* data, std::size_t size) {
+  if (size < GSM_HEADER_SIZE) {
     Refuse(path, "shorter than its 148-byte header");
-    stream->Close();
     return 0;
   }
+  std::memcpy(m_header, data, GSM_HEADER_SIZE);
   const auto version = static_cast<int32_t>(HeaderWord(kVersionOffset));
   if (version != 2 && version != 3) {
     VOK_LOGF(LOG_INFO, "GSSM Load (%s): unsupported version (%d), wants (%d)", path.c_str(), version,
              kNewestPlainVersion);
-    stream->Close();
     return 0;
   }
   const uint64_t vertexBytes = static_cast<uint64_t>(HeaderWord(kVertexCountOffset)) * sizeof(GsmVertex);
   const uint64_t faceBytes = static_cast<uint64_t>(HeaderWord(kFaceCountOffset)) * sizeof(GsmFace);
   if (GSM_HEADER_SIZE + vertexBytes + faceBytes > size) {
     Refuse(path, "its counts announce more than its " + std::to_string(size) + " bytes");
-    stream->Close();
     return 0;
   }
-  std::vector<uint8_t> records(static_cast<std::size_t>(vertexBytes + faceBytes));
-  const uint32_t read = records.empty() ? 0 : stream->Read(records.data(), static_cast<uint32_t>(records.size()));
-  stream->Close();
-  if (read != records.size()) {
-    Refuse(path, "its records cannot be read");
-    return 0;
-  }
-  if (!TakeGeometry(path, records.data(), vertexBytes, records.data() + vertexBytes, faceBytes)) return 0;
+  const uint8_t* vertices = data + GSM_HEADER_SIZE;
+  if (!TakeGeometry(path, vertices, vertexBytes, vertices + vertexBytes, faceBytes)) return 0;
   if (version == 2) {
     for (uint32_t i = 0; i < m_vertexCount; ++i) {
       for (float& component : m_vertices[i].normal) component = -component;

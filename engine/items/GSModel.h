@@ -23,6 +23,7 @@
 // the vertices it addresses, before anything is copied: a file that does not add up is
 // refused with a log line.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/BBox.h"
@@ -76,6 +77,9 @@ class GSModel {
   // 1 when the file (either form) was read and holds geometry; 0 with a log line otherwise.
   // Load once per model.
   int Load(const CStr& modelPath);
+  // As Load, out of a whole file's bytes; the path names the model in messages and finds its
+  // texture.
+  int LoadBytes(const CStr& modelPath, const uint8_t* data, std::size_t size);
   // Makes the indexes address the model inside shared buffers, from the file's indexes each
   // time; 1.
   int PrepareGeometry(const CStr& name, int baseVertex, int startIndex);
@@ -110,8 +114,8 @@ class GSModel {
 
  private:
   // 1 loaded, 0 refused; -1 when the file is not tagged.
-  int LoadTagged(const CStr& path);
-  int LoadPlain(const CStr& path);
+  int LoadTagged(const CStr& path, const uint8_t* data, std::size_t size);
+  int LoadPlain(const CStr& path, const uint8_t* data, std::size_t size);
   bool ReadTaggedGeometry(const CStr& path);
   bool ReadLoadPoints(const CStr& path);
   bool ReadCollision(const CStr& path);

@@ -69,13 +69,18 @@ bool LoadServerList(ServerListSet servers, const char* fileName, const ServerLis
     VOK_LOG(LOG_INFO, (CStr("Load servers: ") + error).c_str());
     return false;
   }
-  ref_ptr<XmlNode> root = FindRoot(*document);
+  return LoadServerListDocument(servers, *document, texts, progress);
+}
+
+bool LoadServerListDocument(ServerListSet servers, XmlDocument& document, const ServerListTexts& texts,
+                            DataServerProgress progress) {
+  ref_ptr<XmlNode> root = FindRoot(document);
   if (root->IsNull()) {
     VOK_LOG(LOG_INFO, "Load servers: cannot find Servers");
     return false;
   }
   for (int32_t index = 0; index < kServerListCount; ++index) {
-    if (servers[index]) LoadOneServer(*servers[index], *document, *root, index, texts, progress);
+    if (servers[index]) LoadOneServer(*servers[index], document, *root, index, texts, progress);
   }
   return true;
 }

@@ -10,6 +10,8 @@
 #include "core/stringvok.h"
 #include "engine/items/DataServer.h"
 
+class XmlDocument;
+
 inline constexpr int32_t kServerListCount = 6;
 
 // The list order; the names are also the element names and the UI string keys of the
@@ -31,6 +33,10 @@ using ServerListSet = DataServer* const (&)[kServerListCount];
 // has no "Servers" root.
 bool LoadServerList(ServerListSet servers, const char* fileName, const ServerListTexts& texts,
                     DataServerProgress progress);
+
+// As LoadServerList, from a parsed document.
+bool LoadServerListDocument(ServerListSet servers, XmlDocument& document, const ServerListTexts& texts,
+                            DataServerProgress progress);
 
 // Writes all six server elements, empty ones included, through a temporary file renamed
 // over the target. False, with a log line, when the file cannot be written; an old file

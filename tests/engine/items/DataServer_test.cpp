@@ -40,6 +40,8 @@ TEST(DataServerTest, FindsItemsByNameIgnoringCaseAndTheFirstOfTwoWins) {
   EXPECT_EQ(server.GetItemByName("rock"), 1);
   EXPECT_EQ(server.GetItemByName("bush"), -1);
   EXPECT_EQ(server.GetItemByName(nullptr), -1);
+  EXPECT_EQ(server.AddItem("tree.gsm", "Bush"), -1);
+  EXPECT_EQ(server.GetItemCount(), 3);
   EXPECT_STREQ(server.GetItemName(2).c_str(), "ROCK");
   EXPECT_TRUE(server.GetItemName(3).empty());
   EXPECT_TRUE(server.GetItemName(-1).empty());

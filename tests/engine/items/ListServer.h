@@ -12,17 +12,7 @@
 
 class ListServer final : public DataServer {
  public:
-  int AddItem(const char* source, const char* name) override {
-    int32_t protocol = 0;
-    int32_t rest = 0;
-    if (!ParseItemSource(source, protocol, rest)) return -1;
-    DataServerItem item;
-    item.name = name;
-    item.source = source + rest;
-    item.file = source + rest;
-    m_items.push_back(item);
-    return static_cast<int>(m_items.size()) - 1;
-  }
+  int AddItem(const char* source, const char* name) override { return AppendItem(source, name); }
   // Records the list and adds its items.
   void Load(std::vector<DataServerPendingItem>& pending) override {
     std::vector<std::string> list;
