@@ -70,6 +70,7 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
     APPCMD_DESCEXPORT = 7,
     APPCMD_DESCNATIVE = 8,
     APPCMD_DESCCLASS = 9,
+    APPCMD_SAVESERVERS = 10,
   };
 
   vokApplication();
@@ -166,6 +167,16 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   wnd::Window* GetMainWindow() const;
   VideoPlayer* GetVideoPlayer() const { return m_videoPlayer.get(); }
   DataServer* GetServer(ItemServerSlot slot) const { return m_servers[slot]; }
+
+  // ---- The server lists (vokApplicationServers.cpp) ----
+  // Loads a server list file into the six level servers, showing the progress on the ring of
+  // dots or on the loading screen; false when the file cannot be read or has no root.
+  bool LoadServers(const char* fileName, bool dots);
+  // Writes the six level servers' items; false, with a log line, when the file cannot be
+  // written.
+  bool SaveServers(const char* fileName);
+  // A world has finished loading: every level server hears of it.
+  void EndServersLoading();
   rend::VbHandle GetStreamVb(int32_t index) const { return m_streamVbs[index]; }
   int32_t GetMenuTrack() const { return m_menuTrack; }
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kMemoryDumpFile = "memory.log";
 constexpr const char* kDataSources = "data\\datasources.txt";
+constexpr const char* kSavedServers = "servers1.xml";
 // A mode outside this range is refused before it reaches the renderer: a typing slip must
 // not ask the device for a back buffer of gigabytes.
 constexpr int32_t kMaxModeSide = 16384;
@@ -38,6 +39,7 @@ void vokApplication::RegisterCommands() {
   console->RegisterCommand("descExport", APPCMD_DESCEXPORT, this);
   console->RegisterCommand("descNative", APPCMD_DESCNATIVE, this);
   console->RegisterCommand("descClass", APPCMD_DESCCLASS, this);
+  console->RegisterCommand("saveServers", APPCMD_SAVESERVERS, this);
 }
 
 void vokApplication::OnCommand(int32_t id, const ConsoleArgs& args) {
@@ -68,6 +70,9 @@ void vokApplication::OnCommand(int32_t id, const ConsoleArgs& args) {
       return;
     case APPCMD_DESCCLASS:
       Print(vok::script::DescClassCommand(args).c_str());
+      return;
+    case APPCMD_SAVESERVERS:
+      SaveServers(kSavedServers);
       return;
     default:
       // memdebug is registered but switches nothing.

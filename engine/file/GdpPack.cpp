@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Hooks.h"
+#include "core/LittleEndian.h"
 #include "core/Log.h"
 
 namespace {
@@ -20,12 +21,8 @@ constexpr uint32_t kOffsetAt = 16;
 constexpr uint32_t kStoredAt = 20;
 constexpr uint32_t kUnpackedAt = 24;
 
-uint32_t LoadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
-int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadU32(p)); }
+int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadLeU32(p)); }
 
 // What an empty entry points at: a stream over it is open and holds no bytes.
 const uint8_t kEmptyEntry[1] = {0};
@@ -138,9 +135,9 @@ bool GdpPack::AddEntries(const uint8_t* directory, uint32_t directorySize, int32
     }
     Entry entry;
     entry.packed = record[kPackedAt] != 0;
-    entry.offset = LoadU32(record + kOffsetAt);
-    entry.storedSize = LoadU32(record + kStoredAt);
-    entry.unpackedSize = LoadU32(record + kUnpackedAt);
+    entry.offset = LoadLeU32(record + kOffsetAt);
+    entry.storedSize = LoadLeU32(record + kStoredAt);
+    entry.unpackedSize = LoadLeU32(record + kUnpackedAt);
     CStr key(reinterpret_cast<const char*>(name));
     if (CheckEntry(key, entry)) m_entries[key] = entry;
     at += static_cast<uint64_t>(recordLength);

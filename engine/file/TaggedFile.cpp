@@ -9,6 +9,7 @@
 #include "core/FileSystem.h"
 #include "core/Hooks.h"
 #include "core/Kernel.h"
+#include "core/LittleEndian.h"
 #include "core/Log.h"
 #include "core/ref_ptr.h"
 
@@ -19,10 +20,6 @@ constexpr std::size_t kSignatureSize = 7;
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kEntrySize = 16;
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
@@ -56,7 +53,21 @@ int TaggedFile::Open(const char* name, int mode) {
   if (IsWriteMode(mode)) return OpenForWriting(name, mode);
   if (!IsReadMode(mode)) return TF_ERR_FAILED;
 
-  int result = IsMappedMode(mode) ? MapFromDisk(name) : LoadThroughFileSystem(name);
+  return FinishOpen(name, mode, IsMappedMode(mode) ? MapFromDisk(name) : LoadThroughFileSystem(name));
+}
+
+int TaggedFile::OpenBytes(const char* name, const uint8_t* data, std::size_t size) {
+  VOK_ASSERT(!m_open);
+  if (m_open) return TF_ERR_NOT_OPEN;
+  if (!name) name = "";
+  if (!data || size == 0) return TF_ERR_NO_DATA;
+  m_contents = data;
+  m_size = size;
+  m_borrowed = true;
+  return FinishOpen(name, TF_MODE_LOAD, TF_OK);
+}
+
+int TaggedFile::FinishOpen(const char* name, int mode, int result) {
   if (result == TF_OK) result = ReadTable(name);
   if (result == TF_OK) result = ReadTagAndVersion(name, mode);
   if (result != TF_OK) {
@@ -218,7 +229,7 @@ int TaggedFile::ReadTable(const char* name) {
     VOK_LOGF(LOG_INFO, "ERROR! TaggedFile::Open - \"%s\" is not a tagged file", name);
     return TF_ERR_NOT_TAGGED;
   }
-  const auto count = static_cast<int32_t>(ReadU32(m_contents + 8));
+  const auto count = static_cast<int32_t>(LoadLeU32(m_contents + 8));
   const uint64_t tableEnd = kHeaderSize + kEntrySize * static_cast<uint64_t>(count < 0 ? 0 : count);
   if (count < 0 || tableEnd > m_size) {
     VOK_LOGF(LOG_INFO, "ERROR! TaggedFile::Open - \"%s\" is damaged: a table of %d chunks does not fit in %zu bytes",
@@ -229,10 +240,10 @@ int TaggedFile::ReadTable(const char* name) {
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t* entry = m_contents + kHeaderSize + kEntrySize * static_cast<std::size_t>(i);
     TaggedChunk chunk;
-    chunk.id = ReadU32(entry);
-    chunk.size = ReadU32(entry + 4);
-    const uint32_t offset = ReadU32(entry + 8);
-    chunk.crc = ReadU32(entry + 12);
+    chunk.id = LoadLeU32(entry);
+    chunk.size = LoadLeU32(entry + 4);
+    const uint32_t offset = LoadLeU32(entry + 8);
+    chunk.crc = LoadLeU32(entry + 12);
     if (static_cast<uint64_t>(offset) + chunk.size > m_size) {
       VOK_LOGF(LOG_INFO, "ERROR! TaggedFile::Open - \"%s\" is damaged: chunk %d (id 0x%X) lies outside the file", name,
                i, chunk.id);
@@ -264,7 +275,7 @@ int TaggedFile::ReadTagAndVersion(const char* name, int mode) {
     const TaggedChunk& version = m_chunks[versionIndex];
     uint8_t bytes[4] = {};
     std::memcpy(bytes, version.data, version.size < 4 ? version.size : 4);
-    m_version = static_cast<int32_t>(ReadU32(bytes));
+    m_version = static_cast<int32_t>(LoadLeU32(bytes));
   }
   return TF_OK;
 }
@@ -319,7 +330,9 @@ void TaggedFile::AddReservedChunks() {
 }
 
 void TaggedFile::ReleaseContents() {
-  if (m_mapped) {
+  if (m_borrowed) {
+    m_borrowed = false;
+  } else if (m_mapped) {
     plat::UnmapFile(m_contents, m_size);
   } else {
     VOK_FREE(const_cast<uint8_t*>(m_contents));

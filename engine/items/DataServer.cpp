@@ -1,7 +1,9 @@
 #include "engine/items/DataServer.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
+#include <utility>
 
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
@@ -106,6 +108,18 @@ int DataServer::LoadFromXml(XmlDocument* document, XmlNode* element) {
   Load(m_pending);
   m_pending.clear();
   return 1;
+}
+
+int DataServer::AppendItem(const char* source, const char* name) {
+  int32_t protocol = 0;
+  int32_t rest = 0;
+  if (!ParseItemSource(source, protocol, rest)) return -1;
+  DataServerItem item;
+  item.name = name ? name : "";
+  item.source = source + rest;
+  item.file = source + rest;
+  m_items.push_back(std::move(item));
+  return static_cast<int>(m_items.size()) - 1;
 }
 
 void DataServer::SetProgress(const CStrW* text, DataServerProgress callback) {

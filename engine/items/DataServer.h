@@ -110,6 +110,9 @@ class DataServer {
 
  protected:
   bool IsItem(int item) const { return item >= 0 && item < static_cast<int>(m_items.size()); }
+  // Appends an item named name whose source and file are the source behind its protocol;
+  // its index, or -1 (and the last error) for a source without a protocol.
+  int AppendItem(const char* source, const char* name);
 
   std::vector<DataServerItem> m_items;
   std::vector<DataServerPendingItem> m_pending;

@@ -72,6 +72,9 @@ class TaggedFile {
   TaggedFile& operator=(const TaggedFile&) = delete;
 
   int Open(const char* name, int mode);
+  // Reads a tagged file out of the caller's bytes, as TF_MODE_LOAD reads one; the bytes must
+  // stay valid until Close. The name is only for messages.
+  int OpenBytes(const char* name, const uint8_t* data, std::size_t size);
   // Write modes write the file here (nothing when no chunk was added). TF_OK,
   // TF_ERR_NOT_OPEN or TF_ERR_FAILED.
   int Close();
@@ -101,6 +104,7 @@ class TaggedFile {
   static bool IsMappedMode(int mode) { return mode == TF_MODE_MAP || mode == TF_MODE_MAP_ALT; }
   static bool ValidPiece(int32_t length, const void* bytes);
 
+  int FinishOpen(const char* name, int mode, int result);
   int LoadThroughFileSystem(const char* name);
   int MapFromDisk(const char* name);
   int OpenForWriting(const char* name, int mode);
@@ -121,6 +125,8 @@ class TaggedFile {
   const uint8_t* m_contents = nullptr;
   std::size_t m_size = 0;
   bool m_mapped = false;
+  // The contents are the caller's (OpenBytes).
+  bool m_borrowed = false;
   // At least TAGGED_TAG_SIZE zero-filled bytes, so the writer can always take a full chunk.
   char* m_tag = nullptr;
   int32_t m_version = 0;

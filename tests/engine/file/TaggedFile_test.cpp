@@ -329,3 +329,35 @@ INSTANTIATE_TEST_SUITE_P(AllReadModes, DamagedTaggedFile,
                          });
 
 }  // namespace
+
+namespace {
+
+TEST(TaggedFileBytesTest, ReadsTheCallersBytesAndLeavesThemToTheCaller) {
+  const std::string bytes = ModelFile();
+  TaggedFile file;
+  ASSERT_EQ(file.OpenBytes("model.gsm", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), TF_OK);
+  const char* tag = nullptr;
+  int32_t version = 0;
+  EXPECT_EQ(file.GetTag(&tag), TF_OK);
+  EXPECT_STREQ(tag, "GSM");
+  EXPECT_EQ(file.GetVersion(&version), TF_OK);
+  EXPECT_EQ(version, 7);
+  const uint8_t* data = nullptr;
+  ASSERT_EQ(file.GetChunkData(1, &data), TF_OK);
+  EXPECT_EQ(data, reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - 8);
+  EXPECT_EQ(file.Close(), TF_OK);
+}
+
+TEST(TaggedFileBytesTest, RefusesBytesThatDoNotAddUp) {
+  const std::string whole = ModelFile();
+  const std::string cut = whole.substr(0, whole.size() - 1);
+  const std::string untagged = BuildTagged({{1, "vertices"}});
+  TaggedFile file;
+  EXPECT_EQ(file.OpenBytes("cut", reinterpret_cast<const uint8_t*>(cut.data()), cut.size()), TF_ERR_TRUNCATED);
+  EXPECT_EQ(file.OpenBytes("plain", reinterpret_cast<const uint8_t*>(untagged.data()), untagged.size()),
+            TF_ERR_NOT_TAGGED);
+  EXPECT_EQ(file.OpenBytes("empty", nullptr, 0), TF_ERR_NO_DATA);
+  EXPECT_EQ(file.GetTag(nullptr), TF_ERR_NOT_OPEN);
+}
+
+}  // namespace

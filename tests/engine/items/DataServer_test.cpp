@@ -11,38 +11,10 @@
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 #include "engine/items/ItemServers.h"
+#include "ListServer.h"
 #include "support/EngineTest.h"
 
 namespace {
-
-// A kind that keeps every item it is given and remembers each list Load received.
-class ListServer final : public DataServer {
- public:
-  int AddItem(const char* source, const char* name) override {
-    int32_t protocol = 0;
-    int32_t rest = 0;
-    if (!ParseItemSource(source, protocol, rest)) return -1;
-    DataServerItem item;
-    item.name = name;
-    item.source = source + rest;
-    item.file = source + rest;
-    m_items.push_back(item);
-    return static_cast<int>(m_items.size()) - 1;
-  }
-  void Load(std::vector<DataServerPendingItem>& pending) override {
-    std::vector<std::string> list;
-    for (const DataServerPendingItem& entry : pending) {
-      list.push_back(std::string(entry.name.c_str()) + "=" + entry.source.c_str());
-      EXPECT_EQ(entry.done, 0);
-    }
-    m_loads.push_back(list);
-  }
-  int GetInstanceProperty(int, int, void*) override { return 0; }
-  int RenderItem(int, void*) override { return 0; }
-  int SaveToXml() override { return 1; }
-
-  std::vector<std::vector<std::string>> m_loads;
-};
 
 // Server lists are read from files, as the application reads them.
 ref_ptr<XmlDocument> Parse(const testing_support::TempDir& dir, const char* text) {
@@ -68,6 +40,8 @@ TEST(DataServerTest, FindsItemsByNameIgnoringCaseAndTheFirstOfTwoWins) {
   EXPECT_EQ(server.GetItemByName("rock"), 1);
   EXPECT_EQ(server.GetItemByName("bush"), -1);
   EXPECT_EQ(server.GetItemByName(nullptr), -1);
+  EXPECT_EQ(server.AddItem("tree.gsm", "Bush"), -1);
+  EXPECT_EQ(server.GetItemCount(), 3);
   EXPECT_STREQ(server.GetItemName(2).c_str(), "ROCK");
   EXPECT_TRUE(server.GetItemName(3).empty());
   EXPECT_TRUE(server.GetItemName(-1).empty());

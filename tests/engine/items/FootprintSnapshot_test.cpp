@@ -1,0 +1,68 @@
+#include "engine/items/FootprintSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/FileSystem.h"
+#include "core/Hooks.h"
+#include "core/Kernel.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+TEST(FootprintSnapshotTest, TheRawFileReplacesTheExtension) {
+  EXPECT_STREQ(FootprintSnapshotPath(CStr("data\\models\\tree.gsm")).c_str(), "data\\models\\tree.raw");
+  EXPECT_STREQ(FootprintSnapshotPath(CStr("abc")).c_str(), "abc");
+  EXPECT_STREQ(FootprintSnapshotPath(CStr("abcd")).c_str(), ".raw");
+}
+
+struct SnapshotCase {
+  const char* name;
+  std::string bytes;  // the .raw file; "-" for none
+  int side;           // 0: no snapshot
+  const char* message;
+};
+
+class FootprintSnapshotFileTest : public ::testing::TestWithParam<SnapshotCase> {
+ protected:
+  void SetUp() override {
+    m_previous = g_Kernel->m_fileSystem;
+    g_Kernel->m_fileSystem = &m_fileSystem;
+  }
+  void TearDown() override { g_Kernel->m_fileSystem = m_previous; }
+
+  testing_support::TempDir m_dir;
+  FileSystem m_fileSystem;
+  FileSystem* m_previous = nullptr;
+};
+
+TEST_P(FootprintSnapshotFileTest, ReadsASquareMaskOrNone) {
+  const SnapshotCase& c = GetParam();
+  if (c.bytes != "-") m_dir.Write("tree.raw", c.bytes);
+  testing_support::LogCapture log;
+  uint8_t* snapshot = ReadFootprintSnapshot(CStr(m_dir.File("tree.gsm").c_str()));
+  if (c.message) {
+    EXPECT_TRUE(log.Contains(c.message));
+  }
+  if (c.side == 0) {
+    EXPECT_EQ(snapshot, nullptr);
+    return;
+  }
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(snapshot[0], c.side);
+  EXPECT_EQ(snapshot[1], c.side);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(snapshot + 2), c.bytes.size()), c.bytes);
+  VOK_FREE(snapshot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FootprintSnapshotFileTest,
+    ::testing::Values(SnapshotCase{"Square", "abcdefghi", 3, nullptr},
+                      SnapshotCase{"Largest", std::string(255 * 255, 'x'), 255, nullptr},
+                      SnapshotCase{"Missing", "-", 0, nullptr}, SnapshotCase{"Empty", "", 0, nullptr},
+                      SnapshotCase{"NotSquare", "abcdefghij", 0, "10 bytes are no square"},
+                      SnapshotCase{"TooLarge", std::string(256 * 256, 'x'), 0, "65536 bytes are no square"}),
+    [](const ::testing::TestParamInfo<SnapshotCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
