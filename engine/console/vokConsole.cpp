@@ -60,11 +60,12 @@ void vokConsole::UnregisterVariable(CVar* var) {
   if (it != m_variables.end()) m_variables.erase(it);
 }
 
+// RegisterVariable keeps the variables in name order.
 CVar* vokConsole::FindVariable(const char* name) const {
-  for (CVar* var : m_variables) {
-    if (CStr::my_strcmp(var->GetName(), name) == 0) return var;
-  }
-  return nullptr;
+  auto found = std::lower_bound(m_variables.begin(), m_variables.end(), name,
+                                [](const CVar* v, const char* n) { return NameLess(v->GetName(), n); });
+  if (found == m_variables.end() || CStr::my_strcmp((*found)->GetName(), name) != 0) return nullptr;
+  return *found;
 }
 
 const StoredConfigValue* vokConsole::FindStored(const char* name) const {

@@ -22,12 +22,14 @@
 #include "core/ConsoleInput.h"
 #include "core/ConsoleText.h"
 #include "core/Object.h"
+#include "core/ref_ptr.h"
 #include "core/stringvok.h"
 
 class CVar;
 class ConsoleDraw;
 class ConsoleScriptHost;
 class IRenderer;
+class XmlDocument;
 
 // A name/value pair read from config.cfg, kept so that a variable registered later (or never
 // registered in this run) still gets, or keeps, its stored value.
@@ -118,6 +120,11 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   // config.cfg: one element "config" with an attribute per variable.
   bool LoadConfig(const char* fileName);
   bool SaveConfig(const char* fileName);
+  // The document SaveConfig writes.
+  ref_ptr<XmlDocument> ConfigDocument() const;
+  // Back to the state before any LoadConfig: every variable holds its default text and no
+  // stored value is kept.
+  void ResetConfig();
 
   // The editor.
   int OnEvent(const AppEvent& event) override;
