@@ -1,25 +1,24 @@
-// config.cfg: the input is loaded through EngineCfg::Load into a fresh record, saved, and the
-// saved file loaded into a second record, which must then hold the same texts and the same
-// unknown keys: whatever the engine accepted survives a save.
-
-#include <unistd.h>
+// config.cfg: the input is loaded through EngineCfg::Load into a record at its defaults, the
+// record's config document saved, and the saved bytes loaded into a second record at its
+// defaults, which must then hold the same texts and the same unknown keys: whatever the
+// engine accepted survives a save. The two records live as long as the process and are reset
+// before each run; both files are held in memory.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "core/CVar.h"
 #include "core/Console.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "core/XmlDocument.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
 
-std::string ScratchPath(const char* what) { return fuzzing::ScratchPath("fuzz_config_", what); }
+constexpr const char* kInput = "config.cfg";
+constexpr const char* kSaved = "saved.cfg";
 
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
@@ -34,15 +33,17 @@ bool HasStored(const vokConsole& console, const StoredConfigValue& wanted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
-  static const std::string input = ScratchPath(".cfg");
-  static const std::string saved = ScratchPath("_saved.cfg");
-  if (!fuzzing::WriteInput(input, data, size)) return 0;
+  static EngineCfg& loaded = *new EngineCfg();
+  static EngineCfg& reloaded = *new EngineCfg();
+  loaded.m_console->ResetConfig();
+  reloaded.m_console->ResetConfig();
 
-  EngineCfg loaded;
-  if (!loaded.Load(input.c_str())) return 0;
-  if (!loaded.Save(saved.c_str())) __builtin_trap();
-  EngineCfg reloaded;
-  if (!reloaded.Load(saved.c_str())) __builtin_trap();
+  fuzzing::ServeFile(kInput, data, size);
+  if (!loaded.Load(kInput)) return 0;
+  ref_ptr<fuzzing::StringSink> saved(new fuzzing::StringSink());
+  if (!loaded.m_console->ConfigDocument()->Save(saved.get())) __builtin_trap();
+  fuzzing::ServeFile(kSaved, saved->Bytes());
+  if (!reloaded.Load(kSaved)) __builtin_trap();
 
   const auto& before = loaded.m_console->GetVariables();
   const auto& after = reloaded.m_console->GetVariables();

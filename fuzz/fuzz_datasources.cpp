@@ -1,6 +1,7 @@
 // The data-source list on arbitrary text, in a small game root that holds a loose data
-// folder and a pack. Lines that would leave the root (absolute paths, "..") are not fed in:
-// scanning the machine's whole disk is not what is under test.
+// folder and a pack, made on disk once. The list is read as text; lines that would leave the
+// root (absolute paths, "..") are not fed in: scanning the machine's whole disk is not what
+// is under test.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -81,11 +82,10 @@ class InRoot {
 };
 
 void LoadAndRead(const std::string& list) {
-  WriteFile("list.txt", list);
   FileSystem fs;
-  fs.Load("list.txt", true);
+  fs.LoadList(list, true);
   ref_ptr<FileStreamProxy> proxy(fs.CreateStream());
-  for (const char* name : {"data\\foo.xml", "DATA/sub/bar.txt", "data/packed.xml", "list.txt"}) {
+  for (const char* name : {"data\\foo.xml", "DATA/sub/bar.txt", "data/packed.xml", "extra.gdp"}) {
     if (!fs.Open(proxy.get(), name, cmn::FILE_MODE_READ)) continue;
     CStr token;
     proxy->ReadToken(token);
