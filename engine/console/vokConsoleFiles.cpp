@@ -81,9 +81,10 @@ ref_ptr<XmlDocument> vokConsole::ConfigDocument() const {
 
 void vokConsole::ResetConfig() {
   for (CVar* var : m_variables) {
-    if (std::strcmp(var->GetText(), var->GetDefault()) != 0) var->SetValue(var->GetDefault());
+    if (CStr::my_strcmp(var->GetText(), var->GetDefault()) != 0) var->SetValue(var->GetDefault());
   }
   m_stored.clear();
+  m_storedByName.clear();
 }
 
 bool vokConsole::SaveConfig(const char* fileName) {

@@ -14,6 +14,7 @@
 // installs (ConsoleDraw): a translucent panel with its lines and input line while open, the
 // newest lines alone while closed with the overlay on.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -181,6 +182,8 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   void OnPlainKey(int32_t code);
   void TypeText(const char* text);
   const StoredConfigValue* FindStored(const char* name) const;
+  // Where name stands or would stand in m_storedByName.
+  std::vector<std::size_t>::const_iterator StoredPlace(const char* name) const;
   // The drawing halves (vokConsoleDraw.cpp); positions in pixels.
   void DrawPanel(ConsoleDraw& draw, IRenderer& renderer);
   void DrawInputLine(ConsoleDraw& draw);
@@ -198,7 +201,10 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   ConsoleInput m_input;
   std::vector<CommandEntry> m_commands;
   std::vector<CVar*> m_variables;
+  // In the order they were read, which is the order they are saved in.
   std::vector<StoredConfigValue> m_stored;
+  // Positions in m_stored in name order, so a name is found by halving.
+  std::vector<std::size_t> m_storedByName;
   ConsoleScriptHost* m_scriptHost = nullptr;
   ClipboardReader m_clipboard = nullptr;
   ConsoleDraw* m_drawHost = nullptr;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -32,10 +33,53 @@ bool IconvKnows(const char* name) {
   return true;
 }
 
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter costs far more than converting a short text: each thread keeps the
+// converters it opened, a few pairs of encodings at a time, until it ends.
+class ConverterCache {
+ public:
+  ConverterCache() = default;
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+  ~ConverterCache() { Clear(); }
+
+  // A converter in its initial state, or kNoConverter when iconv knows no such pair.
+  iconv_t Get(const char* to, const char* from) {
+    for (const Entry& entry : m_entries) {
+      if (entry.to != to || entry.from != from) continue;
+      iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
+      return entry.cd;
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == kNoConverter) return cd;
+    if (m_entries.size() >= kMaxEntries) Clear();
+    m_entries.push_back(Entry{to, from, cd});
+    return cd;
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 8;
+  struct Entry {
+    std::string to;
+    std::string from;
+    iconv_t cd;
+  };
+
+  void Clear() {
+    for (const Entry& entry : m_entries) iconv_close(entry.cd);
+    m_entries.clear();
+  }
+
+  std::vector<Entry> m_entries;
+};
+
+thread_local ConverterCache t_converters;
+
 // Runs one whole conversion; returns the output byte count or -1.
 long Convert(const char* to, const char* from, const char* src, size_t srcBytes, char* dst, size_t dstBytes) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+  iconv_t cd = t_converters.Get(to, from);
+  if (cd == kNoConverter) return -1;
   char* in = const_cast<char*>(src);
   size_t inLeft = srcBytes;
   char* out = dst;
@@ -43,7 +87,6 @@ long Convert(const char* to, const char* from, const char* src, size_t srcBytes,
   size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
   // A stateful page (ISO-2022) ends with the sequence that returns it to its initial state.
   if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &out, &outLeft);
-  iconv_close(cd);
   if (r == static_cast<size_t>(-1) || inLeft != 0) return -1;
   return static_cast<long>(dstBytes - outLeft);
 }
