@@ -1,9 +1,10 @@
-// Console lines: every line of the input reaches a fresh, initialised console. A line that
-// starts with "/" or a backslash runs through vokConsole::ExecuteLine; a line that starts
-// with byte 1 is a run of 16-bit key codes (low byte first) for the editor, byte 2 a run of
-// events (type, data0, data1 as bytes), byte 3 a resize to the width and height in its next
-// two bytes (times 8); any other line is typed key by key and entered, so it goes through
-// the history, completion and submission like a typed line.
+// Console lines: every line of the input reaches a fresh, initialised console with a small
+// record of variables (see ConfigRecord.h). A line that starts with "/" or a backslash runs
+// through vokConsole::ExecuteLine; a line that starts with byte 1 is a run of 16-bit key
+// codes (low byte first) for the editor, byte 2 a run of events (type, data0, data1 as
+// bytes), byte 3 a resize to the width and height in its next two bytes (times 8); any other
+// line is typed key by key and entered, so it goes through the history, completion and
+// submission like a typed line.
 //
 // conExec is pinned to the input itself, held in memory, and conDump to the null device, so
 // no line can write or read any other path. Script lines go to a stand-in for the script
@@ -16,8 +17,8 @@
 #include "core/Console.h"
 #include "core/ConsoleArgs.h"
 #include "core/ConsoleScriptHost.h"
-#include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "fuzz/ConfigRecord.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
@@ -116,8 +117,8 @@ void RunLine(vokConsole& console, const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
   fuzzing::ServeFile(kExecName, data, size);
-  EngineCfg cfg;
-  vokConsole& console = *cfg.m_console;
+  fuzzing::ConfigRecord record;
+  vokConsole& console = record.Console();
   PinnedFiles pinned(console);
   console.RegisterCommand("conDump", vokConsole::CMD_DUMP, &pinned);
   console.RegisterCommand("conExec", vokConsole::CMD_EXEC, &pinned);
@@ -135,7 +136,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     s_clipboard = CStr(line.c_str());
     start = end + 1;
   }
-  console.Show(true);
-  console.Dump(kDumpPath);
   return 0;
 }
