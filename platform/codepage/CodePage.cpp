@@ -2,13 +2,13 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace plat {
 
@@ -36,7 +36,8 @@ bool IconvKnows(const char* name) {
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // Opening a converter costs far more than converting a short text: each thread keeps the
-// converters it opened, a few pairs of encodings at a time, until it ends.
+// converters it opened, a few pairs of encodings at a time, until it ends. The cache holds
+// no memory of the heap, so a conversion leaves no block behind.
 class ConverterCache {
  public:
   ConverterCache() = default;
@@ -44,41 +45,53 @@ class ConverterCache {
   ConverterCache& operator=(const ConverterCache&) = delete;
   ~ConverterCache() { Clear(); }
 
-  // A converter in its initial state, or kNoConverter when iconv knows no such pair.
-  iconv_t Get(const char* to, const char* from) {
-    for (const Entry& entry : m_entries) {
-      if (entry.to != to || entry.from != from) continue;
+  // A converter in its initial state, or kNoConverter when iconv knows no such pair. A
+  // converter the cache cannot keep (a name too long for it) is left in closeAfter.
+  iconv_t Get(const char* to, const char* from, iconv_t& closeAfter) {
+    closeAfter = kNoConverter;
+    for (std::size_t i = 0; i < m_count; ++i) {
+      Entry& entry = m_entries[i];
+      if (std::strcmp(entry.to, to) != 0 || std::strcmp(entry.from, from) != 0) continue;
       iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
       return entry.cd;
     }
     iconv_t cd = iconv_open(to, from);
     if (cd == kNoConverter) return cd;
-    if (m_entries.size() >= kMaxEntries) Clear();
-    m_entries.push_back(Entry{to, from, cd});
+    if (std::strlen(to) >= kNameSize || std::strlen(from) >= kNameSize) {
+      closeAfter = cd;
+      return cd;
+    }
+    if (m_count == m_entries.size()) Clear();
+    Entry& entry = m_entries[m_count++];
+    std::snprintf(entry.to, kNameSize, "%s", to);
+    std::snprintf(entry.from, kNameSize, "%s", from);
+    entry.cd = cd;
     return cd;
   }
 
  private:
-  static constexpr std::size_t kMaxEntries = 8;
+  static constexpr std::size_t kNameSize = 64;
   struct Entry {
-    std::string to;
-    std::string from;
+    char to[kNameSize];
+    char from[kNameSize];
     iconv_t cd;
   };
 
   void Clear() {
-    for (const Entry& entry : m_entries) iconv_close(entry.cd);
-    m_entries.clear();
+    for (std::size_t i = 0; i < m_count; ++i) iconv_close(m_entries[i].cd);
+    m_count = 0;
   }
 
-  std::vector<Entry> m_entries;
+  std::array<Entry, 8> m_entries{};
+  std::size_t m_count = 0;
 };
 
 thread_local ConverterCache t_converters;
 
 // Runs one whole conversion; returns the output byte count or -1.
 long Convert(const char* to, const char* from, const char* src, size_t srcBytes, char* dst, size_t dstBytes) {
-  iconv_t cd = t_converters.Get(to, from);
+  iconv_t closeAfter = kNoConverter;
+  iconv_t cd = t_converters.Get(to, from, closeAfter);
   if (cd == kNoConverter) return -1;
   char* in = const_cast<char*>(src);
   size_t inLeft = srcBytes;
@@ -87,6 +100,7 @@ long Convert(const char* to, const char* from, const char* src, size_t srcBytes,
   size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
   // A stateful page (ISO-2022) ends with the sequence that returns it to its initial state.
   if (r != static_cast<size_t>(-1)) r = iconv(cd, nullptr, nullptr, &out, &outLeft);
+  if (closeAfter != kNoConverter) iconv_close(closeAfter);
   if (r == static_cast<size_t>(-1) || inLeft != 0) return -1;
   return static_cast<long>(dstBytes - outLeft);
 }
