@@ -1,7 +1,7 @@
 // The data-source list on arbitrary text, in a small game root that holds a loose data
-// folder and a pack, made on disk once. The list is read as text; lines that would leave the
-// root (absolute paths, "..") are not fed in: scanning the machine's whole disk is not what
-// is under test.
+// folder and a pack, made once (in memory where the system allows). The list is read as
+// text; lines that would leave the root (absolute paths, "..") are not fed in: scanning the
+// machine's whole disk is not what is under test.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -49,9 +49,13 @@ void RemoveRoot() {
 }
 
 std::string MakeRoot() {
-  char folder[] = "/tmp/fuzz-sources-XXXXXX";
-  if (!mkdtemp(folder)) return {};
-  std::string root = folder;
+  // In memory where the system offers a memory file system.
+  char folder[] = "/dev/shm/fuzz-sources-XXXXXX";
+  char fallback[] = "/tmp/fuzz-sources-XXXXXX";
+  const char* made = mkdtemp(folder);
+  if (!made) made = mkdtemp(fallback);
+  if (!made) return {};
+  std::string root = made;
   g_root = root;
   std::atexit(RemoveRoot);
   if (mkdir((root + "/Data").c_str(), 0755) != 0 || mkdir((root + "/Data/Sub").c_str(), 0755) != 0) return {};

@@ -10,6 +10,9 @@ seconds=${FUZZ_SECONDS:-60}
 # A single input that runs longer than this counts as a finding.
 timeout=${FUZZ_TIMEOUT:-20}
 work=build/fuzz
+# A run allocates far less than 64 MB, so a smaller quarantine still catches every use after
+# free within a run; ten frames of an allocation's stack locate it. Both make runs cheaper.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=10}
 mkdir -p "$work/logs" "$work/findings"
 
 rows=()
@@ -33,10 +36,10 @@ for f in "$1"/fuzz_*; do
   if [ "$status" -ne 0 ]; then
     findings=1
     failed+=("$name")
-    # The sanitizer's or libFuzzer's report and the line naming the reproducer.
-    grep -E -A 40 '^==[0-9]+==|ERROR:|runtime error|deadly signal' "$log" | head -n 60
-    grep -E 'Test unit written to|artifact_prefix' "$log"
-    echo "   full log: $log"
+    # The report, from the sanitizer's or libFuzzer's first line to the reproducer's.
+    sed -n '/^==[0-9]*==\|runtime error\|deadly signal/,/Test unit written to/p' "$log" | head -n 60
+    reproducer=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+    echo "   reproducer: ${reproducer:-none written}; full log: $log"
   fi
   rows+=("$(printf '%-20s %12s %10s %9s' "$name" "${runs:--}" "${rate:--}" "$findings")")
 done

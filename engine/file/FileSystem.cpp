@@ -24,8 +24,9 @@ bool EndsWithPackExtension(const CStr& line) {
 }
 
 CStr JoinPath(const CStr& directory, const char* name) {
-  int len = directory.length();
-  bool separated = len > 0 && (directory[len - 1] == '/' || directory[len - 1] == '\\');
+  const int len = directory.length();
+  const char last = len > 0 ? directory.c_str()[len - 1] : '\0';
+  const bool separated = last == '/' || last == '\\';
   return directory + CStr(separated ? "" : "/") + CStr(name);
 }
 
