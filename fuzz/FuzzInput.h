@@ -1,27 +1,89 @@
 #pragma once
-// What several fuzz targets share: readers that take a file name get the input through a
-// scratch file of this process.
+// What several fuzz targets share. Readers that take a file name find the input among the
+// files of the Kernel's file system, held in memory: one pack read from a buffer, replaced
+// on every run, so that no run touches the disk. Writers save their documents into a sink
+// that keeps the bytes. The few readers that open a path on disk themselves get a file that
+// lives in memory. Targets whose readers need a real file still write a scratch file.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "tools/gdppack/GdpWriter.h"
 
 namespace fuzzing {
+
+// The Kernel's file system then holds these files and nothing else.
+inline void ServeFiles(const gdp::GdpWriter& files) {
+  FileSystem& fileSystem = *Kernel::Instance()->GetFileSystem();
+  fileSystem.Clear();
+  fileSystem.AddPack("fuzz.gdp", files.Build());
+}
+
+inline void ServeFile(const char* name, const uint8_t* data, std::size_t size) {
+  gdp::GdpWriter files;
+  files.Add(name, std::vector<uint8_t>(data, data + size), gdp::Storage::Plain);
+  ServeFiles(files);
+}
+
+inline void ServeFile(const char* name, const std::string& bytes) {
+  ServeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Keeps what is written; every other operation answers as a stream with nothing attached.
+class StringSink : public FileStreamProxy {
+ public:
+  uint32_t Write(const void* buffer, uint32_t length) override {
+    m_bytes.append(static_cast<const char*>(buffer), length);
+    return length;
+  }
+  const std::string& Bytes() const { return m_bytes; }
+
+ private:
+  std::string m_bytes;
+};
 
 // A scratch path in the temporary folder, unique to this process: prefix, process id, suffix.
 inline std::string ScratchPath(const std::string& prefix, const std::string& suffix) {
   return (std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + suffix)).string();
 }
 
-// false when the input could not be written whole.
+// Writes the input to a scratch file; false when it could not be written whole.
 inline bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(data, 1, size, file) == size;
   return std::fclose(file) == 0 && written;
 }
+
+// A file of this process kept in memory, reached through its path under /proc.
+class MemoryFile {
+ public:
+  MemoryFile() : m_fd(memfd_create("fuzz-input", 0)), m_path("/proc/self/fd/" + std::to_string(m_fd)) {}
+  ~MemoryFile() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // false when the file could not be made or take the bytes whole.
+  bool Hold(const uint8_t* data, std::size_t size) {
+    if (m_fd < 0 || ftruncate(m_fd, 0) != 0) return false;
+    return size == 0 || pwrite(m_fd, data, size, 0) == static_cast<ssize_t>(size);
+  }
+  const char* Path() const { return m_path.c_str(); }
+
+ private:
+  int m_fd;
+  std::string m_path;
+};
 
 }  // namespace fuzzing

@@ -1,25 +1,24 @@
-// config.cfg: the input is loaded through EngineCfg::Load into a fresh record, saved, and the
-// saved file loaded into a second record, which must then hold the same texts and the same
-// unknown keys: whatever the engine accepted survives a save.
-
-#include <unistd.h>
+// config.cfg: the input is loaded through vokConsole::LoadConfig into a record at its
+// defaults, the record's config document saved, and the saved bytes loaded into a second
+// record at its defaults, which must then hold the same texts and the same unknown keys:
+// whatever the engine accepted survives a save. The records (see ConfigRecord.h) live as long
+// as the process and are reset after each run; both files are held in memory.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "core/CVar.h"
 #include "core/Console.h"
-#include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "core/XmlDocument.h"
+#include "fuzz/ConfigRecord.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
 
-std::string ScratchPath(const char* what) { return fuzzing::ScratchPath("fuzz_config_", what); }
+constexpr const char* kInput = "config.cfg";
+constexpr const char* kSaved = "saved.cfg";
 
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
@@ -30,29 +29,49 @@ bool HasStored(const vokConsole& console, const StoredConfigValue& wanted) {
   return false;
 }
 
+// Brings the records back to their defaults however a run ends, so that what a run read is
+// gone before the next one and the run itself frees what it made.
+class AtDefaults {
+ public:
+  AtDefaults(vokConsole& first, vokConsole& second) : m_first(first), m_second(second) {}
+  ~AtDefaults() {
+    m_first.ResetConfig();
+    m_second.ResetConfig();
+  }
+  AtDefaults(const AtDefaults&) = delete;
+  AtDefaults& operator=(const AtDefaults&) = delete;
+
+ private:
+  vokConsole& m_first;
+  vokConsole& m_second;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
-  static const std::string input = ScratchPath(".cfg");
-  static const std::string saved = ScratchPath("_saved.cfg");
-  if (!fuzzing::WriteInput(input, data, size)) return 0;
+  static fuzzing::ConfigRecord& first = *new fuzzing::ConfigRecord();
+  static fuzzing::ConfigRecord& second = *new fuzzing::ConfigRecord();
+  vokConsole& loaded = first.Console();
+  vokConsole& reloaded = second.Console();
+  const AtDefaults reset(loaded, reloaded);
 
-  EngineCfg loaded;
-  if (!loaded.Load(input.c_str())) return 0;
-  if (!loaded.Save(saved.c_str())) __builtin_trap();
-  EngineCfg reloaded;
-  if (!reloaded.Load(saved.c_str())) __builtin_trap();
+  fuzzing::ServeFile(kInput, data, size);
+  if (!loaded.LoadConfig(kInput)) return 0;
+  ref_ptr<fuzzing::StringSink> saved(new fuzzing::StringSink());
+  if (!loaded.ConfigDocument()->Save(saved.get())) __builtin_trap();
+  fuzzing::ServeFile(kSaved, saved->Bytes());
+  if (!reloaded.LoadConfig(kSaved)) __builtin_trap();
 
-  const auto& before = loaded.m_console->GetVariables();
-  const auto& after = reloaded.m_console->GetVariables();
+  const auto& before = loaded.GetVariables();
+  const auto& after = reloaded.GetVariables();
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (std::strcmp(before[i]->GetText(), after[i]->GetText()) != 0) __builtin_trap();
   }
   // Keys that no variable took come back too, with their values.
-  for (const StoredConfigValue& stored : loaded.m_console->GetStoredValues()) {
-    if (loaded.m_console->FindVariable(stored.name.c_str())) continue;
-    if (!HasStored(*reloaded.m_console, stored)) __builtin_trap();
+  for (const StoredConfigValue& stored : loaded.GetStoredValues()) {
+    if (loaded.FindVariable(stored.name.c_str())) continue;
+    if (!HasStored(reloaded, stored)) __builtin_trap();
   }
   return 0;
 }

@@ -1,43 +1,30 @@
-// Console lines: every line of the input reaches a fresh, initialised console. A line that
-// starts with "/" or a backslash runs through vokConsole::ExecuteLine; a line that starts
-// with byte 1 is a run of 16-bit key codes (low byte first) for the editor, byte 2 a run of
-// events (type, data0, data1 as bytes), byte 3 a resize to the width and height in its next
-// two bytes (times 8); any other line is typed key by key and entered, so it goes through
-// the history, completion and submission like a typed line.
+// Console lines: every line of the input reaches a fresh, initialised console with a small
+// record of variables (see ConfigRecord.h). A line that starts with "/" or a backslash runs
+// through vokConsole::ExecuteLine; a line that starts with byte 1 is a run of 16-bit key
+// codes (low byte first) for the editor, byte 2 a run of events (type, data0, data1 as
+// bytes), byte 3 a resize to the width and height in its next two bytes (times 8); any other
+// line is typed key by key and entered, so it goes through the history, completion and
+// submission like a typed line.
 //
-// conDump and conExec are pinned to two scratch files (the input itself is the file conExec
-// runs), so no line can write or read any other path. Script lines go to a stand-in for the
-// script engine that fails in varied ways; the clipboard holds the previous line.
-
-#include <unistd.h>
+// conExec is pinned to the input itself, held in memory, and conDump to the null device, so
+// no line can write or read any other path. Script lines go to a stand-in for the script
+// engine that fails in varied ways; the clipboard holds the previous line.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "core/Console.h"
 #include "core/ConsoleArgs.h"
 #include "core/ConsoleScriptHost.h"
-#include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "fuzz/ConfigRecord.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
 
-std::string ScratchPath(const char* what) {
-  return (std::filesystem::temp_directory_path() / ("fuzz_console_" + std::to_string(::getpid()) + what)).string();
-}
-
-const std::string& ExecPath() {
-  static const std::string path = ScratchPath(".txt");
-  return path;
-}
-
-const std::string& DumpPath() {
-  static const std::string path = ScratchPath(".dump");
-  return path;
-}
+constexpr const char* kExecName = "commands.txt";
+constexpr const char* kDumpPath = "/dev/null";
 
 CStr s_clipboard;
 
@@ -68,25 +55,18 @@ class Scripts : public ConsoleScriptHost {
   ConsoleScriptError m_error;
 };
 
-// Stands before the built-in conDump and conExec, which it replaces with the scratch files.
+// Stands before the built-in conDump and conExec, which it pins to the files above.
 class PinnedFiles : public ConsoleHandler {
  public:
   explicit PinnedFiles(vokConsole& console) : m_console(console) {}
   void OnCommand(int32_t id, const ConsoleArgs&) override {
-    if (id == vokConsole::CMD_DUMP) m_console.Dump(DumpPath().c_str());
-    if (id == vokConsole::CMD_EXEC) m_console.Exec(ExecPath().c_str());
+    if (id == vokConsole::CMD_DUMP) m_console.Dump(kDumpPath);
+    if (id == vokConsole::CMD_EXEC) m_console.Exec(kExecName);
   }
 
  private:
   vokConsole& m_console;
 };
-
-bool WriteInput(const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(ExecPath().c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
 
 // Programming errors are what the fuzzer looks for: an assertion ends the run.
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
@@ -136,9 +116,9 @@ void RunLine(vokConsole& console, const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
-  if (!WriteInput(data, size)) return 0;
-  EngineCfg cfg;
-  vokConsole& console = *cfg.m_console;
+  fuzzing::ServeFile(kExecName, data, size);
+  fuzzing::ConfigRecord record;
+  vokConsole& console = record.Console();
   PinnedFiles pinned(console);
   console.RegisterCommand("conDump", vokConsole::CMD_DUMP, &pinned);
   console.RegisterCommand("conExec", vokConsole::CMD_EXEC, &pinned);
@@ -156,7 +136,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     s_clipboard = CStr(line.c_str());
     start = end + 1;
   }
-  console.Show(true);
-  console.Dump(DumpPath().c_str());
   return 0;
 }

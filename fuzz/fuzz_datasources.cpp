@@ -1,6 +1,7 @@
 // The data-source list on arbitrary text, in a small game root that holds a loose data
-// folder and a pack. Lines that would leave the root (absolute paths, "..") are not fed in:
-// scanning the machine's whole disk is not what is under test.
+// folder and a pack, made once (in memory where the system allows). The list is read as
+// text; lines that would leave the root (absolute paths, "..") are not fed in: scanning the
+// machine's whole disk is not what is under test.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -48,9 +49,13 @@ void RemoveRoot() {
 }
 
 std::string MakeRoot() {
-  char folder[] = "/tmp/fuzz-sources-XXXXXX";
-  if (!mkdtemp(folder)) return {};
-  std::string root = folder;
+  // In memory where the system offers a memory file system.
+  char folder[] = "/dev/shm/fuzz-sources-XXXXXX";
+  char fallback[] = "/tmp/fuzz-sources-XXXXXX";
+  const char* made = mkdtemp(folder);
+  if (!made) made = mkdtemp(fallback);
+  if (!made) return {};
+  std::string root = made;
   g_root = root;
   std::atexit(RemoveRoot);
   if (mkdir((root + "/Data").c_str(), 0755) != 0 || mkdir((root + "/Data/Sub").c_str(), 0755) != 0) return {};
@@ -81,11 +86,10 @@ class InRoot {
 };
 
 void LoadAndRead(const std::string& list) {
-  WriteFile("list.txt", list);
   FileSystem fs;
-  fs.Load("list.txt", true);
+  fs.LoadList(list, true);
   ref_ptr<FileStreamProxy> proxy(fs.CreateStream());
-  for (const char* name : {"data\\foo.xml", "DATA/sub/bar.txt", "data/packed.xml", "list.txt"}) {
+  for (const char* name : {"data\\foo.xml", "DATA/sub/bar.txt", "data/packed.xml", "extra.gdp"}) {
     if (!fs.Open(proxy.get(), name, cmn::FILE_MODE_READ)) continue;
     CStr token;
     proxy->ReadToken(token);

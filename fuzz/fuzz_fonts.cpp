@@ -1,9 +1,8 @@
-// Fonts list and character dictionary: the input is read both as a dictionary file (into a
+// Fonts list and character dictionary: the input, held in memory, is read both as a dictionary file (into a
 // dictionary of its own, so runs stay independent) and as the fonts list, whose fonts are
 // then measured, found at other sizes and moved between handles.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
@@ -15,10 +14,7 @@
 
 namespace {
 
-std::string InputPath() {
-  static const std::string path = fuzzing::ScratchPath("fuzz_fonts_", ".xml");
-  return path;
-}
+constexpr const char* kInput = "fonts.xml";
 
 void UseFonts(FontManager& manager) {
   const int32_t count = manager.GetFontCount();
@@ -39,13 +35,12 @@ void UseFonts(FontManager& manager) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance();
-  const std::string path = InputPath();
-  if (!fuzzing::WriteInput(path, data, size)) return 0;
+  fuzzing::ServeFile(kInput, data, size);
 
   TCharDictionary dictionary;
-  dictionary.Load(path.c_str());
+  dictionary.Load(kInput);
 
-  g_Kernel->GetEngineCfg().m_pathToFonts.SetValue(path.c_str());
+  g_Kernel->GetEngineCfg().m_pathToFonts.SetValue(kInput);
   FakeRenderer renderer;
   FontManager manager(&renderer);
   manager.LoadFontList();

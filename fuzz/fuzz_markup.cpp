@@ -1,7 +1,8 @@
-// Markup text from the interface files: the input's first three bytes pick the wrap mode, the
-// line width and the clip rectangle; the rest is the text, UTF-16 little-endian. The text is
-// measured (with and without a hit box), wrapped, measured wrapped and drawn into the quad
-// batch of an application on the tests' recording renderer, with a font of known glyphs.
+// Markup text from the interface files: the input's first three bytes pick the wrap mode and
+// the operation, the line width and the clip rectangle; the rest is the text, UTF-16
+// little-endian. The operation is one of: measured (with and without a hit box), wrapped,
+// measured wrapped, or drawn into the quad batch of an application on the tests' recording
+// renderer, with a font of known glyphs. One operation a run keeps each run short.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -91,27 +92,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   World& world = TheWorld();
   vokApplication& app = world.app;
   FakeRenderer& renderer = world.fake;
-
-  CVector2 size2;
-  const int32_t count = app.MeasureText(text, size2, -1, nullptr, nullptr, nullptr);
-  int32_t first = -1;
-  int32_t last = -1;
-  const CRect box(ctx.clip.x, 0.0f, ctx.clip.x + ctx.clip.w, 10.0f);
-  app.MeasureText(text, size2, -1, &box, &first, &last);
-  if (first >= static_cast<int32_t>(chars.size()) || last > static_cast<int32_t>(chars.size())) std::abort();
-  std::vector<TextLine> lines;
-  app.WrapMarkupText(lines, CVector2(ctx.clip.x, ctx.clip.y), text, ctx, mode);
-  app.MeasureWrappedText(text, size2, ctx.w, mode);
-  app.GetLastColorCode(text);
-  renderer.ClearCalls();
-  const std::size_t firstWrite = renderer.VbWrites().size();
-  app.DrawMarkupText(CVector2(ctx.clip.x - 8.0f, ctx.clip.y - 4.0f), text, ctx, mode);
-  // Every quad draws one character of the text; wrapping may add one space before a word
-  // that follows a leading space.
-  std::size_t vertices = 0;
-  for (std::size_t i = firstWrite; i < renderer.VbWrites().size(); ++i) {
-    vertices += static_cast<std::size_t>(renderer.VbWrites()[i].count);
+  const int32_t chars32 = static_cast<int32_t>(chars.size());
+  switch (data[0] / 3 % 4) {
+    case 0: {
+      CVector2 size2;
+      if (app.MeasureText(text, size2, -1, nullptr, nullptr, nullptr) > chars32) std::abort();
+      int32_t first = -1;
+      int32_t last = -1;
+      const CRect box(ctx.clip.x, 0.0f, ctx.clip.x + ctx.clip.w, 10.0f);
+      app.MeasureText(text, size2, -1, &box, &first, &last);
+      if (first >= chars32 || last > chars32) std::abort();
+      app.GetLastColorCode(text);
+      break;
+    }
+    case 1: {
+      std::vector<TextLine> lines;
+      app.WrapMarkupText(lines, CVector2(ctx.clip.x, ctx.clip.y), text, ctx, mode);
+      break;
+    }
+    case 2: {
+      CVector2 size2;
+      app.MeasureWrappedText(text, size2, ctx.w, mode);
+      break;
+    }
+    default: {
+      renderer.ClearCalls();
+      const std::size_t firstWrite = renderer.VbWrites().size();
+      app.DrawMarkupText(CVector2(ctx.clip.x - 8.0f, ctx.clip.y - 4.0f), text, ctx, mode);
+      // Every quad draws one character of the text; wrapping may add one space before a
+      // word that follows a leading space.
+      std::size_t vertices = 0;
+      for (std::size_t i = firstWrite; i < renderer.VbWrites().size(); ++i) {
+        vertices += static_cast<std::size_t>(renderer.VbWrites()[i].count);
+      }
+      if (vertices / 4 > chars.size() + 1) std::abort();
+      break;
+    }
   }
-  if (vertices / 4 > chars.size() + 1 || count > static_cast<int32_t>(chars.size())) std::abort();
   return 0;
 }

@@ -1,40 +1,17 @@
-// The pack reader on arbitrary bytes: open the pack mapped and unmapped, read every entry
-// whole and as text, and release everything.
+// The pack reader on arbitrary bytes: open the pack from a buffer (as a mapped pack reads)
+// and unmapped from a file that lives in memory, read every entry whole and as text, and
+// release everything.
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "core/FileStream.h"
 #include "core/GdpPack.h"
 #include "core/ref_ptr.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
-
-std::string g_folder;
-
-void RemoveFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(g_folder, ignored);
-}
-
-// Each input is written to a file in a folder of its own, removed when the fuzzer exits.
-const std::string& PackPath() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/fuzz-pack-XXXXXX";
-    if (!mkdtemp(folder)) return std::string("/tmp/fuzz-pack-input.gdp");
-    g_folder = folder;
-    std::atexit(RemoveFolder);
-    return g_folder + "/input.gdp";
-  }();
-  return path;
-}
 
 void ReadEntries(GdpPack& pack) {
   std::vector<CStr> names;
@@ -52,14 +29,14 @@ void ReadEntries(GdpPack& pack) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(PackPath().c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-  for (bool mapped : {true, false}) {
-    ref_ptr<GdpPack> pack(new GdpPack(mapped));
-    if (pack->Open(PackPath().c_str()) == GDP_OPEN_OK) ReadEntries(*pack);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static fuzzing::MemoryFile file;
+  ref_ptr<GdpPack> buffered(new GdpPack(true));
+  if (buffered->OpenBuffer(std::vector<uint8_t>(data, data + size), "input.gdp") == GDP_OPEN_OK) {
+    ReadEntries(*buffered);
   }
+  if (!file.Hold(data, size)) return 0;
+  ref_ptr<GdpPack> unmapped(new GdpPack(false));
+  if (unmapped->Open(file.Path()) == GDP_OPEN_OK) ReadEntries(*unmapped);
   return 0;
 }

@@ -1,9 +1,8 @@
 // Skins and schema: the input is read as frames.xml (the four sections of "Themes") and as
-// the UI schema ("resource" / "schema"), through the engine's XML reader from a scratch file.
+// the UI schema ("resource" / "schema"), through the engine's XML reader from memory.
 // Without a renderer no texture loads, so every path of the readers runs on the text alone.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
@@ -14,10 +13,7 @@
 
 namespace {
 
-std::string InputPath() {
-  static const std::string path = fuzzing::ScratchPath("fuzz_skins_", ".xml");
-  return path;
-}
+constexpr const char* kInput = "frames.xml";
 
 // Looks up what the reader left, as the drawing and the scroll bars do.
 void Query(const GfxServer& server) {
@@ -38,16 +34,15 @@ void Query(const GfxServer& server) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance();
-  const std::string path = InputPath();
-  if (!fuzzing::WriteInput(path, data, size)) return 0;
+  fuzzing::ServeFile(kInput, data, size);
 
   GfxServer server;
   CStr error;
-  ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), &error);
-  if (document) server.ReadFrames(document.get(), CStr(path.c_str()));
+  ref_ptr<XmlDocument> document = ReadXmlFile(kInput, &error);
+  if (document) server.ReadFrames(document.get(), CStr(kInput));
   Query(server);
   server.ReleaseSkins();
-  server.SetSchema(CStr(path.c_str()));
+  server.SetSchema(CStr(kInput));
   Query(server);
   return 0;
 }

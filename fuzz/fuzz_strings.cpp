@@ -1,6 +1,6 @@
-// UI string file: the input is read through UiStringTable::LoadStrings over the built-in
-// texts; then the input itself, read as text of the code page, is expanded. The built-in
-// keys always answer, and a text without carets expands to itself.
+// UI string file: the input, held in memory, is read through UiStringTable::LoadStrings over
+// the built-in texts; then the input itself, read as text of the code page, is expanded. The
+// built-in keys always answer, and a text without carets expands to itself.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,18 +13,19 @@
 
 namespace {
 
+constexpr const char* kInput = "strings.xml";
+
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
-  static const std::string path = fuzzing::ScratchPath("fuzz_strings_", ".xml");
-  if (!fuzzing::WriteInput(path, data, size)) return 0;
+  fuzzing::ServeFile(kInput, data, size);
 
   UiStringTable table;
   table.SetDefaultStrings();
-  table.LoadStrings(path.c_str());
+  table.LoadStrings(kInput);
   CStrW found;
   if (!table.FindString(found, "ok") || !table.FindString(found, "error")) __builtin_trap();
 

@@ -1,24 +1,16 @@
-// Tagged-file reader: the input is a file on disk, opened mapped and loaded through the
-// file system; every chunk it accepts is read to its last byte.
-#include <unistd.h>
-
+// Tagged-file reader: the input is loaded through the file system, from a pack held in
+// memory, and opened mapped from a file that lives in memory; every chunk either accepts is
+// read to its last byte.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <string>
 
-#include "core/FileSystem.h"
 #include "core/Kernel.h"
-#include "fuzz/FuzzInput.h"
 #include "core/TaggedFile.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
 
-std::string InputPath() {
-  static const std::string path = fuzzing::ScratchPath("fuzz_taggedfile_", ".bin");
-  return path;
-}
+constexpr const char* kInput = "model.gsm";
 
 uint32_t Touch(const TaggedFile& file) {
   uint32_t sum = 0;
@@ -34,19 +26,22 @@ uint32_t Touch(const TaggedFile& file) {
   return sum + static_cast<uint32_t>(version);
 }
 
+uint32_t OpenAndTouch(const char* name, int mode) {
+  TaggedFile file;
+  if (file.Open(name, mode) != TF_OK) return 0;
+  const uint32_t sum = Touch(file);
+  file.Close();
+  return sum;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static FileSystem fileSystem;
-  g_Kernel->m_fileSystem = &fileSystem;
-  const std::string path = InputPath();
-  if (!fuzzing::WriteInput(path, data, size)) return 0;
-  volatile uint32_t sink = 0;
-  for (int mode : {TF_MODE_MAP, TF_MODE_LOAD}) {
-    TaggedFile file;
-    if (file.Open(path.c_str(), mode) != TF_OK) continue;
-    sink = sink + Touch(file);
-    file.Close();
-  }
+  static fuzzing::MemoryFile mapped;
+  Kernel::Instance();
+  fuzzing::ServeFile(kInput, data, size);
+  volatile uint32_t sink = OpenAndTouch(kInput, TF_MODE_LOAD);
+  if (mapped.Hold(data, size)) sink = sink + OpenAndTouch(mapped.Path(), TF_MODE_MAP);
+  (void)sink;
   return 0;
 }

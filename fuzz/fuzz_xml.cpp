@@ -1,27 +1,20 @@
-// XML reader: the input is loaded through XmlDocument::Load from a mapped file, as the engine
-// reads its data; an accepted document is walked with cursors, queried as settings and
-// saved again.
-#include <unistd.h>
-
+// XML reader: the input is loaded through XmlDocument::Load from a file of the file system
+// held in memory, as the engine reads its packed data; an accepted document is walked with
+// cursors, queried as settings and saved again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "core/FileStream.h"
+#include "core/FileSystem.h"
 #include "core/Kernel.h"
-#include "fuzz/FuzzInput.h"
 #include "core/XmlDocument.h"
 #include "core/XmlHandle.h"
 #include "core/ref_ptr.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
 
-std::string InputPath() {
-  static const std::string path = fuzzing::ScratchPath("fuzz_xml_", ".xml");
-  return path;
-}
+constexpr const char* kInput = "input.xml";
 
 std::size_t Walk(XmlDocument* document, XmlNode* parent) {
   std::size_t seen = 0;
@@ -38,30 +31,31 @@ std::size_t Walk(XmlDocument* document, XmlNode* parent) {
   return seen;
 }
 
-ref_ptr<RawFile> Open(const std::string& path) {
-  return ref_ptr<RawFile>(new RawFile(path.c_str(), cmn::FILE_MODE_READ, true));
+ref_ptr<FileStreamProxy> Open() {
+  ref_ptr<FileStreamProxy> stream(g_Kernel->GetFileSystem()->CreateStream());
+  if (!stream->Open(kInput, cmn::FILE_MODE_READ)) __builtin_trap();
+  return stream;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance();
-  const std::string path = InputPath();
-  if (!fuzzing::WriteInput(path, data, size)) return 0;
+  fuzzing::ServeFile(kInput, data, size);
 
   ref_ptr<XmlDocument> document = NewXmlDocument();
-  if (document->Load(Open(path).get())) {
+  if (document->Load(Open().get())) {
     ref_ptr<XmlNode> top = document->CreateNode(XML_NONE, nullptr);
     volatile std::size_t seen = 0;
     for (bool more = document->FirstChild(top.get(), nullptr); more; more = top->NextSibling(top.get(), nullptr)) {
       seen = seen + Walk(document.get(), top.get());
     }
-    ref_ptr<RawFile> out(new RawFile("/dev/null", cmn::FILE_MODE_WRITE, false));
+    ref_ptr<fuzzing::StringSink> out(new fuzzing::StringSink());
     document->Save(out.get());
   }
 
   ref_ptr<XmlHandle> settings = NewXmlHandle();
-  if (settings->Load(Open(path).get())) {
+  if (settings->Load(Open().get())) {
     volatile int value = settings->GetInt("Section", "Key") + settings->GetHex("a", "b");
     (void)value;
   }

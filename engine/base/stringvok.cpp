@@ -88,11 +88,12 @@ int CStr::find(const char* text, int start) const {
   return hit ? static_cast<int>(hit - c_str()) : -1;
 }
 
+// Scans the source's characters directly: indexing measures the string on every call.
 CStr LowerCase(const CStr& path) {
   CStr result(path);
-  const int len = result.length();
-  for (int i = 0; i < len; ++i) {
-    if (result[i] == '\\') result[i] = '/';
+  const char* text = path.c_str();
+  for (int i = 0; text[i]; ++i) {
+    if (text[i] == '\\') result[i] = '/';
   }
   result.toLower();
   return result;

@@ -60,22 +60,31 @@ void vokConsole::UnregisterVariable(CVar* var) {
   if (it != m_variables.end()) m_variables.erase(it);
 }
 
+// RegisterVariable keeps the variables in name order.
 CVar* vokConsole::FindVariable(const char* name) const {
-  for (CVar* var : m_variables) {
-    if (CStr::my_strcmp(var->GetName(), name) == 0) return var;
-  }
-  return nullptr;
+  auto found = std::lower_bound(m_variables.begin(), m_variables.end(), name,
+                                [](const CVar* v, const char* n) { return NameLess(v->GetName(), n); });
+  if (found == m_variables.end() || CStr::my_strcmp((*found)->GetName(), name) != 0) return nullptr;
+  return *found;
+}
+
+std::vector<std::size_t>::const_iterator vokConsole::StoredPlace(const char* name) const {
+  return std::lower_bound(m_storedByName.begin(), m_storedByName.end(), name,
+                          [this](std::size_t at, const char* n) { return NameLess(m_stored[at].name.data(), n); });
 }
 
 const StoredConfigValue* vokConsole::FindStored(const char* name) const {
-  for (const StoredConfigValue& stored : m_stored) {
-    if (CStr::my_strcmp(stored.name.data(), name) == 0) return &stored;
-  }
-  return nullptr;
+  auto place = StoredPlace(name);
+  if (place == m_storedByName.end() || CStr::my_strcmp(m_stored[*place].name.data(), name) != 0) return nullptr;
+  return &m_stored[*place];
 }
 
+// The first value read for a name is the one kept.
 void vokConsole::Store(const char* name, const char* value) {
-  if (!FindStored(name)) m_stored.push_back(StoredConfigValue{CStr(name), CStr(value)});
+  auto place = StoredPlace(name);
+  if (place != m_storedByName.end() && CStr::my_strcmp(m_stored[*place].name.data(), name) == 0) return;
+  m_storedByName.insert(place, m_stored.size());
+  m_stored.push_back(StoredConfigValue{CStr(name), CStr(value)});
 }
 
 void vokConsole::Init(int32_t width, int32_t height) {

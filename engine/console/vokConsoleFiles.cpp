@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/CVar.h"
 #include "core/Console.h"
@@ -34,11 +35,10 @@ bool FindConfigElement(XmlDocument* document, XmlNode* cursor) {
   return found;
 }
 
+// One comparison per line: most of a fresh ring is blank.
 bool IsBlank(const char* line, int32_t columns) {
-  for (int32_t i = 0; i < columns; ++i) {
-    if (line[i] != ' ') return false;
-  }
-  return true;
+  static const std::string kSpaces(kDumpLineLimit, ' ');
+  return std::memcmp(line, kSpaces.data(), static_cast<std::size_t>(columns)) == 0;
 }
 
 }  // namespace
@@ -68,8 +68,7 @@ bool vokConsole::LoadConfig(const char* fileName) {
 
 // Stored values that no registered variable took are written after the variables, so that
 // the setting of a part that did not run this time survives the save.
-bool vokConsole::SaveConfig(const char* fileName) {
-  const char* name = fileName ? fileName : "";
+ref_ptr<XmlDocument> vokConsole::ConfigDocument() const {
   ref_ptr<XmlDocument> document = g_Kernel->CreateXmlDocument();
   ref_ptr<XmlNode> config = document->CreateNode(XML_ELEMENT, kConfigElement);
   for (const CVar* var : m_variables) config->SetAttribute(var->GetName(), var->GetText());
@@ -77,8 +76,21 @@ bool vokConsole::SaveConfig(const char* fileName) {
     if (!FindVariable(stored.name.c_str())) config->SetAttribute(stored.name.c_str(), stored.value.c_str());
   }
   document->LinkEndChild(config.get());
+  return document;
+}
+
+void vokConsole::ResetConfig() {
+  for (CVar* var : m_variables) {
+    if (CStr::my_strcmp(var->GetText(), var->GetDefault()) != 0) var->SetValue(var->GetDefault());
+  }
+  m_stored.clear();
+  m_storedByName.clear();
+}
+
+bool vokConsole::SaveConfig(const char* fileName) {
+  const char* name = fileName ? fileName : "";
   CStr error;
-  if (!WriteXmlFile(name, document.get(), error)) {
+  if (!WriteXmlFile(name, ConfigDocument().get(), error)) {
     VOK_LOG(LOG_ERROR, CStr("Console:: cannot save ") + name + " err: " + error);
     return false;
   }
@@ -86,7 +98,7 @@ bool vokConsole::SaveConfig(const char* fileName) {
 }
 
 // From the oldest line the ring holds, blank lines before the first text skipped; trailing
-// spaces go and every character loses its top bit.
+// spaces go and every character loses its top bit. The text goes out in one write.
 bool vokConsole::Dump(const char* fileName) {
   if (m_state == STATE_NONE) return false;
   ref_ptr<cmn::FileStream> stream = OpenStream(fileName, cmn::FILE_MODE_WRITE);
@@ -95,18 +107,20 @@ bool vokConsole::Dump(const char* fileName) {
   const int32_t columns = std::min(m_text.GetColumns(), kDumpLineLimit);
   int32_t n = std::max(current - m_text.GetRows() + 1, 0);
   while (n < current && IsBlank(m_text.Line(n), columns)) ++n;
-  bool written = true;
+  std::string text;
   for (; n <= current; ++n) {
-    char buffer[kDumpLineLimit + 2];
-    std::memcpy(buffer, m_text.Line(n), static_cast<std::size_t>(columns));
+    const char* line = m_text.Line(n);
     int32_t length = columns;
-    while (length > 0 && buffer[length - 1] == ' ') --length;
-    buffer[length] = '\0';
-    for (int32_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(buffer[i] & 0x7F);
-    length = static_cast<int32_t>(std::strlen(buffer));
-    buffer[length++] = '\n';
-    written = stream->Write(buffer, static_cast<uint32_t>(length)) == static_cast<uint32_t>(length) && written;
+    while (length > 0 && line[length - 1] == ' ') --length;
+    for (int32_t i = 0; i < length; ++i) {
+      const char c = static_cast<char>(line[i] & 0x7F);
+      // A character that is 0 without its top bit ends the line.
+      if (c == '\0') break;
+      text += c;
+    }
+    text += '\n';
   }
+  const bool written = stream->Write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
   return stream->Close() == 0 && written;
 }
 

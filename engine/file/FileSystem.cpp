@@ -1,6 +1,8 @@
 #include "core/FileSystem.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/FileFind.h"
 #include "core/Log.h"
@@ -22,8 +24,9 @@ bool EndsWithPackExtension(const CStr& line) {
 }
 
 CStr JoinPath(const CStr& directory, const char* name) {
-  int len = directory.length();
-  bool separated = len > 0 && (directory[len - 1] == '/' || directory[len - 1] == '\\');
+  const int len = directory.length();
+  const char last = len > 0 ? directory.c_str()[len - 1] : '\0';
+  const bool separated = last == '/' || last == '\\';
   return directory + CStr(separated ? "" : "/") + CStr(name);
 }
 
@@ -64,9 +67,12 @@ int FileSystem::Load(const char* listPath, bool searchPacks) {
     text.resize(list->GetSize());
     text.resize(list->Read(text.data(), static_cast<uint32_t>(text.size())));
   }
-  if (text.empty()) return -1;
+  return LoadList(text, searchPacks, listPath);
+}
 
-  std::vector<CStr> lines = SplitLines(text, listPath);
+int FileSystem::LoadList(const std::string& text, bool searchPacks, const char* listName) {
+  if (m_loaded || text.empty()) return -1;
+  std::vector<CStr> lines = SplitLines(text, listName);
   auto line = lines.begin();
   const char first = line != lines.end() ? line->c_str()[0] : '\0';
   if (first == '1' || first == '0') {
@@ -112,16 +118,31 @@ int FileSystem::Clear() {
 
 int FileSystem::AddPack(const char* path) {
   CStr key = LowerCase(CStr(path));
-  for (const CStr& name : m_packNames) {
-    if (name == key) return -1;
-  }
+  if (HasPack(key)) return -1;
   auto loose = m_looseFiles.find(key);
   CStr diskPath = loose != m_looseFiles.end() ? loose->second : CStr(path);
   ref_ptr<GdpPack> pack(new GdpPack(m_mapRequested));
   if (pack->Open(diskPath.c_str()) != GDP_OPEN_OK) return -1;
+  KeepPack(pack, key);
+  return 0;
+}
+
+int FileSystem::AddPack(const char* name, std::vector<uint8_t> bytes) {
+  CStr key = LowerCase(CStr(name));
+  if (HasPack(key)) return -1;
+  ref_ptr<GdpPack> pack(new GdpPack(false));
+  if (pack->OpenBuffer(std::move(bytes), name) != GDP_OPEN_OK) return -1;
+  KeepPack(pack, key);
+  return 0;
+}
+
+bool FileSystem::HasPack(const CStr& key) const {
+  return std::find(m_packNames.begin(), m_packNames.end(), key) != m_packNames.end();
+}
+
+void FileSystem::KeepPack(const ref_ptr<GdpPack>& pack, const CStr& key) {
   m_packs.push_back(pack);
   m_packNames.push_back(key);
-  return 0;
 }
 
 int FileSystem::AddDirectory(const char* directory, const char* pattern) {

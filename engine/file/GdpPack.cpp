@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/Hooks.h"
 #include "core/LittleEndian.h"
@@ -69,6 +70,19 @@ int GdpPack::Open(const char* path) {
     m_view = static_cast<const uint8_t*>(plat::MapFile(m_file, m_fileSize));
     m_mapRequested = m_view != nullptr;
   }
+  return ReadHeader();
+}
+
+int GdpPack::OpenBuffer(std::vector<uint8_t> bytes, const char* name) {
+  Close();
+  m_path = name ? name : "";
+  m_bytes = std::move(bytes);
+  m_view = m_bytes.data();
+  m_fileSize = m_bytes.size();
+  return ReadHeader();
+}
+
+int GdpPack::ReadHeader() {
   if (m_fileSize < GDP_HEADER_SIZE) return Reject(GDP_OPEN_NOT_A_PACK, "is too short for a pack");
   const uint8_t* header = nullptr;
   uint32_t headerLength = 0;
@@ -167,8 +181,9 @@ void GdpPack::Close() {
   for (auto& [handle, buffer] : m_buffers) VOK_FREE(buffer.data);
   m_buffers.clear();
   m_entries.clear();
-  if (m_view) plat::UnmapFile(m_view, m_fileSize);
+  if (m_view && m_view != m_bytes.data()) plat::UnmapFile(m_view, m_fileSize);
   m_view = nullptr;
+  m_bytes = std::vector<uint8_t>();
   if (m_file != plat::kInvalidFile) plat::CloseFile(m_file);
   m_file = plat::kInvalidFile;
   m_fileSize = 0;

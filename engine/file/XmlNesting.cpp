@@ -12,19 +12,17 @@ const char* SkipPast(const char* p, const char* terminator) {
 
 bool StartsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
 
-// p is at '<' of a start tag; the result is at its '>' (or the end of the text).
+// p is at '<' of a start tag; the result is at its '>' (or the end of the text). A '>'
+// between quotes belongs to an attribute value.
 const char* EndOfStartTag(const char* p) {
-  char quote = 0;
-  for (++p; *p; ++p) {
-    if (quote) {
-      if (*p == quote) quote = 0;
-    } else if (*p == '"' || *p == '\'') {
-      quote = *p;
-    } else if (*p == '>') {
-      break;
-    }
+  for (++p;;) {
+    const char* stop = std::strpbrk(p, "\"'>");
+    if (!stop) return p + std::strlen(p);
+    if (*stop == '>') return stop;
+    const char* close = std::strchr(stop + 1, *stop);
+    if (!close) return stop + std::strlen(stop);
+    p = close + 1;
   }
-  return p;
 }
 
 }  // namespace

@@ -56,18 +56,24 @@ int LoadExistingDialog(Wnd* wnd, const CStr& path) {
   return 1;
 }
 
-int SaveDialog(Wnd* wnd, const CStr& path) {
+ref_ptr<XmlDocument> DialogDocument(Wnd* wnd) {
   VOK_ASSERT(wnd);
-  if (!wnd) return 0;
+  if (!wnd) return {};
   ref_ptr<XmlDocument> document = g_Kernel->CreateXmlDocument();
   ref_ptr<XmlNode> root = document->CreateNode(XML_ELEMENT, kPrefabsElement);
   ref_ptr<XmlNode> element = document->CreateNode(XML_ELEMENT, kNodeElement);
-  if (!wnd->WriteToXmlNode(document.get(), element.get())) {
+  if (!wnd->WriteToXmlNode(document.get(), element.get())) return {};
+  root->LinkEndChild(element.get());
+  document->LinkEndChild(root.get());
+  return document;
+}
+
+int SaveDialog(Wnd* wnd, const CStr& path) {
+  ref_ptr<XmlDocument> document = DialogDocument(wnd);
+  if (!document) {
     VOK_LOG(LOG_INFO, CStr("SaveDialog (") + path + "): the window could not be written");
     return 0;
   }
-  root->LinkEndChild(element.get());
-  document->LinkEndChild(root.get());
   CStr error;
   if (!WriteXmlFile(path.c_str(), document.get(), error)) {
     VOK_LOG(LOG_INFO, CStr("SaveDialog (") + path + "): " + error);

@@ -14,9 +14,11 @@
 // that is not a kind of Wnd is refused before anything of that class is made, and an extern
 // reference that leads back into itself is refused.
 
+#include "core/ref_ptr.h"
 #include "core/stringvok.h"
 
 class Wnd;
+class XmlDocument;
 
 // Reads the dialog file into an existing window (which keeps its parent): its attributes,
 // its name and new child windows. 1 when the file was read (a class other than the window's
@@ -27,3 +29,6 @@ int LoadExistingDialog(Wnd* wnd, const CStr& path);
 // Writes the window and its saved children as a dialog file, replacing the file whole. 1 when
 // saved; 0 with a log line, the old file left as it was.
 int SaveDialog(Wnd* wnd, const CStr& path);
+
+// The document SaveDialog writes; null when the window could not be written.
+ref_ptr<XmlDocument> DialogDocument(Wnd* wnd);

@@ -1,5 +1,8 @@
 #include "engine/ui/UiStringTable.h"
 
+#include <string>
+#include <string_view>
+
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
@@ -37,12 +40,6 @@ bool ToWide(CStrW& out, const CStr& text) {
   bool undefined = false;
   out.FromCStr(text, GetEngineCodepage(), &undefined);
   return !undefined && (text.empty() || !out.empty());
-}
-
-// The index of the first caret at or after start, -1 when there is none.
-int FindCaret(const CStrW& text, int start) {
-  const int offset = text.Find(kCaret, start);
-  return offset < 0 ? -1 : start + offset;
 }
 
 }  // namespace
@@ -99,21 +96,20 @@ CStrW UiStringTable::GetString(const CStr& key) const {
   return text;
 }
 
+// One pass over the text into one buffer: a text of many keys costs no more than its length.
 CStrW UiStringTable::ExpandString(const CStrW& text) const {
-  const int length = text.length();
-  CStrW result;
-  int pos = 0;
-  while (pos < length) {
-    const int open = FindCaret(text, pos);
-    const int close = open < 0 ? -1 : FindCaret(text, open + 1);
-    if (close < 0) {
-      result += text.substr(pos, -1);
-      return result;
-    }
-    const CStr key = text.substr(open + 1, close - open - 1).ToCStr(GetEngineCodepage());
-    result += text.substr(pos, open - pos);
-    result += GetString(key);
+  const std::u16string_view source(text.c_str());
+  std::u16string result;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t open = source.find(kCaret, pos);
+    const std::size_t close = open == std::u16string_view::npos ? open : source.find(kCaret, open + 1);
+    if (close == std::u16string_view::npos) break;
+    const std::u16string key(source.substr(open + 1, close - open - 1));
+    result.append(source.substr(pos, open - pos));
+    result.append(GetString(CStrW(key.c_str()).ToCStr(GetEngineCodepage())).c_str());
     pos = close + 1;
   }
-  return result;
+  result.append(source.substr(pos));
+  return result.empty() ? CStrW() : CStrW(result.c_str());
 }

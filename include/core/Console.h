@@ -14,6 +14,7 @@
 // installs (ConsoleDraw): a translucent panel with its lines and input line while open, the
 // newest lines alone while closed with the overlay on.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,12 +23,14 @@
 #include "core/ConsoleInput.h"
 #include "core/ConsoleText.h"
 #include "core/Object.h"
+#include "core/ref_ptr.h"
 #include "core/stringvok.h"
 
 class CVar;
 class ConsoleDraw;
 class ConsoleScriptHost;
 class IRenderer;
+class XmlDocument;
 
 // A name/value pair read from config.cfg, kept so that a variable registered later (or never
 // registered in this run) still gets, or keeps, its stored value.
@@ -118,6 +121,11 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   // config.cfg: one element "config" with an attribute per variable.
   bool LoadConfig(const char* fileName);
   bool SaveConfig(const char* fileName);
+  // The document SaveConfig writes.
+  ref_ptr<XmlDocument> ConfigDocument() const;
+  // Back to the state before any LoadConfig: every variable holds its default text and no
+  // stored value is kept.
+  void ResetConfig();
 
   // The editor.
   int OnEvent(const AppEvent& event) override;
@@ -174,6 +182,8 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   void OnPlainKey(int32_t code);
   void TypeText(const char* text);
   const StoredConfigValue* FindStored(const char* name) const;
+  // Where name stands or would stand in m_storedByName.
+  std::vector<std::size_t>::const_iterator StoredPlace(const char* name) const;
   // The drawing halves (vokConsoleDraw.cpp); positions in pixels.
   void DrawPanel(ConsoleDraw& draw, IRenderer& renderer);
   void DrawInputLine(ConsoleDraw& draw);
@@ -191,7 +201,10 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   ConsoleInput m_input;
   std::vector<CommandEntry> m_commands;
   std::vector<CVar*> m_variables;
+  // In the order they were read, which is the order they are saved in.
   std::vector<StoredConfigValue> m_stored;
+  // Positions in m_stored in name order, so a name is found by halving.
+  std::vector<std::size_t> m_storedByName;
   ConsoleScriptHost* m_scriptHost = nullptr;
   ClipboardReader m_clipboard = nullptr;
   ConsoleDraw* m_drawHost = nullptr;

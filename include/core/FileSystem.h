@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/FileStream.h"
@@ -108,6 +109,8 @@ class FileSystem final {
   // Reads the data-source list. 0 done; -1 already loaded or an empty list; otherwise the
   // error of opening the list.
   int Load(const char* listPath, bool searchPacks);
+  // The same for the text of a list: 0 done; -1 already loaded or an empty list.
+  int LoadList(const std::string& text, bool searchPacks, const char* listName = "data source list");
   // Drops every source, then Load.
   int Reset(const char* listPath, bool searchPacks);
   bool Open(FileStreamProxy* proxy, const char* name, int mode);
@@ -117,6 +120,8 @@ class FileSystem final {
   std::unique_ptr<FileFinder> CreateFinder();
   // 0 added; -1 when the pack was added before or cannot be opened.
   int AddPack(const char* path);
+  // The same for a pack held in memory (GdpPack::OpenBuffer), known by the name.
+  int AddPack(const char* name, std::vector<uint8_t> bytes);
   // Registers every file below the folder; linked folders are not followed.
   int AddDirectory(const char* directory, const char* pattern);
   int Clear();
@@ -128,6 +133,8 @@ class FileSystem final {
 
  private:
   void AddSource(const CStr& line);
+  bool HasPack(const CStr& key) const;
+  void KeepPack(const ref_ptr<GdpPack>& pack, const CStr& key);
   void ScanDirectory(const CStr& prefix, const CStr& diskPath, const char* pattern, int depth);
   void RegisterFile(const CStr& name, const CStr& diskPath);
   bool OpenForWriting(FileStreamProxy* proxy, const CStr& key, const char* name, int mode);

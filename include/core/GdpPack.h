@@ -2,8 +2,8 @@
 // GdpPack: a .GDP pack, one file holding a directory of named entries stored plain or
 // compressed with zlib. Read-only. Entries are handed out as data handles: a handle owns
 // the buffer the pack allocated for it (a read through the file, or an inflated entry)
-// until ReleaseData; with the pack mapped, plain entries point into the mapping and own
-// nothing.
+// until ReleaseData; with the pack in memory (mapped, or read from a buffer), plain entries
+// point into that memory and own nothing.
 //
 // Layout (little-endian): "GDP", version 1, 8 bytes, entry count (int32), directory size
 // (int32), 16 bytes, then the directory at offset 36: records of 44 fixed bytes and a
@@ -57,6 +57,11 @@ class GdpPack {
   virtual int32_t ReadRegion(uint64_t offset, uint32_t length, uint32_t& outLength, const uint8_t*& out);
   virtual ~GdpPack();
 
+  // A pack held in memory rather than in a file, read as a mapped one is; the pack keeps the
+  // bytes. The name stands for the pack in log lines.
+  int OpenBuffer(std::vector<uint8_t> bytes, const char* name);
+
+  // Mapped, or read from a buffer.
   bool IsMapped() const { return m_view != nullptr; }
 
   static void* operator new(std::size_t size);
@@ -75,6 +80,7 @@ class GdpPack {
   };
 
   int Reject(int result, const char* reason);
+  int ReadHeader();
   int ReadDirectory(const uint8_t* header);
   bool CheckEntry(const CStr& name, const Entry& entry) const;
   int32_t Inflate(const CStr& name, const Entry& entry, const uint8_t*& data, uint32_t& length);
@@ -84,7 +90,9 @@ class GdpPack {
   plat::FileHandle m_file = plat::kInvalidFile;
   bool m_mapRequested = false;
   int32_t m_lastHandle = 0;
+  // The mapping, or the start of m_bytes for a pack read from a buffer.
   const uint8_t* m_view = nullptr;
+  std::vector<uint8_t> m_bytes;
   uint64_t m_fileSize = 0;
   std::map<CStr, Entry> m_entries;
   std::map<int32_t, Buffer> m_buffers;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,61 @@ bool IconvKnows(const char* name) {
   iconv_close(cd);
   return true;
 }
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter costs far more than converting a short text: each thread keeps the
+// converters it opened, a few pairs of encodings at a time, until it ends. The cache holds
+// no memory of the heap, so a conversion leaves no block behind.
+class ConverterCache {
+ public:
+  ConverterCache() = default;
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+  ~ConverterCache() { Clear(); }
+
+  // A converter in its initial state, or kNoConverter when iconv knows no such pair. A
+  // converter the cache cannot keep (a name too long for it) is left in closeAfter.
+  iconv_t Get(const char* to, const char* from, iconv_t& closeAfter) {
+    closeAfter = kNoConverter;
+    for (std::size_t i = 0; i < m_count; ++i) {
+      Entry& entry = m_entries[i];
+      if (std::strcmp(entry.to, to) != 0 || std::strcmp(entry.from, from) != 0) continue;
+      iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
+      return entry.cd;
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == kNoConverter) return cd;
+    if (std::strlen(to) >= kNameSize || std::strlen(from) >= kNameSize) {
+      closeAfter = cd;
+      return cd;
+    }
+    if (m_count == m_entries.size()) Clear();
+    Entry& entry = m_entries[m_count++];
+    std::snprintf(entry.to, kNameSize, "%s", to);
+    std::snprintf(entry.from, kNameSize, "%s", from);
+    entry.cd = cd;
+    return cd;
+  }
+
+ private:
+  static constexpr std::size_t kNameSize = 64;
+  struct Entry {
+    char to[kNameSize];
+    char from[kNameSize];
+    iconv_t cd;
+  };
+
+  void Clear() {
+    for (std::size_t i = 0; i < m_count; ++i) iconv_close(m_entries[i].cd);
+    m_count = 0;
+  }
+
+  std::array<Entry, 8> m_entries{};
+  std::size_t m_count = 0;
+};
+
+thread_local ConverterCache t_converters;
 
 // Which way a conversion goes: UTF-16LE is the target toward wide text, the source the
 // other way.
@@ -73,8 +129,9 @@ long Convert(Toward toward, const char* page, const char* src, size_t srcBytes, 
              bool* usedDefault) {
   const char* to = toward == Toward::Wide ? "UTF-16LE" : page;
   const char* from = toward == Toward::Wide ? page : "UTF-16LE";
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+  iconv_t closeAfter = kNoConverter;
+  iconv_t cd = t_converters.Get(to, from, closeAfter);
+  if (cd == kNoConverter) return -1;
   char* in = const_cast<char*>(src);
   size_t inLeft = srcBytes;
   char* out = dst;
@@ -94,7 +151,7 @@ long Convert(Toward toward, const char* page, const char* src, size_t srcBytes, 
   }
   // A stateful page (ISO-2022) ends with the sequence that returns it to its initial state.
   if (converted) converted = iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
+  if (closeAfter != kNoConverter) iconv_close(closeAfter);
   return converted ? static_cast<long>(dstBytes - outLeft) : -1;
 }
 

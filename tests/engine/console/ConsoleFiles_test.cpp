@@ -65,6 +65,33 @@ TEST_F(ConsoleConfig, FirstStoredValueOfANameWins) {
   EXPECT_EQ(m_cfg.m_sndVolume.GetInt(), 7);
 }
 
+TEST_F(ConsoleConfig, StoredValuesKeepTheFileOrderAndAreFoundByName) {
+  const std::string path = Write("c.cfg", "<config zeta=\"z\" beta=\"b\" alpha=\"a\" mid=\"m\" />");
+  ASSERT_TRUE(Console().LoadConfig(path.c_str()));
+  Lines names;
+  for (const StoredConfigValue& stored : Console().GetStoredValues()) names.emplace_back(stored.name.c_str());
+  EXPECT_EQ(names, (Lines{"zeta", "beta", "alpha", "mid"}));
+  for (const char* name : {"alpha", "mid", "zeta", "beta"}) {
+    CVar late(name, "default", CVAR_STRING, 0);
+    Console().RegisterVariable(&late, nullptr);
+    EXPECT_EQ(std::string(late.GetText()), std::string(1, name[0])) << name;
+    Console().UnregisterVariable(&late);
+  }
+}
+
+TEST_F(ConsoleConfig, ResetConfigRestoresDefaultsAndForgetsStoredValues) {
+  const std::string first = Write("a.cfg", "<config sndVolume=\"7\" netGameName=\"x\" foo=\"1\" />");
+  const std::string second = Write("b.cfg", "<config foo=\"2\" />");
+  ASSERT_TRUE(m_cfg.Load(first.c_str()));
+  Console().ResetConfig();
+  EXPECT_STREQ(m_cfg.m_sndVolume.GetText(), "18");
+  EXPECT_STREQ(m_cfg.m_netGameName.GetText(), "New game");
+  EXPECT_TRUE(Console().GetStoredValues().empty());
+  ASSERT_TRUE(m_cfg.Load(second.c_str()));
+  ASSERT_EQ(Console().GetStoredValues().size(), 1u);
+  EXPECT_STREQ(Console().GetStoredValues()[0].value.c_str(), "2") << "a value read before the reset is gone";
+}
+
 TEST_F(ConsoleConfig, SaveWritesTheDeclarationThenVariablesByNameThenUnknownKeys) {
   const std::string in = Write("in.cfg", "<config zzz=\"last\" vidWidth=\"1024\" Aaa=\"first\" />");
   ASSERT_TRUE(m_cfg.Load(in.c_str()));

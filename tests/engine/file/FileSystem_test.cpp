@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -277,6 +278,32 @@ TEST_F(FileSystemTest, ADamagedPackIsLeftOut) {
   EXPECT_EQ(m_fs.GetPacks().size(), 1u);
   EXPECT_EQ(Read("data/second.txt"), "second pack");
   EXPECT_TRUE(log.Contains("broken.gdp"));
+}
+
+TEST_F(FileSystemTest, AListHeldInMemoryLoadsAsTheFileWould) {
+  EXPECT_EQ(m_fs.LoadList("", false), -1);
+  ASSERT_EQ(m_fs.LoadList("data\nextra.gdp", false), 0);
+  EXPECT_EQ(Read("data/sub/bar.xml"), "loose bar");
+  EXPECT_EQ(Read("data/second.txt"), "second pack");
+  EXPECT_EQ(m_fs.LoadList("data", false), -1) << "a second list needs a Reset";
+}
+
+// A pack held in memory ranks among the others in the order added: loose files still win.
+TEST_F(FileSystemTest, APackHeldInMemoryServesItsEntries) {
+  ASSERT_EQ(m_fs.Load("datasources.txt", false), 0);
+  gdp::GdpWriter memory;
+  memory.Add("data/shared.txt", std::string("memory shared"));
+  memory.Add("data/Memory/Only.txt", m_bigText, gdp::Storage::Deflate);
+  ASSERT_EQ(m_fs.AddPack("Memory.gdp", memory.Build()), 0);
+  EXPECT_EQ(m_fs.AddPack("memory.GDP", memory.Build()), -1) << "a name is added once";
+  EXPECT_EQ(m_fs.AddPack("short.gdp", std::vector<uint8_t>(10, 'G')), -1);
+  EXPECT_EQ(Read("data\\memory\\only.txt"), m_bigText);
+  EXPECT_EQ(Read("data/shared.txt"), "loose shared");
+  EXPECT_TRUE(m_fs.Exists("DATA/memory/only.txt"));
+  const std::vector<std::string> found = Find("txt");
+  EXPECT_NE(std::find(found.begin(), found.end(), "data/memory/only.txt"), found.end());
+  m_fs.Clear();
+  EXPECT_FALSE(m_fs.Exists("data/memory/only.txt"));
 }
 
 TEST(FileStreamProxyTest, AnswersWithDefaultsWhileNothingIsAttached) {

@@ -26,12 +26,18 @@ std::string Entry(GdpPack& pack, const char* name) {
   return bytes;
 }
 
-// Every case runs on a mapped and on an unmapped pack.
-class GdpPackReading : public ::testing::TestWithParam<bool> {
+enum class PackSource { Mapped, Unmapped, Buffer };
+
+// Every case runs on a mapped and on an unmapped pack file, and on a pack read from a buffer.
+class GdpPackReading : public ::testing::TestWithParam<PackSource> {
  protected:
   ref_ptr<GdpPack> OpenPack(const std::string& bytes, int expected = GDP_OPEN_OK) {
+    ref_ptr<GdpPack> pack(new GdpPack(GetParam() == PackSource::Mapped));
+    if (GetParam() == PackSource::Buffer) {
+      EXPECT_EQ(pack->OpenBuffer(std::vector<uint8_t>(bytes.begin(), bytes.end()), "test.gdp"), expected);
+      return pack;
+    }
     m_dir.Write("test.gdp", bytes);
-    ref_ptr<GdpPack> pack(new GdpPack(GetParam()));
     EXPECT_EQ(pack->Open(m_dir.File("test.gdp").c_str()), expected);
     return pack;
   }
@@ -49,7 +55,7 @@ TEST_P(GdpPackReading, EntriesRoundTripPlainAndCompressed) {
   std::string bytes = AsString(writer.Build());
   ASSERT_LT(bytes.size(), 2 * text.size()) << "the second entry should be compressed";
   ref_ptr<GdpPack> pack = OpenPack(bytes);
-  EXPECT_EQ(pack->IsMapped(), GetParam());
+  EXPECT_EQ(pack->IsMapped(), GetParam() != PackSource::Unmapped);
   EXPECT_EQ(Entry(*pack, "data/plain.txt"), text);
   EXPECT_EQ(Entry(*pack, "data/packed.xml"), text);
   EXPECT_EQ(Entry(*pack, "data/empty.txt"), "");
@@ -129,8 +135,17 @@ TEST_P(GdpPackReading, AnotherVersionOpensEmpty) {
   EXPECT_TRUE(log.Contains("has version 2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(MappedAndUnmapped, GdpPackReading, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Mapped" : "Unmapped"; });
+std::string SourceName(const ::testing::TestParamInfo<PackSource>& info) {
+  switch (info.param) {
+    case PackSource::Mapped: return "Mapped";
+    case PackSource::Unmapped: return "Unmapped";
+    case PackSource::Buffer: break;
+  }
+  return "Buffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, GdpPackReading,
+                         ::testing::Values(PackSource::Mapped, PackSource::Unmapped, PackSource::Buffer), SourceName);
 
 // A pack of two plain entries, "a.txt" and "b.txt", damaged one way per case.
 struct DamageCase {
