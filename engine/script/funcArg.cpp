@@ -48,75 +48,22 @@ void funcArg::TakeFrom(funcArg& other) {
   if (other.m_type == ARGTYPE_STRING) other.m_s = nullptr;
 }
 
-void funcArg::SetInt(int32_t value) {
-  Clear();
-  m_type = ARGTYPE_INT;
-  m_i = value;
-}
-
-void funcArg::SetFloat(float value) {
-  Clear();
-  m_type = ARGTYPE_FLOAT;
-  m_f = value;
-}
-
-void funcArg::SetBool(bool value) {
-  Clear();
-  m_type = ARGTYPE_BOOL;
-  m_b = value;
-}
-
 void funcArg::SetString(const char* text) {
   char* copy = CopyText(text);
-  Clear();
-  m_type = ARGTYPE_STRING;
+  Become(ARGTYPE_STRING);
   m_s = copy;
 }
 
 void funcArg::SetVector(const CVector& value) {
-  Clear();
-  m_type = ARGTYPE_VECTOR;
+  Become(ARGTYPE_VECTOR);
   m_v[0] = value.x;
   m_v[1] = value.y;
   m_v[2] = value.z;
 }
 
-void funcArg::SetObject(Object* value) {
-  Clear();
-  m_type = ARGTYPE_OBJECT;
-  m_o = value;
-}
-
-int32_t funcArg::GetInt() const {
-  VOK_ASSERT(m_type == ARGTYPE_INT);
-  return m_type == ARGTYPE_INT ? m_i : 0;
-}
-
-float funcArg::GetFloat() const {
-  VOK_ASSERT(m_type == ARGTYPE_FLOAT || m_type == ARGTYPE_INT);
-  if (m_type == ARGTYPE_FLOAT) return m_f;
-  return m_type == ARGTYPE_INT ? static_cast<float>(m_i) : 0.0f;
-}
-
-bool funcArg::GetBool() const {
-  VOK_ASSERT(m_type == ARGTYPE_BOOL || m_type == ARGTYPE_OBJECT);
-  if (m_type == ARGTYPE_BOOL) return m_b;
-  return m_type == ARGTYPE_OBJECT && m_o != nullptr;
-}
-
-const char* funcArg::GetString() const {
-  VOK_ASSERT(m_type == ARGTYPE_STRING);
-  return m_type == ARGTYPE_STRING ? m_s : nullptr;
-}
-
 CVector funcArg::GetVector() const {
-  VOK_ASSERT(m_type == ARGTYPE_VECTOR);
+  VOK_ASSERT_IN(m_type == ARGTYPE_VECTOR, kHeaderName);
   return m_type == ARGTYPE_VECTOR ? CVector(m_v[0], m_v[1], m_v[2]) : CVector();
-}
-
-Object* funcArg::GetObject() const {
-  VOK_ASSERT(m_type == ARGTYPE_OBJECT || (m_type == ARGTYPE_BOOL && !m_b));
-  return m_type == ARGTYPE_OBJECT ? m_o : nullptr;
 }
 
 void funcArg::FreeString() {
@@ -125,8 +72,3 @@ void funcArg::FreeString() {
   m_s = nullptr;
 }
 
-void funcArg::Clear() {
-  FreeString();
-  m_type = ARGTYPE_NONE;
-  m_v[0] = m_v[1] = m_v[2] = 0.0f;
-}
