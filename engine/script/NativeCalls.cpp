@@ -102,43 +102,46 @@ int ProtectedCall(lua_State* L) {
 }
 
 // The call needs no protection around its set-up when nothing in it can raise an error or
-// allocate: the globals have no metatable (so the lookup runs no metamethod), the name's
-// string is remembered, every input pushes without allocating (numbers, booleans, objects
-// whose table exists), the stack has room and the results fit the outputs. Only the growth
-// of the stack, failing for want of memory, could still raise, as for any Lua call.
+// allocate: the name's string is remembered (the function is then one raw read of the
+// globals; their metatable matters only when that read finds nothing, see CallDirectly),
+// every input pushes without allocating (numbers, booleans, objects whose table exists), the
+// stack has room and the results fit the outputs. Only the growth of the stack, failing for
+// want of memory, could still raise, as for any Lua call.
 bool CanCallDirectly(lua_State* L, const funcStack& stack, int32_t results) {
   if (results < 0 || results > funcStack::MAX_ARGS - stack.m_numOutArgs) return false;
   const int32_t inputs = stack.m_numInArgs;
-  if (inputs < 0 || inputs > funcStack::MAX_ARGS || stack.m_curInArg != 0 || !lua_checkstack(L, inputs + 3)) {
-    return false;
-  }
+  if (inputs < 0 || inputs > funcStack::MAX_ARGS || stack.m_curInArg != 0) return false;
   for (int32_t i = 0; i < inputs; ++i) {
     if (!PushesWithoutAllocation(stack.m_in[i])) return false;
   }
-  if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) return true;
-  lua_pop(L, 1);
-  return false;
+  return lua_checkstack(L, inputs + 3) != 0;
 }
 
-// False, with the stack as it was, when the name is not remembered.
+// False, with the stack as it was, when the call must take the protected way: the name is
+// not remembered, or the globals have no such field but a metatable that may give one.
 bool CallDirectly(lua_State* L, const char* name, funcStack& stack, int32_t results, int32_t& code) {
-  const int top = lua_gettop(L);
   PushSharedFunction(L, ScriptErrorHandler);
   if (!s_calledNames.Push(L, name)) {
-    lua_settop(L, top);
+    lua_pop(L, 1);
     return false;
   }
   lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_isnil(L, -1)) {
-    lua_settop(L, top);
+    lua_pop(L, 2);
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+      lua_pop(L, 1);
+      return false;
+    }
     code = SCRIPT_NO_SUCH_FUNCTION;
     return true;
   }
   const int inputs = stack.m_numInArgs;
   for (int i = 0; i < inputs; ++i) PushFuncArg(L, stack.NextIn());
-  const int status = lua_pcall(L, inputs, results, top + 1);
+  // The handler lies below the function and its inputs; afterwards below the results or
+  // the error.
+  const int status = lua_pcall(L, inputs, results, -(inputs + 2));
   if (status == 0) TakeResults(L, results, stack);
-  lua_settop(L, top);
+  lua_pop(L, status == 0 ? results + 1 : 2);
   code = StatusToCode(status);
   return true;
 }
