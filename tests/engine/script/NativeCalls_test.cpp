@@ -254,7 +254,9 @@ TEST_F(NativeCallTest, RepeatedCallsBehaveAsTheFirst) {
     const int top = lua_gettop(L);
     for (int call = 0; call < 3; ++call) {
       SCOPED_TRACE(call);
-      if (call == 2 && c.between) ASSERT_EQ(Run(c.between), SCRIPT_SUCCESS);
+      if (call == 2 && c.between) {
+        ASSERT_EQ(Run(c.between), SCRIPT_SUCCESS);
+      }
       const bool changed = !c.between || call == 2;
       const int32_t code = changed ? c.code : SCRIPT_SUCCESS;
       const char* result = changed ? c.result : "1";
