@@ -1,8 +1,15 @@
 // Costs of crossing between Lua and native code: a global native taking three numbers, an
 // exported method called through the call context, and a script function called from C++.
-// The two script-side figures run 1000 calls inside a Lua loop; EmptyLoop is that loop alone.
+// The script-side figures run 1000 calls inside a Lua loop; EmptyLoop is that loop alone.
+//
+// Each engine figure has its raw Lua counterpart in the same run, in a plain lua_State with
+// no engine around it: RawCFunctionThreeNumbers is a lua_CFunction doing the same sum in the
+// same loop, RawPcallTwoArgumentsOneResult is lua_getglobal, two numbers and lua_pcall. The
+// engine's cost of a crossing is its figure divided by the raw one.
 
 #include <benchmark/benchmark.h>
+
+#include <lua.hpp>
 
 #include "core/Kernel.h"
 #include "script/ScriptContext.h"
@@ -13,6 +20,11 @@
 namespace {
 
 constexpr int kCallsPerLoop = 1000;
+
+constexpr const char* kLoops =
+    "function EmptyLoop(n) local s = 0 for i = 1, n do s = s + i end return s end\n"
+    "function NativeLoop(n) local s = 0 for i = 1, n do s = s + SumOfThree(1, 2, i) end return s end\n"
+    "function Add(a, b) return a + b end\n";
 
 int SumOfThree(funcStack& stack) {
   const float sum = stack.NextIn().GetFloat() + stack.NextIn().GetFloat() + stack.NextIn().GetFloat();
@@ -48,16 +60,20 @@ vokScriptServer* Server() {
     Object* target = g_Kernel->New("BenchTarget");
     target->AddRef();
     g_Kernel->RegisterObject(target, "bench target");
+    created->RunString(kLoops, "bench");
     created->RunString(
         "target = GET_GLOBAL_OBJECT('bench target')\n"
-        "function EmptyLoop(n) local s = 0 for i = 1, n do s = s + i end return s end\n"
-        "function NativeLoop(n) local s = 0 for i = 1, n do s = s + SumOfThree(1, 2, i) end return s end\n"
-        "function MethodLoop(n) local s = 0 for i = 1, n do s = s + target:Scaled(i) end return s end\n"
-        "function Add(a, b) return a + b end\n",
+        "function MethodLoop(n) local s = 0 for i = 1, n do s = s + target:Scaled(i) end return s end\n",
         "bench");
     return created;
   }();
   return server;
+}
+
+// Seconds per call, shown with an SI prefix (n for nanoseconds).
+void CountLoopCalls(benchmark::State& state) {
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCallsPerLoop,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void RunLoop(benchmark::State& state, const char* function) {
@@ -68,9 +84,48 @@ void RunLoop(benchmark::State& state, const char* function) {
     if (server->CallFunction(function, stack, 1) != SCRIPT_SUCCESS) state.SkipWithError("script failed");
     benchmark::DoNotOptimize(stack.m_out[0]);
   }
-  // Seconds per call, shown with an SI prefix (n for nanoseconds).
-  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCallsPerLoop,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountLoopCalls(state);
+}
+
+// The baselines' side: Lua alone.
+int RawSumOfThree(lua_State* L) {
+  const auto sum = static_cast<float>(luaL_checknumber(L, 1) + luaL_checknumber(L, 2) + luaL_checknumber(L, 3));
+  lua_pushnumber(L, sum);
+  return 1;
+}
+
+lua_State* RawState() {
+  static lua_State* state = [] {
+    lua_State* L = luaL_newstate();
+    lua_register(L, "SumOfThree", RawSumOfThree);
+    if (luaL_dostring(L, kLoops) != 0) lua_pop(L, 1);
+    return L;
+  }();
+  return state;
+}
+
+void RawCFunctionThreeNumbers(benchmark::State& state) {
+  lua_State* L = RawState();
+  for (auto _ : state) {
+    lua_getglobal(L, "NativeLoop");
+    lua_pushnumber(L, kCallsPerLoop);
+    if (lua_pcall(L, 1, 1, 0) != 0) state.SkipWithError("script failed");
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+  CountLoopCalls(state);
+}
+
+void RawPcallTwoArgumentsOneResult(benchmark::State& state) {
+  lua_State* L = RawState();
+  for (auto _ : state) {
+    lua_getglobal(L, "Add");
+    lua_pushnumber(L, 1.0);
+    lua_pushnumber(L, 2.0);
+    if (lua_pcall(L, 2, 1, 0) != 0) state.SkipWithError("script failed");
+    benchmark::DoNotOptimize(static_cast<float>(lua_tonumber(L, -1)));
+    lua_pop(L, 1);
+  }
 }
 
 void EmptyLoop(benchmark::State& state) { RunLoop(state, "EmptyLoop"); }
@@ -92,7 +147,9 @@ void CallFunctionTwoArgumentsOneResult(benchmark::State& state) {
 
 BENCHMARK(EmptyLoop);
 BENCHMARK(GlobalNativeThreeNumbers);
+BENCHMARK(RawCFunctionThreeNumbers);
 BENCHMARK(MethodThroughCallContext);
 BENCHMARK(CallFunctionTwoArgumentsOneResult);
+BENCHMARK(RawPcallTwoArgumentsOneResult);
 
 BENCHMARK_MAIN();

@@ -6,9 +6,15 @@
 // - WrapParagraph: the wrapping alone (lines per page as a counter).
 // - DrawParagraphReal: a whole scene with the paragraph on the real renderer plug-in
 //   (SDL's offscreen driver, Mesa's software rasteriser), presented each time.
-// - ConsoleFrame/0 and /1: one application frame with the console closed and open.
+// - ConsoleFrame/0 and /1: one application frame with the console closed, and open over the
+//   whole screen (800 by 600) showing 40 full lines: the console's cost is the difference.
+// - ConsoleGlyphs/0 and /1: the characters of those 40 lines alone, one DrawText each at the
+//   console's cells in a scene of their own: /0 draws every character at once (a draw call
+//   each, as the console did), /1 gathers them in a text batch (as the console does now).
 // The real-renderer cases run in one headless application, started like the game in a
-// temporary copy of the sample data and shut down after the last case.
+// temporary copy of the sample data and shut down after the last case. The console cases
+// give real time, which includes the rasteriser's own threads; their CPU column is the main
+// thread alone, where the drawing calls run.
 
 #include <benchmark/benchmark.h>
 
@@ -181,19 +187,86 @@ void DrawParagraphReal(benchmark::State& state) {
   }
 }
 
-// Arg 0: console closed; 1: open with a full panel of lines.
+constexpr int kConsoleLines = 40;
+
+// A log line of 77 characters: one row of the console at 800 by 600 (78 columns), unwrapped.
+std::string ConsoleLine(int i) {
+  return "[" + std::to_string(1000 + i) + "] garrison report: riders seen on the ridge, supplies for three days, ok";
+}
+
+// The console of the started application with 40 lines written, covering the whole screen
+// so that it shows all of them; null when there is none.
+vokConsole* FilledConsole() {
+  vokConsole* console = g_Kernel->GetEngineCfg().m_console;
+  if (!console) return nullptr;
+  console->ExecuteLine("/conSize 1");
+  console->Clear();
+  for (int i = 0; i < kConsoleLines; ++i) console->Write((ConsoleLine(i) + "\n").c_str());
+  return console;
+}
+
+// Arg 0: console closed; 1: open with 40 lines.
 void ConsoleFrame(benchmark::State& state) {
   HeadlessApp* app = Harness();
-  vokConsole* console = g_Kernel->GetEngineCfg().m_console;
-  if (!app || !console) {
+  vokConsole* console = app ? FilledConsole() : nullptr;
+  if (!console) {
     state.SkipWithError("the application did not start");
     return;
   }
-  console->Clear();
-  for (int i = 0; i < 40; ++i) console->Write("garrison report: riders on the ridge, supplies for three days\n");
   console->Show(state.range(0) != 0);
+  // The software rasteriser compiles its shaders during the first frames of a new state.
+  for (int i = 0; i < 3; ++i) app->RunFrame();
   for (auto _ : state) app->RunFrame();
   console->Show(false);
+  console->ExecuteLine("/conSize 0.5");
+}
+
+// Each character of the 40 lines at the cell the console gives it (10 by 14 pixels from x 10,
+// the newest line lowest).
+struct PlacedChar {
+  float x;
+  float y;
+  CStrW text;
+};
+
+std::vector<PlacedChar> ConsoleChars() {
+  std::vector<PlacedChar> chars;
+  for (int i = 0; i < kConsoleLines; ++i) {
+    const std::string line = ConsoleLine(i);
+    const auto y = static_cast<float>(600 - 3 * 14 - (kConsoleLines - 1 - i) * 14);
+    for (size_t column = 0; column < line.size(); ++column) {
+      if (line[column] == ' ') continue;
+      const char16_t wide[2] = {static_cast<char16_t>(line[column]), 0};
+      chars.push_back({static_cast<float>(10 + 10 * column + 2), y, CStrW(wide)});
+    }
+  }
+  return chars;
+}
+
+void ConsoleGlyphs(benchmark::State& state) {
+  HeadlessApp* app = Harness();
+  if (!app) {
+    state.SkipWithError("the application did not start");
+    return;
+  }
+  const bool batched = state.range(0) != 0;
+  IRenderer* renderer = app->GetRenderer();
+  const std::vector<PlacedChar> chars = ConsoleChars();
+  auto frame = [&] {
+    renderer->BeginScene();
+    renderer->ClearViewport(rend::CLEAR_TARGET, 0xFF000000u);
+    renderer->PushZbState(rend::ZB_OFF);
+    app->SelectGdiFont(CStr("Lucida Console"), 11.0f, 1, 0);
+    if (batched) app->BeginTextBatch();
+    for (const PlacedChar& c : chars) app->DrawText(c.x, c.y, 0xFFA0A0A0u, c.text, 0, -1);
+    if (batched) app->EndTextBatch();
+    renderer->PopZbState();
+    renderer->EndScene();
+    renderer->PresentScene();
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  for (auto _ : state) frame();
+  state.counters["glyphs"] = static_cast<double>(chars.size());
 }
 
 }  // namespace
@@ -201,7 +274,8 @@ void ConsoleFrame(benchmark::State& state) {
 BENCHMARK(WrapAndDrawParagraphFake)->Unit(benchmark::kMillisecond);
 BENCHMARK(WrapParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawParagraphReal)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConsoleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsoleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConsoleGlyphs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   // Headless unless told otherwise, as the tests run.

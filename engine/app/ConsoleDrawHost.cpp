@@ -5,7 +5,9 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "engine/app/Codepage.h"
+#include "engine/app/ConsoleCellCache.h"
 #include "engine/app/vokApplication.h"
+#include "engine/ui/GfxServer.h"
 
 namespace {
 
@@ -32,8 +34,11 @@ class ApplicationDraw final : public ConsoleDraw {
     vokApplication* app = GetApplication();
     CVector2 size;
     if (!app || !app->GetRenderer()) return size;
+    const Font* font = CurrentFont();
+    if (const CVector2* known = m_cells.FindSize(text, font)) return *known;
     app->MeasureText(text, size, -1, nullptr, nullptr, nullptr);
     app->GetRenderer()->RelToAbs(size.x, size.y);
+    m_cells.StoreSize(text, font, size);
     return size;
   }
 
@@ -41,10 +46,33 @@ class ApplicationDraw final : public ConsoleDraw {
     if (vokApplication* app = GetApplication()) app->DrawText(x, y, colour, text, 0, -1);
   }
 
-  CStrW ToWide(const CStr& text) override {
-    CStrW wide;
-    return wide.FromCStr(text, GetEngineCodepage());
+  // The console's characters go into one text batch: a draw per glyph page, not per glyph.
+  // Inside it, each character's conversion and size are worked out once.
+  void BeginText() override {
+    m_cells.Open();
+    if (vokApplication* app = GetApplication()) app->BeginTextBatch();
   }
+
+  void EndText() override {
+    if (vokApplication* app = GetApplication()) app->EndTextBatch();
+    m_cells.Close();
+  }
+
+  CStrW ToWide(const CStr& text) override {
+    if (const CStrW* known = m_cells.FindWide(text)) return *known;
+    CStrW wide;
+    wide.FromCStr(text, GetEngineCodepage());
+    m_cells.StoreWide(text, wide);
+    return wide;
+  }
+
+ private:
+  static const Font* CurrentFont() {
+    GfxServer* gfx = GetGfxServer();
+    return gfx ? gfx->GetCurrentFont() : nullptr;
+  }
+
+  ConsoleCellCache m_cells;
 };
 
 ApplicationDraw g_draw;

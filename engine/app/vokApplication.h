@@ -214,6 +214,15 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   void EndTextState();
   // Triangles drawn (4 per glyph); 0 without a font or text. Bit 0 of flags centres the text.
   int DrawText(float x, float y, uint32_t colour, const CStrW& text, int32_t flags, int32_t font);
+  // A text batch, for many short texts in a row (the console draws one character per call):
+  // from BeginTextBatch to EndTextBatch, DrawText sets no render states of its own and gathers
+  // its glyph quads into the quad batch, drawn whenever the glyph page changes and at the end,
+  // instead of drawing every glyph at once. The text states are set once at the start (a
+  // quad batch in progress is drawn first). The batch opens only with a current font; nothing
+  // but DrawText may draw or change render states inside it.
+  void BeginTextBatch();
+  void EndTextBatch();
+  bool InTextBatch() const { return m_textBatch; }
   bool SelectGdiFont(const CStr& face, float size, int32_t flags, int32_t charSet);
   bool SelectListFont(const CStr& name, float size);
 
@@ -406,6 +415,7 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   rend::VbHandle m_quadTarget = -1;
   void* m_quadVertices = nullptr;
   int32_t m_quadStride = 0;
+  bool m_textBatch = false;
 };
 
 // The application object; null before it is built and after it is gone.

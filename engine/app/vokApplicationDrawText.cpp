@@ -1,6 +1,8 @@
 // vokApplication's immediate text: the render states of 2D text, glyph-by-glyph drawing with
-// a drop shadow, and the helpers that make a font the UI server's current one.
+// a drop shadow (at once, or gathered into the quad batch inside a text batch), and the
+// helpers that make a font the UI server's current one.
 
+#include <array>
 #include <cmath>
 
 #include "core/EngineCfg.h"
@@ -15,14 +17,38 @@ constexpr uint32_t kShadowColour = 0xFF000000u;
 constexpr int32_t kTextCentred = 0x1;
 constexpr int kGlyphVertices = 12;
 
-// A rectangle of the screen with its texture coordinates, written as the two triangles
-// (bottom-left, top-left, bottom-right) and (top-right, bottom-right, top-left).
-void WriteGlyphQuad(ScreenVertex* v, float x0, float y0, float x1, float y1, float z, float rhw, uint32_t colour,
-                    const GlyphTexCoords& tc) {
-  const ScreenVertex bottomLeft{x0, y1, z, rhw, colour, tc.left, tc.bottom};
-  const ScreenVertex topLeft{x0, y0, z, rhw, colour, tc.left, tc.top};
-  const ScreenVertex bottomRight{x1, y1, z, rhw, colour, tc.right, tc.bottom};
-  const ScreenVertex topRight{x1, y0, z, rhw, colour, tc.right, tc.top};
+// One of a glyph's two rectangles on the screen, in pixels.
+struct GlyphRect {
+  float x0, y0, x1, y1;
+  float z, rhw;
+  uint32_t colour;
+};
+
+// A glyph at the pen: its drop shadow first (the glyph is drawn over it), then the glyph.
+// Glyphs sit on whole pixels; the pen itself keeps its fractions.
+struct PlacedGlyph {
+  GlyphTexCoords tc;
+  std::array<GlyphRect, 2> rects;
+};
+
+PlacedGlyph PlaceGlyph(const Font& face, char16_t ch, float x, float y, uint32_t colour) {
+  const CVector2 glyph = face.GetGlyphSize(ch);
+  const float a = face.GetAbc(ch).a;
+  const float drop = 0.1f * glyph.y;
+  const float px = std::trunc(x) - 0.5f;
+  const float py = std::trunc(y) - 0.5f;
+  return PlacedGlyph{face.GetGlyphTexCoords(ch),
+                     {GlyphRect{px + a, py + drop, px + glyph.x + a, py + glyph.y + drop, 0.9f, 1.0f, kShadowColour},
+                      GlyphRect{px, py, px + glyph.x, py + glyph.y, 0.8f, 0.9f, colour}}};
+}
+
+// A rectangle with its texture coordinates, written as the two triangles (bottom-left,
+// top-left, bottom-right) and (top-right, bottom-right, top-left).
+void WriteGlyphTriangles(ScreenVertex* v, const GlyphRect& r, const GlyphTexCoords& tc) {
+  const ScreenVertex bottomLeft{r.x0, r.y1, r.z, r.rhw, r.colour, tc.left, tc.bottom};
+  const ScreenVertex topLeft{r.x0, r.y0, r.z, r.rhw, r.colour, tc.left, tc.top};
+  const ScreenVertex bottomRight{r.x1, r.y1, r.z, r.rhw, r.colour, tc.right, tc.bottom};
+  const ScreenVertex topRight{r.x1, r.y0, r.z, r.rhw, r.colour, tc.right, tc.top};
   v[0] = bottomLeft;
   v[1] = topLeft;
   v[2] = bottomRight;
@@ -50,6 +76,41 @@ Font* SelectTextFont(const vokApplication& app, const CStrW& text, int32_t handl
   if (handle == -1) return gfx->GetCurrentFont();
   if (!gfx->SetFont(handle)) return nullptr;
   return gfx->GetFont(handle);
+}
+
+// The glyph's page becomes the bound text texture when it is another one. onChange runs
+// first: a batch draws what it gathered on the old page.
+template <class OnChange>
+void BindGlyphPage(IRenderer& renderer, GfxServer& gfx, const Font& face, const GlyphTexCoords& tc,
+                   OnChange onChange) {
+  const rend::TexHandle page = PageTexture(face, tc.page);
+  if (page < 0 || page == gfx.GetTextTexture()) return;
+  onChange();
+  renderer.SetTexture(0, page, -1.0);
+  gfx.SetTextTexture(page);
+}
+
+// Both rectangles into one locked range, drawn with one call; false when the lock fails.
+bool DrawGlyphAtOnce(IRenderer& renderer, rend::VbHandle vb, GfxServer& gfx, const Font& face,
+                     const PlacedGlyph& glyph) {
+  int start = 0;
+  auto* v = static_cast<ScreenVertex*>(renderer.LockVbStreaming(vb, kGlyphVertices, start, nullptr));
+  if (!v) return false;
+  WriteGlyphTriangles(v, glyph.rects[0], glyph.tc);
+  WriteGlyphTriangles(v + kGlyphVertices / 2, glyph.rects[1], glyph.tc);
+  renderer.UnlockVb(vb);
+  BindGlyphPage(renderer, gfx, face, glyph.tc, [] {});
+  renderer.DrawPrimitive(rend::PT_TRIANGLELIST, static_cast<unsigned>(start), 4);
+  return true;
+}
+
+// Both rectangles as quads of the batch, which is drawn first when the page changes.
+void GatherGlyph(vokApplication& app, GfxServer& gfx, const Font& face, const PlacedGlyph& glyph) {
+  BindGlyphPage(*app.GetRenderer(), gfx, face, glyph.tc, [&] { app.FlushQuads(); });
+  for (const GlyphRect& r : glyph.rects) {
+    WriteScreenQuad(app.AllocScreenQuad(), r.x0, r.y0, r.x1, r.y1, r.z, r.rhw, r.colour, glyph.tc.left, glyph.tc.top,
+                    glyph.tc.right, glyph.tc.bottom);
+  }
 }
 
 }  // namespace
@@ -90,9 +151,11 @@ int vokApplication::DrawText(float x, float y, uint32_t colour, const CStrW& tex
     x -= size.x * 0.5f;
     y -= size.y * 0.5f;
   }
-  BeginTextState();
   const rend::VbHandle vb = m_streamVbs[STREAM_SCREEN];
-  m_renderer->SetToStream0(vb);
+  if (!m_textBatch) {
+    BeginTextState();
+    m_renderer->SetToStream0(vb);
+  }
   const float startX = x;
   int triangles = 0;
   for (const char16_t* p = text.c_str(); *p; ++p) {
@@ -103,31 +166,35 @@ int vokApplication::DrawText(float x, float y, uint32_t colour, const CStrW& tex
       continue;
     }
     if (ch < 32) continue;
-    const CVector2 glyph = face->GetGlyphSize(ch);
-    const float a = face->GetAbc(ch).a;
-    const GlyphTexCoords tc = face->GetGlyphTexCoords(ch);
-    const float shadowDrop = 0.1f * glyph.y;
-    // Glyphs sit on whole pixels; the pen itself keeps its fractions.
-    const float px = std::trunc(x) - 0.5f;
-    const float py = std::trunc(y) - 0.5f;
-    int start = 0;
-    auto* v = static_cast<ScreenVertex*>(m_renderer->LockVbStreaming(vb, kGlyphVertices, start, nullptr));
-    if (!v) break;
-    WriteGlyphQuad(v, px + a, py + shadowDrop, px + glyph.x + a, py + glyph.y + shadowDrop, 0.9f, 1.0f, kShadowColour,
-                   tc);
-    WriteGlyphQuad(v + 6, px, py, px + glyph.x, py + glyph.y, 0.8f, 0.9f, colour, tc);
-    m_renderer->UnlockVb(vb);
-    const rend::TexHandle page = PageTexture(*face, tc.page);
-    if (page >= 0 && page != gfx->GetTextTexture()) {
-      m_renderer->SetTexture(0, page, -1.0);
-      gfx->SetTextTexture(page);
+    const PlacedGlyph glyph = PlaceGlyph(*face, ch, x, y, colour);
+    if (m_textBatch) {
+      GatherGlyph(*this, *gfx, *face, glyph);
+    } else if (!DrawGlyphAtOnce(*m_renderer, vb, *gfx, *face, glyph)) {
+      break;
     }
-    m_renderer->DrawPrimitive(rend::PT_TRIANGLELIST, static_cast<unsigned>(start), 4);
     x += face->GetCharWidth(ch);
     triangles += 4;
   }
-  EndTextState();
+  if (!m_textBatch) EndTextState();
   return triangles;
+}
+
+// The batch's render states are the text states; a quad batch in progress was gathered for
+// the states before, so it is drawn first.
+void vokApplication::BeginTextBatch() {
+  GfxServer* gfx = GetGfxServer();
+  if (m_textBatch || !m_renderer || !gfx || !gfx->GetCurrentFont()) return;
+  FlushQuads();
+  BeginTextState();
+  BeginQuads(true);
+  m_textBatch = true;
+}
+
+void vokApplication::EndTextBatch() {
+  if (!m_textBatch) return;
+  FlushQuads();
+  m_textBatch = false;
+  EndTextState();
 }
 
 bool vokApplication::SelectGdiFont(const CStr& face, float size, int32_t flags, int32_t charSet) {

@@ -76,10 +76,8 @@ bool CutQuad(GlyphQuad& quad, const Edges& clip) {
 }
 
 void WriteQuad(ScreenVertex* v, const GlyphQuad& q, uint32_t colour) {
-  v[0] = ScreenVertex{q.pos.left, q.pos.top, kGlyphDepth, kGlyphRhw, colour, q.tex.left, q.tex.top};
-  v[1] = ScreenVertex{q.pos.right, q.pos.top, kGlyphDepth, kGlyphRhw, colour, q.tex.right, q.tex.top};
-  v[2] = ScreenVertex{q.pos.right, q.pos.bottom, kGlyphDepth, kGlyphRhw, colour, q.tex.right, q.tex.bottom};
-  v[3] = ScreenVertex{q.pos.left, q.pos.bottom, kGlyphDepth, kGlyphRhw, colour, q.tex.left, q.tex.bottom};
+  WriteScreenQuad(v, q.pos.left, q.pos.top, q.pos.right, q.pos.bottom, kGlyphDepth, kGlyphRhw, colour, q.tex.left,
+                  q.tex.top, q.tex.right, q.tex.bottom);
 }
 
 rend::TexHandle PageTexture(const Font& font, int32_t page) {

@@ -1,6 +1,7 @@
 // vokConsole's drawing: the open panel with its lines and input line, and the overlay of the
 // newest lines while the console is closed. Everything goes through the application's
-// drawing seam; text is drawn one character per fixed-width cell.
+// drawing seam; text is drawn one character per fixed-width cell, all of a frame's texts in
+// one text bracket so that the host can draw them together.
 
 #include <algorithm>
 #include <cstring>
@@ -78,6 +79,8 @@ void vokConsole::DrawPanel(ConsoleDraw& draw, IRenderer& renderer) {
   draw.DrawTexRect(0.0f, bottom - 2.0f, 0.0f, 0.0f, right, bottom, 1.0f, 1.0f, kEdgeColour);
   renderer.PopBlend();
 
+  draw.BeginText();
+
   // The banner ends at the right edge just above the panel's bottom.
   const CVector2 bannerSize = draw.MeasureText(draw.ToWide(CStr(kBanner)));
   const auto bannerLength = static_cast<int32_t>(std::strlen(kBanner));
@@ -102,6 +105,7 @@ void vokConsole::DrawPanel(ConsoleDraw& draw, IRenderer& renderer) {
     y -= cellH;
   }
   DrawInputLine(draw);
+  draw.EndText();
   renderer.PopZbState();
 }
 
@@ -133,11 +137,13 @@ void vokConsole::DrawOverlay(ConsoleDraw& draw, IRenderer& renderer) {
   const int32_t columns = m_text.GetColumns();
   int32_t y = height;
   int32_t drawn = 0;
+  draw.BeginText();
   for (int32_t n = m_text.GetViewLine(); drawn < height / cellH && n >= 0 && current - n < m_text.GetRows();
        --n, ++drawn) {
     y -= cellH;
     if (const char* line = m_text.Line(n)) DrawTextFixed(draw, 3, y, m_text.GetCellWidth(), line, kLineColour, columns);
   }
+  draw.EndText();
   renderer.PopZbState();
 }
 

@@ -1,8 +1,7 @@
 #include "engine/script/NativeCalls.h"
 
-#include <utility>
-
 #include "core/Object.h"
+#include "engine/script/CalledNames.h"
 #include "engine/script/LuaVector.h"
 #include "engine/script/ScriptGlobals.h"
 #include "engine/script/ScriptState.h"
@@ -36,13 +35,37 @@ void AddInput(lua_State* L, funcStack& stack, int index) {
 int PushOutputs(lua_State* L, funcStack& stack, int result) {
   if (result == 0) return 0;
   if (stack.HasLostValues()) luaL_error(L, "a native gives at most %d results", funcStack::MAX_ARGS);
+  // Lua gives a C function LUA_MINSTACK free slots, room for every output.
+  static_assert(funcStack::MAX_ARGS <= LUA_MINSTACK);
   const int count = stack.m_numOutArgs;
-  luaL_checkstack(L, count, "too many results");
   for (int i = 0; i < count; ++i) {
     if (!PushFuncArg(L, stack.NextOut())) lua_pushnil(L);
   }
   return count;
 }
+
+bool PushesWithoutAllocation(const funcArg& arg) {
+  switch (arg.GetType()) {
+    case ARGTYPE_INT:
+    case ARGTYPE_FLOAT:
+    case ARGTYPE_BOOL: return true;
+    case ARGTYPE_OBJECT: {
+      const Object* obj = arg.GetObject();
+      return !obj || obj->m_scriptRef != 0;
+    }
+    default: return false;
+  }
+}
+
+// The count values on top of the stack become outputs, the topmost first, each converted
+// straight into the next output slot; the caller made sure they fit, and drops the values.
+void TakeResults(lua_State* L, int count, funcStack& stack) {
+  for (int i = 1; i <= count; ++i) {
+    if (ToFuncArg(L, -i, stack.m_out[stack.m_numOutArgs])) ++stack.m_numOutArgs;
+  }
+}
+
+CalledNames s_calledNames;
 
 struct CallRequest {
   const char* name;
@@ -62,6 +85,7 @@ int ProtectedCall(lua_State* L) {
     request->code = SCRIPT_NO_SUCH_FUNCTION;
     return 0;
   }
+  s_calledNames.Remember(L, request->name);
   const int inputs = stack.m_numInArgs;
   luaL_checkstack(L, inputs, "too many arguments");
   for (int i = 0; i < inputs; ++i) {
@@ -76,12 +100,54 @@ int ProtectedCall(lua_State* L) {
   if (returned + stack.m_numOutArgs > funcStack::MAX_ARGS) {
     luaL_error(L, "%s gave %d results, at most %d are taken", request->name, returned, funcStack::MAX_ARGS);
   }
-  for (int i = 0; i < returned; ++i) {
-    funcArg arg;
-    if (ToFuncArg(L, -1, arg)) stack.AddOut() = std::move(arg);
-    lua_pop(L, 1);
-  }
+  TakeResults(L, returned, stack);
+  lua_settop(L, base);
   return 0;
+}
+
+// The call needs no protection around its set-up when nothing in it can raise an error or
+// allocate: the name's string is remembered (the function is then one raw read of the
+// globals; their metatable matters only when that read finds nothing, see CallDirectly),
+// every input pushes without allocating (numbers, booleans, objects whose table exists), the
+// stack has room and the results fit the outputs. Only the growth of the stack, failing for
+// want of memory, could still raise, as for any Lua call.
+bool CanCallDirectly(lua_State* L, const funcStack& stack, int32_t results) {
+  if (results < 0 || results > funcStack::MAX_ARGS - stack.m_numOutArgs) return false;
+  const int32_t inputs = stack.m_numInArgs;
+  if (inputs < 0 || inputs > funcStack::MAX_ARGS || stack.m_curInArg != 0) return false;
+  for (int32_t i = 0; i < inputs; ++i) {
+    if (!PushesWithoutAllocation(stack.m_in[i])) return false;
+  }
+  return lua_checkstack(L, inputs + 3) != 0;
+}
+
+// False, with the stack as it was, when the call must take the protected way: the name is
+// not remembered, or the globals have no such field but a metatable that may give one.
+bool CallDirectly(lua_State* L, const char* name, funcStack& stack, int32_t results, int32_t& code) {
+  PushSharedFunction(L, ScriptErrorHandler);
+  if (!s_calledNames.Push(L, name)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 2);
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+      lua_pop(L, 1);
+      return false;
+    }
+    code = SCRIPT_NO_SUCH_FUNCTION;
+    return true;
+  }
+  const int inputs = stack.m_numInArgs;
+  for (int i = 0; i < inputs; ++i) PushFuncArg(L, stack.NextIn());
+  // The handler lies below the function and its inputs; afterwards below the results or
+  // the error.
+  const int status = lua_pcall(L, inputs, results, -(inputs + 2));
+  if (status == 0) TakeResults(L, results, stack);
+  lua_pop(L, status == 0 ? results + 1 : 2);
+  code = StatusToCode(status);
+  return true;
 }
 
 }  // namespace
@@ -116,6 +182,8 @@ int CallGlobalNative(lua_State* L) {
 }
 
 int32_t CallScriptFunction(lua_State* L, const char* name, funcStack& stack, int32_t results) {
+  int32_t code = SCRIPT_SUCCESS;
+  if (CanCallDirectly(L, stack, results) && CallDirectly(L, name, stack, results, code)) return code;
   const int top = lua_gettop(L);
   CallRequest request{name, &stack, results, SCRIPT_SUCCESS};
   PushSharedFunction(L, ScriptErrorHandler);

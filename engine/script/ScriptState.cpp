@@ -17,9 +17,19 @@ struct TagRecord {
   const void* table = nullptr;
 };
 
+// A shared function's registry reference, so that pushing it is one array read of the
+// registry; the references belong to the open state.
+struct SharedFunction {
+  lua_CFunction fn = nullptr;
+  int ref = LUA_NOREF;
+};
+constexpr int kSharedFunctions = 32;
+
 lua_State* s_state = nullptr;
 vokScriptServer* s_server = nullptr;
 TagRecord s_tags[TAG_COUNT];
+SharedFunction s_shared[kSharedFunctions];
+uint32_t s_serial = 0;
 
 }  // namespace
 
@@ -29,7 +39,13 @@ lua_State* State() { return s_state; }
 
 vokScriptServer* CurrentServer() { return s_server; }
 
+uint32_t StateSerial() { return s_serial; }
+
 void SetState(lua_State* L, vokScriptServer* server) {
+  if (L != s_state) {
+    for (SharedFunction& shared : s_shared) shared = SharedFunction();
+    ++s_serial;
+  }
   s_state = L;
   s_server = server;
   if (!L) {
@@ -112,7 +128,11 @@ bool ToObject(lua_State* L, int index, Object** obj) {
   return true;
 }
 
-void PushSharedFunction(lua_State* L, lua_CFunction fn) {
+namespace {
+
+// The registry keyed by the function's address: the fallback once the table of references
+// is full, and for a state that is not the open one.
+void PushKeyedFunction(lua_State* L, lua_CFunction fn) {
   void* key = reinterpret_cast<void*>(fn);
   lua_pushlightuserdata(L, key);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -122,6 +142,29 @@ void PushSharedFunction(lua_State* L, lua_CFunction fn) {
   lua_pushlightuserdata(L, key);
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
+void PushSharedFunction(lua_State* L, lua_CFunction fn) {
+  if (L != s_state) {
+    PushKeyedFunction(L, fn);
+    return;
+  }
+  for (SharedFunction& shared : s_shared) {
+    if (shared.fn == fn) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, shared.ref);
+      return;
+    }
+    if (!shared.fn) {
+      lua_pushcfunction(L, fn);
+      lua_pushvalue(L, -1);
+      shared.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+      shared.fn = fn;
+      return;
+    }
+  }
+  PushKeyedFunction(L, fn);
 }
 
 int32_t StatusToCode(int status) {

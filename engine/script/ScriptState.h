@@ -32,6 +32,9 @@ lua_State* State();
 vokScriptServer* CurrentServer();
 // Called by init after the state is open, and with nulls by Shutdown.
 void SetState(lua_State* L, vokScriptServer* server);
+// Changes whenever a state is opened or closed: a cache of registry references compares it
+// before use (a new state may even have the old one's address).
+uint32_t StateSerial();
 
 // Makes the tag's metatable (protected, no events yet).
 void NewTag(lua_State* L, ScriptTag tag);

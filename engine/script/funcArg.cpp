@@ -7,12 +7,6 @@
 
 namespace {
 
-// True when the value holds what the reader asks for; otherwise the reading is logged.
-bool Holds(bool matches, const char* condition) {
-  if (!matches) vok::script::LogFailedCheck(condition);
-  return matches;
-}
-
 char* CopyText(const char* text) {
   if (!text) return nullptr;
   const std::size_t size = std::strlen(text) + 1;
@@ -54,77 +48,26 @@ void funcArg::TakeFrom(funcArg& other) {
   if (other.m_type == ARGTYPE_STRING) other.m_s = nullptr;
 }
 
-void funcArg::SetInt(int32_t value) {
-  Clear();
-  m_type = ARGTYPE_INT;
-  m_i = value;
-}
-
-void funcArg::SetFloat(float value) {
-  Clear();
-  m_type = ARGTYPE_FLOAT;
-  m_f = value;
-}
-
-void funcArg::SetBool(bool value) {
-  Clear();
-  m_type = ARGTYPE_BOOL;
-  m_b = value;
-}
-
 void funcArg::SetString(const char* text) {
   char* copy = CopyText(text);
-  Clear();
-  m_type = ARGTYPE_STRING;
+  Become(ARGTYPE_STRING);
   m_s = copy;
 }
 
 void funcArg::SetVector(const CVector& value) {
-  Clear();
-  m_type = ARGTYPE_VECTOR;
+  Become(ARGTYPE_VECTOR);
   m_v[0] = value.x;
   m_v[1] = value.y;
   m_v[2] = value.z;
 }
 
-void funcArg::SetObject(Object* value) {
-  Clear();
-  m_type = ARGTYPE_OBJECT;
-  m_o = value;
-}
-
-int32_t funcArg::GetInt() const {
-  return Holds(m_type == ARGTYPE_INT, "m_type == ARGTYPE_INT") ? m_i : 0;
-}
-
-float funcArg::GetFloat() const {
-  if (!Holds(m_type == ARGTYPE_FLOAT || m_type == ARGTYPE_INT, "m_type == ARGTYPE_FLOAT || m_type == ARGTYPE_INT")) {
-    return 0.0f;
-  }
-  return m_type == ARGTYPE_FLOAT ? m_f : static_cast<float>(m_i);
-}
-
-bool funcArg::GetBool() const {
-  if (!Holds(m_type == ARGTYPE_BOOL || m_type == ARGTYPE_OBJECT, "m_type == ARGTYPE_BOOL || m_type == ARGTYPE_OBJECT")) {
-    return false;
-  }
-  return m_type == ARGTYPE_BOOL ? m_b : m_o != nullptr;
-}
-
-const char* funcArg::GetString() const {
-  return Holds(m_type == ARGTYPE_STRING, "m_type == ARGTYPE_STRING") ? m_s : nullptr;
-}
-
 CVector funcArg::GetVector() const {
-  return Holds(m_type == ARGTYPE_VECTOR, "m_type == ARGTYPE_VECTOR") ? CVector(m_v[0], m_v[1], m_v[2]) : CVector();
+  if (m_type == ARGTYPE_VECTOR) return CVector(m_v[0], m_v[1], m_v[2]);
+  Mismatch("m_type == ARGTYPE_VECTOR");
+  return CVector();
 }
 
-Object* funcArg::GetObject() const {
-  const bool readable = m_type == ARGTYPE_OBJECT || (m_type == ARGTYPE_BOOL && !m_b);
-  return Holds(readable, "m_type == ARGTYPE_OBJECT || (m_type == ARGTYPE_BOOL && !m_b)") && m_type == ARGTYPE_OBJECT
-             ? m_o
-             : nullptr;
-}
+void funcArg::Mismatch(const char* condition) { vok::script::LogFailedCheck(condition); }
 
 void funcArg::FreeString() {
   if (m_type != ARGTYPE_STRING) return;
@@ -132,8 +75,3 @@ void funcArg::FreeString() {
   m_s = nullptr;
 }
 
-void funcArg::Clear() {
-  FreeString();
-  m_type = ARGTYPE_NONE;
-  m_v[0] = m_v[1] = m_v[2] = 0.0f;
-}

@@ -204,7 +204,10 @@ int32_t vokScriptServer::RunString(const char* text, const char* chunkName) {
 int32_t vokScriptServer::CallFunction(const char* name, funcStack& stack, int32_t results) {
   if (!m_initialised) return SCRIPT_NOT_INITIALISED;
   if (!name) return SCRIPT_NO_SUCH_FUNCTION;
-  GetLastScriptError().file = name;
+  // Engine code calls the same functions over and over: the text is copied only when it
+  // changes.
+  CStr& file = GetLastScriptError().file;
+  if (std::strcmp(file.c_str(), name) != 0) file = name;
   return CallScriptFunction(State(), name, stack, results);
 }
 

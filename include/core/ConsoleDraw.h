@@ -27,6 +27,11 @@ class ConsoleDraw {
   virtual CVector2 MeasureText(const CStrW& text) = 0;
   // Draws a text in the current font at (x, y).
   virtual void DrawText(float x, float y, uint32_t colour, const CStrW& text) = 0;
+  // Bracket the console's texts, which come one character per call: the host may gather
+  // what DrawText draws in between and put it on the screen by EndText. Inside a bracket the
+  // console changes no render state and draws nothing but texts.
+  virtual void BeginText() = 0;
+  virtual void EndText() = 0;
   // Narrow engine text in the application's code page.
   virtual CStrW ToWide(const CStr& text) = 0;
 

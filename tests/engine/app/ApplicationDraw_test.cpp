@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -340,6 +341,104 @@ TEST(ApplicationText, LineFeedReturnsThePenAndCentringUsesPixels) {
   // The measure is in UI units, two pixels each here.
   EXPECT_FLOAT_EQ(first.topLeft.x, std::trunc(300.0f - size.x * MarkupWorld::kPixelsPerUnit * 0.5f) - 0.5f);
   EXPECT_FLOAT_EQ(first.topLeft.y, std::trunc(400.0f - size.y * MarkupWorld::kPixelsPerUnit * 0.5f) - 0.5f);
+}
+
+// A glyph rectangle as DrawText drew it, at once or in a batch.
+struct TextRect {
+  float x0, y0, x1, y1;
+  float u0, v0, u1, v1;
+  float z, rhw;
+  uint32_t colour;
+  rend::TexHandle texture;
+};
+
+void ExpectSameRects(const std::vector<TextRect>& got, const std::vector<TextRect>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TextRect& g = got[i];
+    const TextRect& w = want[i];
+    EXPECT_EQ(std::vector<float>({g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.z, g.rhw}),
+              std::vector<float>({w.x0, w.y0, w.x1, w.y1, w.u0, w.v0, w.u1, w.v1, w.z, w.rhw}));
+    EXPECT_EQ(g.colour, w.colour);
+    EXPECT_EQ(g.texture, w.texture);
+  }
+}
+
+TextRect RectOf(const ScreenVertex& topLeft, const ScreenVertex& bottomRight, rend::TexHandle texture) {
+  return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, topLeft.u, topLeft.v, bottomRight.u,
+          bottomRight.v, topLeft.z, topLeft.rhw, topLeft.colour, texture};
+}
+
+// The shadow and glyph rectangles of the characters DrawText drew at once, each with the
+// page its draw call used.
+std::vector<TextRect> DrawnAtOnce(const MarkupWorld& world) {
+  std::vector<TextRect> rects;
+  rend::TexHandle bound = -1;
+  size_t write = 0;
+  for (const FakeRenderer::Call& call : world.fake.Calls()) {
+    if (call.name == "SetTexture") testing_support::StageZeroTexture(call, bound);
+    if (call.name != "DrawPrimitive") continue;
+    GlyphQuad shadow{};
+    GlyphQuad glyph{};
+    SplitGlyph(world.fake.VbWrites().at(write++), shadow, glyph);
+    rects.push_back(RectOf(shadow.topLeft, shadow.bottomRight, bound));
+    rects.push_back(RectOf(glyph.topLeft, glyph.bottomRight, bound));
+  }
+  return rects;
+}
+
+// The batch's quads (top-left, top-right, bottom-right, bottom-left), each with the page of
+// the indexed draw that drew it, from the write numbered write on; how many quads each draw
+// drew goes to quadsPerDraw.
+std::vector<TextRect> DrawnInBatches(const MarkupWorld& world, size_t write, std::vector<int>& quadsPerDraw) {
+  std::vector<TextRect> rects;
+  rend::TexHandle bound = -1;
+  for (const FakeRenderer::Call& call : world.fake.Calls()) {
+    if (call.name == "SetTexture") testing_support::StageZeroTexture(call, bound);
+    if (call.name != "DrawIndexedPrimitive") continue;
+    const std::vector<std::array<ScreenVertex, 4>> quads =
+        testing_support::QuadsOfWrite(world.fake.VbWrites().at(write++));
+    quadsPerDraw.push_back(static_cast<int>(quads.size()));
+    for (const std::array<ScreenVertex, 4>& q : quads) {
+      EXPECT_EQ(q[1].y, q[0].y);
+      EXPECT_EQ(q[3].x, q[0].x);
+      rects.push_back(RectOf(q[0], q[2], bound));
+    }
+  }
+  return rects;
+}
+
+// Inside a text batch DrawText puts the same rectangles on the screen as it draws at once,
+// in the same order, but with one draw per glyph page and the text states set once.
+TEST(ApplicationText, TextBatchDrawsWhatDrawTextDrawsAtOnceWithOneDrawPerPage) {
+  // Lower case on page 0, upper case on page 1; the pen keeps its fractions.
+  const CStrW texts[] = {CStrW(u"ab"), CStrW(u"AB"), CStrW(u"c")};
+  const float xs[] = {10.7f, 31.2f, 60.5f};
+  MarkupWorld world;
+  for (int i = 0; i < 3; ++i) world.app.DrawText(xs[i], 20.2f, 0xFF000000u + static_cast<uint32_t>(i), texts[i], 0, -1);
+  const std::vector<TextRect> atOnce = DrawnAtOnce(world);
+  ASSERT_EQ(atOnce.size(), 10u);
+
+  world.ClearCalls();
+  const size_t firstWrite = world.fake.VbWrites().size();
+  world.app.BeginTextBatch();
+  EXPECT_TRUE(world.app.InTextBatch());
+  int triangles = 0;
+  for (int i = 0; i < 3; ++i) {
+    triangles += world.app.DrawText(xs[i], 20.2f, 0xFF000000u + static_cast<uint32_t>(i), texts[i], 0, -1);
+  }
+  world.app.EndTextBatch();
+  EXPECT_FALSE(world.app.InTextBatch());
+  EXPECT_EQ(triangles, 20) << "the same count as drawn at once";
+  std::vector<int> quadsPerDraw;
+  ExpectSameRects(DrawnInBatches(world, firstWrite, quadsPerDraw), atOnce);
+  EXPECT_EQ(quadsPerDraw, (std::vector<int>{4, 4, 2})) << "a draw for each run of one page";
+  EXPECT_EQ(world.fake.Count("DrawPrimitive"), 0);
+  EXPECT_EQ(world.fake.Count("PushBlend"), 1) << "the text states once for the batch";
+  EXPECT_EQ(world.fake.Count("PushCull"), 1);
+  EXPECT_EQ(world.fake.StackDepth("Blend"), 0);
+  EXPECT_EQ(world.fake.StackDepth("Cull"), 0);
 }
 
 }  // namespace

@@ -35,13 +35,28 @@ class RecordingDraw final : public ConsoleDraw {
     return true;
   }
   void DrawTexRect(float x0, float y0, float, float, float x1, float y1, float, float, uint32_t colour) override {
+    if (inText) ++drawnInsideBracket;
     rects.push_back({x0, y0, x1, y1, colour});
   }
   CVector2 MeasureText(const CStrW& text) override { return CVector2(6.0f * static_cast<float>(text.length()), 12.0f); }
   void DrawText(float x, float y, uint32_t colour, const CStrW& text) override {
+    if (!inText) ++textsOutsideBracket;
     std::string narrow;
     for (int i = 0; i < text.length(); ++i) narrow += static_cast<char>(text[i]);
     texts.push_back({x, y, colour, narrow});
+  }
+  // The host may hold texts back until the bracket ends: the console changes no render state
+  // and draws no rectangle inside one.
+  void BeginText() override {
+    if (inText) ++nestedBrackets;
+    inText = true;
+    ++brackets;
+    renderCallsAtBegin = renderer.Calls().size();
+  }
+  void EndText() override {
+    if (!inText) ++nestedBrackets;
+    inText = false;
+    if (renderer.Calls().size() != renderCallsAtBegin) ++stateChangesInsideBracket;
   }
   CStrW ToWide(const CStr& text) override {
     std::u16string wide(text.c_str(), text.c_str() + text.length());
@@ -68,12 +83,20 @@ class RecordingDraw final : public ConsoleDraw {
     rects.clear();
     texts.clear();
     renderer.ClearCalls();
+    brackets = 0;
   }
 
   FakeRenderer renderer;
   std::vector<std::string> fonts;
   std::vector<Rect> rects;
   std::vector<Text> texts;
+  bool inText = false;
+  size_t renderCallsAtBegin = 0;
+  int brackets = 0;
+  int nestedBrackets = 0;
+  int textsOutsideBracket = 0;
+  int drawnInsideBracket = 0;
+  int stateChangesInsideBracket = 0;
 };
 
 constexpr uint32_t kLine = 0xFFA0A0A0u;
@@ -217,6 +240,35 @@ TEST_F(ConsoleDrawTest, ClosedConsoleWithTheOverlayShowsTheNewestLinesAlone) {
   EXPECT_EQ(m_draw.Row(-14.0f, kLine), "");
   EXPECT_EQ(m_draw.Drawn("7")[0].x, CellX(3, 4));
   EXPECT_EQ(m_draw.renderer.StackDepth("ZbState"), 0);
+}
+
+// Every text of a frame lies in one text bracket, inside which the console neither changes a
+// render state nor draws a rectangle: the host may draw the bracket's glyphs all at its end.
+TEST_F(ConsoleDrawTest, EveryTextOfAFrameIsInOneBracketFreeOfStateChanges) {
+  for (int i = 0; i < 30; ++i) Console().Print("line" + CStr(i) + "\n");
+  for (char c : std::string("typed")) Console().OnKey(c);
+  struct Case {
+    const char* name;
+    bool scrolled;
+    bool overlay;
+  };
+  for (const Case& c : {Case{"open", false, false}, Case{"scrolled back", true, false}, Case{"overlay", false, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.scrolled) Console().OnKey(vokConsole::CONKEY_PAGEUP);
+    if (c.overlay) {
+      Console().ExecuteLine("/conDebug on");
+      Console().Show(false);
+    }
+    m_draw.Clear();
+    Console().Draw();
+    EXPECT_FALSE(m_draw.texts.empty());
+    EXPECT_EQ(m_draw.brackets, 1);
+    EXPECT_FALSE(m_draw.inText) << "the bracket is closed";
+    EXPECT_EQ(m_draw.nestedBrackets, 0);
+    EXPECT_EQ(m_draw.textsOutsideBracket, 0);
+    EXPECT_EQ(m_draw.drawnInsideBracket, 0);
+    EXPECT_EQ(m_draw.stateChangesInsideBracket, 0);
+  }
 }
 
 }  // namespace

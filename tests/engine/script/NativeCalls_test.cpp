@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ScriptTestSupport.h"
+#include "engine/script/ScriptState.h"
 #include "core/Kernel.h"
 #include "script/ScriptContext.h"
 #include "script/funcStack.h"
@@ -215,6 +216,93 @@ TEST_F(NativeCallTest, ErrorsRaisedByGlobalsMetatablesStayInsideTheCall) {
   funcStack stack;
   EXPECT_EQ(m_server->CallFunction("Missing", stack, 0), SCRIPT_RUNTIME_ERROR);
   EXPECT_EQ(m_server->RegisterNative(Record, "Late", "", "", ""), SCRIPT_SUCCESS);
+}
+
+// Engine code calls the same functions over and over, and the later calls take a shorter way
+// than the first: every call of a row behaves as the first one did, and leaves the Lua stack
+// as it was. A row that changes the function before its third call expects its code and
+// result from that call on; the calls before it give 1.
+TEST_F(NativeCallTest, RepeatedCallsBehaveAsTheFirst) {
+  struct Case {
+    const char* name;
+    const char* script;       // run once before the calls
+    const char* between;      // run between the calls, when not null
+    const char* function;
+    bool objectInput;         // the published object as the one input, else the numbers 1 and 2
+    int32_t code;
+    const char* result;       // the one result, as text ("object" for the published object)
+  };
+  const Case cases[] = {
+      {"numbers", "function Add(a, b) return a + b end", nullptr, "Add", false, SCRIPT_SUCCESS, "3"},
+      {"error", "function Fails(a)\n  error('bad ' .. a)\nend", nullptr, "Fails", false, SCRIPT_RUNTIME_ERROR,
+       nullptr},
+      {"replaced", "function Which() return 1 end", "function Which() return 2 end", "Which", false,
+       SCRIPT_SUCCESS, "2"},
+      {"removed", "function Gone() return 1 end", "Gone = nil", "Gone", false, SCRIPT_NO_SUCH_FUNCTION, nullptr},
+      {"from the globals' metatable",
+       "setmetatable(_G, { __index = function(t, k) if k == 'Twice' then return function(a) return a * 2 end end "
+       "end })",
+       nullptr, "Twice", false, SCRIPT_SUCCESS, "2"},
+      {"object", "thing = GET_GLOBAL_OBJECT('thing')\nfunction Same(o) return o == thing and o end", nullptr, "Same",
+       true, SCRIPT_SUCCESS, "object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run(c.script), SCRIPT_SUCCESS);
+    lua_State* L = vok::script::State();
+    const int top = lua_gettop(L);
+    for (int call = 0; call < 3; ++call) {
+      SCOPED_TRACE(call);
+      if (call == 2 && c.between) {
+        ASSERT_EQ(Run(c.between), SCRIPT_SUCCESS);
+      }
+      const bool changed = !c.between || call == 2;
+      const int32_t code = changed ? c.code : SCRIPT_SUCCESS;
+      const char* result = changed ? c.result : "1";
+      funcStack stack;
+      if (c.objectInput) {
+        stack.AddIn().SetObject(m_object);
+      } else {
+        stack.AddIn().SetFloat(1.0f);
+        stack.AddIn().SetFloat(2.0f);
+      }
+      ASSERT_EQ(m_server->CallFunction(c.function, stack, 1), code);
+      EXPECT_EQ(lua_gettop(L), top);
+      EXPECT_STREQ(GetLastScriptError().file.c_str(), c.function);
+      if (code == SCRIPT_RUNTIME_ERROR) {
+        const std::string report = Report(code);
+        EXPECT_EQ(report.rfind("(Fails/ @ 2): run-time script error\n", 0), 0u) << report;
+        EXPECT_NE(report.find("bad 1"), std::string::npos) << report;
+      }
+      if (!result) {
+        EXPECT_EQ(stack.m_numOutArgs, 0);
+        continue;
+      }
+      ASSERT_EQ(stack.m_numOutArgs, 1);
+      if (std::string(result) == "object") {
+        EXPECT_EQ(stack.NextOut().GetObject(), m_object);
+      } else {
+        EXPECT_FLOAT_EQ(stack.NextOut().GetFloat(), std::stof(result));
+      }
+    }
+  }
+}
+
+// A new state after a shutdown knows none of the names the old one was called with.
+TEST_F(NativeCallTest, ANewStateCallsItsOwnFunctions) {
+  for (int value = 1; value <= 3; ++value) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(Run("function Value() return " + std::to_string(value) + " end"), SCRIPT_SUCCESS);
+    for (int call = 0; call < 2; ++call) {
+      funcStack stack;
+      ASSERT_EQ(m_server->CallFunction("Value", stack, 1), SCRIPT_SUCCESS);
+      EXPECT_FLOAT_EQ(stack.NextOut().GetFloat(), static_cast<float>(value));
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 // Scripts decide what a native reads: a mismatch is a log line, never an assertion.

@@ -1,0 +1,44 @@
+#include "engine/script/CalledNames.h"
+
+#include <cstring>
+
+#include "engine/script/ScriptState.h"
+
+namespace vok::script {
+
+bool CalledNames::Push(lua_State* L, const char* name) {
+  Follow(L);
+  const Entry* entry = Find(name);
+  if (!entry) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, entry->ref);
+  return true;
+}
+
+void CalledNames::Remember(lua_State* L, const char* name) {
+  Follow(L);
+  if (Find(name)) return;
+  Entry& entry = m_entries[m_next];
+  m_next = (m_next + 1) % kEntries;
+  luaL_unref(L, LUA_REGISTRYINDEX, entry.ref);
+  entry.ref = LUA_NOREF;
+  lua_pushstring(L, name);
+  entry.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  entry.text = name;
+}
+
+void CalledNames::Follow(lua_State* L) {
+  if (L == m_state && StateSerial() == m_serial) return;
+  for (Entry& entry : m_entries) entry = Entry();
+  m_next = 0;
+  m_state = L;
+  m_serial = StateSerial();
+}
+
+const CalledNames::Entry* CalledNames::Find(const char* name) const {
+  for (const Entry& entry : m_entries) {
+    if (entry.ref != LUA_NOREF && std::strcmp(entry.text.c_str(), name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace vok::script
