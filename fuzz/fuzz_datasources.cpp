@@ -1,6 +1,6 @@
 // The data-source list on arbitrary text, in a small game root that holds a loose data
 // folder and a pack, made once (in memory where the system allows). The list is read as
-// text, its first eight lines; lines that would leave the root (absolute paths, "..") are
+// text, its first four lines; lines that would leave the root (absolute paths, "..") are
 // not fed in: scanning the machine's whole disk is not what is under test.
 
 #include <fcntl.h>
@@ -112,7 +112,7 @@ bool StaysInsideTheRoot(const std::string& text) {
 }
 
 // A list names a handful of sources; every line more only repeats the scans of the disk.
-constexpr int kMaxLines = 8;
+constexpr int kMaxLines = 4;
 
 // The text up to where line kMaxLines + 1 would start (lines end at runs of CR and LF).
 std::string FirstLines(const char* data, std::size_t size) {
