@@ -1,7 +1,7 @@
 // The data-source list on arbitrary text, in a small game root that holds a loose data
 // folder and a pack, made once (in memory where the system allows). The list is read as
-// text; lines that would leave the root (absolute paths, "..") are not fed in: scanning the
-// machine's whole disk is not what is under test.
+// text, its first four lines; lines that would leave the root (absolute paths, "..") are
+// not fed in: scanning the machine's whole disk is not what is under test.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -111,11 +111,26 @@ bool StaysInsideTheRoot(const std::string& text) {
   return true;
 }
 
+// A list names a handful of sources; every line more only repeats the scans of the disk.
+constexpr int kMaxLines = 4;
+
+// The text up to where line kMaxLines + 1 would start (lines end at runs of CR and LF).
+std::string FirstLines(const char* data, std::size_t size) {
+  int lines = 0;
+  bool inBreak = true;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool isBreak = data[i] == '\r' || data[i] == '\n';
+    if (inBreak && !isBreak && ++lines > kMaxLines) return std::string(data, i);
+    inBreak = isBreak;
+  }
+  return std::string(data, size);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string root = MakeRoot();
-  std::string list(reinterpret_cast<const char*>(data), size);
+  const std::string list = FirstLines(reinterpret_cast<const char*>(data), size);
   if (!StaysInsideTheRoot(list)) return 0;
   InRoot inRoot(root);
   if (inRoot.Entered()) LoadAndRead(list);

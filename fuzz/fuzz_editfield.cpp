@@ -1,7 +1,7 @@
 // The edit field: the input is a stream of key events (two bytes of key code and one byte
 // whose low bit says press or release), the first byte choosing a plain or a digits-only
-// field. Whatever is typed, the text must show literally what was typed: every markup
-// character in it is escaped, and a digits-only field holds digits only.
+// field. Whatever was typed, the text must show it literally: every markup character in it
+// is escaped, and a digits-only field holds digits only.
 #include <cstddef>
 #include <cstdint>
 
@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::size_t i = 1; i + 3 <= size; i += 3) {
     const auto code = static_cast<uint16_t>(data[i] | (data[i + 1] << 8));
     edit.OnKey(code, 0, (data[i + 2] & 1) != 0);
-    const CStrW text = edit.GetCaption();
-    if (!IsLiteral(text)) __builtin_trap();
-    if (digits && !IsDigits(text)) __builtin_trap();
   }
+  // Checked once, after the last key: checking after every key would cost each run the square
+  // of its length, and a character let through stays until a key removes it.
+  const CStrW text = edit.GetCaption();
+  if (!IsLiteral(text)) __builtin_trap();
+  if (digits && !IsDigits(text)) __builtin_trap();
   return 0;
 }

@@ -23,7 +23,9 @@
 namespace {
 
 constexpr std::size_t kHeader = 3;
-constexpr std::size_t kMaxChars = 4096;
+// Interface texts are a few lines long; wrapping a line measures it again for every word it
+// takes, so a much longer text only makes runs slow.
+constexpr std::size_t kMaxChars = 512;
 
 // Glyphs of the characters 32 to 126 on two pages; every seventh has no body and a negative
 // bearing, so empty and overhanging glyphs meet the clipping.

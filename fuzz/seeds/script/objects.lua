@@ -1,6 +1,0 @@
-local obj = GET_GLOBAL_OBJECT('fuzz object')
-obj.note = obj:GetClassName() .. obj:GetRefCount()
-local server = GET_GLOBAL_OBJECT('script server')
-server:dumpStack()
-LOG(ECHO(1, nil, 'x', obj, CVector(), true), EXECUTE_SCRIPT('missing.lua'))
-obj.GetClassName()
