@@ -1,12 +1,15 @@
 #include "engine/ui/TCharDictionary.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/codepage/CodePageInfo.h"
 
 namespace {
@@ -26,10 +29,19 @@ char16_t ByteToChar(plat::CodePage page, char byte) {
   return static_cast<char16_t>(static_cast<unsigned char>(byte));
 }
 
+// Converting the 224 bytes one by one is slow and the result depends on the ANSI page
+// alone: the table is made again only when the page has changed since it was last made.
 CStrW DefaultChars() {
-  char16_t chars[kLastCode - kFirstCode + 2] = {};
-  for (int code = kFirstCode; code <= kLastCode; ++code) {
-    chars[code - kFirstCode] = ByteToChar(plat::CP_ACP, static_cast<char>(code));
+  static std::mutex lock;
+  static char page[64] = "";
+  static char16_t chars[kLastCode - kFirstCode + 2] = {};
+  const std::lock_guard<std::mutex> hold(lock);
+  const char* current = plat::GetAnsiCodePageName();
+  if (std::strcmp(page, current) != 0) {
+    for (int code = kFirstCode; code <= kLastCode; ++code) {
+      chars[code - kFirstCode] = ByteToChar(plat::CP_ACP, static_cast<char>(code));
+    }
+    std::snprintf(page, sizeof(page), "%s", current);
   }
   return CStrW(chars);
 }

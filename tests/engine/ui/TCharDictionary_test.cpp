@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/CodePage.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -47,6 +48,17 @@ TEST(TCharDictionaryTest, StartsWithTheAnsiBytes) {
   EXPECT_EQ(dictionary.GetCharSet(), CStr("ANSI_CHARSET"));
   EXPECT_EQ(dictionary.GetCodePage(), CStr("CP_ACP"));
   EXPECT_TRUE(dictionary.GetPath().empty());
+}
+
+TEST(TCharDictionaryTest, ANewDictionaryFollowsTheAnsiPage) {
+  const std::string previous = plat::GetAnsiCodePageName();
+  ASSERT_TRUE(plat::SetAnsiCodePage("1252"));
+  const std::u16string western = Chars(TCharDictionary());
+  ASSERT_TRUE(plat::SetAnsiCodePage("windows-1251"));
+  const std::u16string cyrillic = Chars(TCharDictionary());
+  plat::SetAnsiCodePage(previous.c_str());
+  EXPECT_EQ(western[0xC0 - 32], u'\u00C0');
+  EXPECT_EQ(cyrillic[0xC0 - 32], u'\u0410');
 }
 
 struct LoadCase {
