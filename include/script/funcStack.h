@@ -51,7 +51,7 @@ class funcStack {
   int32_t m_curOutArg = 0;
 
  private:
-  // The assertion failures of the four above, each giving the emptied spare slot.
+  // The logged overruns of the four above, each giving the emptied spare slot.
   funcArg& LoseIn();
   funcArg& LoseOut();
   const funcArg& PastIn();
