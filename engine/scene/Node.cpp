@@ -1,0 +1,3 @@
+#include "engine/scene/Node.h"
+
+Node::~Node() = default;
