@@ -2,12 +2,13 @@
 # make test  - install dependencies, build with ASan and UBSan, run every test
 # make bench - release build, run the Google Benchmark programs
 # make fuzz  - clang build of the libFuzzer targets, each run for a minute
+# make fxart - remake the lens flares and ground sprites of data/ with tools/fxart
 
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DWERROR=$(WERROR)
 
-.PHONY: all deps run test bench fuzz clean
+.PHONY: all deps run test bench fuzz fxart clean
 
 all: test
 
@@ -36,6 +37,10 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DBUILD_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS)
 	bash scripts/fuzz.sh build/fuzz/fuzz
+
+fxart: deps build/test/build.ninja
+	cmake --build build/test --target fxart
+	build/test/bin/fxart data
 
 clean:
 	rm -rf build

@@ -1,0 +1,164 @@
+#include "tools/fxart/FxArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+#include "tools/common/BmpWriter.h"
+#include "tools/common/TgaWriter.h"
+
+namespace fxart {
+
+namespace {
+
+constexpr int kSize = 64;
+constexpr float kPi = 3.14159265358979f;
+
+struct Colour {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 0.0f;
+};
+
+// A texel by its position: u and v from -1 to 1 across the texture, r = |(u, v)|.
+using Shader = std::function<Colour(float u, float v, float r)>;
+
+float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+
+float SmoothStep(float edge0, float edge1, float x) {
+  const float t = Clamp01((x - edge0) / (edge1 - edge0));
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// 1 inside, fading to 0 before the edge, so that clamped textures end in black.
+float EdgeFade(float r) { return 1.0f - SmoothStep(0.85f, 0.98f, r); }
+
+float Band(float r, float centre, float width) {
+  const float x = (r - centre) / width;
+  return std::exp(-x * x);
+}
+
+// Closeness to the segment from (ax, ay) to (bx, by): 1 on it, 0 from width away.
+float Stroke(float u, float v, float ax, float ay, float bx, float by, float width) {
+  const float dx = bx - ax;
+  const float dy = by - ay;
+  const float t = Clamp01(((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy));
+  const float distance = std::hypot(u - (ax + t * dx), v - (ay + t * dy));
+  return Clamp01(1.0f - distance / width);
+}
+
+uint8_t Byte(float value) { return static_cast<uint8_t>(std::lround(Clamp01(value) * 255.0f)); }
+
+std::vector<uint32_t> Paint(const Shader& shader) {
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(kSize * kSize));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / kSize * 2.0f - 1.0f;
+      const Colour c = shader(u, v, std::hypot(u, v));
+      pixels[static_cast<std::size_t>(y * kSize + x)] = static_cast<uint32_t>(Byte(c.a)) << 24 |
+                                                         static_cast<uint32_t>(Byte(c.r)) << 16 |
+                                                         static_cast<uint32_t>(Byte(c.g)) << 8 | Byte(c.b);
+    }
+  }
+  return pixels;
+}
+
+Colour Tinted(float intensity, float r, float g, float b) {
+  return Colour{intensity * r, intensity * g, intensity * b, Clamp01(intensity)};
+}
+
+// Flare 0: the glow around the sun, and the first flare.
+Colour Glow(float, float, float r) {
+  return Tinted((std::exp(-r * r * 5.0f) + 0.15f * (1.0f - r)) * EdgeFade(r), 1.0f, 0.94f, 0.82f);
+}
+
+// Flare 1: a thin bright ring with a faint fill.
+Colour Ring(float, float, float r) {
+  return Tinted((Band(r, 0.72f, 0.07f) + 0.12f * (1.0f - r)) * EdgeFade(r), 0.8f, 0.87f, 1.0f);
+}
+
+// Flare 2: the camera's hexagonal aperture, brighter at its rim.
+Colour Hexagon(float u, float v, float) {
+  const float au = std::fabs(u);
+  const float av = std::fabs(v);
+  const float h = std::max(au * 0.8660254f + av * 0.5f, av);
+  const float inside = 1.0f - SmoothStep(0.72f, 0.78f, h);
+  return Tinted(inside * (0.35f + 0.5f * SmoothStep(0.4f, 0.75f, h)), 1.0f, 0.8f, 0.55f);
+}
+
+// Flare 3: a wide halo whose colour runs from red outside to blue inside.
+Colour Halo(float, float, float r) {
+  const float intensity = Band(r, 0.62f, 0.16f) * EdgeFade(r);
+  const float t = Clamp01((r - 0.45f) / 0.35f);
+  return Colour{intensity * (0.3f + 0.7f * t), intensity * (1.0f - std::fabs(t - 0.5f)),
+                intensity * (1.0f - 0.7f * t), Clamp01(intensity)};
+}
+
+// Flare 4: a small hot dot in a dim glow.
+Colour Dot(float, float, float r) {
+  return Tinted((std::exp(-r * r * 40.0f) + 0.3f * std::exp(-r * r * 4.0f)) * EdgeFade(r), 0.7f, 1.0f, 0.78f);
+}
+
+// Flare 5: the sun disc with eight rays.
+Colour Sun(float u, float v, float r) {
+  const float disc = 1.0f - SmoothStep(0.2f, 0.3f, r);
+  const float rays = std::pow(std::fabs(std::cos(4.0f * std::atan2(v, u))), 30.0f) * Clamp01(1.0f - r);
+  const float corona = 0.5f * std::exp(-r * r * 8.0f);
+  return Tinted((disc + rays + corona) * EdgeFade(r), 1.0f, 0.98f, 0.9f);
+}
+
+// A burnt patch with a ragged edge: darkens the ground it is multiplied onto (white leaves it).
+Colour Scorch(float u, float v, float r) {
+  const float angle = std::atan2(v, u);
+  const float edge = 0.62f + 0.08f * std::sin(5.0f * angle) + 0.05f * std::sin(11.0f * angle + 1.0f);
+  const float burn = 1.0f - SmoothStep(edge - 0.35f, edge + 0.15f, r);
+  const float soot = burn * (0.88f + 0.12f * std::sin(9.0f * angle + 7.0f * r));
+  return Colour{1.0f - soot * 0.84f, 1.0f - soot * 0.88f, 1.0f - soot * 0.9f, Clamp01(soot)};
+}
+
+// Two rings with eight runes between them and a star inside, glowing on black (added).
+Colour Rune(float u, float v, float r) {
+  constexpr float kWidth = 0.035f;
+  float glow = std::max(Band(r, 0.88f, 0.025f), Band(r, 0.7f, 0.02f));
+  for (int k = 0; k < 8; ++k) {
+    const float a = static_cast<float>(k) * kPi / 4.0f + kPi / 8.0f;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    // A rune: a stroke along the radius with a crossbar leaning one way or the other.
+    const float lean = (k % 2 == 0) ? 0.04f : -0.04f;
+    glow = std::max(glow, Stroke(u, v, 0.73f * c, 0.73f * s, 0.85f * c, 0.85f * s, kWidth));
+    glow = std::max(glow, Stroke(u, v, 0.79f * c - (0.05f + lean) * s, 0.79f * s + (0.05f + lean) * c,
+                                 0.79f * c + (0.05f - lean) * s, 0.79f * s - (0.05f - lean) * c, kWidth));
+  }
+  for (int k = 0; k < 5; ++k) {
+    const float a0 = kPi / 2.0f + static_cast<float>(k) * 4.0f * kPi / 5.0f;
+    const float a1 = a0 + 4.0f * kPi / 5.0f;
+    glow = std::max(glow, Stroke(u, v, 0.66f * std::cos(a0), 0.66f * std::sin(a0), 0.66f * std::cos(a1),
+                                 0.66f * std::sin(a1), kWidth));
+  }
+  return Tinted(glow * EdgeFade(r), 0.47f, 0.78f, 1.0f);
+}
+
+// Black, its alpha falling off from the middle (alpha-blended under effects).
+Colour Shadow(float, float, float r) { return Colour{0.0f, 0.0f, 0.0f, 0.8f * (1.0f - SmoothStep(0.15f, 0.95f, r))}; }
+
+}  // namespace
+
+std::vector<FxFile> SampleFxArt() {
+  const Shader flares[] = {Glow, Ring, Hexagon, Halo, Dot, Sun};
+  std::vector<FxFile> files;
+  for (int k = 0; k < 6; ++k) {
+    files.push_back(FxFile{"fx/flare" + std::to_string(k) + ".bmp", toolfiles::BmpFile(kSize, kSize, Paint(flares[k]))});
+  }
+  const std::pair<const char*, Shader> sprites[] = {{"scorch", Scorch}, {"rune", Rune}, {"shadow", Shadow}};
+  for (const auto& [name, shader] : sprites) {
+    files.push_back(FxFile{std::string("models/sprites/") + name + ".tga",
+                           toolfiles::TgaFile(kSize, kSize, Paint(shader), toolfiles::TgaPacking::Raw)});
+  }
+  return files;
+}
+
+}  // namespace fxart

@@ -1,0 +1,22 @@
+#pragma once
+// The sample effect textures, drawn procedurally: the six lens-flare textures (a soft glow,
+// rings, a hexagonal aperture, a dot and the rayed sun disc) and three ground sprites (a
+// scorch mark, a rune circle, a soft shadow). Everything is deterministic, so the same build
+// writes the same bytes.
+
+#include <string>
+#include <vector>
+
+namespace fxart {
+
+struct FxFile {
+  std::string path;   // below the data folder, lower case, with slashes
+  std::string bytes;  // the whole file
+};
+
+// "fx/flare0.bmp" to "fx/flare5.bmp" (24-bit BMP: the flares are added to the screen, so they
+// need no alpha) and "models/sprites/scorch.tga", "rune.tga", "shadow.tga" (32-bit TGA with
+// alpha).
+std::vector<FxFile> SampleFxArt();
+
+}  // namespace fxart
