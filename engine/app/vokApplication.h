@@ -55,6 +55,11 @@ enum ItemServerSlot : int32_t {
   SERVER_COUNT = 7,
 };
 
+// The order in which the application creates, initialises and destroys the item servers.
+inline constexpr ItemServerSlot kServerCreationOrder[SERVER_COUNT] = {
+    SERVER_STATIC_MODELS, SERVER_ANIMATED_MODELS, SERVER_LIGHTS, SERVER_SPRITES,
+    SERVER_SELECTION,     SERVER_PARTICLES,       SERVER_SOUNDS};
+
 class vokApplication : public ConsoleHandler, public EventSink, public WndStation {
  public:
   static constexpr int32_t kStreamVbCount = 6;

@@ -11,9 +11,13 @@
 #include "engine/app/Codepage.h"
 #include "engine/app/ClipboardText.h"
 #include "engine/app/ConsoleDrawHost.h"
+#include "engine/app/ApplicationItemHost.h"
 #include "engine/app/ScriptConsoleHost.h"
 #include "engine/app/vokApplication.h"
 #include "engine/items/ItemServers.h"
+#include "engine/items/LightsServer.h"
+#include "engine/items/SelectionIndicatorServer.h"
+#include "engine/items/SpritesServer.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/app/InputReplay.h"
 #include "platform/sound/CVOKSoundManager.h"
@@ -93,6 +97,7 @@ bool vokApplication::StartContent() {
   CreateStreamVbs();
   InitSound();
   WndStation::Create(Cfg().m_pathToResource.GetText(), Cfg().m_pathToSchema.GetText());
+  InstallApplicationItemHost();
   if (!CreateServers()) {
     VOK_LOG(LOG_INFO, "ERROR! vokApplication::init -- cannot create item servers");
     return false;
@@ -188,19 +193,15 @@ bool vokApplication::CreateServers() {
   m_servers[SERVER_SELECTION] = new (std::nothrow) SelectionIndicatorServer;
   m_servers[SERVER_PARTICLES] = new (std::nothrow) ParticlesServer;
   m_servers[SERVER_SOUNDS] = new (std::nothrow) SoundsServer;
-  const ItemServerSlot order[] = {SERVER_STATIC_MODELS, SERVER_ANIMATED_MODELS, SERVER_LIGHTS, SERVER_SPRITES,
-                                  SERVER_SELECTION,     SERVER_PARTICLES,       SERVER_SOUNDS};
-  for (ItemServerSlot slot : order) {
+  for (ItemServerSlot slot : kServerCreationOrder) {
     if (!m_servers[slot]) return false;
   }
-  for (ItemServerSlot slot : order) m_servers[slot]->Init();
+  for (ItemServerSlot slot : kServerCreationOrder) m_servers[slot]->Init();
   return true;
 }
 
 void vokApplication::ReleaseServers() {
-  const ItemServerSlot order[] = {SERVER_STATIC_MODELS, SERVER_ANIMATED_MODELS, SERVER_LIGHTS, SERVER_SPRITES,
-                                  SERVER_SELECTION,     SERVER_PARTICLES,       SERVER_SOUNDS};
-  for (ItemServerSlot slot : order) {
+  for (ItemServerSlot slot : kServerCreationOrder) {
     delete m_servers[slot];
     m_servers[slot] = nullptr;
   }
@@ -225,6 +226,7 @@ void vokApplication::ReleaseEngine() {
   if (m_mediaReady) DoneMedia();
   m_mediaReady = false;
   ReleaseServers();
+  RemoveApplicationItemHost();
   if (m_renderer) {
     for (rend::VbHandle& vb : m_streamVbs) {
       if (vb != rend::INVALID_HANDLE) m_renderer->ReleaseVb(vb);

@@ -18,8 +18,5 @@ class EmptyDataServer : public DataServer {
 
 class StaticModelsServer final : public EmptyDataServer {};
 class AnimatedModelsServer final : public EmptyDataServer {};
-class LightsServer final : public EmptyDataServer {};
-class SpritesServer final : public EmptyDataServer {};
-class SelectionIndicatorServer final : public EmptyDataServer {};
 class ParticlesServer final : public EmptyDataServer {};
 class SoundsServer final : public EmptyDataServer {};

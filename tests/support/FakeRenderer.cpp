@@ -214,8 +214,10 @@ void FakeRenderer::MatPopProj() { Record("MatPopProj"); }
 CVector FakeRenderer::Unproject(const CVector2& screen) { return CVector(screen.x, screen.y, 0.0f); }
 CVector FakeRenderer::Project(const CVector& point) { return point; }
 void FakeRenderer::TgEnableSetLinearSt(int stage, float scaleS, float scaleT, float originX, float originY, float angle,
-                                       bool inCameraSpace, float, float, float, float) {
-  Record("TgEnableSetLinearSt", stage, scaleS, scaleT, originX, originY, angle, inCameraSpace);
+                                       bool inCameraSpace, float unused0, float unused1, float unused2,
+                                       float unused3) {
+  Record("TgEnableSetLinearSt", stage, scaleS, scaleT, originX, originY, angle, inCameraSpace, unused0, unused1,
+         unused2, unused3);
 }
 void FakeRenderer::TgEnableSetMatrixSt(int stage, const CMatrix&, bool inCameraSpace) {
   Record("TgEnableSetMatrixSt", stage, inCameraSpace);
