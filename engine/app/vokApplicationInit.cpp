@@ -233,6 +233,8 @@ void vokApplication::ReleaseEngine() {
     }
   }
   ReleaseQuadIndices();
+  // The console outlives the application: no command may reach it once it is gone.
+  if (vokConsole* console = Cfg().m_console) console->UnregisterCommands(this);
   RemoveConsoleDrawHost(*g_Kernel);
   if (IsCreated()) WndStation::Destroy();
   ReleaseSound();

@@ -55,6 +55,10 @@ void vokConsole::RegisterVariable(CVar* var, ConsoleHandler* handler) {
   m_variables.insert(place, var);
 }
 
+void vokConsole::UnregisterCommands(ConsoleHandler* handler) {
+  std::erase_if(m_commands, [handler](const CommandEntry& entry) { return entry.handler == handler; });
+}
+
 void vokConsole::UnregisterVariable(CVar* var) {
   auto it = std::find(m_variables.begin(), m_variables.end(), var);
   if (it != m_variables.end()) m_variables.erase(it);

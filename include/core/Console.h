@@ -98,6 +98,8 @@ class vokConsole : public Object, public ConsoleRegistry, public EventSink {
   void RegisterVariable(CVar* var, ConsoleHandler* handler) override;
   // Owners call it before a registered variable goes.
   void UnregisterVariable(CVar* var);
+  // Handlers call it before they go: their commands are forgotten.
+  void UnregisterCommands(ConsoleHandler* handler);
   CVar* FindVariable(const char* name) const;
 
   // The built-in commands.

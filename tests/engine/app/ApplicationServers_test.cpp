@@ -139,6 +139,15 @@ TEST(ApplicationServersTest, SaveServersCommandWritesTheSixLevelServers) {
   EXPECT_TRUE(cursor->IsNull());
 }
 
+// The console outlives each application: the second one's command must reach the second one.
+TEST(ApplicationServersTest, ASecondApplicationAnswersTheSaveServersCommand) {
+  { AppHarness first(SmallScreen()); }
+  AppHarness app(SmallScreen());
+  ASSERT_TRUE(app.Started());
+  g_Kernel->GetEngineCfg().m_console->ExecuteLine(CStr("/saveServers"));
+  EXPECT_TRUE(ReadXmlFile((app.Root() + "/servers1.xml").c_str(), nullptr));
+}
+
 TEST(ApplicationServersTest, LoadsAListAndRefusesOneWithoutServers) {
   AppHarness app(SmallScreen());
   ASSERT_TRUE(app.Started());

@@ -115,6 +115,26 @@ TEST_F(ConsoleCommands, CommandsGoToTheirHandlerWithTheirIdThenTheVariableActs) 
   EXPECT_EQ(m_cfg.m_sndVolume.GetInt(), 9);
 }
 
+// A name registered again goes behind the first registration, which answers until its
+// handler goes: then the later one takes over.
+TEST_F(ConsoleCommands, AHandlerThatGoesTakesItsCommandsAlong) {
+  Recorder gone;
+  Recorder later;
+  Console().RegisterCommand("saveServers", 1, &gone);
+  Console().RegisterCommand("gone", 2, &gone);
+  Console().RegisterCommand("saveServers", 3, &later);
+  Console().ExecuteLine("/saveServers a");
+  Console().UnregisterCommands(&gone);
+  Console().ExecuteLine("/saveServers b");
+  Console().ExecuteLine("/gone c");
+  EXPECT_EQ(gone.seen, Lines{"1:a"});
+  EXPECT_EQ(later.seen, Lines{"3:b"});
+  Console().ExecuteLine("/conCmdList");
+  const Lines commands = Output();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "gone"), 0);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "saveServers"), 1);
+}
+
 TEST_F(ConsoleCommands, ListsAreSortedByteWise) {
   Recorder app;
   Console().RegisterCommand("Zeta", 1, &app);
