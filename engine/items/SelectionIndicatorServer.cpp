@@ -74,8 +74,9 @@ class ShapeDrawer {
 
   void Arrow() const {
     const float r = m_radius;
-    const CVector points[] = {Point(-r, 0.0f),      Point(0.0f, -r),         Point(r, 0.0f),         Point(r / 2.0f, 0.0f),
-                              Point(r / 2.0f, r), Point(-r / 2.0f, r), Point(-r / 2.0f, 0.0f)};
+    const CVector points[] = {Point(-r, 0.0f),     Point(0.0f, -r),     Point(r, 0.0f),
+                              Point(r / 2, 0.0f),  Point(r / 2, r),     Point(-r / 2, r),
+                              Point(-r / 2, 0.0f)};
     constexpr int kCount = static_cast<int>(std::size(points));
     for (int i = 0; i < kCount; ++i) Line(points[i], points[(i + 1) % kCount]);
   }
