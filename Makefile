@@ -2,12 +2,13 @@
 # make test  - install dependencies, build with ASan and UBSan, run every test
 # make bench - release build, run the Google Benchmark programs
 # make fuzz  - clang build of the libFuzzer targets, each run for a minute
+# make samples - remake the generated sample data (the static props under data/models)
 
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DWERROR=$(WERROR)
 
-.PHONY: all deps run test bench fuzz clean
+.PHONY: all deps run test bench fuzz samples clean
 
 all: test
 
@@ -36,6 +37,9 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DBUILD_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS)
 	bash scripts/fuzz.sh build/fuzz/fuzz
+
+samples: deps
+	bash scripts/samples.sh
 
 clean:
 	rm -rf build

@@ -16,7 +16,6 @@ class EmptyDataServer : public DataServer {
   int SaveToXml() override;
 };
 
-class StaticModelsServer final : public EmptyDataServer {};
 class AnimatedModelsServer final : public EmptyDataServer {};
 class LightsServer final : public EmptyDataServer {};
 class SpritesServer final : public EmptyDataServer {};
