@@ -340,6 +340,7 @@ TEST_F(StaticServerTest, AThreeCharacterModelPathFindsItsRawFileWhole) {
 struct BatchCase {
   const char* name;
   std::vector<uint32_t> vertexCounts;
+  uint32_t faces;  // of every model
   std::vector<std::string> vbSizes;  // AddVb arguments in order
   std::vector<int> drawnVbs;         // per model: the buffer it is drawn from, -1 none
   const char* message;
@@ -352,13 +353,14 @@ TEST_P(StaticBatchTest, ModelsFillAtMostFourBuffersWithoutStraddling) {
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < c.vertexCounts.size(); ++i) {
     const std::string id = "M" + std::to_string(i);
-    entries.push_back({id, WriteModel(id + ".gsm", Strip(c.vertexCounts[i], 10)), ""});
+    entries.push_back({id, WriteModel(id + ".gsm", Strip(c.vertexCounts[i], c.faces)), ""});
   }
   const std::string source = WriteList(entries);
   for (const Entry& e : entries) ASSERT_GE(m_server.AddItem(source.c_str(), e.id.c_str()), 0);
   LogCapture log;
   m_server.RenderItem(DS_PRECACHE, nullptr);
   EXPECT_EQ(Args("AddVb"), c.vbSizes);
+  EXPECT_LE(m_renderer.Count("AddIb"), StaticModelsServer::kMaxBuffers);
   if (c.message) {
     EXPECT_TRUE(log.Contains(c.message));
   }
@@ -382,14 +384,18 @@ TEST_P(StaticBatchTest, ModelsFillAtMostFourBuffersWithoutStraddling) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, StaticBatchTest,
-    ::testing::Values(BatchCase{"TwoOf40000", {40000, 40000}, {"1,65536,0", "1,40000,0"}, {0, 1}, nullptr},
-                      BatchCase{"SharedBuffer", {30000, 30000, 10}, {"1,60010,0"}, {0, 0, 0}, nullptr},
-                      BatchCase{"FifthBufferRefused",
+    ::testing::Values(BatchCase{"TwoOf40000", {40000, 40000}, 10, {"1,65536,0", "1,40000,0"}, {0, 1}, nullptr},
+                      BatchCase{"SharedBuffer", {30000, 30000, 10}, 10, {"1,60010,0"}, {0, 0, 0}, nullptr},
+                      BatchCase{"FifthVertexBufferRefused",
                                 {40000, 40000, 40000, 40000, 40000},
+                                10,
                                 {"1,65536,0", "1,65536,0", "1,65536,0", "1,40000,0"},
                                 {0, 1, 2, 3, -1},
                                 "StaticModelsServer: the static batch is full at model M4"},
-                      BatchCase{"LargerThanABuffer", {70000, 8}, {"1,8,0"}, {-1, 0},
+                      // 36000 indexes each: every model needs an index buffer of its own.
+                      BatchCase{"FifthIndexBufferRefused", {8, 8, 8, 8, 8}, 12000, {"1,32,0"}, {0, 0, 0, 0, -1},
+                                "StaticModelsServer: the static batch is full at model M4"},
+                      BatchCase{"LargerThanABuffer", {70000, 8}, 10, {"1,8,0"}, {-1, 0},
                                 "StaticModelsServer: model M0 is too large for the static batch"}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "core/CMatrix.h"
 #include "engine/app/vokApplication.h"
 #include "engine/items/DataServer.h"
 #include "engine/items/StaticModelsServer.h"
 #include "support/AppHarness.h"
+#include "support/Perspective.h"
 #include "support/ReferenceImage.h"
 
 namespace {
@@ -17,21 +16,8 @@ namespace {
 using testing_support::AppHarness;
 using testing_support::AppHarnessOptions;
 
-// Left-handed perspective with a vertical field of view in radians.
-CMatrix Perspective(float fovY, float aspect, float zn, float zf) {
-  CMatrix m;
-  const float yScale = 1.0f / std::tan(fovY * 0.5f);
-  m.m[0] = yScale / aspect;
-  m.m[5] = yScale;
-  m.m[10] = zf / (zf - zn);
-  m.m[11] = 1.0f;
-  m.m[14] = -zn * zf / (zf - zn);
-  m.m[15] = 0.0f;
-  return m;
-}
-
 void SetUpCameraAndSun(IRenderer& renderer) {
-  renderer.MatSetProj(Perspective(0.8f, 4.0f / 3.0f, 0.5f, 100.0f));
+  renderer.MatSetProj(testing_support::Perspective(0.8f, 4.0f / 3.0f, 0.5f, 100.0f));
   CMatrix view;
   view.LookAt(CVector(0.0f, 9.5f, 5.5f), CVector(0.0f, 0.0f, 1.0f), CVector(0.0f, 0.0f, 1.0f));
   renderer.MatSet(view);
