@@ -62,6 +62,11 @@ TEST(StaticModelsShotTest, SamplePropsDrawTexturedAndLit) {
       },
       0xFF8AB4D8u);
   ASSERT_EQ(image.width, 400u);
+  // The server times itself into the application's profiler section "static".
+  ProfilerStack& profilers = app.GetProfilers();
+  int sections = 0;
+  for (uint32_t i = 0; i < profilers.m_numProfilers; ++i) sections += profilers.m_profilers[i]->m_name == "static";
+  EXPECT_EQ(sections, 1);
   reference_images::ExpectMatchesReference(image, "engine/items/static_props", 12, {}, 400);
 }
 
