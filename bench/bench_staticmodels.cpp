@@ -91,6 +91,7 @@ void DrawAll(StaticModelsServer& server, const std::vector<CMatrix>& worlds) {
 void BuildBatch(benchmark::State& state) {
   Folder();
   FakeRenderer renderer;
+  renderer.SetRecording(false);
   StaticModelsServer server(&renderer, nullptr);
   if (!AddProps(server)) {
     state.SkipWithError("the sample props did not load");
@@ -103,7 +104,6 @@ void BuildBatch(benchmark::State& state) {
     server.Done();
     server.Init();
     AddProps(server);
-    renderer.ClearCalls();
     state.ResumeTiming();
     server.RenderItem(DS_PRECACHE, nullptr);
   }
@@ -121,12 +121,9 @@ void DrawThousandFake(benchmark::State& state) {
   }
   const std::vector<CMatrix> worlds = Placements();
   server.RenderItem(DS_PRECACHE, nullptr);
-  for (auto _ : state) {
-    DrawAll(server, worlds);
-    state.PauseTiming();
-    renderer.ClearCalls();
-    state.ResumeTiming();
-  }
+  // Unrecorded, the renderer's calls cost next to nothing: what is timed is the server.
+  renderer.SetRecording(false);
+  for (auto _ : state) DrawAll(server, worlds);
   state.SetItemsProcessed(state.iterations() * kInstances);
 }
 BENCHMARK(DrawThousandFake)->Unit(benchmark::kMicrosecond);

@@ -82,6 +82,8 @@ class FakeRenderer final : public IRenderer {
   void FailSwitches(int count) { m_failSwitches = count; }
   // BeginScene fails while set.
   void FailBeginScene(bool fail) { m_failBeginScene = fail; }
+  // Calls are recorded while on (the default); off, a benchmark times its caller alone.
+  void SetRecording(bool recording) { m_recording = recording; }
   // What GetMaxNPatchTessellationLevel answers (default 1).
   void SetMaxNPatchLevel(float level) { m_maxNPatchLevel = level; }
 
@@ -237,6 +239,7 @@ class FakeRenderer final : public IRenderer {
   int m_failSwitches = 0;
   bool m_failBeginScene = false;
   float m_maxNPatchLevel = 1.0f;
+  bool m_recording = true;
   int m_inScene = 0;
   int m_polys = 0;
   char m_text[32] = "32";
