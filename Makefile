@@ -2,13 +2,13 @@
 # make test  - install dependencies, build with ASan and UBSan, run every test
 # make bench - release build, run the Google Benchmark programs
 # make fuzz  - clang build of the libFuzzer targets, each run for a minute
-# make fxart - remake the lens flares and ground sprites of data/ with tools/fxart
+# make samples - remake the generated sample data (static props, lens flares, ground sprites)
 
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DWERROR=$(WERROR)
 
-.PHONY: all deps run test bench fuzz fxart clean
+.PHONY: all deps run test bench fuzz samples clean
 
 all: test
 
@@ -38,9 +38,8 @@ fuzz: deps
 	cmake --build build/fuzz -j $(JOBS)
 	bash scripts/fuzz.sh build/fuzz/fuzz
 
-fxart: deps build/test/build.ninja
-	cmake --build build/test --target fxart
-	build/test/bin/fxart data
+samples: deps
+	bash scripts/samples.sh
 
 clean:
 	rm -rf build

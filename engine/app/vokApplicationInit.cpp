@@ -18,6 +18,7 @@
 #include "engine/items/LightsServer.h"
 #include "engine/items/SelectionIndicatorServer.h"
 #include "engine/items/SpritesServer.h"
+#include "engine/items/StaticModelsServer.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/app/InputReplay.h"
 #include "platform/sound/CVOKSoundManager.h"
@@ -33,6 +34,8 @@ constexpr int32_t kDefaultWidth = 800;
 constexpr int32_t kDefaultHeight = 600;
 constexpr unsigned kDynamicUsage = 0x200;
 constexpr int32_t kStreamBytes = 131072;
+// Frames over which an item server's profiler section averages.
+constexpr uint32_t kServerProfilerPeriod = 30;
 constexpr const char* kCoreScriptLine = "/conScript data\\scripts\\core.lua";
 
 struct StreamVbLayout {
@@ -186,7 +189,8 @@ void vokApplication::CreateStreamVbs() {
 
 // Created in this order, which is not the order they are kept in.
 bool vokApplication::CreateServers() {
-  m_servers[SERVER_STATIC_MODELS] = new (std::nothrow) StaticModelsServer;
+  Profiler* staticProfiler = FindProfiler(m_profilers.AddProfiler(CStr("static"), kServerProfilerPeriod));
+  m_servers[SERVER_STATIC_MODELS] = new (std::nothrow) StaticModelsServer(m_renderer, staticProfiler);
   m_servers[SERVER_ANIMATED_MODELS] = new (std::nothrow) AnimatedModelsServer;
   m_servers[SERVER_LIGHTS] = new (std::nothrow) LightsServer;
   m_servers[SERVER_SPRITES] = new (std::nothrow) SpritesServer;

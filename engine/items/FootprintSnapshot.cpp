@@ -10,39 +10,47 @@
 namespace {
 
 constexpr int kExtensionLength = 4;
-// The side is stored in one byte.
+// The side is stored in one byte each for width and height.
 constexpr uint32_t kMaxSide = 255;
 constexpr uint32_t kSideBytes = 2;
 
-// The side of a square of size bytes, or 0 when size is no square within the limit.
-uint32_t SquareSide(uint32_t size) {
-  for (uint32_t side = 1; side <= kMaxSide; ++side) {
-    if (side * side == size) return side;
-    if (side * side > size) return 0;
+// The whole part of the square root of size.
+uint32_t SquareRootFloor(uint32_t size) {
+  uint64_t low = 0;
+  uint64_t high = 65536;
+  while (low + 1 < high) {
+    const uint64_t middle = (low + high) / 2;
+    if (middle * middle <= size) {
+      low = middle;
+    } else {
+      high = middle;
+    }
   }
-  return 0;
+  return static_cast<uint32_t>(low);
 }
 
 }  // namespace
 
 CStr FootprintSnapshotPath(const CStr& modelFile) {
   const int length = static_cast<int>(modelFile.length());
-  if (length <= kExtensionLength - 1) return modelFile;
+  if (length <= kExtensionLength - 1) return modelFile + ".raw";
   return modelFile.substr(0, length - kExtensionLength) + ".raw";
 }
 
+// The side kept in bytes 0 and 1 never promises more than the file holds: it is the whole
+// square root, cut to 8 bits, so a reader of side * side bytes stays inside the buffer.
 uint8_t* ReadFootprintSnapshot(const CStr& modelFile) {
   const CStr path = FootprintSnapshotPath(modelFile);
   FileSystem* fileSystem = g_Kernel->GetFileSystem();
   ref_ptr<cmn::FileStream> stream = fileSystem ? fileSystem->CreateStream() : nullptr;
   if (!stream || !stream->Open(path.c_str(), cmn::FILE_MODE_READ)) return nullptr;
   const uint32_t size = stream->GetSize();
-  const uint32_t side = SquareSide(size);
-  if (size > 0 && side == 0) {
+  const uint32_t side = SquareRootFloor(size);
+  if (size > 0 && (side * side != size || side > kMaxSide)) {
     VOK_LOGF(LOG_INFO, "WARNING! footprint %s: %u bytes are no square of at most %u by %u", path.c_str(), size, kMaxSide,
              kMaxSide);
   }
-  auto* snapshot = side ? static_cast<uint8_t*>(VOK_ALLOC(size + kSideBytes)) : nullptr;
+  auto* snapshot = size ? static_cast<uint8_t*>(VOK_ALLOC(static_cast<std::size_t>(size) + kSideBytes)) : nullptr;
   const bool read = snapshot && stream->Read(snapshot + kSideBytes, size) == size;
   stream->Close();
   if (!read) {

@@ -16,7 +16,6 @@ class EmptyDataServer : public DataServer {
   int SaveToXml() override;
 };
 
-class StaticModelsServer final : public EmptyDataServer {};
 class AnimatedModelsServer final : public EmptyDataServer {};
 class ParticlesServer final : public EmptyDataServer {};
 class SoundsServer final : public EmptyDataServer {};

@@ -39,6 +39,7 @@ FakeRenderer::FakeRenderer() {
 
 template <typename... Args>
 void FakeRenderer::Record(const char* name, const Args&... args) {
+  if (!m_recording) return;
   std::string text;
   ((text += (text.empty() ? "" : ",") + ArgText(args)), ...);
   m_calls.push_back(Call{name, text});
@@ -277,7 +278,7 @@ void FakeRenderer::SetStageState(int stage, rend::BlendMode channel, rend::Textu
   Record("SetStageState", stage, channel, op);
 }
 float FakeRenderer::GetMaxPointSize() { return 64.0f; }
-float FakeRenderer::GetMaxNPatchTessellationLevel() { return 1.0f; }
+float FakeRenderer::GetMaxNPatchTessellationLevel() { return m_maxNPatchLevel; }
 
 // ---- Textures ----
 
@@ -482,8 +483,10 @@ void FakeRenderer::SetToStream(int stream, const rend::VbHandle& vb) {
 
 void* FakeRenderer::LockVb(const rend::VbHandle& vb, int start, int count, unsigned int flags) {
   Record("LockVb", vb, start, count, flags);
-  void* data = LockBuffer(m_vbs, vb, start, count);
-  if (data) m_lockedVbs[vb] = {start, count};
+  const Buffer* b = FindBuffer(m_vbs, vb);
+  const int locked = count == 0 && b ? b->count - start : count;
+  void* data = LockBuffer(m_vbs, vb, start, locked);
+  if (data) m_lockedVbs[vb] = {start, locked};
   return data;
 }
 
@@ -543,7 +546,9 @@ int FakeRenderer::DrawPrimitive(rend::PrimType type, unsigned int startVertex, u
 int FakeRenderer::GetMaxLights() { return 8; }
 void FakeRenderer::LightEnable(int index, int enable) { Record("LightEnable", index, enable); }
 void FakeRenderer::LightSet(int index, const rend::LightSource&) { Record("LightSet", index); }
-void FakeRenderer::MaterialSet(const rend::Material&) { Record("MaterialSet"); }
+void FakeRenderer::MaterialSet(const rend::Material& material) {
+  Record("MaterialSet", material.diffuse.r, material.diffuse.g, material.diffuse.b, material.diffuse.a);
+}
 
 void FakeRenderer::RelToAbs(float& x, float& y) {
   x = x * static_cast<float>(m_viewport.Width) / 1024.0f;

@@ -2,7 +2,8 @@
 // FakeRenderer: an IRenderer for tests that draws nothing and remembers everything. Each call
 // is recorded with its name and its arguments as text ("SetTexture" "0,5,-1"); textures,
 // vertex and index buffers are plain memory, so a test can read back the vertices a drawing
-// operation wrote and the indices it filled. The viewport (default 1024 by 768) and the
+// operation wrote and the indices it filled; a lock of count 0 takes the whole buffer, as the
+// renderer's does. MaterialSet records the diffuse colour. The viewport (default 1024 by 768) and the
 // sizes of textures are settable; RelToAbs and AbsToRel scale by the viewport against the
 // virtual 1024 by 768 screen.
 
@@ -81,6 +82,10 @@ class FakeRenderer final : public IRenderer {
   void FailSwitches(int count) { m_failSwitches = count; }
   // BeginScene fails while set.
   void FailBeginScene(bool fail) { m_failBeginScene = fail; }
+  // Calls are recorded while on (the default); off, a benchmark times its caller alone.
+  void SetRecording(bool recording) { m_recording = recording; }
+  // What GetMaxNPatchTessellationLevel answers (default 1).
+  void SetMaxNPatchLevel(float level) { m_maxNPatchLevel = level; }
 
   // ---- IRenderer ----
   void DecRef() override;
@@ -233,6 +238,8 @@ class FakeRenderer final : public IRenderer {
   int m_canRender = 1;
   int m_failSwitches = 0;
   bool m_failBeginScene = false;
+  float m_maxNPatchLevel = 1.0f;
+  bool m_recording = true;
   int m_inScene = 0;
   int m_polys = 0;
   char m_text[32] = "32";

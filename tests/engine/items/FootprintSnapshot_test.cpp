@@ -13,14 +13,15 @@ namespace {
 
 TEST(FootprintSnapshotTest, TheRawFileReplacesTheExtension) {
   EXPECT_STREQ(FootprintSnapshotPath(CStr("data\\models\\tree.gsm")).c_str(), "data\\models\\tree.raw");
-  EXPECT_STREQ(FootprintSnapshotPath(CStr("abc")).c_str(), "abc");
+  EXPECT_STREQ(FootprintSnapshotPath(CStr("abc")).c_str(), "abc.raw");
+  EXPECT_STREQ(FootprintSnapshotPath(CStr("ab")).c_str(), "ab.raw");
   EXPECT_STREQ(FootprintSnapshotPath(CStr("abcd")).c_str(), ".raw");
 }
 
 struct SnapshotCase {
   const char* name;
   std::string bytes;  // the .raw file; "-" for none
-  int side;           // 0: no snapshot
+  int side;           // bytes 0 and 1 of the snapshot
   const char* message;
 };
 
@@ -45,7 +46,7 @@ TEST_P(FootprintSnapshotFileTest, ReadsASquareMaskOrNone) {
   if (c.message) {
     EXPECT_TRUE(log.Contains(c.message));
   }
-  if (c.side == 0) {
+  if (c.bytes == "-" || c.bytes.empty()) {
     EXPECT_EQ(snapshot, nullptr);
     return;
   }
@@ -61,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SnapshotCase{"Square", "abcdefghi", 3, nullptr},
                       SnapshotCase{"Largest", std::string(255 * 255, 'x'), 255, nullptr},
                       SnapshotCase{"Missing", "-", 0, nullptr}, SnapshotCase{"Empty", "", 0, nullptr},
-                      SnapshotCase{"NotSquare", "abcdefghij", 0, "10 bytes are no square"},
+                      SnapshotCase{"Exact1024", std::string(1024, 'x'), 32, nullptr},
+                      // The side is the whole square root: 31.6 gives 31.
+                      SnapshotCase{"Rounded1000", std::string(1000, 'x'), 31, "1000 bytes are no square"},
+                      SnapshotCase{"NotSquare", "abcdefghij", 3, "10 bytes are no square"},
+                      // 256 does not fit the side's byte and wraps to 0.
                       SnapshotCase{"TooLarge", std::string(256 * 256, 'x'), 0, "65536 bytes are no square"}),
     [](const ::testing::TestParamInfo<SnapshotCase>& info) { return std::string(info.param.name); });
 

@@ -23,7 +23,7 @@ TEST(FxArtTest, TheCommittedFilesAreWhatTheToolDraws) {
   ASSERT_EQ(files.size(), 9u);
   for (const fxart::FxFile& file : files) {
     EXPECT_TRUE(ReadWhole(std::string(VISKORD_SOURCE_DIR) + "/data/" + file.path) == file.bytes)
-        << file.path << ": run make fxart";
+        << file.path << ": run make samples";
   }
 }
 

@@ -1,0 +1,185 @@
+// The static-model server: building the static batch of the sample props (through the
+// tests' recording renderer, so only the server's own copying and bookkeeping is timed), and
+// drawing 1,000 placed props in one run, on the real renderer plug-in headless and on the
+// recording renderer (what the server itself costs per draw).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CMatrix.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "engine/app/vokApplication.h"
+#include "engine/items/DataServer.h"
+#include "engine/items/GSModel.h"
+#include "engine/items/StaticModelsServer.h"
+#include "support/FakeRenderer.h"
+#include "support/NullApplication.h"
+#include "support/Perspective.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kInstances = 1000;
+constexpr const char* kList = "file:data\\models\\staticmodels.xml";
+const char* const kProps[] = {"Rock", "Tree", "House", "Chest"};
+
+// A working folder holding a copy of the sample data, entered for the whole program.
+class SampleFolder {
+ public:
+  SampleFolder() : m_root(fs::temp_directory_path() / "viskord-bench-static") {
+    std::error_code error;
+    fs::remove_all(m_root, error);
+    fs::create_directories(m_root, error);
+    fs::copy(fs::path(VISKORD_SOURCE_DIR) / "data", m_root / "data", fs::copy_options::recursive, error);
+    m_previous = fs::current_path(error);
+    fs::current_path(m_root, error);
+    g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
+  }
+  ~SampleFolder() {
+    std::error_code error;
+    fs::current_path(m_previous, error);
+    fs::remove_all(m_root, error);
+  }
+  SampleFolder(const SampleFolder&) = delete;
+  SampleFolder& operator=(const SampleFolder&) = delete;
+  const fs::path& Root() const { return m_root; }
+
+ private:
+  fs::path m_root;
+  fs::path m_previous;
+};
+
+SampleFolder& Folder() {
+  static SampleFolder folder;
+  return folder;
+}
+
+bool AddProps(StaticModelsServer& server) {
+  for (const char* id : kProps) {
+    if (server.AddItem(kList, id) < 0) return false;
+  }
+  return true;
+}
+
+// 1,000 places on a 40 by 25 grid, cycling through the props.
+std::vector<CMatrix> Placements() {
+  std::vector<CMatrix> worlds;
+  for (int i = 0; i < kInstances; ++i) {
+    worlds.push_back(CMatrix::Translation(static_cast<float>(i % 40) * 4.0f - 80.0f, static_cast<float>(i / 40) * 4.0f,
+                                          0.0f));
+  }
+  return worlds;
+}
+
+void DrawAll(StaticModelsServer& server, const std::vector<CMatrix>& worlds) {
+  const int count = server.GetItemCount();
+  server.RenderItem(DS_BEGIN_BATCH, nullptr);
+  for (int i = 0; i < kInstances; ++i) {
+    StaticDrawRecord record{&worlds[static_cast<std::size_t>(i)], 1.0f, rend::CULL_CCW};
+    server.RenderItem(i % count, &record);
+  }
+  server.RenderItem(DS_END_BATCH, nullptr);
+}
+
+// Every iteration adds one more prop, so the next RenderItem rebuilds the whole batch.
+void BuildBatch(benchmark::State& state) {
+  Folder();
+  FakeRenderer renderer;
+  renderer.SetRecording(false);
+  StaticModelsServer server(&renderer, nullptr);
+  if (!AddProps(server)) {
+    state.SkipWithError("the sample props did not load");
+    return;
+  }
+  int vertices = 0;
+  for (int item = 0; item < server.GetItemCount(); ++item) vertices += static_cast<int>(server.GetModel(item)->GetVertexCount());
+  for (auto _ : state) {
+    state.PauseTiming();
+    server.Done();
+    server.Init();
+    AddProps(server);
+    state.ResumeTiming();
+    server.RenderItem(DS_PRECACHE, nullptr);
+  }
+  state.counters["vertices"] = vertices;
+}
+BENCHMARK(BuildBatch)->Unit(benchmark::kMicrosecond);
+
+void DrawThousandFake(benchmark::State& state) {
+  Folder();
+  FakeRenderer renderer;
+  StaticModelsServer server(&renderer, nullptr);
+  if (!AddProps(server)) {
+    state.SkipWithError("the sample props did not load");
+    return;
+  }
+  const std::vector<CMatrix> worlds = Placements();
+  server.RenderItem(DS_PRECACHE, nullptr);
+  // Unrecorded, the renderer's calls cost next to nothing: what is timed is the server.
+  renderer.SetRecording(false);
+  for (auto _ : state) DrawAll(server, worlds);
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(DrawThousandFake)->Unit(benchmark::kMicrosecond);
+
+// The application on the real plug-ins, its own static-model server holding the props.
+class Headless {
+ public:
+  Headless() {
+    vokApplication::SetPluginFolder(VISKORD_PLUGIN_DIR);
+    m_app = std::make_unique<testing_support::NullApplication>();
+    // The benchmarks before this one opened the log already; init opening it again is the
+    // one assertion expected, and is let pass.
+    const AssertHandler previous = g_Kernel->SetAssertHandler([](const CStr&, const CStr&) {});
+    m_started = m_app->init(CStr("data\\config.cfg"), nullptr, CStr((Folder().Root() / "ostragar.log").c_str()),
+                            CStr(""));
+    g_Kernel->SetAssertHandler(previous);
+    m_started = m_started && m_app->LoadServers("data\\models\\servers.xml", true);
+  }
+  ~Headless() {
+    if (m_started) m_app->Shutdown();
+  }
+  Headless(const Headless&) = delete;
+  Headless& operator=(const Headless&) = delete;
+  vokApplication* App() { return m_started ? m_app.get() : nullptr; }
+
+ private:
+  std::unique_ptr<testing_support::NullApplication> m_app;
+  bool m_started = false;
+};
+
+void DrawThousandReal(benchmark::State& state) {
+  Folder();
+  Headless headless;
+  vokApplication* app = headless.App();
+  if (!app) {
+    state.SkipWithError("the application did not start");
+    return;
+  }
+  auto* server = static_cast<StaticModelsServer*>(app->GetServer(SERVER_STATIC_MODELS));
+  IRenderer* renderer = app->GetRenderer();
+  CMatrix view;
+  view.LookAt(CVector(0.0f, -30.0f, 60.0f), CVector(0.0f, 50.0f, 0.0f), CVector(0.0f, 0.0f, 1.0f));
+  const std::vector<CMatrix> worlds = Placements();
+  for (auto _ : state) {
+    renderer->BeginScene();
+    renderer->ClearViewport(static_cast<rend::ClearFlags>(rend::CLEAR_TARGET | rend::CLEAR_ZBUFFER), 0xFF000000u);
+    renderer->MatSetProj(testing_support::Perspective(0.785f, 4.0f / 3.0f, 1.0f, 500.0f));
+    renderer->MatSet(view);
+    DrawAll(*server, worlds);
+    renderer->EndScene();
+    renderer->PresentScene();
+  }
+  state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(DrawThousandReal)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

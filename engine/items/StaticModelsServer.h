@@ -1,0 +1,152 @@
+#pragma once
+// StaticModelsServer: the item server of the static scene models. Each item is one GSModel,
+// named by its model id in a StaticModels list:
+//
+//   <StaticModels>
+//     <model id="rock" file="data\models\rock.gsm" shadow="1" windwavy="0" trans="1"
+//            twosided="0" tessellate="0" trackland="0"/>
+//   </StaticModels>
+//
+// The six flags are the item's user words 0 to 5 (defaults 1, 0, 1, 0, 0, 0); the server
+// stores, answers and saves them and reads only "tessellate" itself. Beside each model a
+// ".raw" file may hold its footprint snapshot.
+//
+// Every model is copied once into shared batch buffers (at most four vertex and four index
+// buffers of 65536 entries, a model never straddling two), rebuilt on the first RenderItem
+// after an item was added; drawing a model then costs a matrix push and one indexed draw.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/IRenderer.h"
+#include "engine/items/DataServer.h"
+
+class GSModel;
+class Profiler;
+struct CMatrix;
+struct GsmCollisionVertex;
+struct GsmFace;
+
+// Item property ids beyond the user words; each takes its own record through
+// GetInstanceProperty.
+enum StaticModelProperty : int32_t {
+  SMP_BOUNDING_BOX = 0x3000,        // StaticBoundsRecord
+  SMP_COLLISION_COUNTS = 12290,     // StaticCollisionCountsRecord
+  SMP_COLLISION_DATA = 12291,       // StaticCollisionDataRecord
+  SMP_LOAD_POINT = 12292,           // StaticLoadPointRecord
+  SMP_FOOTPRINT_SNAPSHOT = 12295,   // StaticSnapshotRecord
+};
+
+// The records keep the order of the caller's words; pointers have their native width.
+struct StaticBoundsRecord {
+  int32_t unused = 0;
+  float* box = nullptr;  // six floats: minimum x, y, z, maximum x, y, z
+};
+
+struct StaticCollisionCountsRecord {
+  int32_t vertexCount = 0;
+  int32_t faceCount = 0;
+};
+
+// Both buffers are the caller's, sized by the counts of StaticCollisionCountsRecord.
+struct StaticCollisionDataRecord {
+  GsmCollisionVertex* vertices = nullptr;
+  GsmFace* faces = nullptr;
+};
+
+// Twelve words: word 11 names the load point, words 1 to 3 receive its position.
+struct StaticLoadPointRecord {
+  int32_t unused0 = 0;
+  float position[3] = {};
+  int32_t unused4[7] = {};
+  int32_t loadPoint = 0;
+};
+static_assert(sizeof(StaticLoadPointRecord) == 48);
+
+struct StaticSnapshotRecord {
+  const uint8_t* snapshot = nullptr;  // side, side, then side * side bytes; null for none
+};
+
+// The six flags of a model, in user-word order.
+using ModelFlags = std::array<int32_t, DataServer::kUserWords>;
+
+// The optional record of RenderItem -2 and -3 (-3 reads only texturing).
+struct StaticBatchRecord {
+  int32_t texturing = 0;  // non-zero: blending is left as it is
+  int32_t stageOps[4] = {rend::TS_MODULATE, rend::TS_MODULATE, rend::TS_MODULATE_CURRENT, rend::TS_DISABLE};
+  uint8_t tessellate = 0;  // byte 20: whether the run may tessellate
+};
+
+// The record of RenderItem for one item.
+struct StaticDrawRecord {
+  const CMatrix* world = nullptr;
+  float alpha = 1.0f;
+  int32_t cull = rend::CULL_CCW;
+};
+
+class StaticModelsServer final : public DataServer {
+ public:
+  static constexpr int32_t kMaxBuffers = 4;
+  static constexpr int32_t kBufferEntries = 65536;
+
+  // Models are loaded and drawn through the renderer; RenderItem times itself into the
+  // profiler. Either may be null (nothing is drawn, nothing timed).
+  StaticModelsServer(IRenderer* renderer, Profiler* profiler);
+  ~StaticModelsServer() override;
+
+  // Releases every model and snapshot and the batch buffers; 1.
+  int Done() override;
+  // The item of the model id in the StaticModels list named by a "file:" source; an item of
+  // that name (in any case) is returned as it is. -1 when the model cannot be had.
+  int AddItem(const char* source, const char* name) override;
+  // Replaces every item by the requested models of the one StaticModels list the first
+  // request names; an empty list keeps the items.
+  void Load(std::vector<DataServerPendingItem>& pending) override;
+  // The user words (record: int32_t) and the StaticModelProperty ids; 1 answered.
+  int GetInstanceProperty(int item, int id, void* record) override;
+  // DS_BEGIN_BATCH, DS_END_BATCH (record: null or StaticBatchRecord), DS_PRECACHE, or an item
+  // (record: StaticDrawRecord). The milliseconds spent.
+  int RenderItem(int item, void* record) override;
+  // Writes the StaticModels list of every item, flags tessellate and trackland left out, to
+  // the file saved with SaveToXml(path); 1, also when it cannot be written.
+  int SaveToXml() override;
+  int SaveToXml(const char* path);
+
+  // The batch as built: buffers in use, and the model of an item (null for none).
+  int32_t GetVbCount() const { return m_vbCount; }
+  int32_t GetIbCount() const { return m_ibCount; }
+  const GSModel* GetModel(int item) const;
+
+ private:
+  // Loads the model and its snapshot and appends the item; its index, or -1.
+  int AppendModel(const char* name, const CStr& modelFile, const CStr& listFile, const ModelFlags& flags);
+  void ReleaseItems();
+  void ReleaseBuffers();
+  void BuildBatch();
+  // First pass: places every model that fits, prepares it and returns the final fills.
+  void PlaceModels(int32_t& vertexFill, int32_t& indexFill);
+  bool CreateBuffers(int32_t lastVertexFill, int32_t lastIndexFill);
+  void CopyModels();
+  void BeginBatch(const StaticBatchRecord* record);
+  void EndBatch(const StaticBatchRecord* record);
+  void DrawItem(int item, const StaticDrawRecord* record);
+  void LimitTessellation();
+  GSModel* ModelOf(int item) const;
+  void ReportProgress(int32_t done, int32_t total);
+
+  IRenderer* m_renderer;
+  Profiler* m_profiler;
+  rend::VbHandle m_vbs[kMaxBuffers] = {rend::INVALID_HANDLE, rend::INVALID_HANDLE, rend::INVALID_HANDLE,
+                                       rend::INVALID_HANDLE};
+  rend::IbHandle m_ibs[kMaxBuffers] = {rend::INVALID_HANDLE, rend::INVALID_HANDLE, rend::INVALID_HANDLE,
+                                       rend::INVALID_HANDLE};
+  int32_t m_currentVb = 0;
+  int32_t m_currentIb = 0;
+  int32_t m_vbCount = 0;
+  int32_t m_ibCount = 0;
+  bool m_batchBuilt = true;
+  // One per item, in item order: the footprint snapshot or null.
+  std::vector<uint8_t*> m_snapshots;
+  bool m_tessellationAllowed = true;
+};
