@@ -18,6 +18,8 @@
 #include "engine/items/ItemServers.h"
 #include "engine/items/LightsServer.h"
 #include "engine/items/SelectionIndicatorServer.h"
+#include "engine/items/SpritesServer.h"
+#include "engine/items/StaticModelsServer.h"
 #include "engine/items/ServerList.h"
 #include "engine/items/SpritesServer.h"
 #include "engine/scene/FlareTextures.h"
