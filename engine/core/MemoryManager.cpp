@@ -25,11 +25,28 @@ std::size_t PageBytes(const MemoryManager::Page* page) {
 
 // Runs with no lock held: the breakpoint's handler (the crash reporter) may allocate.
 [[noreturn]] void ReportCorruption(const char* which, const MemoryManager::Slot* slot) {
-  std::printf("Free(): %s OF MEM BLOCK CORRUPTED: src=%s, line=%d\n", which, slot->source, slot->line);
+  // The source is read to its field's end: a damaged header may have lost its terminator.
+  std::printf("Free(): %s OF MEM BLOCK CORRUPTED: src=%.*s, line=%d\n", which, static_cast<int>(sizeof(slot->source)),
+              slot->source, slot->line);
   plat::DebugBreak();
 }
 
 }  // namespace
+
+// The fields in front of the start guard are the first a stray write past the previous slot
+// reaches. A damaged pool index or size would steer the release into another pool's list or
+// past the page, so they must agree with each other (and a page of its own with its stride);
+// a freed slot's size is 0, which agrees with nothing.
+inline bool MemoryManager::HeaderIntact(const Slot* slot) {
+  if (slot->startGuard != kStartGuard) return false;
+  const intptr_t pool = slot->link.pool;
+  if (pool < 0) return OwnPageIntact(slot);
+  return slot->size != 0 && pool == PoolFor(slot->size);
+}
+
+bool MemoryManager::OwnPageIntact(const Slot* slot) {
+  return slot->link.pool == -1 && PoolFor(slot->size) == -1 && PageOf(slot)->stride == SlotStride(slot->size);
+}
 
 MemoryManager::MemoryManager() {
   for (int i = 0; i < kPools; ++i) {
@@ -49,6 +66,10 @@ MemoryManager::~MemoryManager() {
     VOK_UNPOISON(page, PageBytes(page));
     std::free(page);
   }
+}
+
+MemoryManager::Page* MemoryManager::PageOf(const Slot* slot) {
+  return reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(slot) - kPageHeader);
 }
 
 const MemoryManager::Slot* MemoryManager::HeaderOf(const void* ptr) {
@@ -190,7 +211,7 @@ void* MemoryManager::Realloc(void* ptr, std::size_t size, const char* file, int 
 
 void MemoryManager::Free(void* ptr) {
   Slot* slot = SlotOf(ptr);
-  if (slot->startGuard != kStartGuard) ReportCorruption("START", slot);
+  if (!HeaderIntact(slot)) ReportCorruption("START", slot);
   if (memslot::ReadEndGuard(slot) != kEndGuard) ReportCorruption("END", slot);
   const intptr_t pool = slot->link.pool;
   if (pool < 0) return FreeShared(slot);
@@ -202,7 +223,7 @@ void MemoryManager::FreeShared(Slot* slot) {
   const intptr_t pool = slot->link.pool;
   if (pool < 0) {
     memslot::Retire(slot, 0);
-    auto* page = reinterpret_cast<Page*>(reinterpret_cast<uint8_t*>(slot) - kPageHeader);
+    Page* page = PageOf(slot);
     m_pageBytes -= static_cast<int64_t>(PageBytes(page));
     UnlinkPage(page);
     std::free(page);
@@ -230,7 +251,7 @@ void MemoryManager::VisitBlocks(Visit&& visit) {
 void MemoryManager::CheckBlocks(const char* /*name*/) {
   bool damaged = false;
   VisitBlocks([&damaged](Slot* slot) {
-    damaged = !memslot::GuardsIntact(slot);
+    damaged = !HeaderIntact(slot) || memslot::ReadEndGuard(slot) != kEndGuard;
     return !damaged;
   });
   // Outside the lock: the breakpoint's handler may allocate.

@@ -101,6 +101,12 @@ class MemoryManager {
 
   void* AllocShared(std::size_t size, const char* file, int line);
   void FreeShared(Slot* slot);
+  // The start guard, and the pool index and size that lead the release, as Alloc wrote them.
+  static bool HeaderIntact(const Slot* slot);
+  // The same for a block that claims a page of its own; out of line, as such blocks are rare.
+  [[gnu::noinline]] static bool OwnPageIntact(const Slot* slot);
+  // The page of a block that has a page of its own.
+  static Page* PageOf(const Slot* slot);
   Slot* NewPage(std::size_t slotSize, int count);
   void UnlinkPage(Page* page);
   // Hands a chain of free slots of the pool to a thread's cache: a parked chain when there is
