@@ -25,11 +25,49 @@ std::size_t PageBytes(const MemoryManager::Page* page) {
 
 // Runs with no lock held: the breakpoint's handler (the crash reporter) may allocate.
 [[noreturn]] void ReportCorruption(const char* which, const MemoryManager::Slot* slot) {
-  std::printf("Free(): %s OF MEM BLOCK CORRUPTED: src=%s, line=%d\n", which, slot->source, slot->line);
+  // The source is read to its field's end: a damaged header may have lost its terminator.
+  std::printf("Free(): %s OF MEM BLOCK CORRUPTED: src=%.*s, line=%d\n", which, static_cast<int>(sizeof(slot->source)),
+              slot->source, slot->line);
   plat::DebugBreak();
 }
 
 }  // namespace
+
+namespace {
+
+// The sizes a pool's blocks are made with: kLeast[pool] to kLeast[pool] + kRange[pool].
+constexpr uint32_t kLeast[MemoryManager::kPools] = {1, 16, 32, 64, 128, 256, 512};
+constexpr uint32_t kRange[MemoryManager::kPools] = {14, 15, 31, 63, 127, 255, 512};
+
+constexpr bool RangesMatchPoolFor() {
+  for (uint32_t size = 1; size <= MemoryManager::kLargestPoolSlot + 1; ++size) {
+    const int pool = MemoryManager::PoolFor(size);
+    for (int p = 0; p < MemoryManager::kPools; ++p) {
+      if ((size - kLeast[p] <= kRange[p]) != (p == pool)) return false;
+    }
+  }
+  return true;
+}
+static_assert(RangesMatchPoolFor(), "every size lies in the range of the pool it is made in");
+
+}  // namespace
+
+// The fields in front of the start guard are the first a stray write past the previous slot
+// reaches. A damaged pool index or size would steer the release into another pool's list or
+// past the page, so they must agree with each other (and a page of its own with its stride);
+// a freed slot's size is 0, which agrees with nothing.
+inline bool MemoryManager::InPool(intptr_t pool, uint32_t size) {
+  return static_cast<uintptr_t>(pool) < kPools && size - kLeast[pool] <= kRange[pool];
+}
+
+inline bool MemoryManager::HeaderIntact(const Slot* slot) {
+  if (slot->startGuard != kStartGuard) return false;
+  return slot->link.pool == -1 ? OwnPageIntact(slot) : InPool(slot->link.pool, slot->size);
+}
+
+bool MemoryManager::OwnPageIntact(const Slot* slot) {
+  return PoolFor(slot->size) == -1 && PageOf(slot)->stride == SlotStride(slot->size);
+}
 
 MemoryManager::MemoryManager() {
   for (int i = 0; i < kPools; ++i) {
@@ -49,6 +87,10 @@ MemoryManager::~MemoryManager() {
     VOK_UNPOISON(page, PageBytes(page));
     std::free(page);
   }
+}
+
+MemoryManager::Page* MemoryManager::PageOf(const Slot* slot) {
+  return reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(slot) - kPageHeader);
 }
 
 const MemoryManager::Slot* MemoryManager::HeaderOf(const void* ptr) {
@@ -188,13 +230,19 @@ void* MemoryManager::Realloc(void* ptr, std::size_t size, const char* file, int 
   return moved;
 }
 
+// The pool blocks' checks come first, so that their path stays short.
 void MemoryManager::Free(void* ptr) {
   Slot* slot = SlotOf(ptr);
-  if (slot->startGuard != kStartGuard) ReportCorruption("START", slot);
-  if (memslot::ReadEndGuard(slot) != kEndGuard) ReportCorruption("END", slot);
   const intptr_t pool = slot->link.pool;
-  if (pool < 0) return FreeShared(slot);
+  if (slot->startGuard != kStartGuard || !InPool(pool, slot->size)) return FreeOther(slot);
+  if (memslot::ReadEndGuard(slot) != kEndGuard) ReportCorruption("END", slot);
   ThreadSlotCache::Free(*this, slot, static_cast<int>(pool));
+}
+
+void MemoryManager::FreeOther(Slot* slot) {
+  if (!HeaderIntact(slot)) ReportCorruption("START", slot);
+  if (memslot::ReadEndGuard(slot) != kEndGuard) ReportCorruption("END", slot);
+  FreeShared(slot);
 }
 
 void MemoryManager::FreeShared(Slot* slot) {
@@ -202,7 +250,7 @@ void MemoryManager::FreeShared(Slot* slot) {
   const intptr_t pool = slot->link.pool;
   if (pool < 0) {
     memslot::Retire(slot, 0);
-    auto* page = reinterpret_cast<Page*>(reinterpret_cast<uint8_t*>(slot) - kPageHeader);
+    Page* page = PageOf(slot);
     m_pageBytes -= static_cast<int64_t>(PageBytes(page));
     UnlinkPage(page);
     std::free(page);
@@ -230,7 +278,7 @@ void MemoryManager::VisitBlocks(Visit&& visit) {
 void MemoryManager::CheckBlocks(const char* /*name*/) {
   bool damaged = false;
   VisitBlocks([&damaged](Slot* slot) {
-    damaged = !memslot::GuardsIntact(slot);
+    damaged = !HeaderIntact(slot) || memslot::ReadEndGuard(slot) != kEndGuard;
     return !damaged;
   });
   // Outside the lock: the breakpoint's handler may allocate.

@@ -101,6 +101,16 @@ class MemoryManager {
 
   void* AllocShared(std::size_t size, const char* file, int line);
   void FreeShared(Slot* slot);
+  // The release of a block with a page of its own, or of a block whose header is damaged.
+  [[gnu::noinline]] void FreeOther(Slot* slot);
+  // The start guard, and the pool index and size that lead the release, as Alloc wrote them.
+  static bool HeaderIntact(const Slot* slot);
+  // A pool's index, with a size a block of the pool has.
+  static bool InPool(intptr_t pool, uint32_t size);
+  // The size and page of a block that claims a page of its own.
+  static bool OwnPageIntact(const Slot* slot);
+  // The page of a block that has a page of its own.
+  static Page* PageOf(const Slot* slot);
   Slot* NewPage(std::size_t slotSize, int count);
   void UnlinkPage(Page* page);
   // Hands a chain of free slots of the pool to a thread's cache: a parked chain when there is

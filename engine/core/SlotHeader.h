@@ -78,10 +78,6 @@ inline uint32_t ReadEndGuard(Slot* slot) {
   return guard;
 }
 
-inline bool GuardsIntact(Slot* slot) {
-  return slot->startGuard == MemoryManager::kStartGuard && ReadEndGuard(slot) == MemoryManager::kEndGuard;
-}
-
 // Fills the header of a slot that is handed out as a block of size bytes.
 inline void HandOut(Slot* slot, intptr_t pool, std::size_t size, const char* file, int line) {
   slot->link.pool = pool;

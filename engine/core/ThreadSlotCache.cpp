@@ -1,5 +1,6 @@
 #include "engine/core/ThreadSlotCache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -12,9 +13,15 @@ namespace {
 
 using Slot = MemoryManager::Slot;
 
-// Slots moved between a cache and its heap at a time (1 to 8 KB of user slots); a cache
-// spills when it holds twice as many, so a thread parks at most about 54 KB of one heap.
+// Slots moved between a cache and its heap at a time (1 to 8 KB of user slots).
 constexpr int kBatch[MemoryManager::kPools] = {64, 64, 64, 32, 16, 8, 8};
+
+// A pool of a cache starts by holding two batches. Every refill shows the thread needs more
+// slots of the pool than it keeps, so the pool may then hold one batch more, up to
+// kMostCached: a thread that allocates a burst of blocks and frees them again soon keeps the
+// whole burst, with no trip to the heap's lock and no slot that another thread wrote last.
+// A thread thus parks at most about 1.3 MB of one heap, and only in pools it churns.
+constexpr int kMostCached = 512;
 
 // Heaps a thread keeps caches for at once; beyond that it takes the locked path.
 constexpr int kHeapsPerThread = 8;
@@ -56,6 +63,10 @@ CacheEntry* FreeEntry(ThreadTable& table) {
 }
 
 }  // namespace
+
+ThreadSlotCache::ThreadSlotCache() {
+  for (int pool = 0; pool < MemoryManager::kPools; ++pool) m_limit[pool] = 2 * kBatch[pool];
+}
 
 bool ThreadSlotCache::IsLive(uint64_t serial, const MemoryManager* heap) {
   for (const MemoryManager* live = g_live; live; live = live->m_nextLive) {
@@ -194,10 +205,12 @@ bool ThreadSlotCache::Refill(MemoryManager& heap, int pool) {
   int taken = 0;
   m_head[pool] = heap.TakeSlots(pool, kBatch[pool], taken);
   m_count[pool] = m_head[pool] ? taken : 0;
+  if (m_limit[pool] < kMostCached) m_limit[pool] = std::min(m_limit[pool] + kBatch[pool], kMostCached);
   return m_head[pool] != nullptr;
 }
 
-// Keeps the most recently freed slots, which are likely still in the processor's cache.
+// Keeps the most recently freed slots, which are likely still in the processor's cache, and
+// gives the rest back as one chain, which the next refill of any cache takes whole.
 void ThreadSlotCache::Spill(MemoryManager& heap, int pool) {
   Slot* keptLast = m_head[pool];
   for (int i = 1; i < kBatch[pool]; ++i) keptLast = keptLast->link.next;
@@ -222,7 +235,7 @@ inline bool ThreadSlotCache::Push(Slot* slot, int pool) {
   slot->link.next = m_head[pool];
   m_head[pool] = slot;
   Leave();
-  return ++m_count[pool] > 2 * kBatch[pool];
+  return ++m_count[pool] > m_limit[pool];
 }
 
 // The hot paths call nothing but the rare ways out, as tail calls, so that they need no

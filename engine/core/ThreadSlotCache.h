@@ -39,6 +39,7 @@ class alignas(64) ThreadSlotCache {
  private:
   bool Enter();
   void Leave() { m_busy.store(0, std::memory_order_release); }
+  ThreadSlotCache();
   // Fills an empty pool of the cache from the heap; false when the heap has no slot left.
   bool Refill(MemoryManager& heap, int pool);
   void Spill(MemoryManager& heap, int pool);
@@ -68,6 +69,8 @@ class alignas(64) ThreadSlotCache {
   std::atomic<uint32_t> m_frozen{0};
   MemoryManager::Slot* m_head[MemoryManager::kPools] = {};
   int32_t m_count[MemoryManager::kPools] = {};
+  // Slots a pool may hold before it spills; grows with every refill (ThreadSlotCache.cpp).
+  int32_t m_limit[MemoryManager::kPools];
   // The next cache of the same heap, under the heap's lock.
   ThreadSlotCache* m_next = nullptr;
 };

@@ -34,9 +34,13 @@ void CalledNames::Follow(lua_State* L) {
   m_serial = StateSerial();
 }
 
+// Every call of a script function by name passes here: the first characters rule out most
+// other names without a call to strcmp.
 const CalledNames::Entry* CalledNames::Find(const char* name) const {
   for (const Entry& entry : m_entries) {
-    if (entry.ref != LUA_NOREF && std::strcmp(entry.text.c_str(), name) == 0) return &entry;
+    if (entry.ref == LUA_NOREF) continue;
+    const char* text = entry.text.c_str();
+    if (text[0] == name[0] && std::strcmp(text, name) == 0) return &entry;
   }
   return nullptr;
 }

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +140,46 @@ TEST(MemoryManagerDeathTest, OneBytePastTheRequestIsReportedWithSourceAndLine) {
 TEST(MemoryManagerDeathTest, DamagedStartGuardIsReported) {
   EXPECT_EXIT(FreeAfterOverrun(20, -21), ::testing::KilledBySignal(SIGTRAP),
               "Free\\(\\): START OF MEM BLOCK CORRUPTED: src=run_checker.cpp, line=42");
+}
+
+// A stray write past the previous slot reaches the pool index and the size before the start
+// guard; either steered the release into another pool's list or far past the page.
+struct HeaderDamage {
+  const char* name;
+  int offset;  // from the user address
+  friend void PrintTo(const HeaderDamage& damage, std::ostream* out) { *out << damage.name; }
+};
+
+class MemoryHeaderDamageDeathTest : public ::testing::TestWithParam<HeaderDamage> {};
+
+TEST_P(MemoryHeaderDamageDeathTest, ReleaseReportsTheStartWithSourceAndLine) {
+  EXPECT_EXIT(FreeAfterOverrun(20, GetParam().offset - 20), ::testing::KilledBySignal(SIGTRAP),
+              "Free\\(\\): START OF MEM BLOCK CORRUPTED: src=run_checker.cpp, line=42");
+}
+
+TEST_P(MemoryHeaderDamageDeathTest, CheckBlocksTraps) {
+  auto check = [offset = GetParam().offset] {
+    MemoryManager mm;
+    auto* p = static_cast<unsigned char*>(mm.Alloc(20, nullptr, 0));
+    p[offset] ^= 0xFF;
+    mm.CheckBlocks(nullptr);
+  };
+  EXPECT_EXIT(check(), ::testing::KilledBySignal(SIGTRAP), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, MemoryHeaderDamageDeathTest,
+                         ::testing::Values(HeaderDamage{"PoolIndex", -48}, HeaderDamage{"SizeHighByte", -37}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryManagerDeathTest, ASecondReleaseOfABlockIsReportedAsFreed) {
+  auto twice = [] {
+    MemoryManager mm;
+    void* p = mm.Alloc(20, "twice.cpp", 9);
+    mm.Free(p);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    mm.Free(p);
+  };
+  EXPECT_EXIT(twice(), ::testing::KilledBySignal(SIGTRAP), "Free\\(\\): START OF MEM BLOCK CORRUPTED: src=<freed>, line=0");
 }
 
 TEST(MemoryManagerDeathTest, CheckBlocksTrapsOnADamagedGuard) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -109,6 +110,38 @@ TEST(MemoryThreads, AThreadThatEndsLeavesItsSlotsToTheOthers) {
   EXPECT_LE(heap.m_pageCount, pages + 14);
   EXPECT_EQ(heap.BlockCount(), 0);
 }
+
+// A thread that allocates a burst of blocks and frees it keeps the slots for its next burst,
+// whatever another thread allocates in between: its slots stay in its own processor cache,
+// and no slot of one thread's bursts is written by the other's.
+class MemoryBursts : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MemoryBursts, AThreadsNextBurstGetsTheSlotsOfItsLastOne) {
+  constexpr int kBurst = 256;
+  MemoryManager heap;
+  const std::size_t size = GetParam();
+  auto burst = [&heap, size] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < kBurst; ++i) blocks.push_back(heap.Alloc(size, "burst.cpp", i));
+    return blocks;
+  };
+  for (void* p : burst()) heap.Free(p);
+  std::vector<void*> mine = burst();
+  for (void* p : mine) heap.Free(p);
+  std::thread([&] {
+    std::vector<void*> theirs = burst();
+    for (void* p : theirs) EXPECT_EQ(std::count(mine.begin(), mine.end(), p), 0) << "a slot moved to the other thread";
+    for (void* p : theirs) heap.Free(p);
+  }).join();
+  std::vector<void*> again = burst();
+  std::sort(mine.begin(), mine.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, mine);
+  for (void* p : again) heap.Free(p);
+  EXPECT_EQ(heap.BlockCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MemoryBursts, ::testing::Values(8, 24, 100, 500, 1000));
 
 // Heaps made one after another at the same address must not share a thread's cache, and a
 // thread that ends after its heap is gone must not touch it.
