@@ -169,10 +169,6 @@ class Device {
   bool m_worldViewDirty = true;
   bool m_projectionDirty = true;
   bool m_textureMatricesDirty = true;
-  int m_uWorldView = -1;
-  int m_uNormalMatrix = -1;
-  int m_uProjection = -1;
-  int m_uTexMatrix = -1;
 };
 
 }  // namespace d3d
