@@ -538,7 +538,7 @@ void Device::ApplyTransforms() {
   if (m_pipeline->GetRenderState(RS_LIGHTING) != 0) m_lighting->Upload(m_view);
 }
 
-Result Device::PrepareDraw(bool indexed) {
+Result Device::PrepareDraw(PrimitiveType type, bool indexed) {
   VertexBuffer* vb = m_streams[0];
   if (!vb || vb->IsLocked() || m_strides[0] == 0 || !VertexLayout(m_fvf).HasPosition()) return ERR_INVALIDCALL;
   if (indexed && (!m_indices || m_indices->IsLocked())) return ERR_INVALIDCALL;
@@ -547,6 +547,7 @@ Result Device::PrepareDraw(bool indexed) {
     VertexLayout(m_fvf).Bind(vb->GlName(), m_strides[0], m_offsets[0]);
   }
   ApplyTransforms();
+  m_program->SetBool(Uniform::Points, type == PT_POINTLIST || m_pipeline->GetRenderState(RS_FILLMODE) == FILL_POINT);
   m_program->Prepare();
   return OK;
 }
@@ -555,7 +556,7 @@ Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
   const uint64_t count = ElementCount(type, primitiveCount);
   if (count == 0) return primitiveCount == 0 ? OK : ERR_INVALIDCALL;
   if (m_state != State::Ready) return OK;
-  const Result prepared = PrepareDraw(false);
+  const Result prepared = PrepareDraw(type, false);
   if (Failed(prepared)) return prepared;
   const uint64_t capacity = (m_streams[0]->Size() - std::min(m_offsets[0], m_streams[0]->Size())) / m_strides[0];
   if (startVertex + count > capacity) return ERR_INVALIDCALL;
@@ -570,7 +571,7 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertexIndex,
   const uint64_t count = ElementCount(type, primitiveCount);
   if (count == 0) return primitiveCount == 0 ? OK : ERR_INVALIDCALL;
   if (m_state != State::Ready) return OK;
-  const Result prepared = PrepareDraw(true);
+  const Result prepared = PrepareDraw(type, true);
   if (Failed(prepared)) return prepared;
   const bool wide = m_indices->GetDesc().format == FMT_INDEX32;
   const uint32_t indexSize = wide ? 4 : 2;

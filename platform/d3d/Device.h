@@ -117,7 +117,7 @@ class Device {
   bool CheckSimulatedLoss();
   bool FailSimulatedCreation();
   void ApplyTransforms();
-  Result PrepareDraw(bool indexed);
+  Result PrepareDraw(PrimitiveType type, bool indexed);
   // Binds the framebuffer that joins the render target with the depth buffer in use.
   void BindTarget();
   void BindTargetFramebuffer();

@@ -167,7 +167,7 @@ int32_t FixedFunction::Mode(Uniform uniform) const {
 
 // A mode that cannot change the picture under the others in force counts as 0, so that it
 // makes no variant of its own: the alpha function without the alpha test, the fog modes
-// without fog, the material sources without lighting.
+// without fog, the material sources without lighting, the point sizes without points.
 bool FixedFunction::Irrelevant(Uniform uniform) const {
   switch (uniform) {
     case Uniform::AlphaFunc:
@@ -178,6 +178,9 @@ bool FixedFunction::Irrelevant(Uniform uniform) const {
       return Mode(Uniform::FogEnable) == 0;
     case Uniform::MaterialSource:
       return Mode(Uniform::Lighting) == 0 || Mode(Uniform::Transformed) != 0;
+    case Uniform::HasPointSize:
+    case Uniform::PointScaleEnable:
+      return Mode(Uniform::Points) == 0;
     default:
       return false;
   }

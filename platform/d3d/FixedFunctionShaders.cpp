@@ -48,6 +48,7 @@ const UniformInfo kUniforms[] = {
     {"uTexTransform", T::Int, 2, true, kV},
     {"uTexMatrix", T::Mat4, 2, false, kV},
     {"uTexCoordSize", T::IVec4, 1, true, kV},  // component count of sets 0 to 3
+    {"uPoints", T::Bool, 1, true, kV},  // the draw rasterizes points
     {"uPointSize", T::Float, 1, false, kV},
     {"uHasPointSize", T::Bool, 1, true, kV},
     {"uPointScaleEnable", T::Bool, 1, true, kV},
@@ -293,6 +294,8 @@ void main() {
   vTexCoord0 = StageCoordinates(0, P, N);
   vTexCoord1 = StageCoordinates(1, P, N);
 
+  // Only points have a size: a program that writes one makes every other draw dearer.
+  if (!uPoints) return;
   float size = uHasPointSize ? aPointSize : uPointSize;
   if (uPointScaleEnable && !uTransformed) {
     float d = length(P);

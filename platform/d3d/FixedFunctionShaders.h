@@ -50,6 +50,7 @@ enum class Uniform : uint8_t {
   TexTransform,
   TexMatrix,
   TexCoordSize,
+  Points,
   PointSize,
   HasPointSize,
   PointScaleEnable,

@@ -68,10 +68,13 @@ std::vector<ScreenVertex> ScreenQuad() {
   return {a, b, c, b, d, c};
 }
 
+// What a case draws: the sheet's triangles, a quad in pixels, or the sheet's vertices as points.
+enum class Geometry { Sheet, Screen, Points };
+
 struct Case {
   const char* name;
   std::function<void(d3d::Device&)> states;
-  bool screen = false;
+  Geometry geometry = Geometry::Sheet;
 };
 
 void Light(d3d::Device& d, uint32_t index, uint32_t type) {
@@ -222,13 +225,28 @@ const Case kCases[] = {
        Stage(d, 0, d3d::TOP_MODULATE, d3d::TA_TEXTURE, d3d::TA_DIFFUSE);
        Fog(d, d3d::FOG_NONE, d3d::FOG_NONE);
      },
-     true},
+     Geometry::Screen},
     {"pre-transformed vertices, linear pixel fog on the depth",
      [](d3d::Device& d) {
        Stage(d, 0, d3d::TOP_ADDSMOOTH, d3d::TA_TEXTURE, d3d::TA_DIFFUSE | d3d::TA_COMPLEMENT);
        Fog(d, d3d::FOG_NONE, d3d::FOG_LINEAR);
      },
-     true},
+     Geometry::Screen},
+    {"textured point sprites scaled by distance",
+     [](d3d::Device& d) {
+       d.SetRenderState(d3d::RS_POINTSPRITEENABLE, 1);
+       d.SetRenderState(d3d::RS_POINTSCALEENABLE, 1);
+       d.SetRenderState(d3d::RS_POINTSIZE, Bits(0.4f));
+       d.SetRenderState(d3d::RS_POINTSCALE_A, Bits(0.0f));
+       d.SetRenderState(d3d::RS_POINTSCALE_C, Bits(1.0f));
+       Stage(d, 0, d3d::TOP_MODULATE2X, d3d::TA_TEXTURE, d3d::TA_DIFFUSE);
+     },
+     Geometry::Points},
+    {"triangles filled as large points",
+     [](d3d::Device& d) {
+       d.SetRenderState(d3d::RS_FILLMODE, d3d::FILL_POINT);
+       d.SetRenderState(d3d::RS_POINTSIZE, Bits(5.0f));
+     }},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -275,7 +293,7 @@ class FixedFunctionVariants : public LayerTest {
   }
 
   template <class Vertex>
-  void DrawMesh(uint32_t fvf, const std::vector<Vertex>& vertices) {
+  void DrawMesh(uint32_t fvf, const std::vector<Vertex>& vertices, d3d::PrimitiveType type) {
     const uint32_t bytes = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
     ASSERT_LE(bytes, kBytes);
     void* data = nullptr;
@@ -284,18 +302,21 @@ class FixedFunctionVariants : public LayerTest {
     m_mesh->Unlock();
     m_device->SetFVF(fvf);
     m_device->SetStreamSource(0, m_mesh, 0, sizeof(Vertex));
-    ASSERT_EQ(m_device->DrawPrimitive(d3d::PT_TRIANGLELIST, 0, static_cast<uint32_t>(vertices.size() / 3)), d3d::OK);
+    const auto count = static_cast<uint32_t>(vertices.size());
+    ASSERT_EQ(m_device->DrawPrimitive(type, 0, type == d3d::PT_POINTLIST ? count : count / 3), d3d::OK);
   }
 
-  // The whole back buffer after drawing the case's mesh on grey, with the general program or
-  // with the variant.
-  std::vector<uint32_t> Picture(bool screen, bool general) {
+  // The whole back buffer after drawing the geometry on grey, with the general program or with
+  // the variant.
+  std::vector<uint32_t> Picture(Geometry geometry, bool general) {
     d3d::Testing().generalProgram = general ? 1 : 0;
     m_device->Clear(d3d::CLEAR_TARGET | d3d::CLEAR_ZBUFFER, Argb(255, 90, 90, 90), 1.0f, 0);
-    if (screen) {
-      DrawMesh(kScreenFvf, ScreenQuad());
+    if (geometry == Geometry::Screen) {
+      DrawMesh(kScreenFvf, ScreenQuad(), d3d::PT_TRIANGLELIST);
+    } else if (geometry == Geometry::Points) {
+      DrawMesh(kMeshFvf, Sheet(), d3d::PT_POINTLIST);
     } else {
-      DrawMesh(kMeshFvf, Sheet());
+      DrawMesh(kMeshFvf, Sheet(), d3d::PT_TRIANGLELIST);
     }
     d3d::Testing().generalProgram = 0;
     std::vector<uint32_t> pixels(kSize * kSize);
@@ -329,12 +350,12 @@ class VariantCases : public FixedFunctionVariants, public ::testing::WithParamIn
 TEST_P(VariantCases, DrawAsTheGeneralProgramDoes) {
   const Case& c = GetParam();
   BindTextures();
-  const std::vector<uint32_t> plain = Picture(c.screen, true);
+  const std::vector<uint32_t> plain = Picture(c.geometry, true);
   c.states(*m_device);
-  const std::vector<uint32_t> general = Picture(c.screen, true);
+  const std::vector<uint32_t> general = Picture(c.geometry, true);
   EXPECT_GT(Differences(general, plain), 20) << "the states change nothing";
   EXPECT_EQ(d3d::Testing().counters.variants, 0u);
-  EXPECT_EQ(Differences(Picture(c.screen, false), general), 0);
+  EXPECT_EQ(Differences(Picture(c.geometry, false), general), 0);
   EXPECT_EQ(d3d::Testing().counters.variants, 1u);
 }
 
@@ -396,18 +417,49 @@ TEST_F(FixedFunctionVariants, VariantsTakenInTurnKeepTheirPictures) {
   const Case& lit = kCases[0];
   const Case& textured = kCases[9];
   lit.states(*m_device);
-  const std::vector<uint32_t> litPicture = Picture(false, false);
+  const std::vector<uint32_t> litPicture = Picture(Geometry::Sheet, false);
   m_device->SetRenderState(d3d::RS_LIGHTING, 0);
   textured.states(*m_device);
-  const std::vector<uint32_t> texturedPicture = Picture(false, false);
+  const std::vector<uint32_t> texturedPicture = Picture(Geometry::Sheet, false);
   EXPECT_GT(Differences(litPicture, texturedPicture), 20);
   Stage(*m_device, 0, d3d::TOP_MODULATE, d3d::TA_TEXTURE, d3d::TA_CURRENT);
   lit.states(*m_device);
-  EXPECT_EQ(Differences(Picture(false, false), litPicture), 0);
+  EXPECT_EQ(Differences(Picture(Geometry::Sheet, false), litPicture), 0);
   m_device->SetRenderState(d3d::RS_LIGHTING, 0);
   textured.states(*m_device);
-  EXPECT_EQ(Differences(Picture(false, false), texturedPicture), 0);
+  EXPECT_EQ(Differences(Picture(Geometry::Sheet, false), texturedPicture), 0);
   EXPECT_EQ(d3d::Testing().counters.variants, 2u);
+}
+
+// Only programs for points write a point size; a draw of points, or of triangles filled as
+// points, after triangles gets one.
+TEST_F(FixedFunctionVariants, PointsGetTheirSizeAfterTriangles) {
+  m_device->SetRenderState(d3d::RS_ZENABLE, d3d::ZB_FALSE);
+  m_device->SetRenderState(d3d::RS_POINTSIZE, Bits(9.0f));
+  const std::vector<TransformedVertex> point = {{32, 32, 0.5f, 1, kRed}};
+  const std::vector<TransformedVertex> corners = {{16, 16, 0.5f, 1, kGreen}, {48, 16, 0.5f, 1, kGreen},
+                                                  {16, 48, 0.5f, 1, kGreen}};
+  struct Step {
+    const char* what;
+    uint32_t fill;
+    uint32_t x, y;
+    uint32_t colour;
+  };
+  for (const Step& step : {Step{"a point", d3d::FILL_SOLID, 35, 35, kRed},
+                           Step{"triangles filled as points", d3d::FILL_POINT, 48 + 3, 16 + 3, kGreen}}) {
+    m_device->Clear(d3d::CLEAR_TARGET, kWhite, 1.0f, 0);
+    m_device->SetRenderState(d3d::RS_FILLMODE, d3d::FILL_SOLID);
+    Rect(0, 0, 8, 8, kGreen);
+    m_device->SetRenderState(d3d::RS_FILLMODE, step.fill);
+    const std::vector<TransformedVertex>& vertices = step.fill == d3d::FILL_POINT ? corners : point;
+    void* data = nullptr;
+    ASSERT_EQ(m_vb->Lock(0, 0, &data, d3d::LOCK_DISCARD), d3d::OK);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(TransformedVertex));
+    m_vb->Unlock();
+    const auto type = step.fill == d3d::FILL_POINT ? d3d::PT_TRIANGLELIST : d3d::PT_POINTLIST;
+    ASSERT_EQ(m_device->DrawPrimitive(type, 0, 1), d3d::OK);
+    EXPECT_TRUE(ColorNear(Pixel(step.x, step.y), step.colour)) << step.what;
+  }
 }
 
 }  // namespace
