@@ -76,7 +76,7 @@ IRenderer* MakeRenderer() {
 }
 
 // Small triangles scattered over the screen, so the rasterizer has little to do and the
-// cost per call shows.
+// cost per call shows. They are drawn unlit, in their vertex colours.
 void FillBatch(Vertex* v, int triangles, int seed) {
   for (int t = 0; t < triangles; ++t) {
     const float x = static_cast<float>((seed + t * 7) % 32) / 16.0f - 1.0f;
@@ -90,6 +90,7 @@ void FillBatch(Vertex* v, int triangles, int seed) {
 void DrawCalls(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));
   IRenderer* r = MakeRenderer();
+  r->PushLighting(false);
   rend::VbHandle vb = r->AddVb(rend::VT_PC, kRingVertices, 0x200);
   int seed = 0;
   for (auto _ : state) {
@@ -105,8 +106,9 @@ void DrawCalls(benchmark::State& state) {
   r->DecRef();
 }
 
-// A program that only places the vertices and passes their colour on: with it, the raw
-// batches show what the fixed-function program itself costs per vertex and per pixel.
+// A program that only places the vertices and passes their colour on, the simplest that draws
+// the picture of the plug-in's unlit batches: with it, the raw batches show what the
+// fixed-function program itself costs per vertex and per pixel.
 GLuint PassThroughProgram() {
   static const char* const kVertex = R"GLSL(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -143,6 +145,7 @@ void main() { oColor = vColor; })GLSL";
 void RawGlDraws(benchmark::State& state, bool passThrough) {
   const int triangles = static_cast<int>(state.range(0));
   IRenderer* r = MakeRenderer();
+  r->PushLighting(false);
   rend::VbHandle vb = r->AddVb(rend::VT_PC, kRingVertices, 0x200);
   int start = 0;
   FillBatch(static_cast<Vertex*>(r->LockVbStreaming(vb, 3, start, nullptr)), 1, 0);

@@ -140,10 +140,6 @@ Result Device::Init() {
   }
   m_pipeline = std::make_unique<PipelineState>(*m_program, m_caps.MaxPointSize, m_caps.MaxAnisotropy > 1);
   m_lighting = std::make_unique<Lighting>(*m_program);
-  m_uWorldView = m_program->Location("uWorldView");
-  m_uNormalMatrix = m_program->Location("uNormalMatrix");
-  m_uProjection = m_program->Location("uProjection");
-  m_uTexMatrix = m_program->Location("uTexMatrix");
   const Result result = ApplyPresentParameters(m_params);
   if (Failed(result)) return result;
   ResetDeviceState();
@@ -526,23 +522,23 @@ void Device::ApplyTransforms() {
     const Matrix worldView = Multiply(m_world, m_view);
     float normal[9];
     NormalMatrix(worldView, normal);
-    FixedFunction::SetMat4(m_uWorldView, worldView.m);
-    FixedFunction::SetMat3(m_uNormalMatrix, normal);
+    m_program->SetFloats(Uniform::WorldView, 1, worldView.m);
+    m_program->SetFloats(Uniform::NormalMatrix, 1, normal);
   }
   if (m_projectionDirty) {
     m_projectionDirty = false;
-    FixedFunction::SetMat4(m_uProjection, m_projection.m);
+    m_program->SetFloats(Uniform::Projection, 1, m_projection.m);
   }
   if (m_textureMatricesDirty) {
     m_textureMatricesDirty = false;
     float matrices[kTextureTransforms * 16];
     for (uint32_t i = 0; i < kTextureTransforms; ++i) std::memcpy(matrices + i * 16, m_textureMatrices[i].m, sizeof(Matrix));
-    FixedFunction::SetMat4Array(m_uTexMatrix, kTextureTransforms, matrices);
+    m_program->SetFloats(Uniform::TexMatrix, kTextureTransforms, matrices);
   }
   if (m_pipeline->GetRenderState(RS_LIGHTING) != 0) m_lighting->Upload(m_view);
 }
 
-Result Device::PrepareDraw(bool indexed) {
+Result Device::PrepareDraw(PrimitiveType type, bool indexed) {
   VertexBuffer* vb = m_streams[0];
   if (!vb || vb->IsLocked() || m_strides[0] == 0 || !VertexLayout(m_fvf).HasPosition()) return ERR_INVALIDCALL;
   if (indexed && (!m_indices || m_indices->IsLocked())) return ERR_INVALIDCALL;
@@ -551,6 +547,8 @@ Result Device::PrepareDraw(bool indexed) {
     VertexLayout(m_fvf).Bind(vb->GlName(), m_strides[0], m_offsets[0]);
   }
   ApplyTransforms();
+  m_program->SetBool(Uniform::Points, type == PT_POINTLIST || m_pipeline->GetRenderState(RS_FILLMODE) == FILL_POINT);
+  m_program->Prepare();
   return OK;
 }
 
@@ -558,7 +556,7 @@ Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
   const uint64_t count = ElementCount(type, primitiveCount);
   if (count == 0) return primitiveCount == 0 ? OK : ERR_INVALIDCALL;
   if (m_state != State::Ready) return OK;
-  const Result prepared = PrepareDraw(false);
+  const Result prepared = PrepareDraw(type, false);
   if (Failed(prepared)) return prepared;
   const uint64_t capacity = (m_streams[0]->Size() - std::min(m_offsets[0], m_streams[0]->Size())) / m_strides[0];
   if (startVertex + count > capacity) return ERR_INVALIDCALL;
@@ -573,7 +571,7 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertexIndex,
   const uint64_t count = ElementCount(type, primitiveCount);
   if (count == 0) return primitiveCount == 0 ? OK : ERR_INVALIDCALL;
   if (m_state != State::Ready) return OK;
-  const Result prepared = PrepareDraw(true);
+  const Result prepared = PrepareDraw(type, true);
   if (Failed(prepared)) return prepared;
   const bool wide = m_indices->GetDesc().format == FMT_INDEX32;
   const uint32_t indexSize = wide ? 4 : 2;

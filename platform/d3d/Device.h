@@ -117,7 +117,7 @@ class Device {
   bool CheckSimulatedLoss();
   bool FailSimulatedCreation();
   void ApplyTransforms();
-  Result PrepareDraw(bool indexed);
+  Result PrepareDraw(PrimitiveType type, bool indexed);
   // Binds the framebuffer that joins the render target with the depth buffer in use.
   void BindTarget();
   void BindTargetFramebuffer();
@@ -169,10 +169,6 @@ class Device {
   bool m_worldViewDirty = true;
   bool m_projectionDirty = true;
   bool m_textureMatricesDirty = true;
-  int m_uWorldView = -1;
-  int m_uNormalMatrix = -1;
-  int m_uProjection = -1;
-  int m_uTexMatrix = -1;
 };
 
 }  // namespace d3d

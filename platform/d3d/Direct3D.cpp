@@ -62,8 +62,10 @@ bool Direct3D::Probe() {
   GLfloat points[2] = {1.0f, 1.0f}, anisotropy = 1.0f;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  const bool usable = (major > 4 || (major == 4 && minor >= 5)) || ((major > 3 || (major == 3 && minor >= 3)) &&
-                                                                    HasExtension("GL_ARB_clip_control"));
+  // Uniforms go to programs other than the one bound (separate shader objects, core in 4.1).
+  const bool usable = (major > 4 || (major == 4 && minor >= 5)) ||
+                      ((major > 3 || (major == 3 && minor >= 3)) && HasExtension("GL_ARB_clip_control") &&
+                       (major > 4 || (major == 4 && minor >= 1) || HasExtension("GL_ARB_separate_shader_objects")));
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, points);

@@ -1,13 +1,127 @@
 #include "platform/d3d/FixedFunctionShaders.h"
 
+#include <iterator>
+
 namespace d3d {
+
+namespace {
+
+constexpr uint8_t kV = kVertexStage;
+constexpr uint8_t kF = kFragmentStage;
+constexpr uint8_t kVF = kVertexStage | kFragmentStage;
+using T = UniformType;
+
+// In the order of Uniform.
+const UniformInfo kUniforms[] = {
+    {"uWorldView", T::Mat4, 1, false, kV},
+    {"uProjection", T::Mat4, 1, false, kV},
+    {"uNormalMatrix", T::Mat3, 1, false, kV},
+    {"uViewport", T::Vec4, 1, false, kV},
+    {"uTransformed", T::Bool, 1, true, kVF},
+    {"uLighting", T::Bool, 1, true, kV},
+    {"uGlobalAmbient", T::Vec4, 1, false, kV},
+    {"uMaterialSource", T::IVec4, 1, true, kV},  // diffuse, ambient, specular, emissive: 0 material, 1 or 2 vertex colour
+    {"uLocalViewer", T::Bool, 1, true, kV},
+    {"uNormalize", T::Bool, 1, true, kV},
+    {"uSpecularEnable", T::Bool, 1, true, kVF},
+    {"uMatDiffuse", T::Vec4, 1, false, kV},
+    {"uMatAmbient", T::Vec4, 1, false, kV},
+    {"uMatSpecular", T::Vec4, 1, false, kV},
+    {"uMatEmissive", T::Vec4, 1, false, kV},
+    {"uMatPower", T::Float, 1, false, kV},
+    {"uLightCount", T::Int, 1, false, kV},
+    {"uLightDiffuse", T::Vec4, 8, false, kV},
+    {"uLightSpecular", T::Vec4, 8, false, kV},
+    {"uLightAmbient", T::Vec4, 8, false, kV},
+    {"uLightPosition", T::Vec4, 8, false, kV},     // xyz camera space, w type
+    {"uLightDirection", T::Vec4, 8, false, kV},    // xyz camera space, w range
+    {"uLightAttenuation", T::Vec4, 8, false, kV},  // a0, a1, a2, falloff
+    {"uLightCone", T::Vec2, 8, false, kV},         // cos(theta / 2), cos(phi / 2)
+    {"uFogEnable", T::Bool, 1, true, kVF},
+    {"uFogVertexMode", T::Int, 1, true, kV},
+    {"uFogTableMode", T::Int, 1, true, kVF},
+    {"uRangeFog", T::Bool, 1, true, kV},
+    {"uFogParams", T::Vec3, 1, false, kVF},  // start, end, density
+    {"uFogColor", T::Vec4, 1, false, kF},
+    {"uHasSpecular", T::Bool, 1, true, kV},
+    {"uTexCoordIndex", T::IVec2, 2, true, kV},  // set, generation mode
+    {"uTexTransform", T::Int, 2, true, kV},
+    {"uTexMatrix", T::Mat4, 2, false, kV},
+    {"uTexCoordSize", T::IVec4, 1, true, kV},  // component count of sets 0 to 3
+    {"uPoints", T::Bool, 1, true, kV},  // the draw rasterizes points
+    {"uPointSize", T::Float, 1, false, kV},
+    {"uHasPointSize", T::Bool, 1, true, kV},
+    {"uPointScaleEnable", T::Bool, 1, true, kV},
+    {"uPointScale", T::Vec3, 1, false, kV},
+    {"uPointSizeRange", T::Vec2, 1, false, kV},
+    {"uColorOp", T::IVec4, 2, true, kF},  // op, arg1, arg2, arg0
+    {"uAlphaOp", T::IVec4, 2, true, kF},
+    {"uResultArg", T::Int, 2, true, kF},
+    {"uTextureBound", T::Bool, 2, true, kF},
+    {"uTexDivide", T::Int, 2, true, kF},  // 0, or the 1-based coordinate the projection divides by
+    {"uStageConstant", T::Vec4, 2, false, kF},
+    {"uTexture0", T::Sampler, 1, false, kF},
+    {"uTexture1", T::Sampler, 1, false, kF},
+    {"uTFactor", T::Vec4, 1, false, kF},
+    {"uFlat", T::Bool, 1, true, kF},
+    {"uPointSprite", T::Bool, 1, true, kF},
+    {"uAlphaTest", T::Bool, 1, true, kF},
+    {"uAlphaFunc", T::Int, 1, true, kF},
+    {"uAlphaRef", T::Int, 1, false, kF},
+};
+static_assert(std::size(kUniforms) == kUniformCount, "one row for each uniform");
+
+const char* GlslType(UniformType type) {
+  static const char* const kNames[] = {"bool", "int", "ivec2", "ivec4", "float", "vec2",
+                                       "vec3", "vec4", "mat3", "mat4", "sampler2D"};
+  return kNames[static_cast<int>(type)];
+}
+
+// One element as a constructor of its type: bool(1), ivec4(4, 2, 1, 0).
+void AppendElement(std::string& out, UniformType type, const int32_t* words) {
+  out += GlslType(type);
+  out += '(';
+  for (int i = 0; i < WordsPerElement(type); ++i) {
+    if (i) out += ", ";
+    out += std::to_string(words[i]);
+  }
+  out += ')';
+}
+
+// A mode uniform of a variant: a constant of the value in force.
+void AppendConstant(std::string& out, const UniformInfo& info, const int32_t* words) {
+  out += "const ";
+  out += GlslType(info.type);
+  out += ' ';
+  out += info.name;
+  if (info.elements > 1) {
+    out += '[' + std::to_string(info.elements) + "] = " + GlslType(info.type) + '[' + std::to_string(info.elements) + "](";
+    for (int e = 0; e < info.elements; ++e) {
+      if (e) out += ", ";
+      AppendElement(out, info.type, words + e * WordsPerElement(info.type));
+    }
+    out += ");\n";
+    return;
+  }
+  out += " = ";
+  AppendElement(out, info.type, words);
+  out += ";\n";
+}
+
+void AppendUniform(std::string& out, const UniformInfo& info) {
+  out += "uniform ";
+  out += GlslType(info.type);
+  out += ' ';
+  out += info.name;
+  if (info.elements > 1) out += '[' + std::to_string(info.elements) + ']';
+  out += ";\n";
+}
 
 // Vertex stage of the fixed-function pipeline: transform (or pixel coordinates for
 // pre-transformed vertices), per-vertex lighting in camera space, vertex fog, texture
 // coordinate selection, generation and transform, point size. Matrices arrive in the
 // row-vector layout unchanged, so M * v here is v x M there.
-const char* FixedFunctionVertexShader() {
-  return R"GLSL(#version 330 core
+const char* const kVertexBody = R"GLSL(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -18,56 +132,10 @@ layout(location = 6) in vec4 aTex1;
 layout(location = 7) in vec4 aTex2;
 layout(location = 8) in vec4 aTex3;
 
-const int MAX_LIGHTS = 8;
 // Pixel centres sit on whole numbers for the caller and on halves for OpenGL. The shift is a
 // hair under half a pixel so that an edge on a pixel centre falls inside on the top and left
 // sides and outside on the bottom and right, as the caller's fill convention has it.
 const float PIXEL_SHIFT = 63.0 / 128.0;
-
-uniform mat4 uWorldView;
-uniform mat4 uProjection;
-uniform mat3 uNormalMatrix;
-uniform vec4 uViewport;
-uniform bool uTransformed;
-
-uniform bool uLighting;
-uniform vec4 uGlobalAmbient;
-uniform ivec4 uMaterialSource;
-uniform bool uLocalViewer;
-uniform bool uNormalize;
-uniform bool uSpecularEnable;
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatSpecular;
-uniform vec4 uMatEmissive;
-uniform float uMatPower;
-
-uniform int uLightCount;
-uniform vec4 uLightDiffuse[MAX_LIGHTS];
-uniform vec4 uLightSpecular[MAX_LIGHTS];
-uniform vec4 uLightAmbient[MAX_LIGHTS];
-uniform vec4 uLightPosition[MAX_LIGHTS];   // xyz camera space, w type
-uniform vec4 uLightDirection[MAX_LIGHTS];  // xyz camera space, w range
-uniform vec4 uLightAttenuation[MAX_LIGHTS];  // a0, a1, a2, falloff
-uniform vec2 uLightCone[MAX_LIGHTS];       // cos(theta / 2), cos(phi / 2)
-
-uniform bool uFogEnable;
-uniform int uFogVertexMode;
-uniform int uFogTableMode;
-uniform bool uRangeFog;
-uniform vec3 uFogParams;  // start, end, density
-uniform bool uHasSpecular;
-
-uniform ivec2 uTexCoordIndex[2];  // set, generation mode
-uniform int uTexTransform[2];
-uniform mat4 uTexMatrix[2];
-uniform ivec4 uTexCoordSize;  // component count of sets 0 to 3
-
-uniform float uPointSize;
-uniform bool uHasPointSize;
-uniform bool uPointScaleEnable;
-uniform vec3 uPointScale;
-uniform vec2 uPointSizeRange;
 
 out vec4 vDiffuse;
 out vec4 vSpecular;
@@ -226,6 +294,8 @@ void main() {
   vTexCoord0 = StageCoordinates(0, P, N);
   vTexCoord1 = StageCoordinates(1, P, N);
 
+  // Only points have a size: a program that writes one makes every other draw dearer.
+  if (!uPoints) return;
   float size = uHasPointSize ? aPointSize : uPointSize;
   if (uPointScaleEnable && !uTransformed) {
     float d = length(P);
@@ -234,12 +304,10 @@ void main() {
   gl_PointSize = clamp(size, uPointSizeRange.x, uPointSizeRange.y);
 }
 )GLSL";
-}
 
 // Pixel stage: two texture stages combined as the stage states say, specular sum, fog,
 // alpha test against the 8-bit reference.
-const char* FixedFunctionFragmentShader() {
-  return R"GLSL(#version 330 core
+const char* const kFragmentBody = R"GLSL(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
@@ -248,29 +316,6 @@ in vec4 vTexCoord0;
 in vec4 vTexCoord1;
 in float vFog;
 in float vEyeZ;
-
-uniform ivec4 uColorOp[2];  // op, arg1, arg2, arg0
-uniform ivec4 uAlphaOp[2];
-uniform int uResultArg[2];
-uniform bool uTextureBound[2];
-uniform int uTexDivide[2];  // 0, or the 1-based coordinate the projection divides by
-uniform vec4 uStageConstant[2];
-uniform sampler2D uTexture0;
-uniform sampler2D uTexture1;
-uniform vec4 uTFactor;
-uniform bool uFlat;
-uniform bool uSpecularEnable;
-uniform bool uPointSprite;
-uniform bool uTransformed;
-
-uniform bool uFogEnable;
-uniform int uFogTableMode;
-uniform vec3 uFogParams;
-uniform vec4 uFogColor;
-
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
-uniform int uAlphaRef;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -388,6 +433,38 @@ void main() {
   fragColor = color;
 }
 )GLSL";
+
+}  // namespace
+
+const UniformInfo& Info(Uniform uniform) { return kUniforms[static_cast<int>(uniform)]; }
+
+int WordsPerElement(UniformType type) {
+  static const int kWords[] = {1, 1, 2, 4, 1, 2, 3, 4, 9, 16, 1};
+  return kWords[static_cast<int>(type)];
+}
+
+int Words(Uniform uniform) {
+  const UniformInfo& info = Info(uniform);
+  return WordsPerElement(info.type) * info.elements;
+}
+
+std::string FixedFunctionShader(uint8_t stage, const std::vector<int32_t>* modes) {
+  std::string out = "#version 330 core\n";
+  size_t next = 0;
+  for (const UniformInfo& info : kUniforms) {
+    const bool constant = modes && info.mode;
+    const size_t words = static_cast<size_t>(WordsPerElement(info.type) * info.elements);
+    const int32_t* values = constant && next + words <= modes->size() ? modes->data() + next : nullptr;
+    if (constant) next += words;
+    if (!(info.stages & stage)) continue;
+    if (values) {
+      AppendConstant(out, info, values);
+    } else {
+      AppendUniform(out, info);
+    }
+  }
+  out += stage == kVertexStage ? kVertexBody : kFragmentBody;
+  return out;
 }
 
 }  // namespace d3d

@@ -36,20 +36,7 @@ void Put(float* out, const Vector3& v, float w) {
 
 }  // namespace
 
-Lighting::Lighting(const FixedFunction& p)
-    : m_count(p.Location("uLightCount")),
-      m_diffuse(p.Location("uLightDiffuse")),
-      m_specular(p.Location("uLightSpecular")),
-      m_ambient(p.Location("uLightAmbient")),
-      m_position(p.Location("uLightPosition")),
-      m_direction(p.Location("uLightDirection")),
-      m_attenuation(p.Location("uLightAttenuation")),
-      m_cone(p.Location("uLightCone")),
-      m_matDiffuse(p.Location("uMatDiffuse")),
-      m_matAmbient(p.Location("uMatAmbient")),
-      m_matSpecular(p.Location("uMatSpecular")),
-      m_matEmissive(p.Location("uMatEmissive")),
-      m_matPower(p.Location("uMatPower")) {}
+Lighting::Lighting(FixedFunction& program) : m_program(program) {}
 
 Result Lighting::SetLight(uint32_t index, const Light& light) {
   if (index >= kMaxIndex || light.Type < LIGHT_POINT || light.Type > LIGHT_DIRECTIONAL) return ERR_INVALIDCALL;
@@ -78,17 +65,16 @@ Result Lighting::LightEnable(uint32_t index, bool enable) {
 }
 
 void Lighting::SetMaterial(const Material& material) {
-  FixedFunction::SetVec4(m_matDiffuse, &material.Diffuse.r);
-  FixedFunction::SetVec4(m_matAmbient, &material.Ambient.r);
-  FixedFunction::SetVec4(m_matSpecular, &material.Specular.r);
-  FixedFunction::SetVec4(m_matEmissive, &material.Emissive.r);
-  FixedFunction::SetFloat(m_matPower, material.Power);
+  m_program.SetFloats(Uniform::MatDiffuse, 1, &material.Diffuse.r);
+  m_program.SetFloats(Uniform::MatAmbient, 1, &material.Ambient.r);
+  m_program.SetFloats(Uniform::MatSpecular, 1, &material.Specular.r);
+  m_program.SetFloats(Uniform::MatEmissive, 1, &material.Emissive.r);
+  m_program.SetFloat(Uniform::MatPower, material.Power);
 }
 
 void Lighting::Reset() {
   m_lights.clear();
   m_dirty = true;
-  m_sentCount = -1;
   SetMaterial(Material{});
 }
 
@@ -120,18 +106,15 @@ void Lighting::Upload(const Matrix& view) {
     cone[n * 2 + 1] = std::cos(l.Phi * 0.5f);
     ++n;
   }
-  if (n != m_sentCount) {
-    m_sentCount = n;
-    FixedFunction::SetInt(m_count, n);
-  }
+  m_program.SetInt(Uniform::LightCount, n);
   if (n == 0) return;
-  FixedFunction::SetVec4Array(m_diffuse, n, diffuse);
-  FixedFunction::SetVec4Array(m_specular, n, specular);
-  FixedFunction::SetVec4Array(m_ambient, n, ambient);
-  FixedFunction::SetVec4Array(m_position, n, position);
-  FixedFunction::SetVec4Array(m_direction, n, direction);
-  FixedFunction::SetVec4Array(m_attenuation, n, attenuation);
-  FixedFunction::SetVec2Array(m_cone, n, cone);
+  m_program.SetFloats(Uniform::LightDiffuse, n, diffuse);
+  m_program.SetFloats(Uniform::LightSpecular, n, specular);
+  m_program.SetFloats(Uniform::LightAmbient, n, ambient);
+  m_program.SetFloats(Uniform::LightPosition, n, position);
+  m_program.SetFloats(Uniform::LightDirection, n, direction);
+  m_program.SetFloats(Uniform::LightAttenuation, n, attenuation);
+  m_program.SetFloats(Uniform::LightCone, n, cone);
 }
 
 }  // namespace d3d

@@ -19,7 +19,7 @@ class Lighting {
   // Light indexes are the caller's; this many are enough for any caller and bound the table.
   static constexpr uint32_t kMaxIndex = 4096;
 
-  explicit Lighting(const FixedFunction& program);
+  explicit Lighting(FixedFunction& program);
 
   Result SetLight(uint32_t index, const Light& light);
   // Enabling a light never set makes it the default white directional light.
@@ -42,10 +42,7 @@ class Lighting {
 
   std::vector<Entry> m_lights;
   bool m_dirty = true;
-  // The light count the program holds; -1 when unknown.
-  int m_sentCount = -1;
-  int m_count, m_diffuse, m_specular, m_ambient, m_position, m_direction, m_attenuation, m_cone;
-  int m_matDiffuse, m_matAmbient, m_matSpecular, m_matEmissive, m_matPower;
+  FixedFunction& m_program;
 };
 
 }  // namespace d3d

@@ -109,20 +109,8 @@ int TexCoordSize(uint32_t fvf, int set) {
 
 }  // namespace
 
-PipelineState::PipelineState(const FixedFunction& p, float maxPointSize, bool anisotropy)
-    : m_maxPointSize(maxPointSize), m_anisotropy(anisotropy), m_fvf(0xFFFFFFFFu) {
-  m_u = Uniforms{p.Location("uTransformed"),    p.Location("uViewport"),       p.Location("uFlat"),
-                 p.Location("uAlphaTest"),      p.Location("uAlphaFunc"),      p.Location("uAlphaRef"),
-                 p.Location("uFogEnable"),      p.Location("uFogColor"),       p.Location("uFogTableMode"),
-                 p.Location("uFogVertexMode"),  p.Location("uFogParams"),      p.Location("uRangeFog"),
-                 p.Location("uSpecularEnable"), p.Location("uTFactor"),        p.Location("uLighting"),
-                 p.Location("uGlobalAmbient"),  p.Location("uMaterialSource"), p.Location("uLocalViewer"),
-                 p.Location("uNormalize"),      p.Location("uPointSize"),      p.Location("uPointSizeRange"),
-                 p.Location("uPointSprite"),    p.Location("uPointScaleEnable"), p.Location("uPointScale"),
-                 p.Location("uHasPointSize"),   p.Location("uHasSpecular"),    p.Location("uColorOp"),
-                 p.Location("uAlphaOp"),        p.Location("uResultArg"),      p.Location("uTextureBound"),
-                 p.Location("uTexCoordIndex"),  p.Location("uTexTransform"),   p.Location("uTexDivide"),
-                 p.Location("uStageConstant"),  p.Location("uTexCoordSize")};
+PipelineState::PipelineState(FixedFunction& program, float maxPointSize, bool anisotropy)
+    : m_program(program), m_maxPointSize(maxPointSize), m_anisotropy(anisotropy), m_fvf(0xFFFFFFFFu) {
   glGenSamplers(kStages, m_samplers);
   for (uint32_t i = 0; i < kStages; ++i) glBindSampler(i, m_samplers[i]);
   // Point-sprite coordinates start at the top left, as the rows of the render target do.
@@ -247,16 +235,16 @@ void PipelineState::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t va
 void PipelineState::SetTextureBound(uint32_t stage, bool bound) {
   m_textureBound[stage] = bound;
   const int flags[kStages] = {m_textureBound[0] ? 1 : 0, m_textureBound[1] ? 1 : 0};
-  FixedFunction::SetIntArray(m_u.textureBound, kStages, flags);
+  m_program.SetInts(Uniform::TextureBound, kStages, flags);
 }
 
 void PipelineState::SetVertexFormat(uint32_t fvf) {
   if (fvf == m_fvf) return;
   m_fvf = fvf;
-  FixedFunction::SetBool(m_u.transformed, (fvf & FVF_POSITION_MASK) == FVF_XYZRHW);
-  FixedFunction::SetBool(m_u.hasSpecular, (fvf & FVF_SPECULAR) != 0);
-  FixedFunction::SetBool(m_u.hasPointSize, (fvf & FVF_PSIZE) != 0);
-  FixedFunction::SetIVec4(m_u.texCoordSize, TexCoordSize(fvf, 0), TexCoordSize(fvf, 1), TexCoordSize(fvf, 2),
+  m_program.SetBool(Uniform::Transformed, (fvf & FVF_POSITION_MASK) == FVF_XYZRHW);
+  m_program.SetBool(Uniform::HasSpecular, (fvf & FVF_SPECULAR) != 0);
+  m_program.SetBool(Uniform::HasPointSize, (fvf & FVF_PSIZE) != 0);
+  m_program.SetIVec4(Uniform::TexCoordSize, TexCoordSize(fvf, 0), TexCoordSize(fvf, 1), TexCoordSize(fvf, 2),
                           TexCoordSize(fvf, 3));
   ApplyMaterialSource();
 }
@@ -264,7 +252,7 @@ void PipelineState::SetVertexFormat(uint32_t fvf) {
 void PipelineState::SetViewportRect(const Viewport& viewport) {
   const float rect[4] = {static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
                          static_cast<float>(std::max(viewport.Width, 1u)), static_cast<float>(std::max(viewport.Height, 1u))};
-  FixedFunction::SetVec4(m_u.viewport, rect);
+  m_program.SetFloats(Uniform::Viewport, 1, rect);
 }
 
 void PipelineState::ApplyRenderState(uint32_t state, uint32_t value) {
@@ -292,7 +280,7 @@ bool PipelineState::ApplyDepthAndRaster(uint32_t state, uint32_t value) {
       glPolygonMode(GL_FRONT_AND_BACK, value == FILL_POINT ? GL_POINT : value == FILL_WIREFRAME ? GL_LINE : GL_FILL);
       return true;
     case RS_SHADEMODE:
-      FixedFunction::SetBool(m_u.flat, value == SHADE_FLAT);
+      m_program.SetBool(Uniform::Flat, value == SHADE_FLAT);
       return true;
     case RS_CULLMODE:
       // Facing is judged on the screen as shown, rows counted from the top; the culled
@@ -318,13 +306,13 @@ bool PipelineState::ApplyDepthAndRaster(uint32_t state, uint32_t value) {
       ApplyDepthBias();
       return true;
     case RS_ALPHATESTENABLE:
-      FixedFunction::SetBool(m_u.alphaTest, value != 0);
+      m_program.SetBool(Uniform::AlphaTest, value != 0);
       return true;
     case RS_ALPHAREF:
-      FixedFunction::SetInt(m_u.alphaRef, static_cast<int>(value & 0xFF));
+      m_program.SetInt(Uniform::AlphaRef, static_cast<int>(value & 0xFF));
       return true;
     case RS_ALPHAFUNC:
-      FixedFunction::SetInt(m_u.alphaFunc, static_cast<int>(value));
+      m_program.SetInt(Uniform::AlphaFunc, static_cast<int>(value));
       return true;
     default:
       return false;
@@ -362,7 +350,7 @@ bool PipelineState::ApplyBlendAndStencil(uint32_t state, uint32_t value) {
       glStencilMask(value);
       return true;
     case RS_TEXTUREFACTOR:
-      FixedFunction::SetColor(m_u.tfactor, value);
+      m_program.SetColor(Uniform::TFactor, value);
       return true;
     default:
       return false;
@@ -372,16 +360,16 @@ bool PipelineState::ApplyBlendAndStencil(uint32_t state, uint32_t value) {
 bool PipelineState::ApplyFogAndLighting(uint32_t state, uint32_t value) {
   switch (state) {
     case RS_FOGENABLE:
-      FixedFunction::SetBool(m_u.fogEnable, value != 0);
+      m_program.SetBool(Uniform::FogEnable, value != 0);
       return true;
     case RS_FOGCOLOR:
-      FixedFunction::SetColor(m_u.fogColor, value);
+      m_program.SetColor(Uniform::FogColor, value);
       return true;
     case RS_FOGTABLEMODE:
-      FixedFunction::SetInt(m_u.fogTableMode, static_cast<int>(value));
+      m_program.SetInt(Uniform::FogTableMode, static_cast<int>(value));
       return true;
     case RS_FOGVERTEXMODE:
-      FixedFunction::SetInt(m_u.fogVertexMode, static_cast<int>(value));
+      m_program.SetInt(Uniform::FogVertexMode, static_cast<int>(value));
       return true;
     case RS_FOGSTART:
     case RS_FOGEND:
@@ -389,22 +377,22 @@ bool PipelineState::ApplyFogAndLighting(uint32_t state, uint32_t value) {
       ApplyFogParams();
       return true;
     case RS_RANGEFOGENABLE:
-      FixedFunction::SetBool(m_u.rangeFog, value != 0);
+      m_program.SetBool(Uniform::RangeFog, value != 0);
       return true;
     case RS_SPECULARENABLE:
-      FixedFunction::SetBool(m_u.specularEnable, value != 0);
+      m_program.SetBool(Uniform::SpecularEnable, value != 0);
       return true;
     case RS_LIGHTING:
-      FixedFunction::SetBool(m_u.lighting, value != 0);
+      m_program.SetBool(Uniform::Lighting, value != 0);
       return true;
     case RS_AMBIENT:
-      FixedFunction::SetColor(m_u.globalAmbient, value);
+      m_program.SetColor(Uniform::GlobalAmbient, value);
       return true;
     case RS_LOCALVIEWER:
-      FixedFunction::SetBool(m_u.localViewer, value != 0);
+      m_program.SetBool(Uniform::LocalViewer, value != 0);
       return true;
     case RS_NORMALIZENORMALS:
-      FixedFunction::SetBool(m_u.normalize, value != 0);
+      m_program.SetBool(Uniform::Normalize, value != 0);
       return true;
     case RS_COLORVERTEX:
     case RS_DIFFUSEMATERIALSOURCE:
@@ -421,26 +409,26 @@ bool PipelineState::ApplyFogAndLighting(uint32_t state, uint32_t value) {
 bool PipelineState::ApplyPoints(uint32_t state, uint32_t value) {
   switch (state) {
     case RS_POINTSIZE:
-      FixedFunction::SetFloat(m_u.pointSize, AsFloat(value));
+      m_program.SetFloat(Uniform::PointSize, AsFloat(value));
       return true;
     case RS_POINTSIZE_MIN:
     case RS_POINTSIZE_MAX:
-      FixedFunction::SetVec2(m_u.pointSizeRange, std::max(AsFloat(m_rs[RS_POINTSIZE_MIN]), 0.0f),
+      m_program.SetVec2(Uniform::PointSizeRange, std::max(AsFloat(m_rs[RS_POINTSIZE_MIN]), 0.0f),
                              std::min(AsFloat(m_rs[RS_POINTSIZE_MAX]), m_maxPointSize));
       return true;
     case RS_POINTSPRITEENABLE:
       // A compatibility context gives the fragment stage point coordinates only with point
       // sprites on.
       Enable(GL_POINT_SPRITE, value != 0);
-      FixedFunction::SetBool(m_u.pointSprite, value != 0);
+      m_program.SetBool(Uniform::PointSprite, value != 0);
       return true;
     case RS_POINTSCALEENABLE:
-      FixedFunction::SetBool(m_u.pointScaleEnable, value != 0);
+      m_program.SetBool(Uniform::PointScaleEnable, value != 0);
       return true;
     case RS_POINTSCALE_A:
     case RS_POINTSCALE_B:
     case RS_POINTSCALE_C:
-      FixedFunction::SetVec3(m_u.pointScale, AsFloat(m_rs[RS_POINTSCALE_A]), AsFloat(m_rs[RS_POINTSCALE_B]),
+      m_program.SetVec3(Uniform::PointScale, AsFloat(m_rs[RS_POINTSCALE_A]), AsFloat(m_rs[RS_POINTSCALE_B]),
                              AsFloat(m_rs[RS_POINTSCALE_C]));
       return true;
     default:
@@ -487,7 +475,7 @@ void PipelineState::ApplyDepthBias() {
 }
 
 void PipelineState::ApplyFogParams() {
-  FixedFunction::SetVec3(m_u.fogParams, AsFloat(m_rs[RS_FOGSTART]), AsFloat(m_rs[RS_FOGEND]), AsFloat(m_rs[RS_FOGDENSITY]));
+  m_program.SetVec3(Uniform::FogParams, AsFloat(m_rs[RS_FOGSTART]), AsFloat(m_rs[RS_FOGEND]), AsFloat(m_rs[RS_FOGDENSITY]));
 }
 
 void PipelineState::ApplyMaterialSource() {
@@ -498,7 +486,7 @@ void PipelineState::ApplyMaterialSource() {
     if (m_rs[state] == MCS_COLOR2 && (m_fvf & FVF_SPECULAR)) return 2;
     return 0;
   };
-  FixedFunction::SetIVec4(m_u.materialSource, source(RS_DIFFUSEMATERIALSOURCE), source(RS_AMBIENTMATERIALSOURCE),
+  m_program.SetIVec4(Uniform::MaterialSource, source(RS_DIFFUSEMATERIALSOURCE), source(RS_AMBIENTMATERIALSOURCE),
                           source(RS_SPECULARMATERIALSOURCE), source(RS_EMISSIVEMATERIALSOURCE));
 }
 
@@ -510,21 +498,21 @@ void PipelineState::ApplyStageOps() {
 }
 
 // Each stage-state group is its own uniform array, sent alone when one of its states changes.
-void PipelineState::ApplyStageArgs(int location, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0) {
+void PipelineState::ApplyStageArgs(Uniform uniform, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0) {
   const uint32_t types[4] = {op, arg1, arg2, arg0};
   int values[kStages * 4];
   for (uint32_t s = 0; s < kStages; ++s) {
     for (int i = 0; i < 4; ++i) values[s * 4 + i] = static_cast<int>(m_tss[s][types[i]]);
   }
-  FixedFunction::SetIVec4Array(location, kStages, values);
+  m_program.SetInts(uniform, kStages, values);
 }
 
 void PipelineState::ApplyStageColorOps() {
-  ApplyStageArgs(m_u.colorOp, TSS_COLOROP, TSS_COLORARG1, TSS_COLORARG2, TSS_COLORARG0);
+  ApplyStageArgs(Uniform::ColorOp, TSS_COLOROP, TSS_COLORARG1, TSS_COLORARG2, TSS_COLORARG0);
 }
 
 void PipelineState::ApplyStageAlphaOps() {
-  ApplyStageArgs(m_u.alphaOp, TSS_ALPHAOP, TSS_ALPHAARG1, TSS_ALPHAARG2, TSS_ALPHAARG0);
+  ApplyStageArgs(Uniform::AlphaOp, TSS_ALPHAOP, TSS_ALPHAARG1, TSS_ALPHAARG2, TSS_ALPHAARG0);
 }
 
 void PipelineState::ApplyStageResults() {
@@ -532,13 +520,13 @@ void PipelineState::ApplyStageResults() {
   for (uint32_t s = 0; s < kStages; ++s) {
     result[s] = (m_tss[s][TSS_RESULTARG] & TA_SELECTMASK) == TA_TEMP ? TA_TEMP : TA_CURRENT;
   }
-  FixedFunction::SetIntArray(m_u.resultArg, kStages, result);
+  m_program.SetInts(Uniform::ResultArg, kStages, result);
 }
 
 void PipelineState::ApplyStageConstants() {
   float constants[kStages * 4];
   for (uint32_t s = 0; s < kStages; ++s) ColorToFloats(m_tss[s][TSS_CONSTANT], constants + s * 4);
-  FixedFunction::SetVec4Array(m_u.stageConstant, kStages, constants);
+  m_program.SetFloats(Uniform::StageConstant, kStages, constants);
 }
 
 void PipelineState::ApplyStageCoordinates() {
@@ -553,7 +541,7 @@ void PipelineState::ApplyStageCoordinateIndexes() {
     index[s * 2] = static_cast<int>(tci & 0xFFFF);
     index[s * 2 + 1] = static_cast<int>(tci >> 16);
   }
-  FixedFunction::SetIVec2Array(m_u.texCoordIndex, kStages, index);
+  m_program.SetInts(Uniform::TexCoordIndex, kStages, index);
 }
 
 // The transform flags feed two uniforms: whether coordinates go through the matrix, and
@@ -566,8 +554,8 @@ void PipelineState::ApplyStageTransforms() {
     transform[s] = static_cast<int>(flags);
     divide[s] = (flags & TTFF_PROJECTED) ? static_cast<int>(std::clamp(flags & 0xFFu, 1u, 4u)) : 0;
   }
-  FixedFunction::SetIntArray(m_u.texTransform, kStages, transform);
-  FixedFunction::SetIntArray(m_u.texDivide, kStages, divide);
+  m_program.SetInts(Uniform::TexTransform, kStages, transform);
+  m_program.SetInts(Uniform::TexDivide, kStages, divide);
 }
 
 void PipelineState::ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/d3d/D3dTypes.h"
+#include "platform/d3d/FixedFunctionShaders.h"
 
 namespace d3d {
 
@@ -16,8 +17,8 @@ class PipelineState {
  public:
   static constexpr uint32_t kStages = 2;
 
-  // The program must be built and bound.
-  PipelineState(const FixedFunction& program, float maxPointSize, bool anisotropy);
+  // The program must be built.
+  PipelineState(FixedFunction& program, float maxPointSize, bool anisotropy);
   ~PipelineState();
   PipelineState(const PipelineState&) = delete;
   PipelineState& operator=(const PipelineState&) = delete;
@@ -40,14 +41,6 @@ class PipelineState {
   void SetViewportRect(const Viewport& viewport);
 
  private:
-  struct Uniforms {
-    int transformed, viewport, flat, alphaTest, alphaFunc, alphaRef;
-    int fogEnable, fogColor, fogTableMode, fogVertexMode, fogParams, rangeFog;
-    int specularEnable, tfactor, lighting, globalAmbient, materialSource, localViewer, normalize;
-    int pointSize, pointSizeRange, pointSprite, pointScaleEnable, pointScale, hasPointSize, hasSpecular;
-    int colorOp, alphaOp, resultArg, textureBound, texCoordIndex, texTransform, texDivide, stageConstant, texCoordSize;
-  };
-
   void ApplyRenderState(uint32_t state, uint32_t value);
   bool ApplyDepthAndRaster(uint32_t state, uint32_t value);
   bool ApplyBlendAndStencil(uint32_t state, uint32_t value);
@@ -60,7 +53,7 @@ class PipelineState {
   void ApplyFogParams();
   void ApplyMaterialSource();
   void ApplyStageOps();
-  void ApplyStageArgs(int location, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0);
+  void ApplyStageArgs(Uniform uniform, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t arg0);
   void ApplyStageColorOps();
   void ApplyStageAlphaOps();
   void ApplyStageResults();
@@ -71,7 +64,7 @@ class PipelineState {
   void ApplySamplerState(uint32_t sampler, uint32_t type, uint32_t value);
   void ApplyFilters(uint32_t sampler);
 
-  Uniforms m_u{};
+  FixedFunction& m_program;
   float m_maxPointSize;
   bool m_anisotropy;
   int m_depthBits = 24;

@@ -25,6 +25,8 @@ struct CallCounters {
   uint64_t npatchModes = 0;
   // OpenGL calls made to change pipeline state (uniforms included).
   uint64_t glStateCalls = 0;
+  // Fixed-function program variants compiled.
+  uint64_t variants = 0;
 };
 
 struct TestControl {
@@ -48,6 +50,9 @@ struct TestControl {
   int32_t failSurfaceCreations = 0;
   // The next vertex and index buffer locks that fail, as a driver that has lost its memory.
   int32_t failBufferLocks = 0;
+  // Set to 1 to draw with the general fixed-function program, which reads every state from
+  // its uniforms, instead of the variant made for the states in force: tests compare the two.
+  int32_t generalProgram = 0;
   CallCounters counters;
   // Vertex and index buffers alive now, whoever holds them.
   int64_t liveBuffers = 0;

@@ -27,16 +27,6 @@ d3d::Matrix Translation(float x, float y, float z) {
   return m;
 }
 
-// Left-handed perspective, 90 degrees, square.
-d3d::Matrix Perspective(float zn, float zf) {
-  d3d::Matrix m;
-  m.m[10] = zf / (zf - zn);
-  m.m[11] = 1.0f;
-  m.m[14] = -zn * zf / (zf - zn);
-  m.m[15] = 0.0f;
-  return m;
-}
-
 std::vector<LitVertex> Square(float half, float z, uint32_t color) {
   return {{-half, half, z, 0, 0, -1, color},  {half, half, z, 0, 0, -1, color},   {-half, -half, z, 0, 0, -1, color},
           {half, half, z, 0, 0, -1, color},   {half, -half, z, 0, 0, -1, color},  {-half, -half, z, 0, 0, -1, color}};

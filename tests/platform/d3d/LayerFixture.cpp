@@ -7,6 +7,15 @@
 
 namespace layer_test {
 
+d3d::Matrix Perspective(float zn, float zf) {
+  d3d::Matrix m;
+  m.m[10] = zf / (zf - zn);
+  m.m[11] = 1.0f;
+  m.m[14] = -zn * zf / (zf - zn);
+  m.m[15] = 0.0f;
+  return m;
+}
+
 ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, int tolerance) {
   for (int shift : {0, 8, 16, 24}) {
     const int a = static_cast<int>((actual >> shift) & 0xFF);

@@ -49,6 +49,9 @@ class LayerTest : public ::testing::Test {
   d3d::VertexBuffer* m_vb = nullptr;
 };
 
+// Left-handed perspective, 90 degrees, square.
+d3d::Matrix Perspective(float zn, float zf);
+
 ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, int tolerance = 2);
 
 }  // namespace layer_test
