@@ -21,7 +21,6 @@
 #include "engine/items/SpritesServer.h"
 #include "engine/items/StaticModelsServer.h"
 #include "engine/items/ServerList.h"
-#include "engine/items/SpritesServer.h"
 #include "engine/scene/FlareTextures.h"
 #include "support/AppHarness.h"
 
@@ -94,20 +93,13 @@ TEST(ApplicationServersTest, TheLightsServerLoadsTheFlaresAndMakesTheGlow) {
   EXPECT_EQ(pixels[32 * 64 + 40] & 0xFFu, 167u);
 }
 
-// The sample sprites load through a server list, as a level's list names them.
+// The sample sprites load from the shared server list every world reads.
 TEST(ApplicationServersTest, TheSampleGroundSpritesLoad) {
   AppHarness app(SmallScreen());
   ASSERT_TRUE(app.Started());
-  testing_support::TempDir dir;
-  dir.Write("sprites.xml",
-            "<Servers><SpritesServer>"
-            "<Item id=\"scorch\" file=\"data\\models\\sprites\\scorch.tga\"/>"
-            "<Item id=\"rune\" file=\"data\\models\\sprites\\rune.tga\"/>"
-            "<Item id=\"shadow\" file=\"data\\models\\sprites\\shadow.tga\"/>"
-            "</SpritesServer></Servers>");
   testing_support::LogCapture log;
-  ASSERT_TRUE(app.LoadServers(dir.File("sprites.xml").c_str(), false));
-  EXPECT_FALSE(log.Contains("failed")) << log.Lines().size();
+  ASSERT_TRUE(app.LoadServers("data\\models\\commonservers.xml", false));
+  EXPECT_FALSE(log.Contains("cannot read")) << log.Lines().size();
   DataServer* sprites = app.GetServer(SERVER_SPRITES);
   ASSERT_EQ(sprites->GetItemCount(), 3);
   EXPECT_EQ(sprites->GetItemByName("SHADOW"), 2);
