@@ -269,6 +269,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "root:Crate"}),
     [](const ::testing::TestParamInfo<BadChildCase>& info) { return std::string(info.param.label); });
 
+// Twenty prefabs, each a reference to the next: a chain of distinct references longer than
+// the depth limit.
+std::string DeepChain() {
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += "  <Node name=\"deep" + std::to_string(i) + "\" extern=\"data\\prefabs.xml:deep" + std::to_string(i + 1) +
+            "\"/>\n";
+  }
+  return text;
+}
+
 // Extern references are read through the Kernel's file system from a data folder.
 class ObjectXmlExtern : public ObjectXmlTest {
  protected:
@@ -281,7 +292,9 @@ class ObjectXmlExtern : public ObjectXmlTest {
               "  <Node name=\"crate\" class=\"Crate\"/>\n"
               "  <Node name=\"barrel\" class=\"Barrel\"><Node name=\"tap\" class=\"Crate\"/></Node>\n"
               "  <Node name=\"loop\" extern=\"data\\prefabs.xml:loop\"/>\n"
-              "</Prefabs>\n");
+              "  <Node name=\"ping\" extern=\"Data/Prefabs.xml:pong\"/>\n"
+              "  <Node name=\"pong\" extern=\"data\\prefabs.xml:ping\"/>\n" +
+                  DeepChain() + "</Prefabs>\n");
     dir.Write("data/wrong.xml", "<Props><Node name=\"barrel\" class=\"Barrel\"/></Props>");
     dir.Write("data/broken.xml", "<Prefabs>");
     m_previous = g_Kernel->m_fileSystem;
@@ -351,7 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ChildNodeFromXmlFile: Prefabs node should be root node in data\\wrong.xml:barrel"},
         ExternCase{"NoSuchNode", "data\\prefabs.xml:keg", "ChildNodeFromXmlFile: cannot find keg in data\\prefabs.xml"},
         ExternCase{"ReferenceLoop", "data\\prefabs.xml:loop",
-                   "ChildNodeFromXmlFile: extern references nest too deeply at data\\prefabs.xml:loop"}),
+                   "ChildNodeFromXmlFile: extern reference reaches itself: data\\prefabs.xml:loop"},
+        ExternCase{"LoopThroughAnotherSpelling", "data\\prefabs.xml:ping",
+                   "ChildNodeFromXmlFile: extern reference reaches itself: data\\prefabs.xml:ping"},
+        ExternCase{"ChainPastTheDepthLimit", "data\\prefabs.xml:deep0",
+                   "ChildNodeFromXmlFile: extern references nest too deeply at data\\prefabs.xml:deep16"}),
     [](const ::testing::TestParamInfo<ExternCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ObjectXmlExtern, FailedReadOfTheReferencingElementDetachesTheChild) {
