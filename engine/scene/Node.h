@@ -139,8 +139,6 @@ class Node : public Object {
 
   // The parent when it is a Node.
   Node* ParentNode() const;
-  // The local box as a BBox view (min, max).
-  void SetLocalBox(const BBox& box) { m_localBox = box; }
 
   // Script method "GetOrigin".
   static int ScriptGetOrigin(ScriptContext& context);
