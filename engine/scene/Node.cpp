@@ -91,19 +91,7 @@ float SegmentEntry(const CVector& start, const CVector& delta, const BBox& box) 
 
 }  // namespace
 
-CMatrix Quaternion::ToMatrix() const {
-  CMatrix r;
-  r.m[0] = 1.0f - 2.0f * (y * y + z * z);
-  r.m[1] = 2.0f * (x * y + w * z);
-  r.m[2] = 2.0f * (x * z - w * y);
-  r.m[4] = 2.0f * (x * y - w * z);
-  r.m[5] = 1.0f - 2.0f * (x * x + z * z);
-  r.m[6] = 2.0f * (y * z + w * x);
-  r.m[8] = 2.0f * (x * z + w * y);
-  r.m[9] = 2.0f * (y * z - w * x);
-  r.m[10] = 1.0f - 2.0f * (x * x + y * y);
-  return r;
-}
+CMatrix Quaternion::ToMatrix() const { return CMatrix::FromQuaternion(x, y, z, w); }
 
 RT_IMPLEMENT_CLASS(Node, Object, kNodeExports)
 

@@ -74,16 +74,7 @@ void RegisterTestClasses() {
   }
 }
 
-// name:Class(children), "@" marking an extern object.
-std::string Describe(const Object* object) {
-  std::string text = std::string(object->m_name.c_str()) + (object->m_isExtern ? "@" : ":") + object->GetClassName();
-  if (!object->m_firstChild) return text;
-  text += "(";
-  for (const Object* child = object->m_firstChild; child; child = child->m_next) {
-    text += Describe(child) + (child->m_next ? "," : "");
-  }
-  return text + ")";
-}
+using testing_support::DescribeTree;
 
 void DeleteTree(Object* object) {
   while (Object* child = object->m_firstChild) {
@@ -169,7 +160,7 @@ TEST_F(ObjectXmlTest, WrittenTreeReadsBackTheSame) {
 
   Tree copy;
   ASSERT_EQ(Read(copy.root, text), 1);
-  EXPECT_EQ(Describe(copy.root), Describe(tree.root));
+  EXPECT_EQ(DescribeTree(copy.root), DescribeTree(tree.root));
 }
 
 TEST_F(ObjectXmlTest, UnnamedObjectsGetNumberedDefaultNames) {
@@ -179,7 +170,7 @@ TEST_F(ObjectXmlTest, UnnamedObjectsGetNumberedDefaultNames) {
   vok::SetObjectSerial(500);
   LogCapture log;
   Write(tree.root);
-  EXPECT_EQ(Describe(tree.root), "root:Crate(Node500:Barrel,Node501:Barrel)");
+  EXPECT_EQ(DescribeTree(tree.root), "root:Crate(Node500:Barrel,Node501:Barrel)");
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Warning: node have no name, added default",
                                                       "Warning: node have no name, added default"}));
 }
@@ -200,7 +191,7 @@ TEST_F(ObjectXmlTest, NameTakenByAnotherSiblingFailsTheRead) {
   LogCapture log;
   EXPECT_EQ(Read(b, "<Node name=\"a\"><Node name=\"x\" class=\"Barrel\"/></Node>"), 0);
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"ReadFromXmlNode: name = a conflicts with another child"});
-  EXPECT_EQ(Describe(tree.root), "root:Crate(a:Barrel,a:Barrel)");
+  EXPECT_EQ(DescribeTree(tree.root), "root:Crate(a:Barrel,a:Barrel)");
 }
 
 TEST_F(ObjectXmlTest, KeepingItsOwnNameIsNoConflict) {
@@ -228,7 +219,7 @@ TEST_P(ObjectXmlBadChild, StopsTheReadAndDestroysWhatFailed) {
     LogCapture log;
     EXPECT_EQ(Read(tree.root, std::string("<Node name=\"root\">") + c.children + "</Node>"), 0);
     EXPECT_EQ(log.Messages(), c.messages);
-    EXPECT_EQ(Describe(tree.root), c.tree);
+    EXPECT_EQ(DescribeTree(tree.root), c.tree);
   }
   EXPECT_EQ(Crate::s_live, live);
 }
@@ -317,7 +308,7 @@ TEST_F(ObjectXmlExtern, ChildComesFromThePrefabFileAndIsWrittenAsAReference) {
                  "<Node name=\"barrel8\" extern=\"data\\prefabs.xml:barrel\"/>"
                  "</Node>"),
             1);
-  EXPECT_EQ(Describe(tree.root), "root:Crate(barrel7@Barrel(tap:Crate,lid:Crate),barrel8@Barrel(tap:Crate))");
+  EXPECT_EQ(DescribeTree(tree.root), "root:Crate(barrel7@Barrel(tap:Crate,lid:Crate),barrel8@Barrel(tap:Crate))");
   EXPECT_STREQ(tree.root->m_firstChild->m_externName.c_str(), "data\\prefabs.xml:barrel");
 
   EXPECT_EQ(Write(tree.root),
@@ -347,7 +338,7 @@ TEST_P(ObjectXmlBadExtern, LogsWhyAndAttachesNothing) {
                                   "\"/></Node>"),
               0);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(Describe(tree.root), "root:Crate");
+    EXPECT_EQ(DescribeTree(tree.root), "root:Crate");
   }
   EXPECT_EQ(Crate::s_live, live);
 }
@@ -381,7 +372,7 @@ TEST_F(ObjectXmlExtern, FailedReadOfTheReferencingElementDetachesTheChild) {
                    "<Node name=\"u\" class=\"Unicorn\"/></Node></Node>"),
               0);
     EXPECT_TRUE(log.Contains("ChildNodeFromXmlNode: Cannot load node: name = b"));
-    EXPECT_EQ(Describe(tree.root), "root:Crate");
+    EXPECT_EQ(DescribeTree(tree.root), "root:Crate");
   }
   EXPECT_EQ(Crate::s_live, live);
 }

@@ -16,6 +16,7 @@
 #include "engine/scene/WorldFile.h"
 #include "support/EngineTest.h"
 
+using testing_support::DescribeTree;
 using testing_support::LogCapture;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -72,7 +73,7 @@ class SceneFiles : public scene_tests::SceneTest {
 
 TEST_F(SceneFiles, SampleWorldLoadsSavesAndLoadsAgainToTheSameTreeAndText) {
   std::unique_ptr<Node> first = LoadWorld("data\\maps\\sample\\world.xml");
-  EXPECT_EQ(scene_tests::Describe(first.get()),
+  EXPECT_EQ(DescribeTree(first.get()),
             "scene:Node(village:Node(well:NodeStaticModel,barrel7@NodeStaticModel(flame:NodeParticles),"
             "fire1@Node(glow:NodePointLightSource,crackle:NodeSoundSource),wolf1:NodeAnimatedModel,marker:Node),"
             "torch:NodePointLightSource,smoke:NodeParticles,brook:NodeSoundSource,spark:NodeSprite,"
@@ -81,7 +82,7 @@ TEST_F(SceneFiles, SampleWorldLoadsSavesAndLoadsAgainToTheSameTreeAndText) {
   EXPECT_EQ(ReadFile(saved), ReadFile(kSceneData + "/data/maps/sample/world.xml"))
       << "the sample is written in the writer's own attribute order and number forms";
   std::unique_ptr<Node> second = LoadWorld(saved);
-  EXPECT_EQ(scene_tests::Describe(second.get()), scene_tests::Describe(first.get()));
+  EXPECT_EQ(DescribeTree(second.get()), DescribeTree(first.get()));
   EXPECT_EQ(ReadFile(SaveWorld(second.get(), "world2.xml")), ReadFile(saved));
 }
 

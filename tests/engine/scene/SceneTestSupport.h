@@ -108,15 +108,4 @@ class SceneTest : public ::testing::Test {
   uint32_t m_savedTime = 0;
 };
 
-// name:Class[attributes](children), for comparing trees.
-inline std::string Describe(const Object* object) {
-  std::string text = std::string(object->m_name.c_str()) + (object->m_isExtern ? "@" : ":") + object->GetClassName();
-  if (!object->m_firstChild) return text;
-  text += "(";
-  for (const Object* child = object->m_firstChild; child; child = child->m_next) {
-    text += Describe(child) + (child->m_next ? "," : "");
-  }
-  return text + ")";
-}
-
 }  // namespace scene_tests
