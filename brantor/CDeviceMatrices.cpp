@@ -11,21 +11,7 @@ namespace {
 // The rotation by angle radians about a unit axis, built from its quaternion.
 CMatrix Rotation(float x, float y, float z, float angle) {
   const float s = std::sin(angle * 0.5f);
-  const float qx = x * s;
-  const float qy = y * s;
-  const float qz = z * s;
-  const float qw = std::cos(angle * 0.5f);
-  CMatrix r;
-  r.m[0] = 1.0f - 2.0f * (qy * qy + qz * qz);
-  r.m[1] = 2.0f * (qx * qy + qw * qz);
-  r.m[2] = 2.0f * (qx * qz - qw * qy);
-  r.m[4] = 2.0f * (qx * qy - qw * qz);
-  r.m[5] = 1.0f - 2.0f * (qx * qx + qz * qz);
-  r.m[6] = 2.0f * (qy * qz + qw * qx);
-  r.m[8] = 2.0f * (qx * qz + qw * qy);
-  r.m[9] = 2.0f * (qy * qz - qw * qx);
-  r.m[10] = 1.0f - 2.0f * (qx * qx + qy * qy);
-  return r;
+  return CMatrix::FromQuaternion(x * s, y * s, z * s, std::cos(angle * 0.5f));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/scene/SceneClasses.h"
 #include "platform/window/MessagePump.h"
 #include "viskor/CVokaris.h"
 
@@ -26,6 +27,8 @@ std::string JoinArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   wnd::QuitOnSignals();
   const std::string commandLine = JoinArguments(argc, argv);
+  // The scene's classes take their places in the application's class order.
+  SupplySceneClasses();
   CVokaris game;
   if (!game.init(CStr(kConfigPath), nullptr, CStr(kLogName), CStr(commandLine.c_str()))) return 1;
   game.Run();

@@ -39,6 +39,20 @@ void CMatrix::SetRotationZ(float angle) {
   m[5] = c;
 }
 
+CMatrix CMatrix::FromQuaternion(float x, float y, float z, float w) {
+  CMatrix r;
+  r.m[0] = 1.0f - 2.0f * (y * y + z * z);
+  r.m[1] = 2.0f * (x * y + w * z);
+  r.m[2] = 2.0f * (x * z - w * y);
+  r.m[4] = 2.0f * (x * y - w * z);
+  r.m[5] = 1.0f - 2.0f * (x * x + z * z);
+  r.m[6] = 2.0f * (y * z + w * x);
+  r.m[8] = 2.0f * (x * z + w * y);
+  r.m[9] = 2.0f * (y * z - w * x);
+  r.m[10] = 1.0f - 2.0f * (x * x + y * y);
+  return r;
+}
+
 CMatrix operator*(const CMatrix& a, const CMatrix& b) {
   CMatrix result;
   for (int r = 0; r < 4; ++r) {

@@ -1,5 +1,8 @@
 #include "core/ObjectXml.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/Object.h"
@@ -11,9 +14,20 @@ namespace {
 constexpr const char* kNodeElement = "Node";
 constexpr const char* kPrefabsElement = "Prefabs";
 
-// Extern references being followed right now; a reference that leads back to itself would
-// otherwise recurse until the stack runs out.
-int s_externDepth = 0;
+// Extern references being followed right now, as lookup keys. A reference that leads back
+// to one of them would recurse until the stack runs out; a chain of distinct ones is cut at
+// the depth limit.
+std::vector<CStr> s_externChain;
+
+// The file part as the file system looks names up (backslashes to slashes, lower case), so
+// that two spellings of one file count as one; the node name stays case-sensitive.
+CStr ExternKey(const CStr& file, const CStr& nodeName) {
+  CStr key = LowerCase(file);
+  for (int i = 0; i < key.length(); ++i) {
+    if (key[i] == '\\') key[i] = '/';
+  }
+  return key + ":" + nodeName;
+}
 
 CStr AttributeText(XmlNode* element, const char* name) {
   const char* value = element->GetAttribute(name);
@@ -103,13 +117,20 @@ Object* ChildNodeFromXmlFile(Object* parent, const char* reference) {
     VOK_LOG(LOG_INFO, CStr("ChildNodeFromXmlFile: invalid 'extern' format :") + text);
     return nullptr;
   }
-  if (s_externDepth >= OBJECT_EXTERN_DEPTH_LIMIT) {
+  const CStr file = text.substr(0, colon);
+  const CStr nodeName = text.substr(colon + 1, -1);
+  const CStr key = ExternKey(file, nodeName);
+  if (std::find(s_externChain.begin(), s_externChain.end(), key) != s_externChain.end()) {
+    VOK_LOG(LOG_INFO, CStr("ChildNodeFromXmlFile: extern reference reaches itself: ") + text);
+    return nullptr;
+  }
+  if (static_cast<int>(s_externChain.size()) >= OBJECT_EXTERN_DEPTH_LIMIT) {
     VOK_LOG(LOG_INFO, CStr("ChildNodeFromXmlFile: extern references nest too deeply at ") + text);
     return nullptr;
   }
-  ++s_externDepth;
-  Object* child = LoadExtern(parent, text, text.substr(0, colon), text.substr(colon + 1, -1));
-  --s_externDepth;
+  s_externChain.push_back(key);
+  Object* child = LoadExtern(parent, text, file, nodeName);
+  s_externChain.pop_back();
   return child;
 }
 

@@ -1,7 +1,9 @@
 #include "core/XmlFileHelpers.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "core/FileStream.h"
@@ -95,4 +97,19 @@ int ReadXmlIntAttr(XmlNode* node, const char* name) {
   int value = 0;
   ReadXmlIntAttr(&value, node, name);
   return value;
+}
+
+int ReadXmlFloats(float* out, int count, XmlNode* node, const char* name) {
+  if (!out || !node || node->IsNull() || !name) return 0;
+  const char* at = node->GetAttribute(name);
+  if (!at) return 0;
+  int read = 0;
+  while (read < count) {
+    char* end = nullptr;
+    const float value = std::strtof(at, &end);
+    if (end == at || !std::isfinite(value)) break;
+    out[read++] = value;
+    at = end;
+  }
+  return read;
 }

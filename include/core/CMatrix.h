@@ -35,6 +35,8 @@ struct CMatrix {
   }
 
   void identity();
+  // The rotation of the unit quaternion (x, y, z, w).
+  static CMatrix FromQuaternion(float x, float y, float z, float w);
   // Each sets the whole matrix: a rotation by angle radians about one axis.
   void SetRotationX(float angle);
   void SetRotationY(float angle);

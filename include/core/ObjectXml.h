@@ -26,7 +26,9 @@ Object* ChildNodeFromXmlNode(Object* parent, XmlDocument* document, XmlNode* ele
 
 // Reads one child from an extern reference "file:name": the top-level "Node" element of that
 // name in the file, whose root element must be "Prefabs". The child is attached, marked as
-// extern and remembers the reference; null on failure.
+// extern and remembers the reference; null on failure. A reference that leads back to one
+// still being read (spelled in any case, with either slash) is refused, and so is a chain of
+// references deeper than OBJECT_EXTERN_DEPTH_LIMIT.
 Object* ChildNodeFromXmlFile(Object* parent, const char* reference);
 
 // Whether a child belongs in its parent's element: saved, and not a model-bearing object

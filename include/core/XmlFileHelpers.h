@@ -21,3 +21,10 @@ int WriteXmlFile(const char* fileName, XmlDocument* document, CStr& error);
 int ReadXmlIntAttr(int* out, XmlNode* node, const char* name);
 // The attribute's value as above, 0 when the node is null or lacks the attribute.
 int ReadXmlIntAttr(XmlNode* node, const char* name);
+
+// Reads up to count blank-separated numbers of the attribute into out[0..count), as C
+// scanning with "%f" does: leading blanks skipped, reading stops at the first text that is
+// not a number. A number that is not finite (inf, nan, or too large for a float) stops the
+// reading as well: scene transforms never hold one. Entries not read keep their presets.
+// The number of entries read; 0 when the node is null or lacks the attribute.
+int ReadXmlFloats(float* out, int count, XmlNode* node, const char* name);

@@ -100,6 +100,16 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+std::string DescribeTree(const Object* object) {
+  std::string text = std::string(object->m_name.c_str()) + (object->m_isExtern ? "@" : ":") + object->GetClassName();
+  if (!object->m_firstChild) return text;
+  text += "(";
+  for (const Object* child = object->m_firstChild; child; child = child->m_next) {
+    text += DescribeTree(child) + (child->m_next ? "," : "");
+  }
+  return text + ")";
+}
+
 }  // namespace testing_support
 
 int main(int argc, char** argv) {

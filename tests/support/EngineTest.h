@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Kernel.h"
+#include "core/Object.h"
 
 namespace testing_support {
 
@@ -61,5 +62,9 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// An object tree as text, for comparing trees: name:Class(children), "@" in place of ":"
+// marking an object read from an extern reference.
+std::string DescribeTree(const Object* object);
 
 }  // namespace testing_support

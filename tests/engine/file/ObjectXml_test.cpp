@@ -74,16 +74,7 @@ void RegisterTestClasses() {
   }
 }
 
-// name:Class(children), "@" marking an extern object.
-std::string Describe(const Object* object) {
-  std::string text = std::string(object->m_name.c_str()) + (object->m_isExtern ? "@" : ":") + object->GetClassName();
-  if (!object->m_firstChild) return text;
-  text += "(";
-  for (const Object* child = object->m_firstChild; child; child = child->m_next) {
-    text += Describe(child) + (child->m_next ? "," : "");
-  }
-  return text + ")";
-}
+using testing_support::DescribeTree;
 
 void DeleteTree(Object* object) {
   while (Object* child = object->m_firstChild) {
@@ -169,7 +160,7 @@ TEST_F(ObjectXmlTest, WrittenTreeReadsBackTheSame) {
 
   Tree copy;
   ASSERT_EQ(Read(copy.root, text), 1);
-  EXPECT_EQ(Describe(copy.root), Describe(tree.root));
+  EXPECT_EQ(DescribeTree(copy.root), DescribeTree(tree.root));
 }
 
 TEST_F(ObjectXmlTest, UnnamedObjectsGetNumberedDefaultNames) {
@@ -179,7 +170,7 @@ TEST_F(ObjectXmlTest, UnnamedObjectsGetNumberedDefaultNames) {
   vok::SetObjectSerial(500);
   LogCapture log;
   Write(tree.root);
-  EXPECT_EQ(Describe(tree.root), "root:Crate(Node500:Barrel,Node501:Barrel)");
+  EXPECT_EQ(DescribeTree(tree.root), "root:Crate(Node500:Barrel,Node501:Barrel)");
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Warning: node have no name, added default",
                                                       "Warning: node have no name, added default"}));
 }
@@ -200,7 +191,7 @@ TEST_F(ObjectXmlTest, NameTakenByAnotherSiblingFailsTheRead) {
   LogCapture log;
   EXPECT_EQ(Read(b, "<Node name=\"a\"><Node name=\"x\" class=\"Barrel\"/></Node>"), 0);
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"ReadFromXmlNode: name = a conflicts with another child"});
-  EXPECT_EQ(Describe(tree.root), "root:Crate(a:Barrel,a:Barrel)");
+  EXPECT_EQ(DescribeTree(tree.root), "root:Crate(a:Barrel,a:Barrel)");
 }
 
 TEST_F(ObjectXmlTest, KeepingItsOwnNameIsNoConflict) {
@@ -228,7 +219,7 @@ TEST_P(ObjectXmlBadChild, StopsTheReadAndDestroysWhatFailed) {
     LogCapture log;
     EXPECT_EQ(Read(tree.root, std::string("<Node name=\"root\">") + c.children + "</Node>"), 0);
     EXPECT_EQ(log.Messages(), c.messages);
-    EXPECT_EQ(Describe(tree.root), c.tree);
+    EXPECT_EQ(DescribeTree(tree.root), c.tree);
   }
   EXPECT_EQ(Crate::s_live, live);
 }
@@ -269,6 +260,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "root:Crate"}),
     [](const ::testing::TestParamInfo<BadChildCase>& info) { return std::string(info.param.label); });
 
+// Twenty prefabs, each a reference to the next: a chain of distinct references longer than
+// the depth limit.
+std::string DeepChain() {
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += "  <Node name=\"deep" + std::to_string(i) + "\" extern=\"data\\prefabs.xml:deep" + std::to_string(i + 1) +
+            "\"/>\n";
+  }
+  return text;
+}
+
 // Extern references are read through the Kernel's file system from a data folder.
 class ObjectXmlExtern : public ObjectXmlTest {
  protected:
@@ -281,7 +283,9 @@ class ObjectXmlExtern : public ObjectXmlTest {
               "  <Node name=\"crate\" class=\"Crate\"/>\n"
               "  <Node name=\"barrel\" class=\"Barrel\"><Node name=\"tap\" class=\"Crate\"/></Node>\n"
               "  <Node name=\"loop\" extern=\"data\\prefabs.xml:loop\"/>\n"
-              "</Prefabs>\n");
+              "  <Node name=\"ping\" extern=\"Data/Prefabs.xml:pong\"/>\n"
+              "  <Node name=\"pong\" extern=\"data\\prefabs.xml:ping\"/>\n" +
+                  DeepChain() + "</Prefabs>\n");
     dir.Write("data/wrong.xml", "<Props><Node name=\"barrel\" class=\"Barrel\"/></Props>");
     dir.Write("data/broken.xml", "<Prefabs>");
     m_previous = g_Kernel->m_fileSystem;
@@ -304,7 +308,7 @@ TEST_F(ObjectXmlExtern, ChildComesFromThePrefabFileAndIsWrittenAsAReference) {
                  "<Node name=\"barrel8\" extern=\"data\\prefabs.xml:barrel\"/>"
                  "</Node>"),
             1);
-  EXPECT_EQ(Describe(tree.root), "root:Crate(barrel7@Barrel(tap:Crate,lid:Crate),barrel8@Barrel(tap:Crate))");
+  EXPECT_EQ(DescribeTree(tree.root), "root:Crate(barrel7@Barrel(tap:Crate,lid:Crate),barrel8@Barrel(tap:Crate))");
   EXPECT_STREQ(tree.root->m_firstChild->m_externName.c_str(), "data\\prefabs.xml:barrel");
 
   EXPECT_EQ(Write(tree.root),
@@ -334,7 +338,7 @@ TEST_P(ObjectXmlBadExtern, LogsWhyAndAttachesNothing) {
                                   "\"/></Node>"),
               0);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(Describe(tree.root), "root:Crate");
+    EXPECT_EQ(DescribeTree(tree.root), "root:Crate");
   }
   EXPECT_EQ(Crate::s_live, live);
 }
@@ -351,7 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ChildNodeFromXmlFile: Prefabs node should be root node in data\\wrong.xml:barrel"},
         ExternCase{"NoSuchNode", "data\\prefabs.xml:keg", "ChildNodeFromXmlFile: cannot find keg in data\\prefabs.xml"},
         ExternCase{"ReferenceLoop", "data\\prefabs.xml:loop",
-                   "ChildNodeFromXmlFile: extern references nest too deeply at data\\prefabs.xml:loop"}),
+                   "ChildNodeFromXmlFile: extern reference reaches itself: data\\prefabs.xml:loop"},
+        ExternCase{"LoopThroughAnotherSpelling", "data\\prefabs.xml:ping",
+                   "ChildNodeFromXmlFile: extern reference reaches itself: data\\prefabs.xml:ping"},
+        ExternCase{"ChainPastTheDepthLimit", "data\\prefabs.xml:deep0",
+                   "ChildNodeFromXmlFile: extern references nest too deeply at data\\prefabs.xml:deep16"}),
     [](const ::testing::TestParamInfo<ExternCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ObjectXmlExtern, FailedReadOfTheReferencingElementDetachesTheChild) {
@@ -364,7 +372,7 @@ TEST_F(ObjectXmlExtern, FailedReadOfTheReferencingElementDetachesTheChild) {
                    "<Node name=\"u\" class=\"Unicorn\"/></Node></Node>"),
               0);
     EXPECT_TRUE(log.Contains("ChildNodeFromXmlNode: Cannot load node: name = b"));
-    EXPECT_EQ(Describe(tree.root), "root:Crate");
+    EXPECT_EQ(DescribeTree(tree.root), "root:Crate");
   }
   EXPECT_EQ(Crate::s_live, live);
 }

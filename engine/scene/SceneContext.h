@@ -1,0 +1,44 @@
+#pragma once
+// What the nodes need of the world they stand in: the scene grid's update list and fade
+// factors, the landscape's heights and fog of war, the scene lighting and the camera's
+// projection. The world implements it; while no world exists (tools, tests, a node created
+// outside a game) there is no context and the nodes fall back to an empty world: nothing is
+// scheduled, the ground is at height 0, there is no fog and no light selection.
+//
+// The item servers are the application's; tests put servers of their own in place.
+
+#include <cstdint>
+
+#include "core/CVector.h"
+#include "engine/app/vokApplication.h"
+
+class DataServer;
+class Node;
+
+class SceneContext {
+ public:
+  virtual ~SceneContext() = default;
+  // The scene's list of nodes whose Update it calls.
+  virtual void JoinUpdateList(Node* node) = 0;
+  virtual void LeaveUpdateList(Node* node) = 0;
+  // The ground height at (x, y), skipping the collision geometry of ignore (may be null).
+  virtual float GetHeight(float x, float y, Node* ignore) = 0;
+  // The fog-of-war value (0 hidden .. 255 seen) at world x, y.
+  virtual int32_t GetFogOfWar(float x, float y) = 0;
+  // The scene grid's fade factor (0 to 1) for the node.
+  virtual float GetFadeFactor(const Node* node) = 0;
+  // Chooses the point lights that reach the node before it is drawn.
+  virtual void SetupNodeLights(Node* node) = 0;
+  // The on-screen radius in pixels of a sphere of the radius at the point.
+  virtual float WorldToScreen(const CVector& point, float radius) = 0;
+};
+
+// The current world's context, null when there is none.
+SceneContext* GetSceneContext();
+void SetSceneContext(SceneContext* context);
+
+// The item server in the slot: the one put in place with SetSceneServer, else the
+// application's; null when neither exists.
+DataServer* GetSceneServer(ItemServerSlot slot);
+// Puts a server in the slot (null gives the slot back to the application).
+void SetSceneServer(ItemServerSlot slot, DataServer* server);
