@@ -39,6 +39,7 @@ FakeRenderer::FakeRenderer() {
 
 template <typename... Args>
 void FakeRenderer::Record(const char* name, const Args&... args) {
+  if (!m_recording) return;
   std::string text;
   ((text += (text.empty() ? "" : ",") + ArgText(args)), ...);
   m_calls.push_back(Call{name, text});

@@ -58,6 +58,9 @@ class FakeRenderer final : public IRenderer {
   // The names of every call, in order, optionally only those in the filter.
   std::vector<std::string> Names(const std::set<std::string>& filter = {}) const;
   void ClearCalls() { m_calls.clear(); }
+  // Whether calls are recorded (on at first). A fuzz program that never reads them turns it
+  // off: formatting every call's arguments costs more than much of what it tests.
+  void RecordCalls(bool on) { m_recording = on; }
   // Pushes minus pops of a render-state stack ("Blend", "ZbState", "Cull", ...).
   int StackDepth(const std::string& state) const;
   const std::map<rend::TexHandle, Texture>& Textures() const { return m_textures; }
@@ -214,6 +217,7 @@ class FakeRenderer final : public IRenderer {
   rend::TexHandle NewTexture(Texture texture);
 
   std::vector<Call> m_calls;
+  bool m_recording = true;
   std::map<std::string, int> m_depths;
   rend::Viewport m_viewport;
   int m_defaultWidth = 64;
