@@ -23,8 +23,7 @@
 namespace {
 
 constexpr std::size_t kHeader = 3;
-// Interface texts are a few lines long; wrapping a line measures it again for every word it
-// takes, so a much longer text only makes runs slow.
+// Interface texts are a few lines long; a much longer text only makes runs slow.
 constexpr std::size_t kMaxChars = 512;
 
 // Glyphs of the characters 32 to 126 on two pages; every seventh has no body and a negative
@@ -56,12 +55,14 @@ DrawContext ContextFor(uint8_t width, uint8_t clip) {
 }
 
 // The application, its renderer and UI server with the font; remade now and then, since the
-// recording renderer keeps every vertex written.
+// recording renderer keeps every vertex written. Only those writes are read: the renderer
+// records no calls.
 struct World : testing_support::FakeScreen {
   static constexpr int kUses = 256;
   int uses = 0;
 
   World() {
+    fake.RecordCalls(false);
     int32_t handle = gfx.GetFontManager()->AddFont(MakeFont(fake));
     gfx.SetFont(handle);
   }
@@ -118,7 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     }
     default: {
-      renderer.ClearCalls();
       const std::size_t firstWrite = renderer.VbWrites().size();
       app.DrawMarkupText(CVector2(ctx.clip.x - 8.0f, ctx.clip.y - 4.0f), text, ctx, mode);
       // Every quad draws one character of the text; wrapping may add one space before a
