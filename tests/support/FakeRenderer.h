@@ -68,6 +68,7 @@ class FakeRenderer final : public IRenderer {
   const Buffer* FindVb(rend::VbHandle vb) const;
   const Buffer* FindIb(rend::IbHandle ib) const;
   const std::vector<VbWrite>& VbWrites() const { return m_vbWrites; }
+  void ClearVbWrites() { m_vbWrites.clear(); }
   rend::TexHandle BoundTexture(int stage) const { return stage >= 0 && stage < 8 ? m_bound[stage] : -1; }
   rend::VbHandle Stream0() const { return m_stream0; }
   int LiveTextureCount() const { return static_cast<int>(m_textures.size()); }
