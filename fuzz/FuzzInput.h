@@ -2,16 +2,14 @@
 // What several fuzz targets share. Readers that take a file name find the input among the
 // files of the Kernel's file system, held in memory: one pack read from a buffer, replaced
 // on every run, so that no run touches the disk. Writers save their documents into a sink
-// that keeps the bytes. The few readers that open a path on disk themselves get a file that
-// lives in memory. Targets whose readers need a real file still write a scratch file.
+// that keeps the bytes. The few readers that open a path themselves get a file that lives in
+// memory.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,19 +48,6 @@ class StringSink : public FileStreamProxy {
  private:
   std::string m_bytes;
 };
-
-// A scratch path in the temporary folder, unique to this process: prefix, process id, suffix.
-inline std::string ScratchPath(const std::string& prefix, const std::string& suffix) {
-  return (std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + suffix)).string();
-}
-
-// Writes the input to a scratch file; false when it could not be written whole.
-inline bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
 
 // A file of this process kept in memory, reached through its path under /proc.
 class MemoryFile {

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   g_Kernel->GetEngineCfg().m_pathToFonts.SetValue(kInput);
   FakeRenderer renderer;
+  renderer.RecordCalls(false);
   FontManager manager(&renderer);
   manager.LoadFontList();
   UseFonts(manager);

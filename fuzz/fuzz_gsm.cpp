@@ -58,8 +58,9 @@ class KeepingServer final : public DataServer {
 };
 
 void LoadModel(const uint8_t* data, std::size_t size) {
-  // The renderer records every call: forgotten after each run, so memory stays flat.
+  // One renderer for every run; nothing reads its calls, so it records none.
   static FakeRenderer renderer;
+  renderer.RecordCalls(false);
   {
     GSModel model(&renderer);
     if (model.LoadBytes(CStr("data\\models\\fuzz.gsm"), data, size)) {
@@ -69,7 +70,6 @@ void LoadModel(const uint8_t* data, std::size_t size) {
       model.CopyGeometry(vertices.data(), indexes.data());
     }
   }
-  renderer.ClearCalls();
 }
 
 void LoadLists(const uint8_t* data, std::size_t size) {

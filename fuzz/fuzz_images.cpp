@@ -1,15 +1,11 @@
 // Image decoders and animated texture description files. An input that starts with the
 // description comment is read as a description: parsed through the engine's XML handle from
-// a file on disk, its keys read and every frame name of its pattern made. Any other input is
-// an image file behind one byte of options: its header is read, it is made into a texture
-// image with the filters, size and format the options pick, and its top level is copied
-// into a small surface of another format and back.
-#include <unistd.h>
-
+// a file held in memory, its keys read and every frame name of its pattern made. Any other
+// input is an image file behind one byte of options: its header is read, it is made into a
+// texture image with the filters, size and format the options pick, and its top level is
+// copied into a small surface of another format and back.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,18 +27,13 @@ const d3d::Format kFormats[] = {d3d::FMT_UNKNOWN,  d3d::FMT_A8R8G8B8, d3d::FMT_X
                                 d3d::FMT_DXT1,     d3d::FMT_DXT3,     d3d::FMT_DXT5,     d3d::FMT_A8};
 const uint32_t kFilters[] = {d3dx::FILTER_NONE, d3dx::FILTER_POINT, d3dx::FILTER_TRIANGLE, d3dx::FILTER_BOX};
 const uint32_t kSizes[] = {d3dx::DEFAULT, d3dx::DEFAULT_NONPOW2, 5, 16};
-constexpr uint64_t kMaxFuzzPixels = 512 * 512;
-
-std::string InputPath() {
-  static const std::string path = fuzzing::ScratchPath("fuzz_images_", ".shader");
-  return path;
-}
+constexpr uint64_t kMaxFuzzPixels = 256 * 256;
 
 size_t Description(const uint8_t* data, std::size_t size) {
-  const std::string path = InputPath();
-  if (!fuzzing::WriteInput(path, data, size)) return 0;
+  static fuzzing::MemoryFile input;
+  if (!input.Hold(data, size)) return 0;
   ref_ptr<XmlHandle> xml(NewXmlHandle());
-  ref_ptr<RawFile> file(new RawFile(path.c_str(), cmn::FILE_MODE_READ, true));
+  ref_ptr<RawFile> file(new RawFile(input.Path(), cmn::FILE_MODE_READ, true));
   if (!xml->Load(file.get())) return std::string(xml->GetError()).size();
   const TexShaderDesc desc = ReadTexShaderDesc(*xml);
   const TexFramePattern pattern(desc.frame);

@@ -23,8 +23,7 @@
 namespace {
 
 constexpr std::size_t kHeader = 3;
-// Interface texts are a few lines long; wrapping a line measures it again for every word it
-// takes, so a much longer text only makes runs slow.
+// Interface texts are a few lines long; a much longer text only makes runs slow.
 constexpr std::size_t kMaxChars = 512;
 
 // Glyphs of the characters 32 to 126 on two pages; every seventh has no body and a negative
@@ -55,25 +54,19 @@ DrawContext ContextFor(uint8_t width, uint8_t clip) {
   return ctx;
 }
 
-// The application, its renderer and UI server with the font; remade now and then, since the
-// recording renderer keeps every vertex written.
+// The application, its renderer and UI server with the font, made once. The renderer
+// records no calls, and the vertex writes a run reads are forgotten before the next.
 struct World : testing_support::FakeScreen {
-  static constexpr int kUses = 256;
-  int uses = 0;
-
   World() {
+    fake.RecordCalls(false);
     int32_t handle = gfx.GetFontManager()->AddFont(MakeFont(fake));
     gfx.SetFont(handle);
   }
 };
 
 World& TheWorld() {
-  static std::unique_ptr<World> world;
-  if (!world || ++world->uses > World::kUses) {
-    world.reset();
-    world = std::make_unique<World>();
-  }
-  return *world;
+  static World world;
+  return world;
 }
 
 }  // namespace
@@ -118,15 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     }
     default: {
-      renderer.ClearCalls();
-      const std::size_t firstWrite = renderer.VbWrites().size();
+      renderer.ClearVbWrites();
       app.DrawMarkupText(CVector2(ctx.clip.x - 8.0f, ctx.clip.y - 4.0f), text, ctx, mode);
       // Every quad draws one character of the text; wrapping may add one space before a
       // word that follows a leading space.
       std::size_t vertices = 0;
-      for (std::size_t i = firstWrite; i < renderer.VbWrites().size(); ++i) {
-        vertices += static_cast<std::size_t>(renderer.VbWrites()[i].count);
-      }
+      for (const FakeRenderer::VbWrite& write : renderer.VbWrites()) vertices += static_cast<std::size_t>(write.count);
       if (vertices / 4 > chars.size() + 1) std::abort();
       break;
     }

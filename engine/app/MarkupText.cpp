@@ -34,6 +34,37 @@ Step CommonStep(std::u16string_view text, std::size_t i, bool escaped) {
 
 float PixelsPerUnit(const Font& font) { return font.GetPixelsPerUnit(); }
 
+bool Usable(const Font* font) { return font && PixelsPerUnit(*font) > 0.0f; }
+
+// Reads the step at i into tally.
+Step Take(const Font& font, std::u16string_view text, std::size_t i, LineMeter::Tally& tally) {
+  const Step step = MeasureStep(text, i, tally.escaped);
+  tally.escaped = step.piece == Piece::ESCAPE;
+  if (step.piece == Piece::GLYPH) {
+    tally.width += font.GetCharWidth(text[i]);
+    tally.height = std::max(tally.height, font.GetGlyphSize(text[i]).y);
+    ++tally.count;
+  }
+  return step;
+}
+
+// Whether the step taken at i stays what it is whatever text follows: a colour code cut short
+// by the end takes more digits, an unescaped "#" at the end escapes a "|@#$" after it.
+bool Settled(std::u16string_view text, std::size_t i, const Step& step, bool escapedBefore) {
+  if (step.piece == Piece::COLOUR) return step.length == kColourDigits + 1;
+  return escapedBefore || text[i] != u'#' || i + 1 < text.size();
+}
+
+LineMeasure Result(const Font& font, const LineMeter::Tally& tally) {
+  const float perUnit = PixelsPerUnit(font);
+  float height = tally.height;
+  if (tally.count == 0) height = std::max(height, font.GetGlyphSize(u'A').y);
+  LineMeasure measure;
+  measure.size = CVector2(tally.width / perUnit, height / perUnit);
+  measure.count = tally.count;
+  return measure;
+}
+
 }  // namespace
 
 bool IsEscapable(char16_t ch) { return ch == u'|' || ch == u'@' || ch == u'#' || ch == u'$'; }
@@ -102,31 +133,46 @@ bool MeasureLine(const Font* font, std::u16string_view text, LineMeasure& out, c
     out = LineMeasure{};
     return true;
   }
-  if (!font || !(PixelsPerUnit(*font) > 0.0f)) return false;
+  if (!Usable(font)) return false;
   const float perUnit = PixelsPerUnit(*font);
-  float width = 0.0f;
-  float height = 0.0f;
-  int32_t count = 0;
-  bool escaped = false;
+  LineMeter::Tally tally;
   for (std::size_t i = 0; i < text.size();) {
-    if (hitBox && last && width / perUnit > hitBox->x + hitBox->w) {
+    if (hitBox && last && tally.width / perUnit > hitBox->x + hitBox->w) {
       *last = static_cast<int32_t>(i);
       break;
     }
-    if (hitBox && first && width / perUnit < hitBox->x) *first = static_cast<int32_t>(i);
-    const Step step = MeasureStep(text, i, escaped);
-    escaped = step.piece == Piece::ESCAPE;
-    if (step.piece == Piece::GLYPH) {
-      width += font->GetCharWidth(text[i]);
-      height = std::max(height, font->GetGlyphSize(text[i]).y);
-      ++count;
-    }
-    i += step.length;
+    if (hitBox && first && tally.width / perUnit < hitBox->x) *first = static_cast<int32_t>(i);
+    i += Take(*font, text, i, tally).length;
   }
-  if (count == 0) height = std::max(height, font->GetGlyphSize(u'A').y);
-  out.size = CVector2(width / perUnit, height / perUnit);
-  out.count = count;
+  out = Result(*font, tally);
   return true;
+}
+
+bool LineMeter::Measure(std::u16string_view text, LineMeasure& out) {
+  if (text.empty()) {
+    out = LineMeasure{};
+    return true;
+  }
+  if (!Usable(m_font)) return false;
+  Tally tally = m_settled;
+  bool settling = true;
+  for (std::size_t i = m_settledEnd; i < text.size();) {
+    const bool escapedBefore = tally.escaped;
+    const Step step = Take(*m_font, text, i, tally);
+    settling = settling && Settled(text, i, step, escapedBefore);
+    i += step.length;
+    if (settling) {
+      m_settled = tally;
+      m_settledEnd = i;
+    }
+  }
+  out = Result(*m_font, tally);
+  return true;
+}
+
+void LineMeter::Reset() {
+  m_settledEnd = 0;
+  m_settled = Tally{};
 }
 
 float CountedWidth(const Font& font, std::u16string_view text, int32_t through) {
@@ -142,7 +188,7 @@ float CountedWidth(const Font& font, std::u16string_view text, int32_t through) 
 }
 
 float EmptyLineHeight(const Font* font) {
-  if (!font || !(PixelsPerUnit(*font) > 0.0f)) return 0.0f;
+  if (!Usable(font)) return 0.0f;
   return font->GetGlyphSize(u'A').y / PixelsPerUnit(*font);
 }
 

@@ -64,6 +64,36 @@ struct LineMeasure {
 // whose pen position lies beyond its right edge (the walk stops there).
 bool MeasureLine(const Font* font, std::u16string_view text, LineMeasure& out, const CRect* hitBox = nullptr,
                  int32_t* first = nullptr, int32_t* last = nullptr);
+// Measures a line that only grows at its end, as wrapping builds one word by word, so that
+// each measure costs the added text instead of the whole line. A step that reads past the
+// end of the line so far (a "#" that the next character may turn into an escape, a colour
+// code still short of its digits) is walked again once text follows it. Every measure equals
+// MeasureLine's of the same text.
+class LineMeter {
+ public:
+  explicit LineMeter(const Font* font) : m_font(font) {}
+
+  // Measures text, which must start with the text measured since the last Reset; false
+  // (nothing measured) without a usable font.
+  bool Measure(std::u16string_view text, LineMeasure& out);
+  // The next text starts a new line.
+  void Reset();
+
+  // The walk so far: what measuring has counted, and whether the last step was an escape.
+  struct Tally {
+    float width = 0.0f;
+    float height = 0.0f;
+    int32_t count = 0;
+    bool escaped = false;
+  };
+
+ private:
+  const Font* m_font;
+  // Where the steps that no later text can change end, and what they counted.
+  std::size_t m_settledEnd = 0;
+  Tally m_settled;
+};
+
 // Pixels the counted characters of text[0 .. through] advance the pen.
 float CountedWidth(const Font& font, std::u16string_view text, int32_t through);
 // Height of "A" in UI units: what a line without glyphs measures.

@@ -19,7 +19,13 @@ std::size_t EscapeLength(std::u16string_view text, std::size_t i) {
 }  // namespace
 
 MarkupWrapper::MarkupWrapper(const Font* font, const CVector2& origin, float maxWidth, int32_t mode, bool hieroglyphic)
-    : m_font(font), m_origin(origin), m_maxWidth(maxWidth), m_mode(mode), m_hieroglyphic(hieroglyphic), m_y(origin.y) {}
+    : m_font(font),
+      m_origin(origin),
+      m_maxWidth(maxWidth),
+      m_mode(mode),
+      m_hieroglyphic(hieroglyphic),
+      m_y(origin.y),
+      m_lineMeter(font) {}
 
 MarkupWrapper::Token MarkupWrapper::Cut(std::u16string_view text, std::size_t pos) const {
   Token token;
@@ -56,6 +62,15 @@ markup::LineMeasure MarkupWrapper::Measure(std::u16string_view text) {
   return measure;
 }
 
+// m_line has grown at its end, or been started again after a Reset of the meter.
+markup::LineMeasure MarkupWrapper::MeasureLineSoFar() {
+  markup::LineMeasure measure;
+  m_lineMeter.Measure(m_line, measure);
+  m_lastHeight = measure.size.y;
+  m_lineWidth = measure.size.x;
+  return measure;
+}
+
 void MarkupWrapper::Wrap(std::u16string_view text, std::vector<TextLine>& lines) {
   const bool words = m_mode != markup::WRAP_CHARS;
   // Where the token before ended: a bar between it and the next token was a separator.
@@ -81,9 +96,7 @@ void MarkupWrapper::Append(const Token& token) {
   if (m_mode != markup::WRAP_CHARS && !m_line.empty()) m_line.push_back(u' ');
   m_line.append(token.text);
   ++m_tokenCount;
-  const markup::LineMeasure measure = Measure(m_line);
-  m_lineWidth = measure.size.x;
-  m_lineHeight = std::max(m_lineHeight, measure.size.y);
+  m_lineHeight = std::max(m_lineHeight, MeasureLineSoFar().size.y);
 }
 
 // The line so far goes out and the token starts the next one; a token that did not fit on
@@ -103,9 +116,8 @@ void MarkupWrapper::Emit(const Token& token, std::vector<TextLine>& lines) {
     m_line.assign(token.text);
     m_tokenCount = 1;
   }
-  const markup::LineMeasure measure = Measure(m_line);
-  m_lineWidth = measure.size.x;
-  m_lineHeight = measure.size.y;
+  m_lineMeter.Reset();
+  m_lineHeight = MeasureLineSoFar().size.y;
 }
 
 void MarkupWrapper::PushLine(std::u16string_view text, std::vector<TextLine>& lines) const {

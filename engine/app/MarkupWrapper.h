@@ -41,6 +41,7 @@ class MarkupWrapper {
   Token Cut(std::u16string_view text, std::size_t pos) const;
   std::size_t Advance(std::u16string_view text, const Token& token) const;
   markup::LineMeasure Measure(std::u16string_view text);
+  markup::LineMeasure MeasureLineSoFar();
   void Append(const Token& token);
   void Emit(const Token& token, std::vector<TextLine>& lines);
   void PushLine(std::u16string_view text, std::vector<TextLine>& lines) const;
@@ -53,6 +54,8 @@ class MarkupWrapper {
   uint32_t m_colour = markup::kDefaultColour;
   float m_y;
   std::u16string m_line;
+  // Measures m_line as it grows, so a long line costs what is added to it.
+  markup::LineMeter m_lineMeter;
   float m_lineWidth = 0.0f;
   float m_lineHeight = 0.0f;
   int32_t m_tokenCount = 0;

@@ -1,14 +1,20 @@
 #include "core/stringW.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/base/WideFormatter.h"
 
 namespace {
 constexpr int kFormatUnits = 1056;
 constexpr int kNumberUnits = 128;
+
+// Room for the longest conversion of units, as the capacity the conversions take.
+int RoomFor(std::size_t most) { return static_cast<int>(std::min<std::size_t>(most, INT_MAX)); }
 }  // namespace
 
 CStrW::CStrW(int value) {
@@ -44,27 +50,25 @@ int CStrW::Find(char16_t c, int start) const {
   return -1;
 }
 
+// Both conversions go once into room for the longest result: counting first would run every
+// conversion twice.
 CStrW CStrW::FromCStr(const CStr& source, plat::CodePage page, bool* usedDefault) {
-  int units = plat::MultiByteToWide(page, source.c_str(), -1, nullptr, 0, usedDefault);
+  std::u16string scratch(static_cast<std::size_t>(RoomFor(plat::MostUnitsFor(static_cast<std::size_t>(source.length()) + 1))), u'\0');
+  const int units =
+      plat::MultiByteToWide(page, source.c_str(), -1, scratch.data(), static_cast<int>(scratch.size()), usedDefault);
   if (units <= 0) {
     if (m_charPtr) m_charPtr[0] = 0;
     return CStrW();
   }
   realloc(units);
-  if (plat::MultiByteToWide(page, source.c_str(), -1, m_charPtr, m_capacity) <= 0) {
-    m_charPtr[0] = 0;
-    return CStrW();
-  }
+  Copy(m_charPtr, scratch.data(), units);
   return *this;
 }
 
 CStr CStrW::ToCStr(plat::CodePage page, bool* usedDefault) const {
-  int bytes = plat::WideToMultiByte(page, c_str(), -1, nullptr, 0, usedDefault);
-  if (bytes <= 0) return CStr();
-  char* scratch = static_cast<char*>(vok::Alloc(static_cast<std::size_t>(bytes), nullptr, 0));
-  int written = plat::WideToMultiByte(page, c_str(), -1, scratch, bytes);
-  CStr result = written > 0 ? CStr::FromText(scratch, static_cast<int>(strnlen(scratch, static_cast<std::size_t>(written))))
-                            : CStr();
-  vok::Free(scratch);
-  return result;
+  std::string scratch(static_cast<std::size_t>(RoomFor(plat::MostBytesFor(static_cast<std::size_t>(length()) + 1))), '\0');
+  const int written =
+      plat::WideToMultiByte(page, c_str(), -1, scratch.data(), static_cast<int>(scratch.size()), usedDefault);
+  if (written <= 0) return CStr();
+  return CStr::FromText(scratch.data(), static_cast<int>(strnlen(scratch.data(), static_cast<std::size_t>(written))));
 }

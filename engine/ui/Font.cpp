@@ -117,7 +117,7 @@ bool Font::ReadXmlAbc(const CStr& text, int32_t dictLength) {
   for (size_t i = 0; i < count; ++i) {
     const float* group = &numbers[i * kAbcStride];
     // A character listed twice keeps the record of its first position.
-    m_abc.emplace(chars[static_cast<int>(i)], GlyphAbc{group[0], group[1], group[2]});
+    m_abc.Add(chars[static_cast<int>(i)], GlyphAbc{group[0], group[1], group[2]});
   }
   return true;
 }
@@ -146,7 +146,7 @@ bool Font::ReadXmlTcs(const CStr& text, float version, int32_t dictLength) {
     coords.top = group[1];
     coords.right = group[2];
     coords.bottom = group[3];
-    m_texCoords.emplace(chars[static_cast<int>(i)], coords);
+    m_texCoords.Add(chars[static_cast<int>(i)], coords);
   }
   return true;
 }
@@ -171,11 +171,11 @@ bool Font::CreateScaled(const Font* source, float size) {
   }
   m_texCoords = source->m_texCoords;
   m_abc = source->m_abc;
-  for (auto& entry : m_abc) {
-    entry.second.a *= ratio;
-    entry.second.b *= ratio;
-    entry.second.c *= ratio;
-  }
+  m_abc.ForEach([ratio](char16_t, GlyphAbc& abc) {
+    abc.a *= ratio;
+    abc.b *= ratio;
+    abc.c *= ratio;
+  });
   m_kind = KIND_LIST;
   m_flags = 0;
   return true;
@@ -187,13 +187,13 @@ float Font::GetCharWidth(char16_t ch) const {
 }
 
 GlyphAbc Font::GetAbc(char16_t ch) const {
-  const auto found = m_abc.find(ch);
-  return found == m_abc.end() ? GlyphAbc{} : found->second;
+  const GlyphAbc* found = m_abc.Find(ch);
+  return found ? *found : GlyphAbc{};
 }
 
 GlyphTexCoords Font::GetGlyphTexCoords(char16_t ch) const {
-  const auto found = m_texCoords.find(ch);
-  return found == m_texCoords.end() ? GlyphTexCoords{} : found->second;
+  const GlyphTexCoords* found = m_texCoords.Find(ch);
+  return found ? *found : GlyphTexCoords{};
 }
 
 CVector2 Font::GetTextureSize() const {
@@ -206,9 +206,9 @@ CVector2 Font::GetTextureSize() const {
 }
 
 CVector2 Font::GetGlyphSize(char16_t ch) const {
-  const auto found = m_texCoords.find(ch);
-  if (found == m_texCoords.end()) return CVector2();
-  const GlyphTexCoords& coords = found->second;
+  const GlyphTexCoords* found = m_texCoords.Find(ch);
+  if (!found) return CVector2();
+  const GlyphTexCoords& coords = *found;
   const CVector2 page = GetTextureSize();
   return CVector2((coords.right - coords.left) * page.x * m_scale, (coords.bottom - coords.top) * page.y * m_scale);
 }

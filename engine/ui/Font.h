@@ -16,6 +16,7 @@
 #include "core/CVector.h"
 #include "core/IRenderer.h"
 #include "core/stringvok.h"
+#include "engine/ui/GlyphTable.h"
 
 class XmlNode;
 
@@ -72,8 +73,9 @@ class Font {
   float GetScale() const { return m_scale; }
   int32_t GetKind() const { return m_kind; }
   int32_t GetFlags() const { return m_flags; }
-  const std::map<char16_t, GlyphTexCoords>& GetTexCoordsMap() const { return m_texCoords; }
-  const std::map<char16_t, GlyphAbc>& GetAbcMap() const { return m_abc; }
+  // Every glyph record, in character order: a copy, for checks and tools.
+  std::map<char16_t, GlyphTexCoords> GetTexCoordsMap() const { return AsMap(m_texCoords); }
+  std::map<char16_t, GlyphAbc> GetAbcMap() const { return AsMap(m_abc); }
 
   // The renderer this font uses (may be null when there is no application yet).
   IRenderer* GetRenderer() const { return ResolveRenderer(m_renderer); }
@@ -95,6 +97,12 @@ class Font {
   // Turns a finished GDI page into a texture of the font; on failure the font loses its pages.
   bool AddGlyphPage(IRenderer* renderer, std::vector<unsigned char> texels, int32_t width, int32_t height);
   CStr LogPrefix() const;
+  template <class T>
+  static std::map<char16_t, T> AsMap(const GlyphTable<T>& table) {
+    std::map<char16_t, T> copy;
+    table.ForEach([&copy](char16_t ch, const T& record) { copy.emplace(ch, record); });
+    return copy;
+  }
 
   CStr m_name;
   CStr m_key;
@@ -104,7 +112,7 @@ class Font {
   int32_t m_kind = KIND_LIST;
   int32_t m_flags = 0;
   std::vector<rend::TexHandle> m_pages;
-  std::map<char16_t, GlyphTexCoords> m_texCoords;
-  std::map<char16_t, GlyphAbc> m_abc;
+  GlyphTable<GlyphTexCoords> m_texCoords;
+  GlyphTable<GlyphAbc> m_abc;
   IRenderer* m_renderer = nullptr;
 };

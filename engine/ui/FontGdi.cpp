@@ -135,8 +135,8 @@ bool Font::CreateFromGdi(const CStr& faceName, float size, int32_t flags, int32_
     }
     const GlyphTexCoords coords = builder.Draw(ch, abc, cellW, cellH, static_cast<int32_t>(m_pages.size()));
     // A character listed twice is drawn again but keeps its first records.
-    m_texCoords.emplace(ch, coords);
-    m_abc.emplace(ch, GlyphAbc{static_cast<float>(abc.a), static_cast<float>(abc.a + abc.b), static_cast<float>(abc.c)});
+    m_texCoords.Add(ch, coords);
+    m_abc.Add(ch, GlyphAbc{static_cast<float>(abc.a), static_cast<float>(abc.a + abc.b), static_cast<float>(abc.c)});
     ++index;
   }
   if (!builder.PageIsEmpty() && !AddGlyphPage(renderer, builder.TakePage(), pageSize.width, pageSize.height)) {

@@ -191,9 +191,8 @@ int MultiByteToWide(CodePage page, const char* src, int srcLen, char16_t* dst, i
   if (!src || dstCap < 0) return 0;
   size_t bytes = srcLen < 0 ? std::strlen(src) + 1 : static_cast<size_t>(srcLen);
   if (bytes == 0) return 0;
-  // At most two units a byte, the default character one.
   long out = ConvertOrCount(Toward::Wide, IconvName(page).c_str(), src, bytes, reinterpret_cast<char*>(dst),
-                            static_cast<size_t>(dstCap) * 2, bytes * 4 + 4, usedDefault);
+                            static_cast<size_t>(dstCap) * 2, MostUnitsFor(bytes) * 2, usedDefault);
   return out < 0 ? 0 : static_cast<int>(out / 2);
 }
 
@@ -208,9 +207,8 @@ int WideToMultiByte(CodePage page, const char16_t* src, int srcLen, char* dst, i
     units = static_cast<size_t>(srcLen);
   }
   if (units == 0) return 0;
-  // UTF-8 takes up to 3 bytes a unit; stateful pages add shift sequences on top.
   long out = ConvertOrCount(Toward::Bytes, IconvName(page).c_str(), reinterpret_cast<const char*>(src), units * 2, dst,
-                            static_cast<size_t>(dstCap), units * 8 + 8, usedDefault);
+                            static_cast<size_t>(dstCap), MostBytesFor(units), usedDefault);
   return out < 0 ? 0 : static_cast<int>(out);
 }
 

@@ -22,6 +22,12 @@ CodePage CodePageNumber(const char* name);
 // What stands in for a character a page cannot show, in either direction.
 constexpr char16_t kDefaultChar = u'?';
 
+// Room enough for any conversion of that many bytes into units, or of units into bytes
+// (UTF-8 takes up to 3 bytes a unit; stateful pages add shift sequences on top). A caller
+// that converts into room this large needs no count first.
+constexpr std::size_t MostUnitsFor(std::size_t bytes) { return bytes * 2 + 2; }
+constexpr std::size_t MostBytesFor(std::size_t units) { return units * 8 + 8; }
+
 // Converts srcLen bytes (-1: up to and including the terminator) into dst, which holds
 // dstCap units. With dst null, returns the units needed. 0 when the page is unknown or the
 // text does not fit. Bytes the page does not define become kDefaultChar; usedDefault, when

@@ -59,6 +59,9 @@ class FakeRenderer final : public IRenderer {
   // The names of every call, in order, optionally only those in the filter.
   std::vector<std::string> Names(const std::set<std::string>& filter = {}) const;
   void ClearCalls() { m_calls.clear(); }
+  // Whether calls are recorded (on at first). A fuzz program that never reads them turns it
+  // off: formatting every call's arguments costs more than much of what it tests.
+  void RecordCalls(bool on) { m_recording = on; }
   // Pushes minus pops of a render-state stack ("Blend", "ZbState", "Cull", ...).
   int StackDepth(const std::string& state) const;
   const std::map<rend::TexHandle, Texture>& Textures() const { return m_textures; }
@@ -66,6 +69,7 @@ class FakeRenderer final : public IRenderer {
   const Buffer* FindVb(rend::VbHandle vb) const;
   const Buffer* FindIb(rend::IbHandle ib) const;
   const std::vector<VbWrite>& VbWrites() const { return m_vbWrites; }
+  void ClearVbWrites() { m_vbWrites.clear(); }
   rend::TexHandle BoundTexture(int stage) const { return stage >= 0 && stage < 8 ? m_bound[stage] : -1; }
   rend::VbHandle Stream0() const { return m_stream0; }
   int LiveTextureCount() const { return static_cast<int>(m_textures.size()); }
@@ -219,6 +223,7 @@ class FakeRenderer final : public IRenderer {
   rend::TexHandle NewTexture(Texture texture);
 
   std::vector<Call> m_calls;
+  bool m_recording = true;
   std::map<std::string, int> m_depths;
   rend::Viewport m_viewport;
   int m_defaultWidth = 64;

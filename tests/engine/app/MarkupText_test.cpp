@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MarkupFixture.h"
+#include "engine/app/MarkupText.h"
 
 namespace markup_tests {
 namespace {
@@ -113,6 +114,50 @@ TEST(MarkupTextTest, HitBoxBoundsTheCharactersInsideIt) {
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(last, c.last);
   }
+}
+
+// A line measured as it grows measures what the whole line does, also where the added text
+// changes what the end of the line before it was.
+TEST(MarkupTextTest, LineMeterFollowsAGrowingLine) {
+  MarkupWorld world;
+  struct GrowCase {
+    const char* name;
+    std::vector<std::u16string> pieces;
+  };
+  const GrowCase cases[] = {
+      {"words", {u"one", u" two", u" three"}},
+      {"trailing hash becomes an escape", {u"ab#", u"|c", u"#", u"@", u"#", u"#"}},
+      {"hash after an escape stays a glyph", {u"##", u"@x"}},
+      {"colour code cut at the end takes its digits", {u"x@ff", u"00", u"ff00", u"yz"}},
+      {"code one character at a time", {u"@", u"f", u"f", u"0", u"0", u"f", u"f", u"0", u"0", u"Q"}},
+      {"escaped at then digits", {u"#", u"@ff00ff00", u"a"}},
+      {"code after a trailing hash", {u"a#", u"@ff00ff00b"}},
+      {"markup and control characters", {u"$", u"|", u"\t", u"A B", u"#$"}},
+  };
+  for (const GrowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    markup::LineMeter meter(world.font);
+    std::u16string line;
+    for (const std::u16string& piece : c.pieces) {
+      line += piece;
+      SCOPED_TRACE(std::string(line.begin(), line.end()));
+      markup::LineMeasure grown;
+      markup::LineMeasure whole;
+      ASSERT_TRUE(meter.Measure(line, grown));
+      ASSERT_TRUE(markup::MeasureLine(world.font, line, whole));
+      EXPECT_EQ(grown.count, whole.count);
+      EXPECT_EQ(grown.size.x, whole.size.x);
+      EXPECT_EQ(grown.size.y, whole.size.y);
+    }
+    // After a reset the meter measures a new line from its start.
+    meter.Reset();
+    markup::LineMeasure fresh;
+    ASSERT_TRUE(meter.Measure(u"ab", fresh));
+    EXPECT_EQ(fresh.count, 2);
+    EXPECT_FLOAT_EQ(fresh.size.x, 10.0f);
+  }
+  markup::LineMeasure none;
+  EXPECT_FALSE(markup::LineMeter(nullptr).Measure(u"ab", none));
 }
 
 TEST(MarkupTextTest, HieroglyphicMarkerAndLastColourCode) {
