@@ -91,7 +91,7 @@ void DrawAll(StaticModelsServer& server, const std::vector<CMatrix>& worlds) {
 void BuildBatch(benchmark::State& state) {
   Folder();
   FakeRenderer renderer;
-  renderer.SetRecording(false);
+  renderer.RecordCalls(false);
   StaticModelsServer server(&renderer, nullptr);
   if (!AddProps(server)) {
     state.SkipWithError("the sample props did not load");
@@ -122,7 +122,7 @@ void DrawThousandFake(benchmark::State& state) {
   const std::vector<CMatrix> worlds = Placements();
   server.RenderItem(DS_PRECACHE, nullptr);
   // Unrecorded, the renderer's calls cost next to nothing: what is timed is the server.
-  renderer.SetRecording(false);
+  renderer.RecordCalls(false);
   for (auto _ : state) DrawAll(server, worlds);
   state.SetItemsProcessed(state.iterations() * kInstances);
 }

@@ -60,7 +60,8 @@ class FakeRenderer final : public IRenderer {
   std::vector<std::string> Names(const std::set<std::string>& filter = {}) const;
   void ClearCalls() { m_calls.clear(); }
   // Whether calls are recorded (on at first). A fuzz program that never reads them turns it
-  // off: formatting every call's arguments costs more than much of what it tests.
+  // off, as formatting every call's arguments costs more than much of what it tests; so does a
+  // benchmark that times its caller alone.
   void RecordCalls(bool on) { m_recording = on; }
   // Pushes minus pops of a render-state stack ("Blend", "ZbState", "Cull", ...).
   int StackDepth(const std::string& state) const;
@@ -86,8 +87,6 @@ class FakeRenderer final : public IRenderer {
   void FailSwitches(int count) { m_failSwitches = count; }
   // BeginScene fails while set.
   void FailBeginScene(bool fail) { m_failBeginScene = fail; }
-  // Calls are recorded while on (the default); off, a benchmark times its caller alone.
-  void SetRecording(bool recording) { m_recording = recording; }
   // What GetMaxNPatchTessellationLevel answers (default 1).
   void SetMaxNPatchLevel(float level) { m_maxNPatchLevel = level; }
 
@@ -244,7 +243,6 @@ class FakeRenderer final : public IRenderer {
   int m_failSwitches = 0;
   bool m_failBeginScene = false;
   float m_maxNPatchLevel = 1.0f;
-  bool m_recording = true;
   int m_inScene = 0;
   int m_polys = 0;
   char m_text[32] = "32";
