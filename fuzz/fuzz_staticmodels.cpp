@@ -45,13 +45,12 @@ struct SampleFiles {
 
   SampleFiles() {
     const std::vector<samples::SampleModel> models = samples::SampleModels();
-    const std::string scratch = fuzzing::ScratchPath("fuzz_staticmodels", ".gsm");
+    fuzzing::MemoryFile scratch;
     for (const samples::SampleModel& model : models) {
       const std::string stem = "data\\models\\" + model.fileStem;
-      if (samples::WriteGsm(model, scratch)) files.emplace_back(stem + ".gsm", Bytes(ReadWhole(scratch)));
+      if (samples::WriteGsm(model, scratch.Path())) files.emplace_back(stem + ".gsm", Bytes(ReadWhole(scratch.Path())));
       files.emplace_back(stem + ".raw", model.footprint);
     }
-    std::remove(scratch.c_str());
     staticModels = samples::StaticModelsXml(models, "data\\models");
   }
 };
