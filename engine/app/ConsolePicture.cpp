@@ -116,6 +116,7 @@ void ConsolePicture::Forget() {
 
 void ConsolePicture::Release(vokApplication* app) {
   DropTiles(app ? app->GetRenderer() : nullptr);
+  m_failed = false;
   m_kept.Clear();
   m_previous.Clear();
 }

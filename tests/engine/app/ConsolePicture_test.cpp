@@ -2,6 +2,7 @@
 // picture gives the screen the texts give drawn one by one, is drawn again only when they
 // change, and survives a device reset.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "engine/app/ConsoleDrawHost.h"
+#include "brantor/TestHooks.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -25,6 +27,26 @@ constexpr uint32_t kBackdrop = 0xFF305030u;
 constexpr uint32_t kComparedRows = 340;
 // Rounding of the picture's eight-bit coverage against the texts' own blending.
 constexpr int kTolerance = 3;
+// The cursor, with its shadow, comes and goes with the real time.
+constexpr int kCursorTriangles = 4;
+
+constexpr const char* kFallbackLine = "WARNING! ConsolePicture -- no render target for the console's picture";
+
+// The test controls of the plug-in the application has loaded; null when it has none.
+d3d::TestControl* RendererControl() {
+  void* library = dlopen(BRANTEL_PATH, RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return nullptr;
+  auto hooks = reinterpret_cast<BrantelTestHooksFunc>(dlsym(library, "brantelTestHooks"));
+  d3d::TestControl* control = hooks && hooks() ? hooks()->control : nullptr;
+  dlclose(library);
+  return control;
+}
+
+size_t CountOf(const std::string& text, const std::string& line) {
+  size_t count = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
 
 int ChannelDifference(uint32_t a, uint32_t b) {
   int most = 0;
@@ -71,10 +93,11 @@ class ConsolePictureTest : public ::testing::Test {
     KeepConsolePicture(true);
     return image;
   }
-  // Triangles of one console drawing.
-  int Triangles() {
+  // Triangles of one console drawing; before it, texture creations fail as many times.
+  int Triangles(int failedTextures = 0) {
     int triangles = 0;
     m_app.DrawScene([&] {
+      if (d3d::TestControl* control = RendererControl()) control->failTextureCreations = failedTextures;
       m_app.GetRenderer()->StatsNewFrame();
       m_console->Draw();
       triangles = m_app.GetRenderer()->StatsGetPolycount();
@@ -103,9 +126,9 @@ TEST_F(ConsolePictureTest, IsPaintedOnlyWhenTheTextsChange) {
   KeepConsolePicture(true);
   Draw();
   const uint64_t painted = ConsolePicturePaintings();
-  // The panel's two rectangles, a rectangle per strip and at most the cursor.
+  // The panel's two rectangles, a rectangle per tile it reaches and at most the cursor.
   const int kept = Triangles();
-  EXPECT_LE(kept, 12);
+  EXPECT_LE(kept, 4 + 2 * 2 + kCursorTriangles);
   EXPECT_GT(direct, 100 * kept);
   EXPECT_EQ(ConsolePicturePaintings(), painted);
   WriteLine(30);
@@ -120,6 +143,20 @@ TEST_F(ConsolePictureTest, IsPaintedAgainAfterADeviceReset) {
   for (int i = 0; i < 6; ++i) m_app.RunFrame();
   EXPECT_GT(ConsolePicturePaintings(), painted);
   EXPECT_LE(LargestDifference(Draw(), DrawDirectly()), kTolerance);
+}
+
+TEST_F(ConsolePictureTest, WithoutRenderTargetsTheTextsAreDrawnDirectlyWithOneLogLine) {
+  d3d::TestControl* control = RendererControl();
+  ASSERT_NE(control, nullptr);
+  KeepConsolePicture(false);
+  const int direct = Triangles();
+  KeepConsolePicture(true);
+  const uint64_t painted = ConsolePicturePaintings();
+  EXPECT_NEAR(Triangles(1), direct, kCursorTriangles);
+  EXPECT_EQ(control->failTextureCreations, 0);
+  EXPECT_NEAR(Triangles(), direct, kCursorTriangles);
+  EXPECT_EQ(ConsolePicturePaintings(), painted);
+  EXPECT_EQ(CountOf(testing_support::ReadFile(testing_support::TestLogPath()), kFallbackLine), 1u);
 }
 
 }  // namespace
