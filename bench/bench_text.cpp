@@ -29,6 +29,7 @@
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
+#include "engine/app/ConsoleDrawHost.h"
 #include "engine/app/vokApplication.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/FontManager.h"
@@ -216,7 +217,10 @@ void ConsoleFrame(benchmark::State& state) {
   console->Show(state.range(0) != 0);
   // The software rasteriser compiles its shaders during the first frames of a new state.
   for (int i = 0; i < 3; ++i) app->RunFrame();
+  const uint64_t paintings = ConsolePicturePaintings();
   for (auto _ : state) app->RunFrame();
+  state.counters["paintings_per_frame"] = benchmark::Counter(static_cast<double>(ConsolePicturePaintings() - paintings),
+                                                             benchmark::Counter::kAvgIterations);
   console->Show(false);
   console->ExecuteLine("/conSize 0.5");
 }

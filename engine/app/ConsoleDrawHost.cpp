@@ -6,6 +6,7 @@
 #include "core/Kernel.h"
 #include "engine/app/Codepage.h"
 #include "engine/app/ConsoleCellCache.h"
+#include "engine/app/ConsolePicture.h"
 #include "engine/app/vokApplication.h"
 #include "engine/ui/GfxServer.h"
 
@@ -42,19 +43,27 @@ class ApplicationDraw final : public ConsoleDraw {
     return size;
   }
 
+  // Inside a bracket the texts are recorded for the picture.
   void DrawText(float x, float y, uint32_t colour, const CStrW& text) override {
+    if (m_inText) {
+      m_picture.Record(x, y, colour, text);
+      return;
+    }
     if (vokApplication* app = GetApplication()) app->DrawText(x, y, colour, text, 0, -1);
   }
 
-  // The console's characters go into one text batch: a draw per glyph page, not per glyph.
-  // Inside it, each character's conversion and size are worked out once.
+  // The console's characters come to the screen as a kept picture, or as one text batch: a
+  // draw per glyph page, not per glyph. Inside a bracket, each character's conversion and
+  // size are worked out once.
   void BeginText() override {
     m_cells.Open();
-    if (vokApplication* app = GetApplication()) app->BeginTextBatch();
+    m_picture.Begin();
+    m_inText = true;
   }
 
   void EndText() override {
-    if (vokApplication* app = GetApplication()) app->EndTextBatch();
+    m_inText = false;
+    if (vokApplication* app = GetApplication()) m_picture.End(*app);
     m_cells.Close();
   }
 
@@ -66,6 +75,8 @@ class ApplicationDraw final : public ConsoleDraw {
     return wide;
   }
 
+  ConsolePicture& Picture() { return m_picture; }
+
  private:
   static const Font* CurrentFont() {
     GfxServer* gfx = GetGfxServer();
@@ -73,6 +84,8 @@ class ApplicationDraw final : public ConsoleDraw {
   }
 
   ConsoleCellCache m_cells;
+  ConsolePicture m_picture;
+  bool m_inText = false;
 };
 
 ApplicationDraw g_draw;
@@ -85,6 +98,13 @@ void InstallConsoleDrawHost(Kernel& kernel) {
 }
 
 void RemoveConsoleDrawHost(Kernel& kernel) {
+  g_draw.Picture().Release(GetApplication());
   vokConsole* console = kernel.GetEngineCfg().m_console;
   if (console && console->GetDrawHost() == &g_draw) console->SetDrawHost(nullptr);
 }
+
+void KeepConsolePicture(bool keep) { g_draw.Picture().SetEnabled(keep); }
+
+void ForgetConsolePicture() { g_draw.Picture().Forget(); }
+
+uint64_t ConsolePicturePaintings() { return g_draw.Picture().Paintings(); }

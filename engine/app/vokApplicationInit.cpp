@@ -269,6 +269,7 @@ void vokApplication::BeforeRstCallback() {
 }
 
 void vokApplication::AfterRstCallback() {
+  ForgetConsolePicture();
   vokApplication* app = GetApplication();
   if (!app) return;
   for (ItemServerSlot slot : {SERVER_STATIC_MODELS, SERVER_LIGHTS, SERVER_SPRITES, SERVER_PARTICLES, SERVER_SOUNDS}) {

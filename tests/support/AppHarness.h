@@ -53,6 +53,8 @@ class AppHarness final : private AppHarnessRoot, public NullApplication {
   TestImage DrawScene(const std::function<void()>& draw, uint32_t clearColour = 0xFF000000u);
   // The application's own frame (game, windows, console); the game's part calls onRender.
   int RunFrame();
+  // Device failures as the command-line option "-deviceTest" gives them.
+  bool ForceDeviceFailures(const char* list) { return ApplyDeviceTestOptions(list); }
   // The back buffer now, 0xAARRGGBB top row first; empty when it cannot be read. Call it
   // inside a scene, before the scene is presented.
   TestImage ReadBack();
