@@ -29,20 +29,28 @@ void CalledNames::Remember(lua_State* L, const char* name) {
 void CalledNames::Follow(lua_State* L) {
   if (L == m_state && StateSerial() == m_serial) return;
   for (Entry& entry : m_entries) entry = Entry();
+  m_last = 0;
   m_next = 0;
   m_state = L;
   m_serial = StateSerial();
 }
 
-// Every call of a script function by name passes here: the first characters rule out most
-// other names without a call to strcmp.
 const CalledNames::Entry* CalledNames::Find(const char* name) const {
-  for (const Entry& entry : m_entries) {
-    if (entry.ref == LUA_NOREF) continue;
-    const char* text = entry.text.c_str();
-    if (text[0] == name[0] && std::strcmp(text, name) == 0) return &entry;
+  if (Matches(m_entries[m_last], name)) return &m_entries[m_last];
+  for (int i = 0; i < kEntries; ++i) {
+    if (!Matches(m_entries[i], name)) continue;
+    m_last = i;
+    return &m_entries[i];
   }
   return nullptr;
+}
+
+// Every call of a script function by name passes here: the first characters rule out most
+// other names without a call to strcmp.
+bool CalledNames::Matches(const Entry& entry, const char* name) {
+  if (entry.ref == LUA_NOREF) return false;
+  const char* text = entry.text.c_str();
+  return text[0] == name[0] && std::strcmp(text, name) == 0;
 }
 
 }  // namespace vok::script
