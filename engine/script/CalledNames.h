@@ -28,11 +28,9 @@ class CalledNames {
   // The entries of an earlier state are dropped: their references meant nothing here.
   void Follow(lua_State* L);
   const Entry* Find(const char* name) const;
-  static bool Matches(const Entry& entry, const char* name);
 
   Entry m_entries[kEntries];
-  // The entry found last: engine code tends to call one function many times in a row.
-  mutable int m_last = 0;
+  int m_last = 0;
   int m_next = 0;
   lua_State* m_state = nullptr;
   uint32_t m_serial = 0;
