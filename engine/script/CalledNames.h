@@ -30,6 +30,7 @@ class CalledNames {
   const Entry* Find(const char* name) const;
 
   Entry m_entries[kEntries];
+  int m_last = 0;
   int m_next = 0;
   lua_State* m_state = nullptr;
   uint32_t m_serial = 0;

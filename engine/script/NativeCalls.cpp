@@ -17,9 +17,27 @@ namespace {
 // first value must be a handle of the event's own tag before its address is called.
 template <class Fn>
 Fn HandleFunction(lua_State* L, ScriptTag tag) {
-  void* fn = ToUserTag(L, 1, tag);
+  void* fn = ToCallHandle(L, 1, tag);
   if (!fn) luaL_typerror(L, 1, "native function handle");
   return reinterpret_cast<Fn>(fn);
+}
+
+// Numbers, the values natives take and give most, convert in place; every other value goes
+// through ToFuncArg and PushFuncArg.
+bool ConvertValue(lua_State* L, int index, funcArg& arg) {
+  if (lua_type(L, index) != LUA_TNUMBER) return ToFuncArg(L, index, arg);
+  arg.SetFloat(static_cast<float>(lua_tonumber(L, index)));
+  return true;
+}
+
+void PushValue(lua_State* L, const funcArg& arg) {
+  switch (arg.GetType()) {
+    case ARGTYPE_FLOAT: lua_pushnumber(L, arg.GetFloat()); return;
+    case ARGTYPE_INT: lua_pushnumber(L, arg.GetInt()); return;
+    default:
+      if (!PushFuncArg(L, arg)) lua_pushnil(L);
+      return;
+  }
 }
 
 // Converts straight into the next free input; a value without a funcArg form is skipped.
@@ -29,7 +47,7 @@ void AddInput(lua_State* L, funcStack& stack, int index) {
     if (ToFuncArg(L, index, probe)) luaL_error(L, "a native takes at most %d arguments", funcStack::MAX_ARGS);
     return;
   }
-  if (ToFuncArg(L, index, stack.m_in[stack.m_numInArgs])) ++stack.m_numInArgs;
+  if (ConvertValue(L, index, stack.FreshIn())) ++stack.m_numInArgs;
 }
 
 int PushOutputs(lua_State* L, funcStack& stack, int result) {
@@ -38,9 +56,7 @@ int PushOutputs(lua_State* L, funcStack& stack, int result) {
   // Lua gives a C function LUA_MINSTACK free slots, room for every output.
   static_assert(funcStack::MAX_ARGS <= LUA_MINSTACK);
   const int count = stack.m_numOutArgs;
-  for (int i = 0; i < count; ++i) {
-    if (!PushFuncArg(L, stack.NextOut())) lua_pushnil(L);
-  }
+  for (int i = 0; i < count; ++i) PushValue(L, stack.NextOut());
   return count;
 }
 
@@ -61,7 +77,7 @@ bool PushesWithoutAllocation(const funcArg& arg) {
 // straight into the next output slot; the caller made sure they fit, and drops the values.
 void TakeResults(lua_State* L, int count, funcStack& stack) {
   for (int i = 1; i <= count; ++i) {
-    if (ToFuncArg(L, -i, stack.m_out[stack.m_numOutArgs])) ++stack.m_numOutArgs;
+    if (ConvertValue(L, -i, stack.FreshOut())) ++stack.m_numOutArgs;
   }
 }
 
@@ -140,7 +156,7 @@ bool CallDirectly(lua_State* L, const char* name, funcStack& stack, int32_t resu
     return true;
   }
   const int inputs = stack.m_numInArgs;
-  for (int i = 0; i < inputs; ++i) PushFuncArg(L, stack.NextIn());
+  for (int i = 0; i < inputs; ++i) PushValue(L, stack.NextIn());
   // The handler lies below the function and its inputs; afterwards below the results or
   // the error.
   const int status = lua_pcall(L, inputs, results, -(inputs + 2));

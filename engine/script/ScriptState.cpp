@@ -1,6 +1,7 @@
 #include "engine/script/ScriptState.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -25,10 +26,22 @@ struct SharedFunction {
 };
 constexpr int kSharedFunctions = 32;
 
+// A call handle that passed the tag test, by the address of its block. Listed blocks are
+// anchored in a table of the registry: while listed, a block cannot be collected and its
+// address cannot come back as another userdata. A userdata never changes its metatable (no
+// library that scripts reach can), so a listed block keeps its tag.
+struct CallHandle {
+  const void* block = nullptr;
+  ScriptTag tag = TAG_NONE;
+};
+constexpr int kCallHandles = 16;
+
 lua_State* s_state = nullptr;
 vokScriptServer* s_server = nullptr;
 TagRecord s_tags[TAG_COUNT];
 SharedFunction s_shared[kSharedFunctions];
+CallHandle s_callHandles[kCallHandles];
+int s_callHandleAnchors = LUA_NOREF;
 uint32_t s_serial = 0;
 
 }  // namespace
@@ -44,6 +57,8 @@ uint32_t StateSerial() { return s_serial; }
 void SetState(lua_State* L, vokScriptServer* server) {
   if (L != s_state) {
     for (SharedFunction& shared : s_shared) shared = SharedFunction();
+    for (CallHandle& handle : s_callHandles) handle = CallHandle();
+    s_callHandleAnchors = LUA_NOREF;
     ++s_serial;
   }
   s_state = L;
@@ -103,6 +118,47 @@ void PushUserTag(lua_State* L, void* value, ScriptTag tag) {
 void* ToUserTag(lua_State* L, int index, ScriptTag tag) {
   if (lua_type(L, index) != LUA_TUSERDATA || !HasTag(L, index, tag)) return nullptr;
   return *static_cast<void**>(lua_touserdata(L, index));
+}
+
+namespace {
+
+// Blocks are aligned to at least 8 bytes: the bits above the alignment pick the place.
+CallHandle& CallHandlePlace(const void* block) {
+  const auto bits = reinterpret_cast<uintptr_t>(block);
+  return s_callHandles[((bits >> 3) ^ (bits >> 9)) & (kCallHandles - 1)];
+}
+
+// The full test of a handle not listed at its place; a handle that passes is anchored in
+// place of the one listed there before. Nothing is listed when the stack has no room: the
+// handle is then tested again next time.
+[[gnu::noinline]] void* TestCallHandle(lua_State* L, int index, ScriptTag tag) {
+  void* value = ToUserTag(L, index, tag);
+  if (!value || !lua_checkstack(L, 2)) return value;
+  index = AbsoluteIndex(L, index);
+  void* block = lua_touserdata(L, index);
+  CallHandle& place = CallHandlePlace(block);
+  if (s_callHandleAnchors == LUA_NOREF) {
+    lua_createtable(L, kCallHandles, 0);
+    s_callHandleAnchors = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, s_callHandleAnchors);
+  lua_pushvalue(L, index);
+  lua_rawseti(L, -2, static_cast<int>(&place - s_callHandles) + 1);
+  lua_pop(L, 1);
+  place.block = block;
+  place.tag = tag;
+  return value;
+}
+
+}  // namespace
+
+// A light userdata holding a listed block's address would pass as that handle too; scripts
+// cannot make light userdata, and the handle's own value would be read anyway.
+void* ToCallHandle(lua_State* L, int index, ScriptTag tag) {
+  void* block = lua_touserdata(L, index);
+  const CallHandle& place = CallHandlePlace(block);
+  if (block && place.block == block && place.tag == tag) return *static_cast<void**>(block);
+  return TestCallHandle(L, index, tag);
 }
 
 void PushObject(lua_State* L, Object* obj) {

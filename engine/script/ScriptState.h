@@ -50,6 +50,9 @@ bool HasTag(lua_State* L, int index, ScriptTag tag);
 void PushUserTag(lua_State* L, void* value, ScriptTag tag);
 // The address held by a userdata of that tag, or null for any other value.
 void* ToUserTag(lua_State* L, int index, ScriptTag tag);
+// ToUserTag for the handles that scripts call (method handles and global natives): a handle
+// that passed the test lately is known by its address, without asking for its metatable.
+void* ToCallHandle(lua_State* L, int index, ScriptTag tag);
 
 // The object's table (built on first use), or nil for null.
 void PushObject(lua_State* L, Object* obj);

@@ -105,8 +105,8 @@ class funcArg {
   void CopyFrom(const funcArg& other);
   void TakeFrom(funcArg& other);
 
-  // The value words of an empty argument are never read: leaving them unset keeps a new
-  // funcStack (34 arguments) cheap to make.
+  // The value words of an empty argument are never read: leaving them unset makes an
+  // argument one store.
   funcArgType m_type = ARGTYPE_NONE;
   union {
     float m_v[3];

@@ -3,10 +3,11 @@
 // function called from engine code. It lives on the stack of the code that fills it.
 //
 // A stack is made for every script call, so making and dropping one must cost little next
-// to the call: the arguments are constructed one store each (never cleared as a whole), and
+// to the call: an argument slot is constructed only when a value is written into it, and
 // only the counted ones (m_numInArgs inputs, m_numOutArgs outputs) are destroyed. Every
-// writer appends through AddIn and AddOut, which count; a text written into a slot past the
-// counters would not be released.
+// writer appends through AddIn and AddOut, which construct and count; code that converts
+// straight into the next free slot constructs it with FreshIn or FreshOut first and counts
+// it once the value is there.
 
 #include <cstdint>
 #include <new>
@@ -17,7 +18,7 @@ class funcStack {
  public:
   static constexpr int32_t MAX_ARGS = 16;
 
-  funcStack();
+  funcStack() {}
   ~funcStack();
   funcStack(const funcStack&) = delete;
   funcStack& operator=(const funcStack&) = delete;
@@ -25,8 +26,12 @@ class funcStack {
   // The next free input or output slot. With all MAX_ARGS in use (a script passed or returned
   // more) the overrun is logged and a spare slot that nobody reads is returned, so a caller
   // never writes out of bounds. Inline: every script call passes through these four.
-  funcArg& AddIn() { return m_numInArgs < MAX_ARGS ? m_in[m_numInArgs++] : LoseIn(); }
-  funcArg& AddOut() { return m_numOutArgs < MAX_ARGS ? m_out[m_numOutArgs++] : LoseOut(); }
+  funcArg& AddIn() { return m_numInArgs < MAX_ARGS ? *new (&m_in[m_numInArgs++]) funcArg : LoseIn(); }
+  funcArg& AddOut() { return m_numOutArgs < MAX_ARGS ? *new (&m_out[m_numOutArgs++]) funcArg : LoseOut(); }
+
+  // The next free slot, constructed empty but not counted; the caller makes sure there is one.
+  funcArg& FreshIn() { return *new (&m_in[m_numInArgs]) funcArg; }
+  funcArg& FreshOut() { return *new (&m_out[m_numOutArgs]) funcArg; }
 
   // The next value in order; past the last one (a script passed or returned fewer) the
   // overrun is logged and an empty argument is returned.
@@ -63,14 +68,6 @@ class funcStack {
   funcArg m_spare;
   bool m_lost = false;
 };
-
-// Default-initialised, not value-initialised: one store of the type per argument.
-inline funcStack::funcStack() {
-#pragma GCC unroll 16
-  for (funcArg& arg : m_in) new (&arg) funcArg;
-#pragma GCC unroll 16
-  for (funcArg& arg : m_out) new (&arg) funcArg;
-}
 
 inline funcStack::~funcStack() {
   for (int32_t i = 0, n = UsedOut(); i < n; ++i) m_out[i].~funcArg();

@@ -305,6 +305,39 @@ TEST_F(NativeCallTest, ANewStateCallsItsOwnFunctions) {
   }
 }
 
+// A handle that has been called is known afterwards by its address: the events of the other
+// kinds must still refuse it.
+TEST_F(NativeCallTest, CalledHandlesAreStillRefusedByOtherKinds) {
+  const char* scripts[] = {
+      "o = GET_GLOBAL_OBJECT('thing')\nRecord(1)\ngettagmethod(tag(o.GetClassName), 'function')(Record, 1)",
+      "o = GET_GLOBAL_OBJECT('thing')\no:GetClassName()\ngettagmethod(tag(Record), 'function')(o.GetClassName, 1)",
+  };
+  for (const char* script : scripts) EXPECT_EQ(Run(script), SCRIPT_RUNTIME_ERROR) << script;
+}
+
+// Once the script drops a called native, the values made afterwards (some of them where its
+// handle lay) must not pass for it.
+TEST_F(NativeCallTest, ADroppedNativeIsNotMistakenForLaterValues) {
+  EXPECT_EQ(Run("local call = gettagmethod(tag(Record), 'function')\n"
+                "Record(1)\nRecord = nil\ncollectgarbage('collect')\n"
+                "for i = 1, 500 do\n"
+                "  if pcall(call, CVector(i, i, i)) or pcall(call, GAIParam(i)) then error('taken for a native') end\n"
+                "end"),
+            SCRIPT_SUCCESS);
+}
+
+// Each new state calls the natives registered in it.
+TEST_F(NativeCallTest, ANewStateCallsItsOwnNatives) {
+  for (int value = 1; value <= 3; ++value) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(Run("Record(" + std::to_string(value) + ")"), SCRIPT_SUCCESS);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_FLOAT_EQ(g_received[0].GetFloat(), static_cast<float>(value));
+    TearDown();
+    SetUp();
+  }
+}
+
 // Scripts decide what a native reads: a mismatch is a log line, never an assertion.
 TEST(FuncArgReadings, AMismatchIsLoggedWithTheTypesText) {
   AssertCapture asserts;
