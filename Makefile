@@ -3,12 +3,13 @@
 # make bench - release build, run the Google Benchmark programs
 # make fuzz  - clang build of the libFuzzer targets, each run for a minute
 # make fxart - remake the lens flares and ground sprites of data/ with tools/fxart
+# make levelgen - remake the sample level data/maps/greenvale with tools/levelgen
 
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DWERROR=$(WERROR)
 
-.PHONY: all deps run test bench fuzz fxart clean
+.PHONY: all deps run test bench fuzz fxart levelgen clean
 
 all: test
 
@@ -41,6 +42,10 @@ fuzz: deps
 fxart: deps build/test/build.ninja
 	cmake --build build/test --target fxart
 	build/test/bin/fxart data
+
+levelgen: deps build/test/build.ninja
+	cmake --build build/test --target levelgen
+	build/test/bin/levelgen data
 
 clean:
 	rm -rf build
