@@ -40,6 +40,8 @@ Landscape::~Landscape() {
   if (vokConsole* console = Console()) console->UnregisterVariable(&m_lockVis);
 }
 
+Object* Landscape::Clone() const { return new Landscape(m_renderer); }
+
 void Landscape::CreateGeometryBuffers() {
   if (!m_renderer) return;
   m_smallPatchIb = m_renderer->AddIb(4608, false);

@@ -49,6 +49,9 @@ class Landscape : public Node {
   Landscape(const Landscape&) = delete;
   Landscape& operator=(const Landscape&) = delete;
 
+  // A new, empty landscape on the same renderer: no level, maps, tiles or meshes are copied.
+  Object* Clone() const override;
+
   // The level whose settings the maps load from; the world hands in its own.
   void SetLevel(vokLevel* level) { m_level = level; }
   vokLevel* GetLevel() const { return m_level; }

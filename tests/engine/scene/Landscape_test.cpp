@@ -222,6 +222,17 @@ TEST(LandscapeBuffers, MadeWithTheRendererAndReleasedWithTheLandscape) {
   EXPECT_EQ(renderer.Count("ReleaseVb"), 2);
 }
 
+TEST_F(OneCellLandscape, ACloneIsEmpty) {
+  AddRoof(m_land, 7, 50);
+  Object* clone = m_land.Clone();
+  auto* copy = dynamic_cast<Landscape*>(clone);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->m_heights.empty());
+  EXPECT_EQ(copy->CollisionMeshCount(), 0u);
+  EXPECT_EQ(copy->GetLevel(), nullptr);
+  delete clone;
+}
+
 TEST(LandscapeReset, WantsTheReflectionAgain) {
   Landscape land;
   EXPECT_EQ(land.m_reflectionWanted, 0);
