@@ -7,6 +7,7 @@
 #include "core/EngineCfg.h"
 #include "core/Hooks.h"
 #include "core/Kernel.h"
+#include "engine/scene/PatchStrips.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ void Landscape::CreateGeometryBuffers() {
   m_smallPatchVb = m_renderer->AddVb(rend::VT_PCT3T, 576, 512);
   m_patchIb = m_renderer->AddIb(6400, false);
   m_patchVb = m_renderer->AddVb(rend::VT_PNCT2, 800, 512);
+  m_indicesPerPatch = WriteStrips(m_patchIb, 4);
+  m_indicesPerSmallPatch = WriteStrips(m_smallPatchIb, 2);
+}
+
+int32_t Landscape::WriteStrips(rend::IbHandle ib, int n) {
+  void* indices = ib >= 0 ? m_renderer->LockIb(ib, 0, PatchStripIndexCount(n), 0) : nullptr;
+  if (!indices) return 0;
+  const int perPatch = BuildPatchStripIndices(static_cast<uint16_t*>(indices), n);
+  m_renderer->UnlockIb(ib);
+  return perPatch;
 }
 
 void Landscape::ReleaseGeometryBuffers() {

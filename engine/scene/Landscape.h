@@ -135,6 +135,9 @@ class Landscape : public Node {
   // View distance in scene cells, 5 to 13.
   int32_t m_viewCells = 5;
   uint8_t m_reflectionWanted = 0;
+  // 48 and 16 once the strips are written.
+  int32_t m_indicesPerPatch = 0;
+  int32_t m_indicesPerSmallPatch = 0;
   rend::TexHandle m_reflectionTexture = rend::INVALID_HANDLE;
   rend::TexHandle m_causticTexture = rend::INVALID_HANDLE;
   rend::TexHandle m_terrainTexture = rend::INVALID_HANDLE;
@@ -166,6 +169,8 @@ class Landscape : public Node {
   void FillVisibilityFalloff();
   void CreateGeometryBuffers();
   void ReleaseGeometryBuffers();
+  // The strips of 32 patches of n x n quads into the index buffer; the indices per patch.
+  int32_t WriteStrips(rend::IbHandle ib, int n);
   void ReleaseTexture(rend::TexHandle& texture);
   rend::TexHandle AddClampedTexture(const CStr& name, unsigned flags);
   void ClampAddressing(rend::TexHandle texture);
