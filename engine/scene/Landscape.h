@@ -105,6 +105,9 @@ class Landscape : public Node {
   // Callers keep x and y in [0, M).
   LandscapeTile* GetTile(int x, int y) { return &m_tiles[static_cast<size_t>(x + y * m_tilesPerSide)]; }
   void CreateTextureBatches(int count);
+  // The texture coordinates of a tile's 5 x 5 vertices in each rotation, and in the cells of
+  // the mask atlas.
+  void BuildTexCoordTables();
 
   // ---- Fog of war ----
   // x, y and radius in sample units (world units / 20).
@@ -158,6 +161,11 @@ class Landscape : public Node {
   // Ends with "\" unless the tiles file named the root.
   CStr m_tilesDirectory;
   std::set<std::string> m_usedTileTextures;
+
+  // [rotation][row][column]: (u, v) of a tile texture turned by rotation quarter turns.
+  float m_rotatedTexCoords[4][5][5][2] = {};
+  // [alpha set][mask shape][rotation][row][column]: (u, v) in the mask atlas of 8 x 4 cells.
+  float m_atlasTexCoords[8][5][4][5][5][2] = {};
 
   // 16.16 fixed point, index (a + 32) x 64 + (b + 32): a disc full to radius 20, falling to 0
   // at 32.

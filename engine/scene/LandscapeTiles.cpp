@@ -72,6 +72,7 @@ int Landscape::ReadTiles(const CStr& path) {
   for (size_t k = 0; k < names.size(); ++k) m_tiles[k].texture = RegisterTileTexture(names[k]);
   CreateTextureBatches(static_cast<int>(m_tileTextures.size()));
   stream->Close();
+  BuildTexCoordTables();
   ComputeTileLayers();
   return 1;
 }
