@@ -5,6 +5,7 @@
 #include "core/Kernel.h"
 #include "core/Object.h"
 #include "core/rtClass.h"
+#include "engine/scene/vokLevel.h"
 #include "engine/ui/ButtonWnd.h"
 #include "engine/ui/CheckWnd.h"
 #include "engine/ui/EditWnd.h"
@@ -57,7 +58,7 @@ constexpr ClassSlot kSlots[kApplicationClassCount] = {
     {"TextBoxWnd", &TextBoxWnd::GetClassRecord, nullptr},
     {"LineWnd", &LineWnd::GetClassRecord, nullptr},
     {"Landscape", nullptr, &NodeRecord},
-    {"vokLevel", nullptr, &Object::GetClassRecord},
+    {"vokLevel", &vokLevel::GetClassRecord, nullptr},
     {"CCinematic", nullptr, &Object::GetClassRecord},
 };
 

@@ -1,5 +1,7 @@
 #include "engine/file/XmlDocumentImpl.h"
 
+#include <cstring>
+
 #include "core/FileStream.h"
 #include "core/Hooks.h"
 #include "engine/file/XmlNesting.h"
@@ -45,13 +47,18 @@ bool XmlDocumentImpl::Load(cmn::FileStream* stream) {
     return false;
   }
   const std::size_t size = stream->GetSize();
-  auto* text = static_cast<char*>(VOK_ALLOC(size + 1));
+  // TinyXML steps over a UTF-8 lead byte by the whole length the byte announces (up to four),
+  // also when the text ends inside the sequence: the terminators after the text keep every
+  // such step inside the block.
+  constexpr std::size_t kTerminators = 4;
+  auto* text = static_cast<char*>(VOK_ALLOC(size + kTerminators));
   if (!text) {
     m_failure = kOutOfMemory;
     return false;
   }
   const uint32_t read = stream->Read(text, static_cast<uint32_t>(size));
-  text[read < size ? read : size] = 0;
+  const std::size_t filled = read < size ? read : size;
+  std::memset(text + filled, 0, size + kTerminators - filled);
   const bool parsed = Parse(text);
   VOK_FREE(text);
   return parsed;

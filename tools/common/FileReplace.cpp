@@ -1,6 +1,7 @@
 #include "tools/common/FileReplace.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace toolfiles {
 
@@ -15,6 +16,15 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+bool WriteFileBelow(const char* tool, const std::string& root, const std::string& path, const std::string& bytes) {
+  const std::filesystem::path full = std::filesystem::path(root) / path;
+  std::error_code error;
+  std::filesystem::create_directories(full.parent_path(), error);
+  if (WriteFileReplacing(full.string(), bytes)) return true;
+  std::fprintf(stderr, "%s: cannot write %s\n", tool, full.string().c_str());
+  return false;
 }
 
 }  // namespace toolfiles

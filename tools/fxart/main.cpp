@@ -1,12 +1,11 @@
 // fxart: writes the lens-flare textures and the ground sprites of the sample data.
 //
-//   fxart DATA_FOLDER          (or: make fxart)
+//   fxart DATA_FOLDER          (or: make samples)
 //
 // Every file goes to its path below DATA_FOLDER (fx/flare0.bmp to fx/flare5.bmp,
 // models/sprites/*.tga); folders are made as needed and existing files are replaced.
 
 #include <cstdio>
-#include <filesystem>
 
 #include "tools/common/FileReplace.h"
 #include "tools/fxart/FxArt.h"
@@ -16,15 +15,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fxart DATA_FOLDER\n");
     return 2;
   }
-  const std::filesystem::path root(argv[1]);
   for (const fxart::FxFile& file : fxart::SampleFxArt()) {
-    const std::filesystem::path path = root / file.path;
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (!toolfiles::WriteFileReplacing(path.string(), file.bytes)) {
-      std::fprintf(stderr, "fxart: cannot write %s\n", path.string().c_str());
-      return 1;
-    }
+    if (!toolfiles::WriteFileBelow("fxart", argv[1], file.path, file.bytes)) return 1;
   }
   return 0;
 }

@@ -6,7 +6,6 @@
 // are made as needed and existing files are replaced.
 
 #include <cstdio>
-#include <filesystem>
 
 #include "tools/common/FileReplace.h"
 #include "tools/skinart/SkinArt.h"
@@ -16,15 +15,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: skinart DATA_FOLDER\n");
     return 2;
   }
-  const std::filesystem::path root(argv[1]);
   for (const skinart::Artwork& art : skinart::SampleSkinArt()) {
-    const std::filesystem::path path = root / art.path;
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (!toolfiles::WriteFileReplacing(path.string(), art.image.ToTga())) {
-      std::fprintf(stderr, "skinart: cannot write %s\n", path.string().c_str());
-      return 1;
-    }
+    if (!toolfiles::WriteFileBelow("skinart", argv[1], art.path, art.image.ToTga())) return 1;
   }
   return 0;
 }

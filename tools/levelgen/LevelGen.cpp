@@ -1,0 +1,495 @@
+#include "tools/levelgen/LevelGen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "tools/common/TgaWriter.h"
+
+namespace levelgen {
+namespace {
+
+constexpr int kSamples = kLevelSize * 16;  // S
+constexpr int kTiles = kLevelSize * 4;     // M
+constexpr float kStep = 20.0f;             // world units per sample
+constexpr float kHeightUnit = 0.3f;        // world units per stored step
+constexpr float kExtent = kSamples * kStep;
+constexpr int kTileTexture = 64;
+constexpr const char* kFolder = "maps/greenvale/";
+constexpr const char* kDataFolder = "data\\maps\\greenvale";
+
+// ---- Deterministic noise ----
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+float Lattice(int x, int y, int period, uint32_t seed) {
+  x = ((x % period) + period) % period;
+  y = ((y % period) + period) % period;
+  return static_cast<float>(Hash(x, y, seed) & 0xFFFF) / 65535.0f;
+}
+
+float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Value noise over a lattice that repeats every period cells; x and y in lattice cells.
+float ValueNoise(float x, float y, int period, uint32_t seed) {
+  const int x0 = static_cast<int>(std::floor(x));
+  const int y0 = static_cast<int>(std::floor(y));
+  const float fx = Smooth(x - static_cast<float>(x0));
+  const float fy = Smooth(y - static_cast<float>(y0));
+  const float a = Lattice(x0, y0, period, seed) + (Lattice(x0 + 1, y0, period, seed) - Lattice(x0, y0, period, seed)) * fx;
+  const float b =
+      Lattice(x0, y0 + 1, period, seed) + (Lattice(x0 + 1, y0 + 1, period, seed) - Lattice(x0, y0 + 1, period, seed)) * fx;
+  return a + (b - a) * fy;
+}
+
+// Fractal noise in [0, 1] over the unit square, repeating at its edges.
+float Fbm(float u, float v, int basePeriod, int octaves, uint32_t seed) {
+  float sum = 0.0f;
+  float amplitude = 0.5f;
+  float total = 0.0f;
+  int period = basePeriod;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amplitude * ValueNoise(u * static_cast<float>(period), v * static_cast<float>(period), period, seed + 17u * o);
+    total += amplitude;
+    amplitude *= 0.5f;
+    period *= 2;
+  }
+  return sum / total;
+}
+
+// ---- Colours ----
+
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb Mix(const Rgb& a, const Rgb& b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb Scale(const Rgb& c, float f) { return {c.r * f, c.g * f, c.b * f}; }
+
+uint32_t Argb(const Rgb& c, float alpha = 1.0f) {
+  auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return channel(alpha) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
+std::string Tga(int width, int height, const std::vector<uint32_t>& pixels) {
+  return toolfiles::TgaFile(width, height, pixels, toolfiles::TgaPacking::RunLength);
+}
+
+void PutLe16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+void PutLe32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// ---- Terrain ----
+
+float Bump(float x, float y, float cx, float cy, float radius, float height) {
+  const float dx = (x - cx) / radius;
+  const float dy = (y - cy) / radius;
+  return height * std::exp(-(dx * dx + dy * dy));
+}
+
+// Ground height in world units at a world point.
+float GroundAt(float x, float y) {
+  float h = 46.0f;
+  h += Bump(x, y, 260.0f, 980.0f, 230.0f, 150.0f);   // the north-west hill
+  h += Bump(x, y, 1010.0f, 1020.0f, 170.0f, 125.0f);  // the watch hill, with its camera box
+  h += Bump(x, y, 1030.0f, 280.0f, 200.0f, 80.0f);    // the south-east rise
+  h += Bump(x, y, 640.0f, 1180.0f, 260.0f, 55.0f);    // the ridge behind the valley
+  h -= Bump(x, y, 560.0f, 500.0f, 210.0f, 50.0f);     // the lake basin
+  h -= Bump(x, y, 700.0f, 620.0f, 140.0f, 18.0f);
+  h += (Fbm(x / kExtent, y / kExtent, 4, 4, 11u) - 0.5f) * 26.0f;
+  return std::max(h, 2.0f);
+}
+
+struct Terrain {
+  std::vector<uint16_t> samples;  // S x S stored steps
+  std::vector<float> heights;     // S x S world units, as the landscape reads them
+  std::vector<int16_t> water;     // M x M
+  std::vector<int16_t> camera;    // M x M
+  std::vector<int> land;          // M x M: 0 grass, 1 rock, 2 sand
+  std::vector<int> rotation;      // M x M
+};
+
+float SampleHeight(const Terrain& t, int x, int y) {
+  x = std::clamp(x, 0, kSamples - 1);
+  y = std::clamp(y, 0, kSamples - 1);
+  return t.heights[static_cast<size_t>(x + y * kSamples)];
+}
+
+enum Land { GRASS = 0, ROCK = 1, SAND = 2 };
+
+// The old road from the south edge to the north, east of the lake, through the pass between
+// the hills.
+float RoadDistance(float x, float y) {
+  const float roadX = 830.0f + 110.0f * std::sin(y / 260.0f);
+  return std::abs(x - roadX);
+}
+
+int LandOfTile(const Terrain& t, int tx, int ty) {
+  float low = 1e9f, high = -1e9f, sum = 0.0f;
+  for (int y = 4 * ty; y <= 4 * ty + 4; ++y) {
+    for (int x = 4 * tx; x <= 4 * tx + 4; ++x) {
+      const float h = SampleHeight(t, x, y);
+      low = std::min(low, h);
+      high = std::max(high, h);
+      sum += h;
+    }
+  }
+  const float mean = sum / 25.0f;
+  const float u = (static_cast<float>(tx) + 0.5f) / kTiles;
+  const float v = (static_cast<float>(ty) + 0.5f) / kTiles;
+  const float outcrops = Fbm(u, v, 4, 3, 29u);
+  if (low < kWaterLevel + 5.0f) return SAND;
+  if (high - low > 44.0f || mean > 175.0f || (outcrops > 0.70f && mean > 70.0f)) return ROCK;
+  if (RoadDistance(u * kExtent, v * kExtent) < 45.0f) return SAND;
+  return GRASS;
+}
+
+Terrain MakeTerrain() {
+  Terrain t;
+  t.samples.resize(kSamples * kSamples);
+  t.heights.resize(kSamples * kSamples);
+  for (int y = 0; y < kSamples; ++y) {
+    for (int x = 0; x < kSamples; ++x) {
+      const float h = GroundAt(static_cast<float>(x) * kStep, static_cast<float>(y) * kStep);
+      const auto stored = static_cast<uint16_t>(std::lround(h / kHeightUnit));
+      t.samples[static_cast<size_t>(x + y * kSamples)] = stored;
+      t.heights[static_cast<size_t>(x + y * kSamples)] = static_cast<float>(stored) * kHeightUnit;
+    }
+  }
+  const auto waterStep = static_cast<int16_t>(std::lround(kWaterLevel / kHeightUnit));
+  t.water.assign(kTiles * kTiles, 0);
+  t.camera.assign(kTiles * kTiles, 0);
+  t.land.assign(kTiles * kTiles, GRASS);
+  t.rotation.assign(kTiles * kTiles, 0);
+  for (int ty = 0; ty < kTiles; ++ty) {
+    for (int tx = 0; tx < kTiles; ++tx) {
+      const size_t k = static_cast<size_t>(tx + ty * kTiles);
+      float low = 1e9f;
+      for (int y = 4 * ty; y <= 4 * ty + 4; ++y) {
+        for (int x = 4 * tx; x <= 4 * tx + 4; ++x) low = std::min(low, SampleHeight(t, x, y));
+      }
+      if (low < kWaterLevel) t.water[k] = waterStep;
+      t.land[k] = LandOfTile(t, tx, ty);
+      t.rotation[k] = static_cast<int>(Hash(tx, ty, 5u) & 3u);
+    }
+  }
+  // The watch hill's top tile keeps the camera 60 units above its summit.
+  const int hillX = static_cast<int>(1010.0f / 80.0f);
+  const int hillY = static_cast<int>(1020.0f / 80.0f);
+  const float summit = SampleHeight(t, hillX * 4 + 2, hillY * 4 + 2);
+  t.camera[static_cast<size_t>(hillX + hillY * kTiles)] = static_cast<int16_t>(std::lround((summit + 60.0f) / kHeightUnit));
+  return t;
+}
+
+// ---- Textures ----
+
+const char* const kTileNames[3] = {"grass.tga", "rock.tga", "sand.tga"};
+
+Rgb GrassTexel(float u, float v) {
+  const float base = Fbm(u, v, 4, 5, 101u);
+  const float blades = Fbm(u, v, 32, 2, 103u);
+  const float clover = Fbm(u, v, 8, 3, 107u);
+  const float tufts = Fbm(u, v, 16, 2, 109u);
+  Rgb c = Mix(Rgb{0.18f, 0.33f, 0.10f}, Rgb{0.40f, 0.56f, 0.18f}, base);
+  c = Mix(c, Rgb{0.58f, 0.62f, 0.26f}, std::max(0.0f, clover - 0.60f) * 2.5f);
+  c = Scale(c, 0.72f + 0.50f * blades);
+  return tufts < 0.32f ? Scale(c, 0.78f) : c;
+}
+
+Rgb RockTexel(float u, float v) {
+  const float base = Fbm(u, v, 4, 5, 201u);
+  const float grain = Fbm(u, v, 32, 2, 203u);
+  const float cracks = std::abs(Fbm(u, v, 6, 3, 207u) - 0.5f);
+  Rgb c = Mix(Rgb{0.36f, 0.34f, 0.32f}, Rgb{0.62f, 0.59f, 0.54f}, base);
+  c = Scale(c, 0.85f + 0.30f * grain);
+  if (cracks < 0.025f) c = Scale(c, 0.55f);
+  const float moss = std::max(0.0f, Fbm(u, v, 5, 3, 211u) - 0.6f) * 2.0f;
+  return Mix(c, Rgb{0.30f, 0.38f, 0.18f}, moss);
+}
+
+Rgb SandTexel(float u, float v) {
+  const float base = Fbm(u, v, 4, 4, 301u);
+  const float ripples = 0.5f + 0.5f * std::sin((v * 6.0f + Fbm(u, v, 4, 2, 303u) * 1.5f) * 6.2831853f);
+  const float grain = Fbm(u, v, 32, 2, 307u);
+  const float pebbles = std::max(0.0f, Fbm(u, v, 16, 2, 311u) - 0.68f) * 3.0f;
+  Rgb c = Mix(Rgb{0.68f, 0.58f, 0.40f}, Rgb{0.88f, 0.80f, 0.60f}, base);
+  c = Scale(c, 0.82f + 0.14f * ripples + 0.12f * grain);
+  return Mix(c, Rgb{0.45f, 0.42f, 0.38f}, pebbles);
+}
+
+std::string TileTexture(int land) {
+  std::vector<uint32_t> pixels(kTileTexture * kTileTexture);
+  for (int y = 0; y < kTileTexture; ++y) {
+    for (int x = 0; x < kTileTexture; ++x) {
+      const float u = static_cast<float>(x) / kTileTexture;
+      const float v = static_cast<float>(y) / kTileTexture;
+      const Rgb c = land == GRASS ? GrassTexel(u, v) : land == ROCK ? RockTexel(u, v) : SandTexel(u, v);
+      pixels[static_cast<size_t>(x + y * kTileTexture)] = Argb(c);
+    }
+  }
+  return Tga(kTileTexture, kTileTexture, pixels);
+}
+
+// The corner weight of a mask shape at (u, v) of the tile, rotation 0: shape 1 the two corners
+// at u = 0, 2 all corners but (1, 1), 3 the corner (0, 0), 4 the corners (0, 0) and (1, 1).
+float ShapeWeight(int shape, float u, float v) {
+  const float c00 = (1 - u) * (1 - v), c11 = u * v;
+  switch (shape) {
+    case 1: return 1 - u;
+    case 2: return 1 - c11;
+    case 3: return c00;
+    case 4: return c00 + c11;
+    default: return 1;
+  }
+}
+
+// 8 x 4 cells of 32 texels; set s keeps its shape k in cell 4 s + k, cell 0 is full. Set 0 has
+// soft edges, set 1 ragged ones. Each tile covers the middle 95% of its cell.
+std::string MaskAtlas() {
+  constexpr int kCell = 32, kWidth = 8 * kCell, kHeight = 4 * kCell;
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0x00FFFFFFu);
+  for (int cell = 0; cell < 9; ++cell) {
+    const int set = cell == 0 ? 0 : (cell - 1) / 4;
+    const int shape = cell == 0 ? 0 : (cell - 1) % 4 + 1;
+    const float sharpness = set == 0 ? 3.0f : 7.0f;
+    const float rag = set == 0 ? 0.25f : 0.6f;
+    for (int y = 0; y < kCell; ++y) {
+      for (int x = 0; x < kCell; ++x) {
+        const float u = std::clamp((static_cast<float>(x) + 0.5f) / kCell * (1 / 0.95f) - 0.025f / 0.95f, 0.0f, 1.0f);
+        const float v = std::clamp((static_cast<float>(y) + 0.5f) / kCell * (1 / 0.95f) - 0.025f / 0.95f, 0.0f, 1.0f);
+        const float noise = Fbm(u, v, 4, 3, 401u + static_cast<uint32_t>(set)) - 0.5f;
+        const float w = ShapeWeight(shape, u, v);
+        const float alpha = shape == 0 ? 1.0f : std::clamp((w - 0.5f + noise * rag) * sharpness + 0.5f, 0.0f, 1.0f);
+        const int px = (cell % 8) * kCell + x;
+        const int py = (cell / 8) * kCell + y;
+        pixels[static_cast<size_t>(px + py * kWidth)] = Argb(Rgb{1, 1, 1}, alpha);
+      }
+    }
+  }
+  return Tga(kWidth, kHeight, pixels);
+}
+
+const Rgb kHorizon{0.78f, 0.85f, 0.90f};
+const Rgb kZenith{0.30f, 0.52f, 0.82f};
+
+// A sky side: from the horizon at the bottom row to the zenith at the top, with thin clouds.
+std::string SkySide() {
+  constexpr int kSide = 64;
+  std::vector<uint32_t> pixels(kSide * kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float up = 1.0f - static_cast<float>(y) / (kSide - 1);
+      const float cloud = std::max(0.0f, Fbm(static_cast<float>(x) / kSide, up * 0.5f, 4, 4, 501u) - 0.55f) * 2.0f;
+      const Rgb c = Mix(Mix(kHorizon, kZenith, std::pow(up, 0.7f)), Rgb{0.96f, 0.96f, 0.97f}, cloud * (1 - up));
+      pixels[static_cast<size_t>(x + y * kSide)] = Argb(c);
+    }
+  }
+  return Tga(kSide, kSide, pixels);
+}
+
+std::string SkyFlat(bool top) {
+  constexpr int kSide = 64;
+  std::vector<uint32_t> pixels(kSide * kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float cloud = std::max(0.0f, Fbm(static_cast<float>(x) / kSide, static_cast<float>(y) / kSide, 3, 4, 503u) - 0.5f);
+      const Rgb c = top ? Mix(kZenith, Rgb{0.95f, 0.95f, 0.97f}, cloud * 1.6f) : kHorizon;
+      pixels[static_cast<size_t>(x + y * kSide)] = Argb(c);
+    }
+  }
+  return Tga(kSide, kSide, pixels);
+}
+
+// Distant hills against a clear sky: two ranges, the farther one paler.
+std::string Backdrop() {
+  constexpr int kWidth = 128, kHeight = 64;
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0x00000000u);
+  for (int x = 0; x < kWidth; ++x) {
+    const float u = static_cast<float>(x) / kWidth;
+    const float farRidge = 0.45f + 0.25f * Fbm(u, 0.3f, 3, 4, 601u);
+    const float nearRidge = 0.25f + 0.25f * Fbm(u, 0.7f, 4, 4, 607u);
+    for (int y = 0; y < kHeight; ++y) {
+      const float up = 1.0f - static_cast<float>(y) / (kHeight - 1);
+      Rgb c{0, 0, 0};
+      float alpha = 0.0f;
+      if (up < nearRidge) {
+        c = Mix(Rgb{0.25f, 0.36f, 0.28f}, Rgb{0.38f, 0.48f, 0.40f}, up / nearRidge);
+        alpha = 1.0f;
+      } else if (up < farRidge) {
+        c = Mix(Rgb{0.48f, 0.58f, 0.62f}, kHorizon, (up - nearRidge) / (farRidge - nearRidge) * 0.5f);
+        alpha = 1.0f;
+      }
+      pixels[static_cast<size_t>(x + y * kWidth)] = Argb(c, alpha);
+    }
+  }
+  return Tga(kWidth, kHeight, pixels);
+}
+
+// ---- Maps ----
+
+// Light from the level's sun (azimuth 130, elevation 48 degrees) on the ground at a sample,
+// 0.55 in full shade to 1.0 facing the sun.
+float Shading(const Terrain& t, int x, int y) {
+  const float dx = (SampleHeight(t, x + 1, y) - SampleHeight(t, x - 1, y)) / (2 * kStep);
+  const float dy = (SampleHeight(t, x, y + 1) - SampleHeight(t, x, y - 1)) / (2 * kStep);
+  const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
+  const float azimuth = 130.0f * 3.14159265f / 180.0f, elevation = 48.0f * 3.14159265f / 180.0f;
+  const float sx = std::cos(elevation) * std::cos(azimuth), sy = std::cos(elevation) * std::sin(azimuth);
+  const float sz = std::sin(elevation);
+  const float lit = (-dx * sx - dy * sy + sz) / length;
+  return std::clamp(0.55f + 0.45f * lit / sz, 0.55f, 1.0f);
+}
+
+// Near white, so that it tints the tile textures: shade from the sun, a little darker and
+// cooler in the hollows, warmer on the heights.
+std::string ColorMap(const Terrain& t) {
+  std::string out;
+  out.reserve(kSamples * kSamples * 4);
+  for (int y = 0; y < kSamples; ++y) {
+    for (int x = 0; x < kSamples; ++x) {
+      const float h = SampleHeight(t, x, y);
+      const float warm = std::clamp((h - 40.0f) / 160.0f, 0.0f, 1.0f);
+      const Rgb tint = Mix(Rgb{0.90f, 0.93f, 0.96f}, Rgb{1.0f, 0.97f, 0.90f}, warm);
+      PutLe32(out, Argb(Scale(tint, Shading(t, x, y))));
+    }
+  }
+  return out;
+}
+
+Rgb LandColor(int land) {
+  switch (land) {
+    case ROCK: return Rgb{0.50f, 0.48f, 0.44f};
+    case SAND: return Rgb{0.80f, 0.72f, 0.52f};
+    default: return Rgb{0.32f, 0.48f, 0.18f};
+  }
+}
+
+// One texel per sample: the land's colour, shaded; water blue over the lake.
+std::string Minimap(const Terrain& t) {
+  std::vector<uint32_t> pixels(kSamples * kSamples);
+  for (int y = 0; y < kSamples; ++y) {
+    for (int x = 0; x < kSamples; ++x) {
+      const size_t tile = static_cast<size_t>(x / 4 + (y / 4) * kTiles);
+      Rgb c = Scale(LandColor(t.land[tile]), Shading(t, x, y));
+      if (SampleHeight(t, x, y) < kWaterLevel) c = Mix(Rgb{0.16f, 0.34f, 0.52f}, c, 0.25f);
+      // The picture's first row is the top of the map: y grows downward on screen.
+      pixels[static_cast<size_t>(x + (kSamples - 1 - y) * kSamples)] = Argb(c);
+    }
+  }
+  return Tga(kSamples, kSamples, pixels);
+}
+
+std::string Int16Map(const std::vector<int16_t>& values) {
+  std::string out;
+  for (int16_t v : values) PutLe16(out, static_cast<uint16_t>(v));
+  return out;
+}
+
+std::string TilesFile(const Terrain& t) {
+  std::string out = std::string(kDataFolder) + "\\tiles\n" + "greenvale\n";
+  for (int ty = 0; ty < kTiles; ++ty) {
+    for (int tx = 0; tx < kTiles; ++tx) {
+      const size_t k = static_cast<size_t>(tx + ty * kTiles);
+      out += std::string(kTileNames[t.land[k]]) + " " + std::to_string(t.rotation[k]) + (tx + 1 < kTiles ? " " : "\n");
+    }
+  }
+  return out;
+}
+
+std::string TileSetFile() {
+  return "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
+         "<TileSetName>\n"
+         "    <AlphaSets>\n"
+         "        <Set name=\"soft\">\n"
+         "            <mask1 name=\"masks.tga\" />\n"
+         "        </Set>\n"
+         "        <Set name=\"ragged\">\n"
+         "            <mask1 name=\"masks.tga\" />\n"
+         "        </Set>\n"
+         "    </AlphaSets>\n"
+         "    <LandTypes>\n"
+         "        <type name=\"grass\" priority=\"0\" passmask=\"1\" alphaset=\"soft\">\n"
+         "            <tile file=\"grass.tga\" />\n"
+         "        </type>\n"
+         "        <type name=\"sand\" priority=\"1\" passmask=\"1\" alphaset=\"soft\">\n"
+         "            <tile file=\"sand.tga\" />\n"
+         "        </type>\n"
+         "        <type name=\"rock\" priority=\"2\" passmask=\"2\" alphaset=\"ragged\">\n"
+         "            <tile file=\"rock.tga\" />\n"
+         "        </type>\n"
+         "    </LandTypes>\n"
+         "</TileSetName>\n";
+}
+
+std::string Key(const std::string& name, const std::string& value) {
+  return "        <Key name=\"" + name + "\">" + value + "</Key>\n";
+}
+
+std::string Texture(const char* name) { return std::string(kDataFolder) + "\\" + name; }
+
+std::string LevelFileText() {
+  char water[32];
+  std::snprintf(water, sizeof(water), "%.3f", static_cast<double>(kWaterLevel));
+  std::string level = Key("PATH", kDataFolder) + Key("LEVELNAME", "Greenvale") + Key("HIGHMAP", "height.raw") +
+                      Key("DETMAP", "water.raw") + Key("CAMERAMAP", "camera.raw") + Key("COLORMAP", "colormap.raw") +
+                      Key("LEVELSIZE", std::to_string(kLevelSize)) + Key("MAXHEIGHT", "1400.000") +
+                      Key("WATERLEVEL", water) + Key("MINSAFEX", "80.000") + Key("MINSAFEY", "80.000") +
+                      Key("MAXSAFEX", "1200.000") + Key("MAXSAFEY", "1200.000") + Key("MINIMAP", "minimap.tga") +
+                      Key("TILES", "tiles.txt") + Key("SKYTYPE", "0");
+  const char* const sides[4] = {"X_POS", "X_NEG", "Y_POS", "Y_NEG"};
+  for (const char* side : sides) level += Key(std::string("ENV_SKY_") + side, Texture("sky_side.tga"));
+  level += Key("ENV_SKY_Z_POS", Texture("sky_top.tga")) + Key("ENV_SKY_Z_NEG", Texture("sky_bottom.tga"));
+  for (const char* side : sides) level += Key(std::string("ENV_BDROP_") + side, Texture("backdrop.tga"));
+  level += Key("ENV_SKY_SCALE_S", "4.000") + Key("ENV_SKY_SCALE_T", "4.000") + Key("ENV_SKY_SCROLL_SPEED", "0.020") +
+           Key("ENV_SKY_ROTATE_SPEED", "1.000") + Key("ENV_SKY_CLOUDS_ENABLE", "1") + Key("SUN_AZIMUTH", "130.000") +
+           Key("SUN_ASCENTION", "48.000") + Key("WEATHERTYPE", "none");
+  const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "90.000") +
+                             Key("B", "-40.000") + Key("G", "0.000");
+  const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "255 255 255") +
+                            Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
+                            Key("LS_COLOR", "120 124 130") + Key("LS_DIFFUSE", "255 250 238") +
+                            Key("LS_TFACTOR", "0.000");
+  auto section = [](const char* name, const std::string& keys) {
+    return std::string("    <Section name=\"") + name + "\">\n" + keys + "    </Section>\n";
+  };
+  return "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n<Ini>\n" +
+         section("LEVEL", level) + section("CAMERA", camera) + section("ILLUMINATION", light) + "</Ini>\n";
+}
+
+}  // namespace
+
+std::vector<LevelFile> SampleLevel() {
+  const Terrain terrain = MakeTerrain();
+  std::string heights;
+  for (uint16_t sample : terrain.samples) PutLe16(heights, sample);
+  const std::string folder = kFolder;
+  std::vector<LevelFile> files = {
+      {"maps/greenvale.ssl", LevelFileText()},
+      {folder + "height.raw", heights},
+      {folder + "colormap.raw", ColorMap(terrain)},
+      {folder + "water.raw", Int16Map(terrain.water)},
+      {folder + "camera.raw", Int16Map(terrain.camera)},
+      {folder + "tiles.txt", TilesFile(terrain)},
+      {folder + "minimap.tga", Minimap(terrain)},
+      {folder + "sky_side.tga", SkySide()},
+      {folder + "sky_top.tga", SkyFlat(true)},
+      {folder + "sky_bottom.tga", SkyFlat(false)},
+      {folder + "backdrop.tga", Backdrop()},
+      {folder + "tiles/tileinfo.xml", TileSetFile()},
+      {folder + "tiles/masks.tga", MaskAtlas()},
+  };
+  for (int land = 0; land < 3; ++land) files.push_back({folder + "tiles/" + kTileNames[land], TileTexture(land)});
+  return files;
+}
+
+}  // namespace levelgen

@@ -1,0 +1,22 @@
+// levelgen: writes the sample level "Greenvale" of the sample data.
+//
+//   levelgen DATA_FOLDER          (or: make samples)
+//
+// The level file goes to DATA_FOLDER/maps/greenvale.ssl and its files below
+// DATA_FOLDER/maps/greenvale/; folders are made as needed and existing files are replaced.
+
+#include <cstdio>
+
+#include "tools/common/FileReplace.h"
+#include "tools/levelgen/LevelGen.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: levelgen DATA_FOLDER\n");
+    return 2;
+  }
+  for (const levelgen::LevelFile& file : levelgen::SampleLevel()) {
+    if (!toolfiles::WriteFileBelow("levelgen", argv[1], file.path, file.bytes)) return 1;
+  }
+  return 0;
+}
