@@ -75,6 +75,9 @@ class ConsolePictureTest : public ::testing::Test {
     m_console->Clear();
     for (int i = 0; i < 30; ++i) WriteLine(i);
     ASSERT_TRUE(m_console->Show(true));
+    // The first drawing after the panel takes its size lays the lines out for it; the
+    // counts below are of the settled panel.
+    DrawDirectly();
   }
   void TearDown() override {
     KeepConsolePicture(true);
