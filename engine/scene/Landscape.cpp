@@ -23,6 +23,8 @@ vokConsole* Console() { return g_Kernel->GetEngineCfg().m_console; }
 
 }  // namespace
 
+RT_IMPLEMENT_CLASS(Landscape, Node, nullptr)
+
 Landscape::Landscape(IRenderer* renderer) : m_renderer(renderer) {
   m_lockVis.Declare("lockVis", "0", CVAR_INT, 0);
   CreateGeometryBuffers();

@@ -43,6 +43,8 @@ inline constexpr int32_t kSamplesPerCell = 16;
 inline constexpr int32_t kFalloffSide = 64;
 
 class Landscape : public Node {
+  RT_DECLARE_CLASS(Landscape)
+
  public:
   explicit Landscape(IRenderer* renderer = nullptr);
   ~Landscape() override;

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneClasses.h"
 
 #include "engine/app/ApplicationClasses.h"
+#include "engine/scene/Landscape.h"
 #include "engine/scene/NodeAnimatedModel.h"
 #include "engine/scene/NodeLines.h"
 #include "engine/scene/NodeLoadpoint.h"
@@ -15,7 +16,7 @@ void SupplySceneClasses() {
                           NodeAnimatedModel::GetClassRecord(), NodeSprite::GetClassRecord(),
                           NodeLines::GetClassRecord(), NodeParticles::GetClassRecord(),
                           NodeSoundSource::GetClassRecord(), NodeLoadpoint::GetClassRecord(),
-                          NodePointLightSource::GetClassRecord()}) {
+                          NodePointLightSource::GetClassRecord(), Landscape::GetClassRecord()}) {
     SupplyApplicationClass(record);
   }
 }

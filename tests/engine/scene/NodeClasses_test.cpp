@@ -245,3 +245,19 @@ TEST_F(NodeClasses, SoundItemChangeRemakesTheServersData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application's node and landscape classes are made by name from data, each under Node.
+TEST_F(NodeClasses, EverySceneClassIsMadeByNameUnderNode) {
+  for (const char* name : {"NodeStaticModel", "NodeAnimatedModel", "NodeSprite", "NodeLines", "NodeParticles",
+                           "NodeSoundSource", "NodeLoadpoint", "NodePointLightSource", "Landscape"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Object> made(g_Kernel->New(name));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), name);
+    EXPECT_EQ(made->GetClass()->m_fnGetParent(), Node::GetClassRecord());
+  }
+}
+
+}  // namespace
