@@ -7,6 +7,8 @@
 #include "core/EngineCfg.h"
 #include "core/Hooks.h"
 #include "core/Kernel.h"
+#include "core/Profiler.h"
+#include "engine/app/vokApplication.h"
 #include "engine/scene/PatchStrips.h"
 
 namespace {
@@ -21,6 +23,19 @@ constexpr unsigned kClampAddress = 3;
 
 vokConsole* Console() { return g_Kernel->GetEngineCfg().m_console; }
 
+// Frames per averaging period of the landscape's timing sections.
+constexpr uint32_t kProfilePeriod = 30;
+
+// A new section of the application's timing table; null without an application or when the
+// table is full.
+Profiler* AddProfiler(const char* name) {
+  vokApplication* app = GetApplication();
+  if (!app) return nullptr;
+  ProfilerStack& profilers = app->GetProfilers();
+  const uint32_t id = profilers.AddProfiler(CStr(name), kProfilePeriod);
+  return id == ProfilerStack::kNoProfiler ? nullptr : profilers.Get(id);
+}
+
 }  // namespace
 
 RT_IMPLEMENT_CLASS(Landscape, Node, nullptr)
@@ -30,6 +45,8 @@ Landscape::Landscape(IRenderer* renderer) : m_renderer(renderer) {
   CreateGeometryBuffers();
   FillVisibilityFalloff();
   if (vokConsole* console = Console()) console->RegisterVariable(&m_lockVis, nullptr);
+  m_profileUpdateVis = AddProfiler("ls update vis");
+  m_profileRender = AddProfiler("ls render");
 }
 
 Landscape::~Landscape() {

@@ -42,6 +42,8 @@ inline constexpr int32_t kSamplesPerTile = 4;
 inline constexpr int32_t kSamplesPerCell = 16;
 inline constexpr int32_t kFalloffSide = 64;
 
+class Profiler;
+
 class Landscape : public Node {
   RT_DECLARE_CLASS(Landscape)
 
@@ -173,6 +175,10 @@ class Landscape : public Node {
   // at 32.
   int32_t m_visibilityFalloff[kFalloffSide * kFalloffSide] = {};
 
+  // The application's timing sections of the landscape; null without an application.
+  Profiler* GetUpdateVisProfiler() const { return m_profileUpdateVis; }
+  Profiler* GetRenderProfiler() const { return m_profileRender; }
+
  private:
   void SetSizes(int32_t levelSize);
   bool ReadMapFile(const CStr& path, size_t expected, std::vector<uint8_t>& bytes, uint32_t* fileSize) const;
@@ -202,6 +208,8 @@ class Landscape : public Node {
   vokLevel* m_level = nullptr;
   std::vector<std::unique_ptr<CollisionMesh>> m_collisionMeshes;
   CVar m_lockVis;
+  Profiler* m_profileUpdateVis = nullptr;
+  Profiler* m_profileRender = nullptr;
   int32_t m_samplesPerSide = 0;
   int32_t m_tilesPerSide = 0;
   int32_t m_cellsPerSide = 0;
