@@ -61,6 +61,10 @@ class ApplicationDraw final : public ConsoleDraw {
     m_inText = true;
   }
 
+  void MarkLiveTexts() override {
+    if (m_inText) m_picture.MarkLive();
+  }
+
   void EndText() override {
     m_inText = false;
     if (vokApplication* app = GetApplication()) m_picture.End(*app);

@@ -40,6 +40,7 @@ void ConsolePicture::Recording::Clear() {
   screenHeight = 0;
   texts.clear();
   chars.clear();
+  liveFrom = SIZE_MAX;
 }
 
 bool ConsolePicture::Recording::SameScreen(const Recording& other) const {
@@ -94,7 +95,8 @@ void ConsolePicture::End(vokApplication& app) {
     if (!keptHolds) {
       size_t count = m_now.CommonPrefix(m_previous);
       if (count < m_now.texts.size() / 2) count = m_now.texts.size();
-      if (Paint(app, count)) ++m_paintings;
+      count = std::min(count, m_now.liveFrom);
+      if (count > 0 && Paint(app, count)) ++m_paintings;
     }
     if (m_keptValid) {
       Lay(app);

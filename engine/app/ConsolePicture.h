@@ -37,6 +37,8 @@ class ConsolePicture {
   void SetEnabled(bool enabled);
   void Begin();
   void Record(float x, float y, uint32_t colour, const CStrW& text);
+  // The texts recorded from now to End are drawn every frame, never kept.
+  void MarkLive() { m_now.liveFrom = m_now.texts.size(); }
   void End(vokApplication& app);
   // The tiles' contents are gone; a failed tile may be tried again.
   void Forget();
@@ -67,6 +69,8 @@ class ConsolePicture {
     // How many of the first texts the two share.
     size_t CommonPrefix(const Recording& other) const;
     void CopyPrefix(const Recording& from, size_t count);
+    // Texts from this one on change with typing and the time: they are never kept.
+    size_t liveFrom = SIZE_MAX;
   };
   // A render target and the screen pixel of its top left texel.
   struct Tile {

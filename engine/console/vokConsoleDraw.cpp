@@ -116,6 +116,7 @@ void vokConsole::DrawInputLine(ConsoleDraw& draw) {
   const int32_t y = m_text.GetDrawnHeight() - 2 * m_text.GetCellHeight();
   const int32_t cursor = m_input.GetCursor();
   const int32_t start = cursor < columns ? 0 : cursor - columns + 1;
+  draw.MarkLiveTexts();
   DrawTextFixed(draw, cellW, y, cellW, m_input.GetLine() + start, kInputColour, columns);
   if (g_Kernel->GetTimer()->GetRealTime() & kBlinkBit) {
     DrawCharFixed(draw, (cursor - start + 1) * cellW, y, cellW, '_', kInputColour);

@@ -32,6 +32,10 @@ class ConsoleDraw {
   // console changes no render state and draws nothing but texts.
   virtual void BeginText() = 0;
   virtual void EndText() = 0;
+  // Inside a bracket: the texts from here to EndText change with typing and the time (the
+  // input line and its blinking cursor), so a host that keeps texts from frame to frame
+  // does not keep these.
+  virtual void MarkLiveTexts() {}
   // Narrow engine text in the application's code page.
   virtual CStrW ToWide(const CStr& text) = 0;
 
