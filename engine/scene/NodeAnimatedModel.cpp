@@ -15,8 +15,6 @@ RT_IMPLEMENT_CLASS(NodeAnimatedModel, Node, nullptr)
 namespace {
 // Only models at least this large slow their animation down when small on the screen.
 constexpr float kSlowdownRadius = 7.5f;
-// Without a world there is no camera: the model counts as large on the screen.
-constexpr float kUnknownScreenRadius = 1.0e9f;
 }  // namespace
 
 NodeAnimatedModel::NodeAnimatedModel() { JoinScene(NODE_ON_UPDATE_LIST | NODE_SERVER_DATA); }
@@ -83,7 +81,8 @@ int NodeAnimatedModel::Update(int32_t dt, int32_t now) {
   CVector centre = m_worldPos;
   centre.z += (m_groupBox.min.z + m_groupBox.max.z) / 2.0f;
   SceneContext* context = GetSceneContext();
-  const float screen = context ? context->WorldToScreen(centre, m_boundingRadius) : kUnknownScreenRadius;
+  // Without a world there is no camera: the model counts as large on the screen.
+  const float screen = context ? context->WorldToScreen(centre, m_boundingRadius) : SCENE_UNKNOWN_SCREEN_RADIUS;
   m_animationStep = AnimationStep(screen, m_boundingRadius);
   if (frame == m_lastAnimatedFrame || static_cast<int64_t>(frame) < static_cast<int64_t>(m_lastAnimatedFrame) + m_animationStep) {
     return 1;
@@ -110,7 +109,7 @@ int NodeAnimatedModel::Render(int32_t flags, const CMatrix* pass, void*, void*) 
   record.matrix = &record.world;
   int32_t alpha = 255;
   if (g_Kernel->GetEngineCfg().m_FogOfWar.GetInt() != 0 && m_client[NODE_PROP_CLIENT_OWNER - NODE_PROP_CLIENT_FIRST] != NODE_NO_OWNER) {
-    const int32_t fog = context ? context->GetFogOfWar(m_worldPos.x, m_worldPos.y) : 255;
+    const int32_t fog = context ? context->GetFogOfWar(m_worldPos.x, m_worldPos.y) : SCENE_FOG_SEEN;
     if (fog == 0) return 1;
     alpha = fog;
   }

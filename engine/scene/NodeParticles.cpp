@@ -74,7 +74,7 @@ int NodeParticles::Update(int32_t dt, int32_t) {
 bool NodeParticles::HiddenByFog() const {
   if (g_Kernel->GetEngineCfg().m_FogOfWar.GetInt() == 0) return false;
   SceneContext* context = GetSceneContext();
-  const int32_t fog = context ? context->GetFogOfWar(m_worldPos.x, m_worldPos.y) : 255;
+  const int32_t fog = context ? context->GetFogOfWar(m_worldPos.x, m_worldPos.y) : SCENE_FOG_SEEN;
   const int32_t owner = m_client[NODE_PROP_CLIENT_OWNER - NODE_PROP_CLIENT_FIRST];
   const int32_t visible = m_client[NODE_PROP_CLIENT_FOG_VISIBLE - NODE_PROP_CLIENT_FIRST];
   return owner != NODE_NO_OWNER && visible == 0 && fog == 0;

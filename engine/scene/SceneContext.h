@@ -15,6 +15,11 @@
 class DataServer;
 class Node;
 
+// The on-screen radius when there is no camera to measure it: large enough to count as near.
+inline constexpr float SCENE_UNKNOWN_SCREEN_RADIUS = 1.0e9f;
+// The fog-of-war value of a place that is seen.
+inline constexpr int32_t SCENE_FOG_SEEN = 255;
+
 class SceneContext {
  public:
   virtual ~SceneContext() = default;
