@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RendererFixture.h"
+#include "support/Perspective.h"
 
 namespace renderer_test {
 namespace {
@@ -14,18 +15,8 @@ constexpr uint32_t kRed = Argb(255, 255, 0, 0);
 constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
 constexpr float kPi = 3.14159265f;
 
-// A left-handed perspective projection with the given vertical field of view.
-CMatrix Perspective(float fov, float zn, float zf) {
-  CMatrix p;
-  const float scale = 1.0f / std::tan(fov / 2.0f);
-  p.m[0] = scale;
-  p.m[5] = scale;
-  p.m[10] = zf / (zf - zn);
-  p.m[11] = 1.0f;
-  p.m[14] = -zn * zf / (zf - zn);
-  p.m[15] = 0.0f;
-  return p;
-}
+// A square view's projection with the given vertical field of view.
+CMatrix Perspective(float fov, float zn, float zf) { return testing_support::Perspective(fov, 1.0f, zn, zf); }
 
 void ExpectVector(const CVector& v, float x, float y, float z, float tolerance = 1e-5f) {
   EXPECT_NEAR(v.x, x, tolerance);

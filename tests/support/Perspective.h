@@ -1,5 +1,5 @@
 #pragma once
-// The left-handed perspective projection the renderer expects, for tests and benchmarks that
+// A left-handed perspective projection with depth from 0 to 1, for tests and benchmarks that
 // set up their own camera.
 
 #include <cmath>
