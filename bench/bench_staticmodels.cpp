@@ -20,43 +20,18 @@
 #include "support/FakeRenderer.h"
 #include "support/NullApplication.h"
 #include "support/Perspective.h"
+#include "bench/SampleFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kInstances = 1000;
 constexpr const char* kList = "file:data\\models\\staticmodels.xml";
 const char* const kProps[] = {"Rock", "Tree", "House", "Chest"};
 
-// A working folder holding a copy of the sample data, entered for the whole program.
-class SampleFolder {
- public:
-  SampleFolder() : m_root(fs::temp_directory_path() / "viskord-bench-static") {
-    std::error_code error;
-    fs::remove_all(m_root, error);
-    fs::create_directories(m_root, error);
-    fs::copy(fs::path(VISKORD_SOURCE_DIR) / "data", m_root / "data", fs::copy_options::recursive, error);
-    m_previous = fs::current_path(error);
-    fs::current_path(m_root, error);
-    g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
-  }
-  ~SampleFolder() {
-    std::error_code error;
-    fs::current_path(m_previous, error);
-    fs::remove_all(m_root, error);
-  }
-  SampleFolder(const SampleFolder&) = delete;
-  SampleFolder& operator=(const SampleFolder&) = delete;
-  const fs::path& Root() const { return m_root; }
-
- private:
-  fs::path m_root;
-  fs::path m_previous;
-};
+using bench_support::SampleFolder;
 
 SampleFolder& Folder() {
-  static SampleFolder folder;
+  static SampleFolder folder("viskord-bench-static");
   return folder;
 }
 

@@ -35,6 +35,7 @@
 #include "engine/ui/FontManager.h"
 #include "engine/ui/GfxServer.h"
 #include "engine/ui/TCharDictionary.h"
+#include "bench/SampleFolder.h"
 #include "support/FakeRenderer.h"
 #include "support/FakeScreen.h"
 #include "support/FullScreen.h"
@@ -131,26 +132,16 @@ class HeadlessApp final : public testing_support::NullApplication {
 // The application started in a copy of the sample data, entered as the working folder.
 class Headless {
  public:
-  Headless() : m_root(std::filesystem::temp_directory_path() / "viskord-bench-text") {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::remove_all(m_root, error);
-    fs::create_directories(m_root, error);
-    fs::copy(fs::path(VISKORD_SOURCE_DIR) / "data", m_root / "data", fs::copy_options::recursive, error);
-    m_previous = fs::current_path(error);
-    fs::current_path(m_root, error);
-    g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
+  Headless() : m_folder("viskord-bench-text") {
     vokApplication::SetPluginFolder(VISKORD_PLUGIN_DIR);
     m_app = std::make_unique<HeadlessApp>();
-    m_started = m_app->init(CStr("data\\config.cfg"), nullptr, CStr((m_root / "ostragar.log").c_str()), CStr(""));
+    m_started =
+        m_app->init(CStr("data\\config.cfg"), nullptr, CStr((m_folder.Root() / "ostragar.log").c_str()), CStr(""));
     if (m_started) m_app->SelectListFont(CStr("Default"), 20.0f);
   }
   ~Headless() {
     if (m_started) m_app->Shutdown();
     m_app.reset();
-    std::error_code error;
-    std::filesystem::current_path(m_previous, error);
-    std::filesystem::remove_all(m_root, error);
   }
   Headless(const Headless&) = delete;
   Headless& operator=(const Headless&) = delete;
@@ -158,8 +149,7 @@ class Headless {
   HeadlessApp* App() { return m_started ? m_app.get() : nullptr; }
 
  private:
-  std::filesystem::path m_root;
-  std::filesystem::path m_previous;
+  bench_support::SampleFolder m_folder;
   std::unique_ptr<HeadlessApp> m_app;
   bool m_started = false;
 };
