@@ -85,22 +85,23 @@ uint32_t GLanBeacon::ListenForBeacons() {
     const int n = plat::ReceiveDatagram(m_socket, data, sizeof(data), from);
     if (n == plat::kNetWouldBlock) return 0;
     if (n <= 0) return plat::LastNetError();
-    if (n != static_cast<int>(sizeof(LanBeaconDatagram))) continue;
-    LanBeaconDatagram beacon;
-    std::memcpy(&beacon, data, sizeof(beacon));
-    if (std::strncmp(beacon.banner, GetNetBanner(m_settings.checkVersion), sizeof(beacon.banner)) != 0) continue;
-    Hear(from, beacon);
+    HearDatagram(from, data, n);
   }
   return 0;
 }
 
-void GLanBeacon::Hear(const plat::NetAddress& from, const LanBeaconDatagram& beacon) {
+bool GLanBeacon::HearDatagram(const plat::NetAddress& from, const void* data, int size) {
+  if (!data || size != static_cast<int>(sizeof(LanBeaconDatagram))) return false;
+  LanBeaconDatagram beacon;
+  std::memcpy(&beacon, data, sizeof(beacon));
+  if (std::strncmp(beacon.banner, GetNetBanner(m_settings.checkVersion), sizeof(beacon.banner)) != 0) return false;
   for (LanServerEntry& e : m_servers) {
     if (!plat::SameNetAddress(e.address, from)) continue;
     e.beacon = beacon;
-    return;
+    return true;
   }
   m_servers.push_back(LanServerEntry{from, beacon});
+  return true;
 }
 
 int GLanBeacon::StartReporting() {

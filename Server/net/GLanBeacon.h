@@ -55,6 +55,9 @@ class GLanBeacon final : public IMasterQueryHost {
   void SetPlayerLimit(int32_t limit) { m_playerLimit = limit; }
   void SetErrorHook(ErrorHook hook) { m_errorHook = std::move(hook); }
   const std::vector<LanServerEntry>& GetServers() const { return m_servers; }
+  // Takes one received datagram into the server list: only 208 bytes with this build's
+  // banner count. False when it is ignored.
+  bool HearDatagram(const plat::NetAddress& from, const void* data, int size);
   // The port the socket is bound to (a client's is netBroadcastPort).
   uint16_t GetLocalPort() const;
 
@@ -70,7 +73,6 @@ class GLanBeacon final : public IMasterQueryHost {
   void CloseSocket();
   uint32_t SendBeacon();
   uint32_t ListenForBeacons();
-  void Hear(const plat::NetAddress& from, const LanBeaconDatagram& beacon);
 
   NetSettings m_settings;
   std::unique_ptr<IMasterReporter> m_reporter;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Server/net/PacketQueue.h"
+#include "Server/net/packets/PacketStreamCutter.h"
 #include "core/stringvok.h"
 #include "platform/net/Socket.h"
 
@@ -48,9 +49,8 @@ struct NetPeer {
   int headSent = 0;
   // The last write left packets behind: new ones wait behind them.
   bool blocked = false;
-  // The start of a record whose rest has not arrived yet.
-  unsigned char partial[NET_MAX_PACKET_SIZE] = {};
-  int partialSize = 0;
+  // Cuts the peer's stream; holds the start of a record whose rest has not arrived yet.
+  PacketStreamCutter cutter;
   // A host's peer that has not introduced itself yet, and when it must have.
   bool handshaking = false;
   uint32_t handshakeDeadline = 0;

@@ -52,7 +52,7 @@ bool SmartNetManager::Start(int32_t mode) {
     m_mode = MODE_LOCAL;
     return true;
   }
-  if (m_receiveBuffer.empty()) m_receiveBuffer.resize(NET_MAX_PACKET_SIZE + RECEIVE_BUFFER);
+  if (m_receiveBuffer.empty()) m_receiveBuffer.resize(RECEIVE_BUFFER);
   if (!m_socket.Open(mode, m_settings.defaultPort)) {
     VOK_LOGF(LOG_INFO, "Cannot open the network socket on port %u (%u)", m_settings.defaultPort,
              m_socket.GetLastError());
@@ -190,7 +190,7 @@ void SmartNetManager::BreakPeer(NetPeer& peer, const char* why) {
   peer.queuedBytes = 0;
   peer.headSent = 0;
   peer.blocked = false;
-  peer.partialSize = 0;
+  peer.cutter.Reset();
   peer.DropHeld();
   if (m_mode == MODE_HOST) m_socket.RemoveClient(peer.address);
 }

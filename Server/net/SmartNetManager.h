@@ -127,9 +127,10 @@ class SmartNetManager {
   void BreakPeer(NetPeer& peer, const char* why);
   // Writes what the peer's queue holds: 0 all written, -3 some left, -1 broken.
   int FlushPeer(int index);
-  // Cuts the bytes of the peer's buffer and a read behind them into its incoming queue.
-  void SplitStream(unsigned char* data, int size, NetPeer& peer);
-  void TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer);
+  // Cuts a read into the peer's incoming queue, behind the record start it holds.
+  void SplitStream(const unsigned char* data, int size, NetPeer& peer);
+  // False when the peer broke with this record.
+  bool TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer);
   void ReleaseHeldUpdates();
   void ExpireHandshakes();
   // Host: the id of a peer whose handshake just completed, or -1.
@@ -148,7 +149,6 @@ class SmartNetManager {
   uint8_t m_startRequested = 0;
   uint32_t m_lastStartRequest = 0;
   NetStatistics m_stats;
-  // Reads land behind room for the longest record, where a peer's partial record goes.
   std::vector<unsigned char> m_receiveBuffer;
   NetPacketLog m_log;
   uint32_t m_logStart = 0;

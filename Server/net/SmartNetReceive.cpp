@@ -12,7 +12,7 @@ NetPeer* SmartNetManager::Poll() {
   if (!m_peers.empty() && m_peers[0]->state == PEER_BROKEN) return nullptr;
   if (m_readsThisFrame >= READS_PER_FRAME) return nullptr;
   ++m_readsThisFrame;
-  unsigned char* const data = m_receiveBuffer.data() + NET_MAX_PACKET_SIZE;
+  unsigned char* const data = m_receiveBuffer.data();
   plat::NetAddress from;
   const int n = m_socket.Recv(data, RECEIVE_BUFFER, &from, true);
   m_lastSocketError = m_socket.GetLastError();
@@ -32,63 +32,43 @@ NetPeer* SmartNetManager::Poll() {
   }
   // Bytes from an address that matches no peer are discarded.
   if (!peer) return nullptr;
-  // The peer's unfinished record goes right in front of the new bytes.
-  unsigned char* start = data - peer->partialSize;
-  std::memcpy(start, peer->partial, static_cast<std::size_t>(peer->partialSize));
-  const int size = n + peer->partialSize;
-  peer->partialSize = 0;
-  SplitStream(start, size, *peer);
+  SplitStream(data, n, *peer);
   return peer;
 }
 
-void SmartNetManager::SplitStream(unsigned char* data, int size, NetPeer& peer) {
-  PacketReader reader(data, static_cast<std::size_t>(size));
-  const SimpleNetPacket* packet = nullptr;
-  int length = 0;
-  for (;;) {
-    const PacketCut cut = reader.Next(packet, length);
-    if (cut == PacketCut::Record) {
-      TakeRecord(packet, length, peer);
-      if (peer.state == PEER_BROKEN) return;
-      continue;
-    }
-    if (cut == PacketCut::End) return;
-    if (cut == PacketCut::Broken) {
-      BreakPeer(peer, CStr::format_("packet type %u has no length", reader.Rest()[5]).c_str());
-      return;
-    }
-    const int rest = static_cast<int>(reader.Remaining());
-    if (rest < static_cast<int>(sizeof(SimpleNetPacket))) {
-      if (m_log.Level() != 0) {
-        m_log.Write(NetPacketLog::RECEIVE,
-                    CStr::format_("Got %i bytes. Remain %i - smaller then SimpleNetPacket.\r\n", size, rest).c_str());
-      }
-    } else {
-      const auto* head = reinterpret_cast<const SimpleNetPacket*>(reader.Rest());
-      if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, head);
-      if (m_log.Level() != 0) {
-        m_log.Write(NetPacketLog::RECEIVE, CStr::format_("Got %i bytes. Remain %i - smaller then %i - real packet size.   ",
-                                                         size, rest, GetPacketSize(head))
-                                               .c_str());
-      }
-    }
-    std::memcpy(peer.partial, reader.Rest(), static_cast<std::size_t>(rest));
-    peer.partialSize = rest;
+void SmartNetManager::SplitStream(const unsigned char* data, int size, NetPeer& peer) {
+  const PacketStreamCutter::Result cut = peer.cutter.Feed(
+      data, static_cast<std::size_t>(size),
+      [&](const SimpleNetPacket* packet, int length) { return TakeRecord(packet, length, peer); });
+  if (cut.broken) {
+    if (peer.state != PEER_BROKEN) BreakPeer(peer, "its stream holds a packet type without a length");
     return;
   }
+  if (cut.held == 0 || m_log.Level() == 0) return;
+  if (cut.held < static_cast<int>(sizeof(SimpleNetPacket))) {
+    m_log.Write(NetPacketLog::RECEIVE,
+                CStr::format_("Got %i bytes. Remain %i - smaller then SimpleNetPacket.\r\n", cut.size, cut.held).c_str());
+    return;
+  }
+  const auto* head = reinterpret_cast<const SimpleNetPacket*>(peer.cutter.Held());
+  if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, head);
+  m_log.Write(NetPacketLog::RECEIVE, CStr::format_("Got %i bytes. Remain %i - smaller then %i - real packet size.   ",
+                                                   cut.size, cut.held, GetPacketSize(head))
+                                         .c_str());
 }
 
-void SmartNetManager::TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer) {
+bool SmartNetManager::TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer) {
   if (const char* why = CheckPacket(packet, static_cast<std::size_t>(length))) {
     VOK_LOGF(LOG_INFO, "Dropped a packet of peer %d: %s (Command=%i PackType=%i)", peer.id, why, packet->Command,
              packet->PackType);
-    return;
+    return true;
   }
   if (peer.incoming.Full()) {
     BreakPeer(peer, "it sends more than the game reads");
-    return;
+    return false;
   }
   peer.incoming.PushCopy(packet);
+  return true;
 }
 
 int SmartNetManager::NextQueuedPeer() {

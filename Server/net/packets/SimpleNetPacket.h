@@ -7,6 +7,8 @@
 // Every record is packed and little-endian and goes on the wire exactly as it lies in
 // memory (this program runs on little-endian machines only). Each record starts with the
 // header as its first member, so a pointer to a record is a pointer to its header and back.
+// Fields of packed records may lie unaligned: read them by value (a copy, or unary +), never
+// bind a reference or a pointer to one.
 
 #include <cstddef>
 #include <cstdint>
