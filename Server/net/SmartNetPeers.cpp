@@ -62,6 +62,7 @@ int SmartNetManager::AdvanceHandshakes(int32_t& peerId) {
     NetPeer& peer = *m_peers[i];
     if (!peer.handshaking || peer.incoming.Empty()) continue;
     SimpleNetPacket* request = peer.incoming.Pop();
+    if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, request);
     const auto* text = PacketAs<CTextPacket>(request, static_cast<std::size_t>(GetPacketSize(request)));
     const bool valid = text && request->Command == CMD_CONNECT &&
                        PacketTextView(text->Text1) == GetNetBanner(m_settings.checkVersion);
@@ -115,6 +116,7 @@ int SmartNetManager::ConnectToHost(const char* host, uint16_t port, int32_t& pee
       SimpleNetPacket* p = server->incoming.Pop();
       const auto* text = PacketAs<CTextPacket>(p, static_cast<std::size_t>(GetPacketSize(p)));
       if (server->state != PEER_READY && p->Command == CMD_CONNECT_REPLY && text) {
+        if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, p);
         StoreHandshakeNames(*server, *text);
         server->state = PEER_READY;
         VOK_FREE(p);

@@ -315,3 +315,42 @@ TEST(NetStart, AFailedStartLeavesNoPeersBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetHostLog, ReceivedPacketsAndTheFramingGoToTheReceiveLog) {
+  testing_support::TempDir dir;
+  NetSettings settings = LoopbackSettings();
+  settings.logging = 1;
+  FakeClock clock;
+  {
+    SmartNetManager host(settings, clock.Function(), dir.Path());
+    ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
+    RawPeer peer(host.GetLocalPort());
+    ASSERT_EQ(Introduce(host, peer), 1);
+    const auto record = BytesOf(Command(CNT_CMD_MOVETO, 4));
+    ASSERT_TRUE(peer.Send(std::vector<unsigned char>(record.begin(), record.begin() + 4)));
+    ASSERT_TRUE(WaitUntil([&] { return host.Poll() != nullptr; }));
+    ASSERT_TRUE(peer.Send(std::vector<unsigned char>(record.begin() + 4, record.begin() + 10)));
+    ASSERT_TRUE(WaitUntil([&] { return host.Poll() != nullptr; }));
+    ASSERT_TRUE(peer.Send(std::vector<unsigned char>(record.begin() + 10, record.end())));
+    int32_t sender = -1;
+    SimpleNetPacket* p = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      host.FlushPeerQueues();
+      p = host.ReceiveCommand(sender);
+      return p != nullptr;
+    }));
+    VOK_FREE(p);
+    clock.now += 2500;
+  }
+  EXPECT_EQ(testing_support::ReadFile(dir.File("NetRecieve.log")),
+            "Command=3\tPackType=2\tObjID=-1\tSize=\t206 ( " + std::string(GetNetBanner(true)) + ", raw )\r\n"
+            "Got 4 bytes. Remain 4 - smaller then SimpleNetPacket.\r\n"
+            "Command=82\tPackType=4\tObjID=4\tSize=\t42\r\n"
+            "Got 10 bytes. Remain 10 - smaller then 42 - real packet size.   "
+            "Command=82\tPackType=4\tObjID=4\tSize=\t42\r\n"
+            "Log time = 2 sec.\r\n");
+}
+
+}  // namespace
