@@ -290,6 +290,25 @@ TEST_F(NetHost, APeerThatStopsReadingHasItsRecordsHeldAndFlushedInOrder) {
   EXPECT_STREQ(busy.c_str(), "");
 }
 
+TEST_F(NetHost, APeerWhoseHeldQueueOverflowsIsDropped) {
+  testing_support::LogCapture log;
+  auto peer = Join(1);
+  int result = 0;
+  int sent = 0;
+  CPositionPacket p;
+  p.hdr.Command = SRV_CMD_DESTROYUNIT;
+  for (; sent < 1000000 && result != -1; ++sent) {
+    result = host->SendToPeer(1, &p.hdr, false);
+    if (sent % 10000 == 0) host->FlushPeerQueues();
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_GT(sent, static_cast<int>(NetPeer::QUEUE_LIMIT));
+  EXPECT_TRUE(log.Contains("Peer 1 is dropped: it does not read and its queue is full"));
+  EXPECT_EQ(host->FindBrokenPeer(), 1);
+  EXPECT_TRUE(host->GetPeer(1).outgoing.Empty());
+  EXPECT_TRUE(peer->SeesClose(20000));
+}
+
 TEST_F(NetHost, PeerIdsAreNeverReused) {
   auto first = Join(1);
   EXPECT_TRUE(host->RemovePeerById(1, true));
