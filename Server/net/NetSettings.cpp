@@ -1,5 +1,6 @@
 #include "Server/net/NetSettings.h"
 
+#include "core/Console.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 
@@ -10,7 +11,9 @@ NetSettings NetSettings::FromConfig() {
   s.defaultPort = static_cast<uint16_t>(cfg.m_netDefaultPort.GetInt());
   s.broadcastPort = static_cast<uint16_t>(cfg.m_netBroadcastPort.GetInt());
   s.gameSpyPort = static_cast<uint16_t>(cfg.m_netGameSpyPort.GetInt());
-  s.beaconAddress = cfg.m_netBeaconAddress.GetText();
+  // The beacon's address is a key of the game's own configuration; loopback without it.
+  const CVar* beacon = cfg.m_console ? cfg.m_console->FindVariable(kBeaconAddressKey) : nullptr;
+  if (beacon && *beacon->GetText()) s.beaconAddress = beacon->GetText();
   s.logging = cfg.m_netLogging.GetInt();
   s.debug = cfg.m_netDebug.GetInt();
   s.checkVersion = cfg.m_netCheckVersion.GetBool();

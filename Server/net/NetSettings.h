@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The configuration key of the beacon's address.
+constexpr const char* kBeaconAddressKey = "netBeaconAddress";
+
 struct NetSettings {
   uint16_t defaultPort = 12346;    // netDefaultPort: the game's TCP port
   uint16_t broadcastPort = 12345;  // netBroadcastPort: the beacon's UDP port

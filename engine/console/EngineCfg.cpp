@@ -135,7 +135,6 @@ const KeyRow kKeys[] = {
     {&EngineCfg::m_netIPAddr, "netIPAddr", CVAR_STRING, "", 0, true},
     {&EngineCfg::m_DoNotLoadMainmenuLevel, "DoNotLoadMainmenuLevel", CVAR_INT, "0", CVAR_READONLY, true},
     {&EngineCfg::m_blurShadows, "blurShadows", CVAR_BOOL, "0", 0, true},
-    {&EngineCfg::m_netBeaconAddress, "netBeaconAddress", CVAR_STRING, "127.0.0.1", 0, true},
 };
 
 struct MarkerRgb {

@@ -152,6 +152,4 @@ class EngineCfg final : public ConsoleHandler {
   CVar m_RadiusDebug;
   CVar m_DoNotLoadMainmenuLevel;
   CVar m_blurShadows;
-  // Where the host's LAN beacon goes (loopback by default).
-  CVar m_netBeaconAddress;
 };
