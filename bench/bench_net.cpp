@@ -28,10 +28,10 @@ NetSettings Loopback() {
   return s;
 }
 
-CPositionPacket Record(int32_t i) {
-  CPositionPacket p;
-  p.hdr.ObjID = i;
-  p.hdr.Command = SRV_CMD_UPDATEUNIT;
+// A troop's place: a small record that no throttle holds back.
+CTroopPositionPacket Record(int32_t i) {
+  CTroopPositionPacket p;
+  p.hdr.ObjID = i % 2000;
   p.Pos[0] = static_cast<uint16_t>(i);
   return p;
 }
@@ -68,7 +68,7 @@ void NetManager(benchmark::State& state) {
   int32_t sequence = 0;
   for (auto _ : state) {
     for (int i = 0; i < batch; ++i) {
-      const CPositionPacket p = Record(sequence++);
+      const CTroopPositionPacket p = Record(sequence++);
       pair.host.Send(1, &p.hdr, -1);
     }
     pair.host.FlushPeerQueues();
@@ -83,7 +83,7 @@ void NetManager(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * batch);
-  state.SetBytesProcessed(state.iterations() * batch * static_cast<int64_t>(sizeof(CPositionPacket)));
+  state.SetBytesProcessed(state.iterations() * batch * static_cast<int64_t>(sizeof(CTroopPositionPacket)));
 }
 
 // A plain loopback TCP pair with the same socket options.
@@ -126,10 +126,10 @@ void PlainSendEach(benchmark::State& state) {
   int32_t sequence = 0;
   for (auto _ : state) {
     for (int i = 0; i < batch; ++i) {
-      const CPositionPacket p = Record(sequence++);
+      const CTroopPositionPacket p = Record(sequence++);
       send(pair.sender, &p, sizeof(p), MSG_NOSIGNAL);
     }
-    pair.Drain(static_cast<std::size_t>(batch) * sizeof(CPositionPacket));
+    pair.Drain(static_cast<std::size_t>(batch) * sizeof(CTroopPositionPacket));
   }
   state.SetItemsProcessed(state.iterations() * batch);
 }
@@ -137,12 +137,12 @@ void PlainSendEach(benchmark::State& state) {
 void PlainSendBatch(benchmark::State& state) {
   const int batch = static_cast<int>(state.range(0));
   PlainPair pair;
-  std::vector<CPositionPacket> frame(static_cast<std::size_t>(batch));
+  std::vector<CTroopPositionPacket> frame(static_cast<std::size_t>(batch));
   int32_t sequence = 0;
   for (auto _ : state) {
-    for (CPositionPacket& p : frame) p = Record(sequence++);
-    send(pair.sender, frame.data(), frame.size() * sizeof(CPositionPacket), MSG_NOSIGNAL);
-    pair.Drain(frame.size() * sizeof(CPositionPacket));
+    for (CTroopPositionPacket& p : frame) p = Record(sequence++);
+    send(pair.sender, frame.data(), frame.size() * sizeof(CTroopPositionPacket), MSG_NOSIGNAL);
+    pair.Drain(frame.size() * sizeof(CTroopPositionPacket));
   }
   state.SetItemsProcessed(state.iterations() * batch);
 }
@@ -158,7 +158,7 @@ std::vector<unsigned char> MixedStream(int& records) {
       p.hdr.Command = SRV_CMD_CREATEUNIT;
       bytes.assign(reinterpret_cast<unsigned char*>(&p), reinterpret_cast<unsigned char*>(&p) + sizeof(p));
     } else {
-      CPositionPacket p = Record(i);
+      CTroopPositionPacket p = Record(i);
       bytes.assign(reinterpret_cast<unsigned char*>(&p), reinterpret_cast<unsigned char*>(&p) + sizeof(p));
     }
     stream.insert(stream.end(), bytes.begin(), bytes.end());
