@@ -196,7 +196,7 @@ void SmartNetManager::BreakPeer(NetPeer& peer, const char* why) {
 }
 
 void SmartNetManager::FlushPeerQueues() {
-  m_readsThisFrame = 0;
+  BeginReads();
   ExpireHandshakes();
   ReleaseHeldUpdates();
   m_wouldBlock = 0;
@@ -208,7 +208,7 @@ void SmartNetManager::FlushPeerQueues() {
 }
 
 int SmartNetManager::FlushOutgoing() {
-  m_readsThisFrame = 0;
+  BeginReads();
   if (m_mode != MODE_CLIENT) return 0;
   while (SimpleNetPacket* p = m_clientToServer.Pop()) {
     if (m_settings.debug > 0 && m_stats.IsOn()) CountPacket(p, true);

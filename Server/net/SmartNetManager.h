@@ -33,8 +33,10 @@ class SmartNetManager {
   static constexpr int RESULT_NO_PEER = -2;
   static constexpr int RESULT_WOULD_BLOCK = -3;
   static constexpr int RECEIVE_BUFFER = 100000;
-  // Socket reads per frame, over all peers.
+  // Socket reads per frame, over all peers; a frame is the time between two calls of
+  // FlushPeerQueues, FlushOutgoing or ReceiveToQueue, READ_WINDOW_MS at most.
   static constexpr int READS_PER_FRAME = 64;
+  static constexpr uint32_t READ_WINDOW_MS = 50;
   static constexpr uint32_t HANDSHAKE_MS = 2000;
   static constexpr uint32_t START_REQUEST_MS = 1000;
   // Queued bytes to one peer that are written at once rather than at the end of the frame.
@@ -122,6 +124,8 @@ class SmartNetManager {
 
  private:
   uint32_t Now() const { return m_clock(); }
+  // A new frame's allowance of socket reads.
+  void BeginReads();
   void AppendPeer(int32_t id, const plat::NetAddress* address);
   // Marks the peer broken and drops its connection (its record stays for FindBrokenPeer).
   void BreakPeer(NetPeer& peer, const char* why);
@@ -168,6 +172,7 @@ class SmartNetManager {
   GNetSocket m_socket;
   std::vector<std::unique_ptr<NetPeer>> m_peers;
   int m_readsThisFrame = 0;
+  uint32_t m_readsStart = 0;
   // Queued packets are handed out from the peers in turn; the peer to look at first.
   std::size_t m_nextQueued = 0;
 };

@@ -106,7 +106,7 @@ int SmartNetManager::ConnectToHost(const char* host, uint16_t port, int32_t& pee
   SendHandshake(index, CMD_CONNECT);
   const uint32_t deadline = Now() + HANDSHAKE_MS;
   while (static_cast<int32_t>(Now() - deadline) < 0) {
-    m_readsThisFrame = 0;
+    BeginReads();
     FlushPeer(index);
     if (!Poll()) plat::SleepMs(1);
     if (server->state == PEER_BROKEN) break;

@@ -7,9 +7,16 @@
 #include "core/Hooks.h"
 #include "core/Log.h"
 
+void SmartNetManager::BeginReads() {
+  m_readsThisFrame = 0;
+  m_readsStart = Now();
+}
+
 NetPeer* SmartNetManager::Poll() {
   if (m_mode != MODE_HOST && m_mode != MODE_CLIENT) return nullptr;
   if (!m_peers.empty() && m_peers[0]->state == PEER_BROKEN) return nullptr;
+  // Callers that run no frame (a lobby dialog) get a new allowance after a while.
+  if (Now() - m_readsStart >= READ_WINDOW_MS) BeginReads();
   if (m_readsThisFrame >= READS_PER_FRAME) return nullptr;
   ++m_readsThisFrame;
   unsigned char* const data = m_receiveBuffer.data();
@@ -128,7 +135,7 @@ SimpleNetPacket* SmartNetManager::ReceiveCommand(int32_t& senderId) {
 
 int SmartNetManager::ReceiveToQueue() {
   if (m_mode != MODE_CLIENT) return 0;
-  m_readsThisFrame = 0;
+  BeginReads();
   int total = 0;
   SimpleNetPacket* packet = nullptr;
   for (int n; (n = Receive(packet, nullptr, true)) > 0;) {

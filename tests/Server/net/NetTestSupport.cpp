@@ -50,6 +50,8 @@ RawPeer::RawPeer(uint16_t port) {
   plat::NetAddress host;
   plat::ParseDottedAddress("127.0.0.1", port, host);
   if (!plat::ConnectSocket(m_socket, host, 2000)) Close();
+  // Each write goes out at once, as a test means it.
+  plat::SetSocketNoDelay(m_socket);
 }
 
 RawPeer::~RawPeer() { Close(); }

@@ -309,6 +309,28 @@ TEST_F(NetHost, APeerWhoseHeldQueueOverflowsIsDropped) {
   EXPECT_TRUE(peer->SeesClose(20000));
 }
 
+TEST_F(NetHost, ReadsPerFrameAreCappedAndRenewedWithoutFrames) {
+  auto peer = Join(1);
+  int reads = 0;
+  // Reads of single records, each waited for: the cap ends them within one frame.
+  for (int i = 0; i < SmartNetManager::READS_PER_FRAME + 2; ++i) {
+    ASSERT_TRUE(peer->Send(BytesOf(Command(CNT_CMD_MOVETO, i))));
+    if (WaitUntil([&] { return host->Poll() != nullptr; }, 200)) ++reads;
+  }
+  EXPECT_LE(reads, SmartNetManager::READS_PER_FRAME);
+  // A lobby that runs no frame gets new reads once the window has passed.
+  EXPECT_EQ(host->Poll(), nullptr);
+  clock.now += SmartNetManager::READ_WINDOW_MS;
+  int received = 0;
+  SimpleNetPacket* p = nullptr;
+  int32_t sender = -1;
+  while (host->Receive(p, &sender, true) > 0) {
+    ++received;
+    VOK_FREE(p);
+  }
+  EXPECT_EQ(received, SmartNetManager::READS_PER_FRAME + 2);
+}
+
 TEST_F(NetHost, PeerIdsAreNeverReused) {
   auto first = Join(1);
   EXPECT_TRUE(host->RemovePeerById(1, true));
