@@ -10,6 +10,11 @@ constexpr int kDatagramRoom = 1000;
 // Beacons read per update: a flood of datagrams does not hold the frame.
 constexpr int kDatagramsPerUpdate = 256;
 constexpr int kPlayerKey = 21;
+
+// At most the field's length of the text; the rest of the field stays zero.
+void CopyField(char (&field)[100], const char* text) {
+  std::memcpy(field, text, strnlen(text, sizeof(field)));
+}
 }  // namespace
 
 GLanBeacon::GLanBeacon(const NetSettings& settings, std::unique_ptr<IMasterReporter> reporter)
@@ -69,8 +74,8 @@ uint32_t GLanBeacon::SendBeacon() {
     return 0;
   }
   LanBeaconDatagram beacon;
-  std::strncpy(beacon.banner, GetNetBanner(m_settings.checkVersion), sizeof(beacon.banner));
-  std::strncpy(beacon.serverName, m_serverName.c_str(), sizeof(beacon.serverName));
+  CopyField(beacon.banner, GetNetBanner(m_settings.checkVersion));
+  CopyField(beacon.serverName, m_serverName.c_str());
   beacon.playerLimit = m_playerLimit;
   beacon.players = static_cast<int32_t>(m_players.size());
   const int n = plat::SendDatagram(m_socket, &beacon, sizeof(beacon), to);
