@@ -1,13 +1,16 @@
-// A host and a client in two processes over loopback.
+// A host and a client over loopback: in two processes, and in one with the client's
+// handshake on a thread of its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "NetTestSupport.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Hooks.h"
 #include "platform/clock/Clock.h"
+#include "support/EngineTest.h"
 
 using namespace net_tests;
 
@@ -104,6 +107,44 @@ TEST(TwoProcesses, AClientWithoutAHostGivesUpWithinTheBound) {
   EXPECT_LT(plat::MillisecondClock() - start, 4000u);
   EXPECT_EQ(client.GetPeerCount(), 0);
   EXPECT_EQ(client.Connect("", port, id), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientSide, TheHostsQuitNoticeArrivesAndItsCloseMarksTheServerBroken) {
+  testing_support::LogCapture log;
+  SmartNetManager host(LoopbackSettings());
+  ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
+  SmartNetManager client(LoopbackSettings());
+  ASSERT_TRUE(client.Start(SmartNetManager::MODE_CLIENT));
+  const uint16_t port = host.GetLocalPort();
+  int32_t clientId = -1;
+  // The client's handshake waits for the answer; the host answers from this thread.
+  std::thread joiner([&] { client.Connect("127.0.0.1", port, clientId); });
+  int32_t id = -1;
+  WaitUntil([&] {
+    int32_t out = -1;
+    id = host.Connect(nullptr, 0, out);
+    return id >= 0;
+  });
+  joiner.join();
+  ASSERT_EQ(id, 1);
+  ASSERT_EQ(clientId, 1);
+
+  host.Disconnect();
+  bool quit = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    client.ReceiveToQueue();
+    for (SimpleNetPacket* p; (p = client.ServerToClient().Pop());) {
+      quit = quit || p->Command == SRV_CMD_QUITGAME;
+      VOK_FREE(p);
+    }
+    return quit && client.FindBrokenPeer() == 0;
+  }));
+  EXPECT_TRUE(log.Contains("Peer 1 is dropped: it closed the connection"));
+  EXPECT_EQ(client.Poll(), nullptr);
 }
 
 }  // namespace
