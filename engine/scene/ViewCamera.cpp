@@ -19,3 +19,16 @@ CMatrix ViewCamera::ViewMatrix() const {
   view.LookAt(eye, eye + forward, up);
   return view;
 }
+
+CMatrix ViewCamera::Projection(float aspect, float zNear, float zFar) const {
+  CMatrix m;
+  const float yScale = 1.0f / std::tan(fovY * 0.5f);
+  const float depth = zFar / (zFar - zNear);
+  m.m[0] = yScale / aspect;
+  m.m[5] = yScale;
+  m.m[10] = depth;
+  m.m[11] = 1.0f;
+  m.m[14] = -zNear * depth;
+  m.m[15] = 0.0f;
+  return m;
+}

@@ -17,4 +17,7 @@ struct ViewCamera : LevelCamera {
   // The view matrix: a world point times it gives the camera-space point (x right, y up, z
   // along the view).
   CMatrix ViewMatrix() const;
+  // The perspective projection of fovY (left-handed, depth 0 at zNear to 1 at zFar); aspect
+  // is the viewport's width over its height.
+  CMatrix Projection(float aspect, float zNear, float zFar) const;
 };

@@ -81,6 +81,12 @@ TEST_F(WorldTest, SampleLevelLoadsEveryStepWithItsTimeAndPublishesTheLevel) {
   EXPECT_EQ(world.GetSceneGraph().GetLevelSize(), 4);
   EXPECT_EQ(GetSceneContext(), &world);
   EXPECT_GE(world.GetMinimapTexture(), 0);
+  // The village, its trees and stones stand in the grid; the houses have collision meshes.
+  EXPECT_GT(world.GetSceneGraph().GetNodeCount(), 50);
+  for (Object* child = world.GetSceneGraph().Root().m_firstChild; child; child = child->m_next) {
+    EXPECT_TRUE(world.GetSceneGraph().IsPlaced(static_cast<Node*>(child))) << child->m_name.c_str();
+  }
+  EXPECT_EQ(world.CollisionMeshCount(), 6u);
   world.Unload();
   EXPECT_EQ(GetSceneContext(), nullptr);
   EXPECT_EQ(world.GetMinimapTexture(), rend::INVALID_HANDLE);
@@ -120,8 +126,28 @@ TEST_F(WorldTest, MissingOrBrokenWorldFileIsLoggedAndTheLoadGoesOn) {
     EXPECT_TRUE(log.Contains(c.line)) << c.name;
     EXPECT_TRUE(StepLogged(log, "World")) << c.name;
     EXPECT_EQ(world.GetSceneGraph().GetNodeCount(), 0) << c.name;
+    EXPECT_EQ(world.CollisionMeshCount(), 0u) << c.name << ": no static models, no collision";
     world.Unload();
   }
+}
+
+TEST_F(WorldTest, WorldFileEntriesThatAreNotNodesAreLeftOut) {
+  WriteFile(m_app.Root() + "/data/maps/greenvale/world.xml",
+            "<World name=\"w\" class=\"Node\">"
+            "<Node name=\"stone\" class=\"NodeStaticModel\" org=\"400 400 0\" id=\"Rock\" />"
+            "<Node name=\"intruder\" class=\"vokLevel\" />"
+            "<Node name=\"group\" class=\"Node\"><Node name=\"deep\" class=\"vokLevel\" /></Node>"
+            "</World>");
+  g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
+  World world(m_app.GetRenderer());
+  LogCapture log;
+  ViewCamera camera;
+  ASSERT_EQ(world.Load(CStr(kLevel), camera, true), 1);
+  EXPECT_EQ(TopLevelNames(world), (std::vector<std::string>{"stone", "group"}));
+  EXPECT_TRUE(log.Contains("LoadWorld: intruder is not a scene node and is left out"));
+  world.Update();
+  world.BuildCollision();
+  world.Unload();
 }
 
 TEST_F(WorldTest, SavedWorldLoadsBackToTheSameTopLevelNodes) {
