@@ -1,7 +1,6 @@
 #include "viskor/LevelView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "core/Console.h"
@@ -10,6 +9,7 @@
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "engine/scene/World.h"
+#include "engine/scene/vokLevel.h"
 
 namespace {
 
@@ -56,8 +56,10 @@ void LevelView::ApplyCamera() {
   m_renderer->MatSet(m_camera.ViewMatrix());
 }
 
+// The frame starts in the level's fog colour, where nothing of the world is drawn.
 void LevelView::Render() {
   if (!m_renderer || !m_world->IsLoaded()) return;
+  m_renderer->ClearViewport(rend::CLEAR_TARGET, m_world->GetLevel()->m_fogColor);
   ApplyCamera();
   m_world->Render();
 }

@@ -50,6 +50,11 @@ bool LoadServerList(const CStr& file, bool quiet) {
   return application && application->LoadServers(file.c_str(), quiet);
 }
 
+rend::ColorValue ColorOf(uint32_t argb) {
+  const auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; };
+  return rend::ColorValue{channel(16), channel(8), channel(0), channel(24)};
+}
+
 const std::vector<CStr>& LevelMusic(const vokLevel& level, int32_t kind) {
   switch (kind) {
     case MUSIC_AMBIENT:
@@ -215,12 +220,26 @@ void World::UpdateVisibility(bool rebuild) {
 // The terrain pass is connected here.
 void World::DrawTerrain(bool, bool) {}
 
+// The level's sun in light slot 0 and its model ambient, for the nodes drawn lit.
+void World::SetUpSunLight() {
+  IRenderer* renderer = GetRenderer();
+  rend::LightSource sun;
+  sun.type = rend::LIGHT_DIRECTIONAL;
+  sun.diffuse = ColorOf(m_levelObject->m_modelDiffuse);
+  sun.direction = (CVector() - GetSunPosition(0.0f)).normalized();
+  renderer->LightSet(0, sun);
+  renderer->LightEnable(0, 1);
+  renderer->SetAmbient(m_levelObject->m_modelAmbient, false);
+}
+
 void World::Render() {
-  if (!m_loaded) return;
+  if (!m_loaded || !GetRenderer()) return;
   UpdateVisibility(true);
+  SetUpSunLight();
   DrawTerrain(false, false);
   m_scene.RenderPass(0);
   m_scene.RenderPass(1);
+  GetRenderer()->LightEnable(0, 0);
 }
 
 bool World::LoadWorld(const CStr& path) {

@@ -109,6 +109,7 @@ class World : public Landscape, public SceneContext {
   void LoadMusic();
   void ReleaseMusic();
   void ReleaseMinimap();
+  void SetUpSunLight();
   // Loading screen and its text key, unless quiet.
   void ShowProgress(bool quiet, int32_t percent, const char* key) const;
 

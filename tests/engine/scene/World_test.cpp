@@ -19,6 +19,7 @@
 #include "engine/scene/SceneClasses.h"
 #include "support/AppHarness.h"
 #include "support/EngineTest.h"
+#include "support/ReferenceImage.h"
 
 namespace {
 
@@ -185,6 +186,28 @@ TEST_F(WorldTest, SavedWorldLoadsBackToTheSameTopLevelNodes) {
   for (Object* child = world.GetSceneGraph().Root().m_firstChild; child; child = child->m_next) {
     EXPECT_TRUE(world.GetSceneGraph().IsPlaced(static_cast<Node*>(child))) << child->m_name.c_str();
   }
+  world.Unload();
+}
+
+// The village from the level's camera, drawn by the world's own passes (the terrain pass
+// draws nothing yet): the props stand at the ground's height in the sky colour's clear.
+TEST_F(WorldTest, SampleLevelDrawsItsVillageFromTheLevelCamera) {
+  World world(m_app.GetRenderer());
+  ViewCamera camera;
+  ASSERT_EQ(world.Load(CStr(kLevel), camera, true), 1);
+  world.Update();
+  IRenderer& renderer = *m_app.GetRenderer();
+  const testing_support::TestImage image = m_app.DrawScene(
+      [&] {
+        renderer.MatSetProj(camera.Projection(320.0f / 240.0f, 5.0f, 4000.0f));
+        renderer.MatSet(camera.ViewMatrix());
+        renderer.SetZbState(rend::ZB_ON, false);
+        world.Render();
+      },
+      0xFF8AB4D8u);
+  NodeStaticModel model;
+  EXPECT_GT(world.GetSceneGraph().GetVisibleCount(SceneGraph::LayerOf(model)), 10);
+  reference_images::ExpectMatchesReference(image, "engine/scene/greenvale_village", 12, {}, 320);
   world.Unload();
 }
 
