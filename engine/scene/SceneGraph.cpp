@@ -78,7 +78,10 @@ SceneGraph::SceneGraph()
   m_root.UpdateTransform(false, true);
 }
 
-SceneGraph::~SceneGraph() { Clear(); }
+SceneGraph::~SceneGraph() {
+  Clear();
+  ReleaseShadowTexture();
+}
 
 void SceneGraph::SetLevelSize(int32_t cells) {
   const int32_t clamped = std::clamp(cells, 1, GRID_SIZE);
@@ -164,6 +167,7 @@ bool SceneGraph::IsPlaced(const Node* node) const {
 }
 
 void SceneGraph::Clear() {
+  std::fill(std::begin(m_visibleCounts), std::end(m_visibleCounts), 0);
   for (Object* child = m_root.m_firstChild; child; child = child->m_next) Remove(static_cast<Node*>(child));
   m_expiryList.clear();
   while (Object* child = m_root.m_firstChild) {
@@ -200,6 +204,7 @@ void SceneGraph::EraseFromAncestorLayers(Node* node) {
 }
 
 void SceneGraph::RemoveNode(Node* node) {
+  ForgetVisible(node);
   EraseSubtreeFromExpiryList(node);
   EraseFromAncestorLayers(node);
   if (EntryOf(node)) Remove(node);
@@ -215,7 +220,10 @@ void SceneGraph::RemoveTogether(const std::vector<Node*>& nodes, const ExpiredNo
       tops.push_back(node);
     }
   }
-  for (Node* node : tops) remover(node);
+  for (Node* node : tops) {
+    ForgetVisible(node);
+    remover(node);
+  }
 }
 
 void SceneGraph::DeleteExpiryNodes() {

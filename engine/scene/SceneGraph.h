@@ -110,7 +110,10 @@ class SceneGraph {
   static constexpr float MIN_SCREEN_RADIUS = 5.0f;
 
   // The camera the ring table and the sound distances are measured from (its MatGetOrgInv).
-  void SetRenderer(IRenderer* renderer) { m_renderer = renderer; }
+  // Also makes the square texture of the ground shadows (lgtShadowTexSz on a side, clamped).
+  void SetRenderer(IRenderer* renderer);
+  // -1 while there is no renderer.
+  int32_t GetShadowTexture() const { return m_shadowTexture; }
   // The terrain whose heights bound the cells vertically; without one the ground is flat at 0.
   void SetLandscape(const Landscape* landscape) { m_landscape = landscape; }
   // The on-screen radius of a sphere; by default the application's projection.
@@ -184,6 +187,9 @@ class SceneGraph {
   void ClassifyCellRect(Frustum* frustum, const float box[6], uint8_t bit);
   void MarkCellRect(const float box[6], uint8_t orBits, uint8_t andBits);
   void RenderClass(int32_t layer);
+  // The node and its subtree leave this frame's visible lists: they are about to be deleted.
+  void ForgetVisible(Node* node);
+  void ReleaseShadowTexture();
 
   std::vector<Node*> m_visible;
   int32_t m_visibleCounts[LAYER_COUNT] = {};
@@ -193,6 +199,7 @@ class SceneGraph {
   std::vector<int8_t> m_ringRows;
   RingCursor m_cursor;
   IRenderer* m_renderer = nullptr;
+  int32_t m_shadowTexture = -1;
   const Landscape* m_landscape = nullptr;
   ScreenRadius m_screenRadius;
 };

@@ -40,6 +40,8 @@ constexpr int32_t ITEM_PROP_TRANS = 2;
 constexpr float EXPIRY_FADE_MS = 1500.0f;
 constexpr float SMALL_SCREEN_RADIUS = 20.0f;
 constexpr float NEAR_FADE_UNITS = 64.0f;
+// D3D texture-address mode "clamp".
+constexpr unsigned CLAMP_ADDRESS = 3;
 // The camera cell is held this far around the level so that its ring arithmetic stays in range.
 constexpr float CAMERA_CELL_LIMIT = 100000.0f;
 
@@ -83,6 +85,35 @@ int32_t SceneGraph::RingLimit() {
   const float divider = g_Kernel->GetEngineCfg().m_lsViewDistanceDivider.GetFloat();
   const float rings = std::clamp(8.0f * divider + 5.0f, 0.0f, 100.0f);
   return std::clamp(static_cast<int32_t>(rings), MIN_RINGS, MAX_RINGS);
+}
+
+void SceneGraph::SetRenderer(IRenderer* renderer) {
+  if (renderer == m_renderer) return;
+  ReleaseShadowTexture();
+  m_renderer = renderer;
+  if (!m_renderer) return;
+  const int32_t side = g_Kernel->GetEngineCfg().m_lgtShadowTexSz.GetInt();
+  m_shadowTexture = m_renderer->AddDynamicTexture(side, side, 0);
+  if (m_shadowTexture < 0) return;
+  m_renderer->SetTextureParameter(m_shadowTexture, rend::TP_ADDRESS_U, CLAMP_ADDRESS);
+  m_renderer->SetTextureParameter(m_shadowTexture, rend::TP_ADDRESS_V, CLAMP_ADDRESS);
+}
+
+void SceneGraph::ReleaseShadowTexture() {
+  if (m_renderer && m_shadowTexture >= 0) m_renderer->ReleaseTexture(m_shadowTexture);
+  m_shadowTexture = -1;
+}
+
+void SceneGraph::ForgetVisible(Node* node) {
+  const auto forget = [this](Node* gone) {
+    const int32_t layer = LayerOf(*gone);
+    if (layer < 0) return;
+    Node** list = &m_visible[static_cast<size_t>(layer) * VISIBLE_LIST_SIZE];
+    int32_t& count = m_visibleCounts[layer];
+    count = static_cast<int32_t>(std::remove(list, list + count, gone) - list);
+  };
+  forget(node);
+  WalkBelow(node, forget);
 }
 
 float SceneGraph::ScreenRadiusOf(const CVector& centre, float radius) const {

@@ -402,6 +402,35 @@ TEST_F(SceneVisibilityTest, PassesDrawTheirClassesInOrderEachInOneBatch) {
   EXPECT_TRUE(Server(SERVER_STATIC_MODELS).m_renders.empty());
 }
 
+// A listed node that expires, or the scene cleared, before the pass draws: nothing freed is
+// drawn.
+TEST_F(SceneVisibilityTest, NodesRemovedAfterCollectionAreNotDrawn) {
+  LookFrom(CVector(100.0f, 160.0f, 100.0f), 0.0f, -0.1f);
+  int32_t alpha = 0;
+  NodeStaticModel* gone = Place<NodeStaticModel>(CVector(500.0f, 160.0f, 0.0f), 10.0f);
+  NodeStaticModel* stays = Place<NodeStaticModel>(CVector(700.0f, 160.0f, 0.0f), 10.0f);
+  gone->SetProperty(NODE_PROP_ITEM, &alpha);
+  stays->SetProperty(NODE_PROP_ITEM, &alpha);
+  Collect();
+  ASSERT_EQ(Listed(*stays).size(), 2u);
+  gone->m_expiry = 50;
+  m_grid.AddToExpiryList(gone);
+  SetTime(100);
+  m_grid.Update();
+  EXPECT_EQ(Listed(*stays), std::vector<Node*>{stays});
+  m_grid.Clear();
+  const NodeStaticModel sample;
+  EXPECT_TRUE(Listed(sample).empty());
+  m_grid.RenderPass(0);
+  EXPECT_TRUE(Server(SERVER_STATIC_MODELS).m_renders.empty());
+}
+
+TEST_F(SceneVisibilityTest, GridMakesAClampedShadowTextureOnItsRenderer) {
+  EXPECT_GE(m_grid.GetShadowTexture(), 0);
+  SceneGraph bare;
+  EXPECT_EQ(bare.GetShadowTexture(), -1);
+}
+
 // ---- Fade ----
 
 struct FadeCase {
