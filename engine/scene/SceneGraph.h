@@ -140,7 +140,8 @@ class SceneGraph {
   void RenderPass(int32_t pass);
   // The node's opacity 0 ... 1 from its expiry, its size on screen and the camera's nearness.
   float GetFade(const Node* node) const;
-  // Lists the node when it passes the tests; false when it is not listed.
+  // Lists the node when it passes the tests (from the camera as the collection took it);
+  // false when it is not listed.
   bool TryAddVisible(Node* node, Frustum* frustum, int32_t frame);
   // The node and, when it is listed or always drawn (client property 8), its subtree.
   int32_t AddVisibleTree(Node* node, Frustum* frustum, int32_t frame);
@@ -199,6 +200,8 @@ class SceneGraph {
   std::vector<int8_t> m_ringRows;
   RingCursor m_cursor;
   IRenderer* m_renderer = nullptr;
+  // The camera position, taken once per collection.
+  CVector m_collectionEye;
   int32_t m_shadowTexture = -1;
   const Landscape* m_landscape = nullptr;
   ScreenRadius m_screenRadius;

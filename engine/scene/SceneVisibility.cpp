@@ -251,6 +251,7 @@ void SceneGraph::CollectVisible(bool rebuild, Frustum* frustum) {
   }
   std::fill(std::begin(m_visibleCounts), std::end(m_visibleCounts), 0);
   ++s_collection;
+  m_collectionEye = CameraPosition();
   const int32_t frame = FrameCounter();
   ResetRingCursor();
   int32_t x = 0;
@@ -268,6 +269,7 @@ void SceneGraph::CollectVisible(bool rebuild, Frustum* frustum) {
 int32_t SceneGraph::AddVisibleTree(Node* node, Frustum* frustum, int32_t frame) {
   const int32_t always = node->m_client[CLIENT_ALWAYS_DRAWN];
   if (!TryAddVisible(node, frustum, frame) && always == 0) return 1;
+  if (!node->m_firstChild) return 1;
   WalkBelow(node, [&](Node* child) { TryAddVisible(child, frustum, frame); });
   return 1;
 }
@@ -275,7 +277,7 @@ int32_t SceneGraph::AddVisibleTree(Node* node, Frustum* frustum, int32_t frame) 
 bool SceneGraph::TryAddVisible(Node* node, Frustum* frustum, int32_t frame) {
   const int32_t layer = LayerOf(*node);
   if (layer < 0 || m_visibleCounts[layer] >= VISIBLE_LIST_LIMIT) return false;
-  const CVector camera = CameraPosition();
+  const CVector& camera = m_collectionEye;
   if (node->GetClass() == NodeSoundSource::GetClassRecord()) {
     // Sound sources are heard, not seen: no frustum test and no duplicate check.
     const Node* parent = node->ParentNode();
