@@ -12,6 +12,7 @@
 #include "SceneTestSupport.h"
 #include "core/EngineCfg.h"
 #include "engine/scene/Frustum.h"
+#include "engine/scene/Landscape.h"
 #include "engine/scene/GridSceneContext.h"
 #include "engine/scene/NodeLines.h"
 #include "engine/scene/NodePointLightSource.h"
@@ -224,6 +225,25 @@ TEST_F(SceneVisibilityTest, FlaggedCellsAreThoseTheFrustumDoesNotReject) {
     EXPECT_LT(flagged, kLevelSize * kLevelSize);
     EXPECT_EQ(m_frustum.GetActiveMask(), -1) << "the plane mask is restored";
   }
+}
+
+// A terrain whose cell bounds are not built yet answers an inverted height range: the grid
+// takes it as flat ground instead of a box that no frustum sees.
+TEST_F(SceneVisibilityTest, TerrainWithoutCellBoundsCountsAsFlatGround) {
+  LookFrom(CVector(1280.0f, 1280.0f, 300.0f), 0.0f, -0.3f);
+  const auto flags = [this] {
+    m_grid.CollectVisible(true, &m_frustum);
+    m_grid.MarkVisibleCells(&m_frustum, SceneGraph::VIEW_BIT_NORMAL);
+    std::vector<uint8_t> bits;
+    for (int32_t i = 0; i < kLevelSize * kLevelSize; ++i) bits.push_back(m_grid.GetViewBits(i % kLevelSize, i / kLevelSize));
+    return bits;
+  };
+  const std::vector<uint8_t> flat = flags();
+  Landscape unbuilt;
+  m_grid.SetLandscape(&unbuilt);
+  EXPECT_EQ(flags(), flat);
+  m_grid.SetLandscape(nullptr);
+  EXPECT_NE(std::count(flat.begin(), flat.end(), SceneGraph::VIEW_BIT_NORMAL), 0);
 }
 
 // ---- Collection ----
