@@ -168,6 +168,8 @@ class Node : public Object {
   int32_t m_client[NODE_PROP_CLIENT_COUNT] = {0, -1, NODE_NO_OWNER, -1, 0, 0, 0, 0, 0};
   // The scene grid's record of this node; the grid owns it.
   void* m_sceneEntry = nullptr;
+  // The scene grid's visible-list collection that last listed this node.
+  uint32_t m_listedCollection = 0;
   int32_t m_classFlags = 0;
 
  protected:

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Timer.h"
 #include "core/rtClass.h"
+#include "engine/scene/NodeWalk.h"
 
 struct SceneCell {
   std::array<std::vector<Node*>, SceneGraph::LAYER_COUNT> layers;
@@ -47,21 +48,6 @@ int32_t CellOfCoordinate(float value, int32_t levelSize) {
   return std::clamp(cell, 0, levelSize - 1);
 }
 
-// Visits every node below the top in depth order, the top excluded.
-template <class Visit>
-void WalkBelow(Node* top, Visit visit) {
-  std::vector<Node*> stack{top};
-  while (!stack.empty()) {
-    Node* node = stack.back();
-    stack.pop_back();
-    for (Object* child = node->m_firstChild; child; child = child->m_next) {
-      Node* childNode = static_cast<Node*>(child);
-      visit(childNode);
-      if (childNode->m_firstChild) stack.push_back(childNode);
-    }
-  }
-}
-
 bool HasAncestorAmong(const Node* node, const std::set<const Node*>& nodes) {
   for (const Node* parent = node->ParentNode(); parent; parent = parent->ParentNode()) {
     if (nodes.count(parent)) return true;
@@ -82,12 +68,20 @@ int32_t SceneGraph::LayerOf(const Node& node) {
   return index >= 0 && index < LAYER_COUNT ? index : -1;
 }
 
-SceneGraph::SceneGraph() : m_cells(CELL_COUNT) {
+SceneGraph::SceneGraph()
+    : m_cells(CELL_COUNT),
+      m_visible(static_cast<size_t>(LAYER_COUNT) * VISIBLE_LIST_SIZE),
+      m_viewBits(VIEW_BITS_SIDE * VIEW_BITS_SIDE),
+      m_ringColumns(RING_TABLE_SIZE, -1),
+      m_ringRows(RING_TABLE_SIZE, 0) {
   m_root.m_sceneRoot = 1;
   m_root.UpdateTransform(false, true);
 }
 
-SceneGraph::~SceneGraph() { Clear(); }
+SceneGraph::~SceneGraph() {
+  Clear();
+  ReleaseShadowTexture();
+}
 
 void SceneGraph::SetLevelSize(int32_t cells) {
   const int32_t clamped = std::clamp(cells, 1, GRID_SIZE);
@@ -173,6 +167,7 @@ bool SceneGraph::IsPlaced(const Node* node) const {
 }
 
 void SceneGraph::Clear() {
+  std::fill(std::begin(m_visibleCounts), std::end(m_visibleCounts), 0);
   for (Object* child = m_root.m_firstChild; child; child = child->m_next) Remove(static_cast<Node*>(child));
   m_expiryList.clear();
   while (Object* child = m_root.m_firstChild) {
@@ -209,6 +204,7 @@ void SceneGraph::EraseFromAncestorLayers(Node* node) {
 }
 
 void SceneGraph::RemoveNode(Node* node) {
+  ForgetVisible(node);
   EraseSubtreeFromExpiryList(node);
   EraseFromAncestorLayers(node);
   if (EntryOf(node)) Remove(node);
@@ -224,7 +220,10 @@ void SceneGraph::RemoveTogether(const std::vector<Node*>& nodes, const ExpiredNo
       tops.push_back(node);
     }
   }
-  for (Node* node : tops) remover(node);
+  for (Node* node : tops) {
+    ForgetVisible(node);
+    remover(node);
+  }
 }
 
 void SceneGraph::DeleteExpiryNodes() {

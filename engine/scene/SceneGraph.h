@@ -16,6 +16,9 @@
 
 #include "engine/scene/Node.h"
 
+class Frustum;
+class IRenderer;
+class Landscape;
 struct SceneCell;
 struct SceneEntry;
 
@@ -88,6 +91,67 @@ class SceneGraph {
   const std::vector<Node*>& UpdateList() const { return m_updateList; }
   const std::list<Node*>& ExpiryList() const { return m_expiryList; }
 
+  // ---- Visibility (SceneVisibility.cpp) ----
+  // Once per frame the cells the view frustum sees get a view bit, the flagged cells are
+  // walked ring by ring from the camera outward, and the nodes that pass a sphere and size
+  // test are collected into one visible list per class, drawn pass by pass.
+  static constexpr int32_t VISIBLE_LIST_SIZE = 1000;
+  // At most this many nodes of one class are listed in a frame.
+  static constexpr int32_t VISIBLE_LIST_LIMIT = 999;
+  static constexpr uint8_t VIEW_BIT_NORMAL = 1;
+  static constexpr uint8_t VIEW_BIT_REFLECTION = 2;
+  static constexpr int32_t VIEW_BITS_SIDE = 256;
+  // Ring r of the ring table starts at entry 6 r^2 + 2 r and has room for 12 r + 8 cells.
+  static constexpr int32_t RING_TABLE_SIZE = 240000;
+  static constexpr int32_t RING_TABLE_RINGS = 199;
+  static constexpr int32_t RingBase(int32_t ring) { return 6 * ring * ring + 2 * ring; }
+  static constexpr int32_t RingRoom(int32_t ring) { return 12 * ring + 8; }
+  // The radius below which a node counts as too small on screen to draw.
+  static constexpr float MIN_SCREEN_RADIUS = 5.0f;
+
+  // The camera the ring table and the sound distances are measured from (its MatGetOrgInv).
+  // Also makes the square texture of the ground shadows (lgtShadowTexSz on a side, clamped).
+  void SetRenderer(IRenderer* renderer);
+  // -1 while there is no renderer.
+  int32_t GetShadowTexture() const { return m_shadowTexture; }
+  // The terrain whose heights bound the cells vertically; without one the ground is flat at 0.
+  void SetLandscape(const Landscape* landscape) { m_landscape = landscape; }
+  // The on-screen radius of a sphere; by default the application's projection.
+  using ScreenRadius = std::function<float(const CVector& centre, float radius)>;
+  void SetScreenRadius(ScreenRadius screenRadius) { m_screenRadius = std::move(screenRadius); }
+
+  // rebuild: the ring table is rebuilt around the camera and every view bit cleared; else the
+  // visible lists are filled from the cells flagged with the pass marker.
+  void CollectVisible(bool rebuild, Frustum* frustum);
+  // Sets the bit on the cells the frustum sees and clears it on the others.
+  void MarkVisibleCells(Frustum* frustum, uint8_t bit);
+  // The view bit the visible-cell walk tests.
+  void SetPassMarker(uint8_t marker) { m_passMarker = marker; }
+  uint8_t GetPassMarker() const { return m_passMarker; }
+  // Starts the visible-cell walk at the camera's ring, up to the configured view distance.
+  void ResetRingCursor();
+  // The next cell of the walk, nearest ring first; flagged when the cell has the pass
+  // marker's view bit; ring is the ring current when the call began. False when the walk is
+  // over.
+  bool NextVisibleCell(int32_t& x, int32_t& y, bool& flagged, int32_t& ring);
+  // The ring the walk stops before: 8 x lsViewDistanceDivider + 5, held to 5 ... 13.
+  static int32_t RingLimit();
+  // Draws the visible lists of the pass in its class order (passes 0, 1 and 3).
+  void RenderPass(int32_t pass);
+  // The node's opacity 0 ... 1 from its expiry, its size on screen and the camera's nearness.
+  float GetFade(const Node* node) const;
+  // Lists the node when it passes the tests (from the camera as the collection took it);
+  // false when it is not listed.
+  bool TryAddVisible(Node* node, Frustum* frustum, int32_t frame);
+  // The node and, when it is listed or always drawn (client property 8), its subtree.
+  int32_t AddVisibleTree(Node* node, Frustum* frustum, int32_t frame);
+  void BuildRingTable();
+
+  int32_t GetVisibleCount(int32_t layer) const;
+  // The visible list of the layer, GetVisibleCount entries.
+  Node* const* GetVisibleList(int32_t layer) const;
+  uint8_t GetViewBits(int32_t x, int32_t y) const;
+
  private:
   // The cell range covered by the box, clamped into the level.
   struct CellRange {
@@ -111,4 +175,34 @@ class SceneGraph {
   Node m_root;
   int32_t m_levelSize = GRID_SIZE;
   ExpiredNodeRemover m_expiredNodeRemover;
+
+  // Visibility.
+  struct RingCursor {
+    int32_t ring = 0;
+    int32_t limit = 0;
+    int32_t position = 0;
+  };
+  CVector CameraPosition() const;
+  float ScreenRadiusOf(const CVector& centre, float radius) const;
+  void BoxHeightRange(float box[6]) const;
+  void ClassifyCellRect(Frustum* frustum, const float box[6], uint8_t bit);
+  void MarkCellRect(const float box[6], uint8_t orBits, uint8_t andBits);
+  void RenderClass(int32_t layer);
+  // The node and its subtree leave this frame's visible lists: they are about to be deleted.
+  void ForgetVisible(Node* node);
+  void ReleaseShadowTexture();
+
+  std::vector<Node*> m_visible;
+  int32_t m_visibleCounts[LAYER_COUNT] = {};
+  std::vector<uint8_t> m_viewBits;
+  uint8_t m_passMarker = VIEW_BIT_NORMAL;
+  std::vector<int8_t> m_ringColumns;
+  std::vector<int8_t> m_ringRows;
+  RingCursor m_cursor;
+  IRenderer* m_renderer = nullptr;
+  // The camera position, taken once per collection.
+  CVector m_collectionEye;
+  int32_t m_shadowTexture = -1;
+  const Landscape* m_landscape = nullptr;
+  ScreenRadius m_screenRadius;
 };

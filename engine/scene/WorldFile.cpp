@@ -16,7 +16,7 @@ int ReadWorldFile(Node* root, const char* path) {
   CStr error;
   ref_ptr<XmlDocument> document = ReadXmlFile(path, &error);
   if (!document) {
-    VOK_LOG(LOG_INFO, error);
+    VOK_LOG(LOG_INFO, CStr("LoadWorld: ") + error);
     return 0;
   }
   ref_ptr<XmlNode> world = document->CreateNode(XML_NONE, nullptr);

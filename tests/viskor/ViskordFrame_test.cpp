@@ -15,6 +15,7 @@
 
 #include "support/EngineTest.h"
 #include "viskor/GameFolder.h"
+#include "viskor/KeyScript.h"
 #include "viskor/ViskordProcess.h"
 
 namespace {
@@ -23,6 +24,11 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing_support::ReadFile;
 using viskor_tests::GameFolder;
+using viskor_tests::KeyScript;
+using viskor_tests::kScanConsole;
+using viskor_tests::kScanEnter;
+using viskor_tests::kScanF12;
+using viskor_tests::kScanLeftAlt;
 using viskor_tests::ViskordProcess;
 
 constexpr const char* kStarted = "----------------------- Engine inited in: ";
@@ -31,75 +37,6 @@ constexpr const char* kFallback = "trying to fallback to previous mode";
 constexpr const char* kNoRecovery = "ERROR! vokApplication::SwitchDisplayMode() failed to recover";
 constexpr seconds kStartTimeout{90};
 constexpr seconds kRunTimeout{60};
-
-// DirectInput scan codes.
-constexpr int kScanConsole = 0x29;
-constexpr int kScanEnter = 0x1C;
-constexpr int kScanLeftShift = 0x2A;
-constexpr int kScanLeftAlt = 0x38;
-constexpr int kScanF12 = 0x58;
-
-int ScanOf(char c) {
-  static const std::string kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const int kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (int row = 0; row < 4; ++row) {
-    const std::size_t at = kRows[row].find(lower);
-    if (at != std::string::npos) return kFirst[row] + static_cast<int>(at);
-  }
-  switch (c) {
-    case ' ': return 0x39;
-    case '/': return 0x35;
-    case '.': return 0x34;
-    default: return 0;
-  }
-}
-
-// A script of timed key events (platform/input/InputScript.h). Every key stays down for a
-// while and keys follow each other slowly, as a person types.
-class KeyScript {
- public:
-  static constexpr int kDownMs = 150;
-  static constexpr int kStepMs = 300;
-
-  KeyScript& Wait(int ms) {
-    m_at += ms;
-    return *this;
-  }
-  KeyScript& Tap(int scan) {
-    Line("down", scan, 0);
-    Line("up", scan, kDownMs);
-    m_at += kStepMs;
-    return *this;
-  }
-  KeyScript& Type(const std::string& text) {
-    for (char c : text) {
-      const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
-      if (shifted) Line("down", kScanLeftShift, 0);
-      Tap(ScanOf(c));
-      if (shifted) Line("up", kScanLeftShift, -kStepMs + kDownMs + 10);
-    }
-    return Tap(kScanEnter);
-  }
-  // Holds the first key, taps into the second and keeps both down for ms.
-  KeyScript& Hold(int modifier, int scan, int ms) {
-    Line("down", modifier, 0);
-    Line("down", scan, kDownMs);
-    Line("up", scan, kDownMs + ms);
-    Line("up", modifier, 2 * kDownMs + ms);
-    m_at += 2 * kDownMs + ms + kStepMs;
-    return *this;
-  }
-  const std::string& Text() const { return m_text; }
-
- private:
-  void Line(const char* action, int scan, int offset) {
-    m_text += std::to_string(m_at + offset) + " " + action + " " + std::to_string(scan) + "\n";
-  }
-
-  int m_at = 300;
-  std::string m_text;
-};
 
 struct Tga {
   bool valid = false;

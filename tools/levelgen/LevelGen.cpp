@@ -453,8 +453,8 @@ std::string LevelFileText() {
   level += Key("ENV_SKY_SCALE_S", "4.000") + Key("ENV_SKY_SCALE_T", "4.000") + Key("ENV_SKY_SCROLL_SPEED", "0.020") +
            Key("ENV_SKY_ROTATE_SPEED", "1.000") + Key("ENV_SKY_CLOUDS_ENABLE", "1") + Key("SUN_AZIMUTH", "130.000") +
            Key("SUN_ASCENTION", "48.000") + Key("WEATHERTYPE", "none");
-  const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "90.000") +
-                             Key("B", "-40.000") + Key("G", "0.000");
+  const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "1.200") +
+                             Key("B", "-0.650") + Key("G", "0.000");
   const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "255 255 255") +
                             Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
                             Key("LS_COLOR", "120 124 130") + Key("LS_DIFFUSE", "255 250 238") +
@@ -487,6 +487,7 @@ std::vector<LevelFile> SampleLevel() {
       {folder + "backdrop.tga", Backdrop()},
       {folder + "tiles/tileinfo.xml", TileSetFile()},
       {folder + "tiles/masks.tga", MaskAtlas()},
+      {folder + "world.xml", SampleWorldFile()},
   };
   for (int land = 0; land < 3; ++land) files.push_back({folder + "tiles/" + kTileNames[land], TileTexture(land)});
   return files;

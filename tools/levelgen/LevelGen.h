@@ -21,5 +21,7 @@ inline constexpr float kWaterLevel = 24.0f;
 
 // "maps/greenvale.ssl" and the files of the folder "maps/greenvale/".
 std::vector<LevelFile> SampleLevel();
+// The level's world file: the village, its trees and stones as static-model nodes.
+std::string SampleWorldFile();
 
 }  // namespace levelgen

@@ -176,6 +176,55 @@ TEST_F(SceneGraphTest, ParentAndChildExpiringTogetherAreRemovedOnce) {
   }
 }
 
+struct KeepCase {
+  const char* name;
+  bool parentKeeps;
+  bool childKeeps;
+  bool parentFirst;
+  bool parentStays;
+  bool childStays;
+};
+
+// Parent and child expire in the same update, one of them or both keeping after expiry, in
+// either order on the list: what stays has expiry -1 and is off the list; what goes is
+// removed once (AddressSanitizer catches a node or list cell used after it was freed).
+TEST_F(SceneGraphTest, ParentAndChildExpiringTogetherWithKeepAfterExpiry) {
+  const KeepCase cases[] = {
+      {"parent keeps, parent first", true, false, true, true, false},
+      {"parent keeps, child first", true, false, false, true, false},
+      {"child keeps, parent first", false, true, true, false, false},
+      {"child keeps, child first", false, true, false, false, false},
+      {"both keep", true, true, true, true, true},
+  };
+  for (const KeepCase& c : cases) {
+    Node* parent = AddBoxNode("parent", {0, 0, 0}, {10, 10, 0});
+    Node* child = Add<Node>(parent, "child");
+    parent->m_expiry = 500;
+    child->m_expiry = 500;
+    parent->m_keepAfterExpiry = c.parentKeeps;
+    child->m_keepAfterExpiry = c.childKeeps;
+    if (!c.parentFirst) m_grid.AddToExpiryList(child);
+    m_grid.Add(parent);
+    if (c.parentFirst) m_grid.AddToExpiryList(child);
+    // Named twice: every occurrence goes with it.
+    m_grid.AddToExpiryList(child);
+    SetTime(1000);
+    m_grid.Update();
+    EXPECT_TRUE(m_grid.ExpiryList().empty()) << c.name;
+    ASSERT_EQ(m_grid.Root().m_firstChild != nullptr, c.parentStays) << c.name;
+    if (c.parentStays) {
+      EXPECT_EQ(parent->m_expiry, -1) << c.name;
+      EXPECT_TRUE(m_grid.IsPlaced(parent)) << c.name;
+      EXPECT_EQ(parent->m_firstChild != nullptr, c.childStays) << c.name;
+      if (c.childStays) {
+        EXPECT_EQ(child->m_expiry, -1) << c.name;
+      }
+    }
+    m_grid.Clear();
+    SetTime(0);
+  }
+}
+
 TEST_F(SceneGraphTest, ExpiredChildLeavesItsTopLevelNodesSubtreeLayers) {
   Node* top = AddBoxNode("top", {0, 0, 0}, {10, 10, 0});
   Node* child = Add<Node>(top, "child");

@@ -18,7 +18,7 @@ std::string ReadWhole(const std::string& path) {
 
 TEST(LevelGenTest, TheCommittedFilesAreWhatTheToolMakes) {
   const std::vector<levelgen::LevelFile> files = levelgen::SampleLevel();
-  ASSERT_EQ(files.size(), 16u);
+  ASSERT_EQ(files.size(), 17u);
   for (const levelgen::LevelFile& file : files) {
     EXPECT_TRUE(ReadWhole(std::string(VISKORD_SOURCE_DIR) + "/data/" + file.path) == file.bytes)
         << file.path << ": run make samples";

@@ -1,0 +1,23 @@
+#include "viskor/CVokaris.h"
+
+#include "viskor/LevelView.h"
+
+CVokaris::CVokaris() = default;
+
+CVokaris::~CVokaris() = default;
+
+bool CVokaris::InitMedia() {
+  const CStr level = LevelView::LevelFileFromArgs(GetArgs());
+  if (!level.empty()) m_levelView = std::make_unique<LevelView>(GetRenderer(), level);
+  return true;
+}
+
+void CVokaris::DoneMedia() { m_levelView.reset(); }
+
+void CVokaris::Render(bool) {
+  if (m_levelView) m_levelView->Render();
+}
+
+void CVokaris::FrameMove() {
+  if (m_levelView) m_levelView->FrameMove();
+}
