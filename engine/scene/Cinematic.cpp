@@ -22,6 +22,9 @@ constexpr float kPi = 3.14159265358979f;
 // Catmull-Rom needs a point before and two after the segment.
 constexpr size_t kMinCurrentPoints = 4;
 constexpr const char* kSeparators = "(), ;";
+// Numbers of a path file are held to this: far beyond any level, and the spline through such
+// points stays finite.
+constexpr float kFarthest = 1.0e6f;
 
 float Distance(const CVector& a, const CVector& b) { return (b - a).length(); }
 
@@ -178,7 +181,7 @@ CVector CCinematic::ParseVector(const char* text) {
     const size_t length = std::strcspn(at, kSeparators);
     const std::string token(at, length);
     const float value = std::strtof(token.c_str(), nullptr);
-    values[read++] = std::isfinite(value) ? value : 0.0f;
+    values[read++] = std::isfinite(value) ? std::clamp(value, -kFarthest, kFarthest) : 0.0f;
     at += length;
   }
   return CVector(values[0], values[1], values[2]);

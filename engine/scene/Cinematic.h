@@ -70,7 +70,7 @@ class CCinematic : public Object {
   // The node's world position raised to the middle height of its group box.
   static CVector AimPointOf(const Node& node);
   // Up to three numbers separated by "(", ")", ",", " " or ";"; missing numbers are 0, and so
-  // are numbers that are not finite.
+  // are numbers that are not finite; the others are held to -1e6 ... 1e6.
   static CVector ParseVector(const char* text);
 
   bool IsPlaying() const { return m_playing; }
