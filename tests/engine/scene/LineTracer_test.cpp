@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "SceneTestSupport.h"
@@ -44,9 +45,8 @@ class LineTracerTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
+    m_fogOff.emplace();
     SetSceneContext(&m_context);
-    m_savedFogOfWar = g_Kernel->GetEngineCfg().m_FogOfWar.GetInt();
-    g_Kernel->GetEngineCfg().m_FogOfWar.SetInt(0);
     m_grid.SetLevelSize(8);
     m_land.SetLevel(&m_level);
     m_land.AllocateMaps(8);
@@ -54,9 +54,9 @@ class LineTracerTest : public SceneTest {
     Server(SERVER_STATIC_MODELS).m_boxes[0] = BBox{CVector(-10, -10, 0), CVector(10, 10, 40)};
   }
   void TearDown() override {
-    g_Kernel->GetEngineCfg().m_FogOfWar.SetInt(m_savedFogOfWar);
     m_grid.Clear();
     SetSceneContext(nullptr);
+    m_fogOff.reset();
     SceneTest::TearDown();
   }
 
@@ -71,7 +71,7 @@ class LineTracerTest : public SceneTest {
   }
   static TraceClassSet Models() { return {NodeStaticModel::GetClassRecord()}; }
 
-  int32_t m_savedFogOfWar = 0;
+  std::optional<scene_tests::FogOfWarOff> m_fogOff;
   SceneGraph m_grid;
   GridSceneContext m_context{m_grid};
   vokLevel m_level;
