@@ -3,7 +3,8 @@
 // not hidden by terrain or models, a chain of six coloured flares across the screen centre,
 // a glow around it and a white flash over the screen, stronger the nearer the sun is to the
 // centre of the view. The world's frame draws the disc right after the sky (kind 1) and the
-// rest at the end of the frame (kind 14); the visibility fades in and out over 500 ms.
+// rest at the end of the frame (kind 14: flares, occlusion, glow and flash); the visibility
+// fades in and out over 500 ms.
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ class vokApplication;
 
 // Bits of the kind of a Draw call; without them the kind selects the disc (1) or the flares.
 inline constexpr int32_t FLARE_KIND_DISC = 1;
+inline constexpr int32_t FLARE_KIND_FLARES = 2;
 inline constexpr int32_t FLARE_OCCLUSION = 4;
 inline constexpr int32_t FLARE_GLOW_AND_FLASH = 8;
 
