@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <span>
 
+#include "StubTraceScene.h"
 #include "core/CMatrix.h"
 #include "engine/app/vokApplication.h"
 #include "engine/scene/FlareTextures.h"
@@ -41,18 +41,6 @@ CVector Direction(float azimuthDegrees, float elevationDegrees) {
   return CVector(std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e));
 }
 
-class LevelScene : public TraceScene {
- public:
-  LevelScene(SceneGraph& grid, Landscape& land) : m_grid(grid), m_land(land) {}
-  SceneGraph& GetSceneGraph() override { return m_grid; }
-  Landscape* GetLandscape() override { return &m_land; }
-  std::span<Node* const> GetClassNodes(int32_t) override { return {}; }
-
- private:
-  SceneGraph& m_grid;
-  Landscape& m_land;
-};
-
 TEST(LensFlareShotTest, GreenvaleSunThrowsItsFlaresAcrossTheView) {
   RegisterSceneClasses();
   AppHarnessOptions options;
@@ -71,7 +59,7 @@ TEST(LensFlareShotTest, GreenvaleSunThrowsItsFlaresAcrossTheView) {
   ASSERT_EQ(land.LoadMaps(), 1);
   SceneGraph grid;
   grid.SetLevelSize(level.m_levelSize);
-  LevelScene scene(grid, land);
+  scene_tests::StubTraceScene scene(grid, &land);
   LineTracer tracer(scene);
   LoadFlareTextures(renderer);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "StubTraceScene.h"
 #include "engine/app/Vertex2D.h"
 #include "engine/scene/FlareTextures.h"
 #include "engine/scene/GridSceneContext.h"
@@ -33,18 +34,6 @@ struct Quad {
   float CentreX() const { return (v[0].x + v[1].x + v[2].x + v[3].x) * 0.25f; }
   float CentreY() const { return (v[0].y + v[1].y + v[2].y + v[3].y) * 0.25f; }
   float HalfWidth() const { return (v[3].x - v[0].x) * 0.5f; }
-};
-
-class FlareScene : public TraceScene {
- public:
-  FlareScene(SceneGraph& grid, Landscape& land) : m_grid(grid), m_land(land) {}
-  SceneGraph& GetSceneGraph() override { return m_grid; }
-  Landscape* GetLandscape() override { return &m_land; }
-  std::span<Node* const> GetClassNodes(int32_t) override { return {}; }
-
- private:
-  SceneGraph& m_grid;
-  Landscape& m_land;
 };
 
 class LensFlareTest : public SceneTest {
@@ -105,7 +94,7 @@ class LensFlareTest : public SceneTest {
   GridSceneContext m_context{m_grid};
   vokLevel m_level;
   Landscape m_land;
-  FlareScene m_scene{m_grid, m_land};
+  scene_tests::StubTraceScene m_scene{m_grid, &m_land};
   LineTracer m_tracer{m_scene};
   LensFlare m_flare;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "StubTraceScene.h"
 #include "core/EngineCfg.h"
 #include "engine/scene/GridSceneContext.h"
 #include "engine/scene/Landscape.h"
@@ -28,18 +29,6 @@ using scene_tests::SceneTest;
 
 constexpr int32_t kPropKind = 0x1101;
 constexpr int32_t kPropModelFlags = 0x1106;
-
-class TestTraceScene : public TraceScene {
- public:
-  TestTraceScene(SceneGraph& grid, Landscape* land) : m_grid(grid), m_land(land) {}
-  SceneGraph& GetSceneGraph() override { return m_grid; }
-  Landscape* GetLandscape() override { return m_land; }
-  std::span<Node* const> GetClassNodes(int32_t classIndex) override { return m_lists[classIndex]; }
-
-  SceneGraph& m_grid;
-  Landscape* m_land;
-  std::map<int32_t, std::vector<Node*>> m_lists;
-};
 
 class LineTracerTest : public SceneTest {
  protected:
@@ -76,7 +65,7 @@ class LineTracerTest : public SceneTest {
   GridSceneContext m_context{m_grid};
   vokLevel m_level;
   Landscape m_land;
-  TestTraceScene m_scene{m_grid, &m_land};
+  scene_tests::StubTraceScene m_scene{m_grid, &m_land};
   LineTracer m_tracer{m_scene};
 };
 
