@@ -18,6 +18,9 @@ struct CollisionMesh {
   // Ray parameter of the first triangle hit in index order, -1 when none. One-sided: only
   // triangles facing the ray are hit.
   float IntersectRay(const CVector& origin, const CVector& direction) const;
+  // Each triangle in index order, 4 units above its place, in one colour: one draw call of the
+  // application's per triangle (LandscapePatches.cpp).
+  void DrawRaised(uint32_t colour) const;
   // The point in the oriented box's axes, relative to its origin.
   CVector ToBoxLocal(const CVector& point) const;
 
