@@ -287,6 +287,36 @@ TEST_F(TerrainPassTest, UntexturedTerrainDrawsTheMaskedLayersInTheGivenColour) {
   EXPECT_EQ(m_land.m_terrainTextureSize, 128);
 }
 
+TEST_F(TerrainPassTest, EntriesOutsideTheMapAreLeftOut) {
+  TextureBatch& batch = m_land.m_textureBatches[0];
+  batch.entries[0] = TerrainPass::PackEntry(8, 0, 0, 0);
+  batch.entries[1] = TerrainPass::PackEntry(2, 200, 0, 0);
+  batch.entries[2] = TerrainPass::PackEntry(7, 7, 0, 0);
+  batch.count = 3;
+  m_pass.DrawTileBatch(batch, 0xFFFFFFFFu, TerrainPass::FULL_LAYERS);
+  const std::vector<Draw> draws = Drawn();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(TileOf(draws[0], 0), std::make_pair(7, 7));
+}
+
+TEST(TerrainPassWithoutLevel, NothingIsDrawnBeforeTheMapsLoad) {
+  FakeRenderer renderer;
+  Landscape land(&renderer);
+  CellListSource source;
+  source.cells = {{0, 0}, {3, 3}};
+  TerrainPass pass(land, source);
+  renderer.ClearCalls();
+  pass.DrawTerrain(false, false);
+  pass.DrawTerrain(true, true);
+  EXPECT_EQ(renderer.Count("DrawIndexedPrimitive"), 0);
+  EXPECT_EQ(renderer.Count("LightEnable"), 4);
+  EXPECT_EQ(renderer.Calls().back().name + " " + renderer.Calls().back().args, "SetLighting 0,0");
+  // Without a renderer the pass does nothing at all.
+  Landscape bare;
+  TerrainPass idle(bare, source);
+  idle.DrawTerrain(false, true);
+}
+
 TEST(TerrainMasks, CornerMasksSelectShapeAndRotation) {
   const int expected[16][2] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {3, 3}, {1, 0}, {4, 1}, {2, 0},
                                {3, 2}, {4, 0}, {1, 2}, {2, 1}, {1, 3}, {2, 3}, {2, 2}, {0, 0}};
