@@ -64,8 +64,9 @@ void AddFace(sam::Mesh& mesh, Vec centre, Vec n, Vec u, Vec v, const Region& reg
 }
 
 // An axis-aligned box; in a skinned mesh its lower corners take the weights low, the upper
-// ones high.
-void AddBox(sam::Mesh& mesh, Vec min, Vec max, const Region& region, const Weights& low = {}, const Weights& high = {}) {
+// ones high. The face towards -y (the front) may show a region of its own.
+void AddBox(sam::Mesh& mesh, Vec min, Vec max, const Region& region, const Weights& low = {}, const Weights& high = {},
+            const Region* front = nullptr) {
   const Vec c = {(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
   const Vec h = {(max.x - min.x) / 2, (max.y - min.y) / 2, (max.z - min.z) / 2};
   const Vec x = {h.x, 0, 0};
@@ -74,7 +75,7 @@ void AddBox(sam::Mesh& mesh, Vec min, Vec max, const Region& region, const Weigh
   AddFace(mesh, Add(c, x), {1, 0, 0}, y, z, region, low, high, c.z);
   AddFace(mesh, Add(c, Scale(x, -1)), {-1, 0, 0}, z, y, region, low, high, c.z);
   AddFace(mesh, Add(c, y), {0, 1, 0}, z, x, region, low, high, c.z);
-  AddFace(mesh, Add(c, Scale(y, -1)), {0, -1, 0}, x, z, region, low, high, c.z);
+  AddFace(mesh, Add(c, Scale(y, -1)), {0, -1, 0}, x, z, front ? *front : region, low, high, c.z);
   AddFace(mesh, Add(c, z), {0, 0, 1}, x, y, region, low, high, c.z);
   AddFace(mesh, Add(c, Scale(z, -1)), {0, 0, -1}, y, x, region, low, high, c.z);
 }
@@ -128,7 +129,7 @@ sam::Mesh Rigid(const char* name) {
 std::vector<sam::Mesh> Meshes() {
   std::vector<sam::Mesh> meshes = {Body()};
   sam::Mesh head = Rigid("head");
-  AddBox(head, {-0.11f, -0.12f, 1.52f}, {0.11f, 0.11f, 1.76f}, kFace);
+  AddBox(head, {-0.11f, -0.12f, 1.52f}, {0.11f, 0.11f, 1.76f}, kSkin, {}, {}, &kFace);
   AddBox(head, {-0.13f, -0.13f, 1.7f}, {0.13f, 0.13f, 1.86f}, kSteel);
   meshes.push_back(head);
   sam::Mesh shield = Rigid("arm_l");
