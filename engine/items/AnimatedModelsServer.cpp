@@ -289,7 +289,7 @@ int AnimatedModelsServer::GetInstanceProperty(int item, int id, void* record) {
   const AnimatedModelRecord* model = RecordOf(item);
   switch (id) {
     case AMP_BOUNDING_BOX: {
-      float* box = static_cast<AnimatedBoundsRecord*>(record)->box;
+      float* box = static_cast<ModelBoxQuery*>(record)->box;
       if (!model || !box) return 1;
       const BBox& bounds = model->model->GetBounds();
       const float values[6] = {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z};

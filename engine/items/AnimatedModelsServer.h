@@ -42,7 +42,7 @@ class XmlNode;
 
 // Item properties beyond the user words; records through GetInstanceProperty.
 enum AnimatedModelProperty : int32_t {
-  AMP_BOUNDING_BOX = 0x3000,       // AnimatedBoundsRecord
+  AMP_BOUNDING_BOX = 0x3000,       // ModelBoxQuery (engine/scene/NodeRecords.h)
   AMP_ACTION_SOUND = 0x3001,       // AnimatedSoundRecord
   AMP_ACTION_LOOPED = 0x3006,      // int32_t: the action in, its looped flag out
   AMP_ACTION_LENGTH = 0x3008,      // AnimatedTimeRecord
@@ -50,11 +50,6 @@ enum AnimatedModelProperty : int32_t {
   AMP_MESH_GEOMETRY = 0x4007,      // AnimatedMeshQuery; 0x4008 gives it back
   AMP_MESH_RELEASE = 0x4008,
   AMP_SET_ACTION = 0x2200,         // ActionRecord (engine/scene/NodeRecords.h)
-};
-
-struct AnimatedBoundsRecord {
-  int32_t unused = 0;
-  float* box = nullptr;  // six floats: minimum x, y, z, maximum x, y, z
 };
 
 struct AnimatedSoundRecord {

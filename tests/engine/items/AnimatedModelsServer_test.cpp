@@ -221,11 +221,18 @@ TEST_F(AnimatedServerTest, ActionPropertiesAnswerSoundsLengthsAndAttackTimes) {
   m_server.GetInstanceProperty(0, AMP_ATTACK_TIME, &noAttack);
   EXPECT_FLOAT_EQ(noAttack.seconds, -1.0f);
   float box[6] = {};
-  AnimatedBoundsRecord bounds{0, box};
+  ModelBoxQuery bounds{nullptr, box};
   m_server.GetInstanceProperty(0, AMP_BOUNDING_BOX, &bounds);
   EXPECT_FLOAT_EQ(box[3], 2.4f);
   EXPECT_FLOAT_EQ(box[1], -0.2f);
   EXPECT_EQ(m_server.GetInstanceProperty(0, 0x7777, &looped), 0);
+  // The one-word getter answers only what fits a word: record properties are not written
+  // through it.
+  int32_t word[2] = {4, 77};
+  EXPECT_EQ(m_server.GetItemProperty(0, AMP_ACTION_SOUND, word[0]), 0);
+  EXPECT_EQ(m_server.GetItemProperty(0, AMP_ACTION_LENGTH, word[0]), 0);
+  EXPECT_EQ(word[0], 4);
+  EXPECT_EQ(word[1], 77);
 }
 
 // ---- Effects at link points ----
