@@ -10,7 +10,7 @@
 #include "engine/items/AnimatedModelsServer.h"
 #include "engine/items/GameClientHooks.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/NodeRecords.h"
+#include "engine/scene/NodeAnimatedModel.h"
 #include "support/AppHarness.h"
 #include "support/Perspective.h"
 #include "support/ReferenceImage.h"
@@ -60,12 +60,14 @@ TEST(SoldierShotTest, MidWalkInTeamColour) {
   auto* server = static_cast<AnimatedModelsServer*>(app.GetServer(SERVER_ANIMATED_MODELS));
   ASSERT_EQ(server->GetItemCount(), 1);
   RedTeam team;
-  Node soldier;
-  soldier.m_item = server->GetItemByName("Soldier");
-  soldier.m_client[NODE_PROP_CLIENT_OWNER - NODE_PROP_CLIENT_FIRST] = 3;
-  server->AttachNode(&soldier);
-  ActionRecord walk{&soldier, 2};
-  server->SetItemProperty(soldier.m_item, AMP_SET_ACTION, *reinterpret_cast<const int32_t*>(&walk));
+  // The scene node attaches itself to the application's server and hands its action on.
+  NodeAnimatedModel soldier;
+  const int32_t item = server->GetItemByName("Soldier");
+  const int32_t owner = 3;
+  const int32_t walk = 2;
+  ASSERT_EQ(soldier.SetProperty(NODE_PROP_ITEM, &item), 1);
+  ASSERT_EQ(soldier.SetProperty(NODE_PROP_CLIENT_OWNER, &owner), 1);
+  ASSERT_EQ(soldier.SetProperty(NODE_PROP_ACTION, &walk), 1);
   DataServerUpdate update{&soldier, 250};
   ++g_Kernel->GetTimer()->m_frameCount;
   server->UpdateItem(soldier.m_item, &update);
@@ -75,16 +77,12 @@ TEST(SoldierShotTest, MidWalkInTeamColour) {
   const testing_support::TestImage image = app.DrawScene(
       [&] {
         SetUpCameraAndSun(renderer);
-        AnimatedModelRenderRecord record;
-        record.matrix = &record.world;
-        record.node = &soldier;
         server->RenderItem(DS_BEGIN_BATCH, nullptr);
-        server->RenderItem(soldier.m_item, &record);
+        soldier.Render(NODE_RENDER_NO_LIGHTS, nullptr, nullptr, nullptr);
         server->RenderItem(DS_END_BATCH, nullptr);
         renderer.PopFog();
       },
       0xFF8AB4D8u);
-  server->DetachNode(&soldier);
   ASSERT_EQ(image.width, 320u);
   reference_images::ExpectMatchesReference(image, "engine/items/soldier_walk", 12, {}, 320);
 }
