@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the generated sample data under data/: the static props of data/models (models,
-# textures, footprints and their StaticModels list), the lens flares of data/fx and the ground
+# textures, footprints and their StaticModels list), the soldier of data/models/units with its
+# sounds under data/sounds, the lens flares of data/fx and the ground
 # sprites of data/models/sprites and the sample level data/maps/greenvale. The runs are reproducible: the same sources write the same bytes.
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)

@@ -14,6 +14,7 @@
 #include "core/LittleEndian.h"
 #include "core/Log.h"
 #include "core/ref_ptr.h"
+#include "engine/items/ModelTexturePath.h"
 
 namespace {
 
@@ -65,11 +66,6 @@ bool IndexesInRange(const uint8_t* faces, uint32_t faceCount, uint32_t vertexCou
     if (LoadLeU16(faces + i * sizeof(uint16_t)) >= vertexCount) return false;
   }
   return true;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 }  // namespace
@@ -254,11 +250,7 @@ void GSModel::AddTexture(const CStr& path) {
   const auto* field = reinterpret_cast<const char*>(m_header + GSM_TEXTURE_OFFSET);
   const std::string name(field, strnlen(field, kTextureNameMax - 1));
   if (name.empty() || !m_renderer) return;
-  const std::string model = Lower(path.c_str());
-  const std::size_t slash = model.find_last_of("/\\");
-  std::string texture = slash == std::string::npos ? name : model.substr(0, slash) + "\\" + name;
-  std::replace(texture.begin(), texture.end(), '/', '\\');
-  m_texture = m_renderer->AddTexture(CStr(Lower(texture).c_str()), kTextureFlags);
+  m_texture = m_renderer->AddTexture(ModelTexturePath(path, name.c_str()), kTextureFlags);
 }
 
 void GSModel::ComputeBounds() {

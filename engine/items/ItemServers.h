@@ -4,7 +4,9 @@
 // start-up, device resets and shutdown already run through every one of them. Each kind
 // replaces its stand-in with its own loader and drawing as it lands.
 
+#include "engine/items/AnimatedModelsServer.h"
 #include "engine/items/DataServer.h"
+#include "engine/items/SoundsServer.h"
 
 class EmptyDataServer : public DataServer {
  public:
@@ -16,6 +18,4 @@ class EmptyDataServer : public DataServer {
   int SaveToXml() override;
 };
 
-class AnimatedModelsServer final : public EmptyDataServer {};
 class ParticlesServer final : public EmptyDataServer {};
-class SoundsServer final : public EmptyDataServer {};

@@ -8,12 +8,6 @@
 
 namespace gsm {
 
-namespace {
-
-constexpr std::size_t kHeaderSize = 148;
-constexpr std::size_t kTextureOffset = 17;
-constexpr std::size_t kTextureMax = 130;
-
 void PutU32(std::string& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
 }
@@ -30,6 +24,12 @@ void PutFloats(std::string& out, const float* values, int count) {
     PutU32(out, bits);
   }
 }
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 148;
+constexpr std::size_t kTextureOffset = 17;
+constexpr std::size_t kTextureMax = 130;
 
 std::string Vertices(const std::vector<Vertex>& vertices) {
   std::string out;
@@ -118,10 +118,14 @@ std::vector<Chunk> TaggedChunks(const Mesh& mesh, int32_t version) {
 }
 
 bool WriteTagged(const std::string& path, const std::vector<Chunk>& chunks, int32_t version) {
+  return WriteTaggedAs(path, "GSM", chunks, version);
+}
+
+bool WriteTaggedAs(const std::string& path, const char* tag, const std::vector<Chunk>& chunks, int32_t version) {
   const std::string temporary = path + ".tmp";
   TaggedFile file;
   if (file.Open(temporary.c_str(), TF_MODE_WRITE_CRC) != TF_OK) return false;
-  file.SetTag("GSM");
+  file.SetTag(tag);
   file.SetVersion(version);
   bool added = true;
   for (const Chunk& chunk : chunks) {

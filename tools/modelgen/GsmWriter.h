@@ -33,6 +33,11 @@ struct Chunk {
   std::string bytes;
 };
 
+// Little-endian fields appended to a file image.
+void PutU32(std::string& out, uint32_t value);
+void PutU16(std::string& out, uint16_t value);
+void PutFloats(std::string& out, const float* values, int count);
+
 // A unit cube of eight shared vertices and twelve faces, with the texture name given.
 Mesh Cube(const std::string& texture);
 
@@ -44,6 +49,8 @@ std::vector<Chunk> TaggedChunks(const Mesh& mesh, int32_t version);
 // Writes the chunks through the engine's TaggedFile, into a temporary file that is renamed
 // over path; false when it cannot be written.
 bool WriteTagged(const std::string& path, const std::vector<Chunk>& chunks, int32_t version);
+// The same for a tagged file of another kind ("SAM").
+bool WriteTaggedAs(const std::string& path, const char* tag, const std::vector<Chunk>& chunks, int32_t version);
 // A whole plain file: header, vertices, faces.
 std::string PlainBytes(const Mesh& mesh, uint32_t version);
 

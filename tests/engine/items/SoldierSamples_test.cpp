@@ -1,0 +1,105 @@
+// The sample soldier under data/models/units and its sounds under data/sounds: the committed
+// files are what the generator writes, and the server lists load the soldier and his sounds.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/EngineCfg.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "engine/items/AnimatedModelsServer.h"
+#include "engine/items/RequestedSounds.h"
+#include "engine/items/ServerList.h"
+#include "engine/items/SoundsServer.h"
+#include "support/EngineTest.h"
+#include "tests/engine/items/FakeSoundLibrary.h"
+#include "tests/engine/items/ItemTestHost.h"
+#include "tools/modelgen/SampleSoldier.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(VISKORD_SOURCE_DIR) / "data";
+
+TEST(SoldierSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(samples::WriteSoldierSamples(dir.Path()));
+  for (const char* file : {"models/units/soldier.sam", "models/units/soldier.bmp", "models/units/soldier.mrk",
+                           "models/units/animatedmodels.xml"}) {
+    EXPECT_EQ(testing_support::ReadFile((kData / file).string()), testing_support::ReadFile(dir.File(file))) << file;
+  }
+  for (const samples::SampleSound& sound : samples::SoldierSounds()) {
+    EXPECT_EQ(testing_support::ReadFile((kData / sound.file).string()), sound.wav) << sound.file;
+    // 16-bit mono PCM, short.
+    EXPECT_EQ(sound.wav.compare(0, 4, "RIFF"), 0);
+    EXPECT_LT(sound.wav.size(), 100000u);
+  }
+}
+
+// A game folder holding copies of data/models and data/sounds, entered while the test runs.
+class SoldierListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetRequestedSounds().Clear();
+    m_soundSetting = g_Kernel->GetEngineCfg().m_sndEnable.GetText();
+    g_Kernel->GetEngineCfg().m_sndEnable.SetValue("1");
+    m_previousDir = fs::current_path().string();
+    for (const char* part : {"models", "sounds"}) {
+      fs::create_directories(fs::path(m_dir.Path()) / "data" / part);
+      fs::copy(kData / part, fs::path(m_dir.Path()) / "data" / part, fs::copy_options::recursive);
+    }
+    fs::current_path(m_dir.Path());
+    m_previous = g_Kernel->m_fileSystem;
+    g_Kernel->m_fileSystem = &m_fileSystem;
+    ASSERT_EQ(m_fileSystem.LoadList("0\ndata\n", false), 0);
+  }
+  void TearDown() override {
+    m_animated.Done();
+    g_Kernel->m_fileSystem = m_previous;
+    fs::current_path(m_previousDir);
+    GetRequestedSounds().Clear();
+    g_Kernel->GetEngineCfg().m_sndEnable.SetValue(m_soundSetting.c_str());
+  }
+
+  std::string m_soundSetting;
+  testing_support::TempDir m_dir;
+  std::string m_previousDir;
+  FileSystem m_fileSystem;
+  FileSystem* m_previous = nullptr;
+  ItemTestHost m_host;
+  FakeSoundLibrary m_library;
+  AnimatedModelsServer m_animated;
+  SoundsServer m_sounds;
+};
+
+TEST_F(SoldierListsTest, TheServerListsLoadTheSoldierAndHisSounds) {
+  DataServer* servers[kServerListCount] = {&m_animated, nullptr, nullptr, nullptr, nullptr, &m_sounds};
+  ASSERT_TRUE(LoadServerList(servers, "data\\models\\servers.xml", ServerListTexts(), nullptr));
+  ASSERT_TRUE(LoadServerList(servers, "data\\models\\commonservers.xml", ServerListTexts(), nullptr));
+  EndServerListLoading(servers);
+  EndServerListLoading(servers);
+  ASSERT_EQ(m_animated.GetItemCount(), 1);
+  const AnimatedModelRecord* soldier = m_animated.GetRecord(0);
+  ASSERT_NE(soldier, nullptr);
+  EXPECT_EQ(soldier->model->GetNodeCount(), 9);
+  // The texture and its marker mask beside the model.
+  std::vector<std::string> textures;
+  for (const FakeRenderer::Call& call : m_host.m_renderer.CallsNamed("AddTexture")) textures.push_back(call.args);
+  EXPECT_EQ(textures, (std::vector<std::string>{"data\\models\\units\\soldier.bmp,2", "data\\models\\units\\soldier.mrk,2"}));
+  EXPECT_EQ(soldier->actions[4].startAttackFrame, 3);
+  // No game client resolves "spark" here: the effect goes at the end of loading.
+  EXPECT_TRUE(soldier->actions[4].effects.empty());
+  EXPECT_EQ(m_sounds.GetItemCount(), 5);
+  for (const char* id : {"spark", "soldier_step", "soldier_swing", "soldier_death", "soldier_select"}) {
+    EXPECT_GE(m_sounds.GetItemByName(id), 0) << id;
+  }
+  int32_t looped = 2;
+  m_animated.GetItemProperty(0, AMP_ACTION_LOOPED, looped);
+  EXPECT_EQ(looped, 1);
+}
+
+}  // namespace
