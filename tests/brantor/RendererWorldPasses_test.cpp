@@ -19,7 +19,6 @@ constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
 constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
 constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
 constexpr unsigned kRenderTarget = 0;
-constexpr unsigned kPlain = 2;
 // Blend modes: one, one; destination colour, zero.
 constexpr auto kBlendAdd = static_cast<rend::BlendMode>(15);
 constexpr auto kBlendMultiply = static_cast<rend::BlendMode>(91);
@@ -31,32 +30,7 @@ struct WaterVertex {  // rend::VT_PCT3T
   float u, v;
 };
 
-class RendererWorldPasses : public TextureTest {
- protected:
-  template <typename Vertex>
-  void Draw(rend::VertexType type, rend::PrimType primitive, const std::vector<Vertex>& vertices, unsigned count) {
-    rend::VbHandle vb = m_renderer->AddVb(type, static_cast<int>(vertices.size()), 0);
-    ASSERT_GE(vb, 0);
-    void* data = m_renderer->LockVb(vb, 0, 0, 0);
-    ASSERT_NE(data, nullptr);
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
-    m_renderer->UnlockVb(vb);
-    m_renderer->SetToStream0(vb);
-    EXPECT_EQ(m_renderer->DrawPrimitive(primitive, 0, count), 1);
-    m_renderer->ReleaseVb(vb);
-  }
-
-  // Four bands across s: red, green, blue, white; clamped beyond.
-  rend::TexHandle Bands() {
-    const rend::TexHandle bands = m_renderer->AddDynamicTexture(4, 1, kPlain);
-    uint32_t texels[4] = {kRed, kGreen, kBlue, kWhite};
-    EXPECT_EQ(m_renderer->UploadTexImage(bands, 4, 1, reinterpret_cast<unsigned char*>(texels), rend::TDF_ARGB, 0), 1);
-    m_renderer->SetTextureParameter(bands, rend::TP_FILTER, 0);
-    m_renderer->SetTextureParameter(bands, rend::TP_ADDRESS_U, 3);
-    m_renderer->SetTextureParameter(bands, rend::TP_ADDRESS_V, 3);
-    return bands;
-  }
-};
+using RendererWorldPasses = TextureTest;
 
 // The water's lookup: set 0 holds (s, t, r), padded with w = 1, goes through the texture
 // matrix (which adds 1 to r here) and is divided by r per pixel. Across the screen s runs
@@ -64,14 +38,14 @@ class RendererWorldPasses : public TextureTest {
 TEST_F(RendererWorldPasses, WaterDividesItsThreeCoordinateSetByTheThird) {
   ASSERT_TRUE(MakeDevice());
   ClearTo(Argb(255, 0, 0, 0));
-  m_renderer->SetTexture(0, Bands(), 0.0);
+  m_renderer->SetTexture(0, AddColourBands(*m_renderer), 0.0);
   CMatrix addToR;
   addToR.m[14] = 1.0f;
   m_renderer->TgEnableSetMatrixSt(0, addToR, true);
   m_renderer->TgSetTcSource(0, rend::TC_INDEX, 0);
   m_renderer->TgSetTransformMode(0, rend::TG_PROJECTED3);
   const uint32_t w = kWhite;
-  Draw<WaterVertex>(rend::VT_PCT3T, rend::PT_TRIANGLESTRIP,
+  DrawVertices<WaterVertex>(rend::VT_PCT3T, rend::PT_TRIANGLESTRIP,
                     {{-1, 1, 0.5f, w, 0, 0, 0, 0, 0},
                      {-1, -1, 0.5f, w, 0, 0, 0, 0, 0},
                      {1, 1, 0.5f, w, 3, 0, 2, 0, 0},
@@ -125,7 +99,7 @@ TEST_F(RendererWorldPasses, CastersAreFlattenedAlongTheSunIntoTheirChannel) {
   flatten.m[10] = 0.0f;
   m_renderer->MatPush(flatten);
   const uint32_t c = Argb(255, 255, 255, 255);
-  Draw<LitVertex>(rend::VT_PNC, rend::PT_TRIANGLESTRIP,
+  DrawVertices<LitVertex>(rend::VT_PNC, rend::PT_TRIANGLESTRIP,
                   {{mx, my - 40, 0, 1, 0, 0, c},
                    {mx, my + 40, 0, 1, 0, 0, c},
                    {mx, my - 40, 100, 1, 0, 0, c},
