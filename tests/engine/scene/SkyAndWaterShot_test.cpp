@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/scene/CloudAnimator.h"
@@ -49,20 +50,32 @@ double Filtered(int32_t seed, int x, int y) {
   return sum / 4.0;
 }
 
+class CloudAnimatorShot : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(app.Started()); }
+  void TearDown() override { clouds.Release(); }
+  // Init, then the steps, inside one scene.
+  void Run(const std::function<void()>& steps) {
+    app.DrawScene([&] {
+      clouds.Init();
+      steps();
+    });
+  }
+
+  AppHarness app{SmallWindow()};
+  IRenderer* renderer = app.GetRenderer();
+  CloudAnimator clouds{&app};
+};
+
 // After two refills of every octave both noise textures of octave 0 hold known noise: the one
 // fading out was drawn at 7000 ms, the one fading in at 14000 ms. Halfway through the period
 // the target holds B x 128 / 255 + A x 127 / 255.
-TEST(CloudAnimatorShot, TheOctaveTargetHoldsTheCrossFadeOfItsTwoNoises) {
-  AppHarness app(SmallWindow());
-  ASSERT_TRUE(app.Started());
-  IRenderer& renderer = *app.GetRenderer();
-  CloudAnimator clouds(&app);
-  app.DrawScene([&] {
-    clouds.Init();
+TEST_F(CloudAnimatorShot, TheOctaveTargetHoldsTheCrossFadeOfItsTwoNoises) {
+  Run([&] {
     for (int32_t dt : {7000, 0, 7000, 0, 3500, 0}) clouds.Update(dt);
   });
   ASSERT_EQ(clouds.GetRunningTime(), 17500);
-  const std::vector<uint32_t> target = Texels(renderer, clouds.GetOctaveTarget(0));
+  const std::vector<uint32_t> target = Texels(*renderer, clouds.GetOctaveTarget(0));
   ASSERT_EQ(target.size(), 64u * 64u);
   int worst = 0;
   for (int y = 0; y < 64; y += 7) {
@@ -76,31 +89,24 @@ TEST(CloudAnimatorShot, TheOctaveTargetHoldsTheCrossFadeOfItsTwoNoises) {
     }
   }
   EXPECT_LE(worst, 2);
-  clouds.Release();
 }
 
 // With the octaves at 0.6, 0.4 and 0.8 and quads of colour g = 190 / 255: C2 = 0.596,
 // C1 = g 0.4 (1 + C2) = 0.476, C0 = g 0.6 (1 + C1) = 0.659, that is 168.
-TEST(CloudAnimatorShot, CompositionMultipliesEachOctaveIntoTheFinerOnes) {
-  AppHarness app(SmallWindow());
-  ASSERT_TRUE(app.Started());
-  IRenderer& renderer = *app.GetRenderer();
-  CloudAnimator clouds(&app);
-  app.DrawScene([&] {
-    clouds.Init();
+TEST_F(CloudAnimatorShot, CompositionMultipliesEachOctaveIntoTheFinerOnes) {
+  Run([&] {
     clouds.Update(16);
     const uint32_t greys[CloudAnimator::kOctaves] = {0xFF999999u, 0xFF666666u, 0xFFCCCCCCu};
     for (int k = 0; k < CloudAnimator::kOctaves; ++k) {
-      ASSERT_EQ(renderer.RenderToTexStart(clouds.GetOctaveTarget(k), false), 1);
-      renderer.ClearViewport(rend::CLEAR_TARGET, greys[k]);
-      renderer.RenderToTexFinish();
+      ASSERT_EQ(renderer->RenderToTexStart(clouds.GetOctaveTarget(k), false), 1);
+      renderer->ClearViewport(rend::CLEAR_TARGET, greys[k]);
+      renderer->RenderToTexFinish();
     }
     clouds.Compose();
   });
-  const std::vector<uint32_t> cloud = Texels(renderer, clouds.GetCloudTexture());
+  const std::vector<uint32_t> cloud = Texels(*renderer, clouds.GetCloudTexture());
   ASSERT_EQ(cloud.size(), 256u * 256u);
   for (size_t i : {size_t{0}, size_t{256 * 128 + 77}, cloud.size() - 1}) EXPECT_NEAR(Blue(cloud[i]), 168, 3) << i;
-  clouds.Release();
 }
 
 // A level of one cell with a pond of 2 x 3 tiles, seen at a slant; the reflection texture
