@@ -14,6 +14,9 @@ constexpr float kScrollSteps[CloudAnimator::kOctaves] = {0.0f, -0.001f, 0.001f};
 constexpr int32_t kPeriods[CloudAnimator::kOctaves] = {7000, 5000, 4500};
 constexpr uint32_t kQuadColour = 0xFFBEBEBEu;
 constexpr int kBufferVertices = 72;
+// Seeds of the noise the textures start with.
+constexpr int32_t kFirstSeedIn = 0;
+constexpr int32_t kFirstSeedOut = -1;
 constexpr unsigned kDynamicVb = 0x200;
 constexpr unsigned kRenderTarget = 0;
 constexpr unsigned kPlainTexture = 2;
@@ -69,6 +72,10 @@ int CloudAnimator::Init() {
     m_noiseA[k] = m_renderer->AddDynamicTexture(side, side, kPlainTexture);
     m_noiseB[k] = m_renderer->AddDynamicTexture(side, side, kPlainTexture);
     m_octaveTargets[k] = m_renderer->AddDynamicTexture(side, side, kRenderTarget);
+    // Noise from the start, so that the first seconds show clouds rather than whatever the
+    // new textures hold; the first refill replaces the fading-out one.
+    FillNoiseInto(m_noiseA[k], kFirstSeedIn);
+    FillNoiseInto(m_noiseB[k], kFirstSeedOut);
   }
   m_cloudTexture = m_renderer->AddDynamicTexture(kCloudSide, kCloudSide, kRenderTarget);
   m_cloudTextureCopy = m_cloudTexture;
@@ -98,16 +105,21 @@ void CloudAnimator::Update(int32_t dt) {
 }
 
 void CloudAnimator::FillNoise(int32_t seed, int octave) {
-  if (!m_renderer || octave < 0 || octave >= kOctaves) return;
+  if (octave < 0 || octave >= kOctaves) return;
+  FillNoiseInto(m_noiseA[octave], seed);
+}
+
+void CloudAnimator::FillNoiseInto(rend::TexHandle texture, int32_t seed) {
+  if (!m_renderer) return;
   int width = 0, height = 0;
-  m_renderer->GetDims(m_noiseA[octave], width, height);
+  m_renderer->GetDims(texture, width, height);
   if (width <= 0 || height <= 0 || static_cast<size_t>(width) * static_cast<size_t>(height) > g_noise.size()) return;
   uint8_t* texel = g_noise.data();
   for (int r = 0; r < height; ++r) {
     uint32_t c = static_cast<uint32_t>(seed) * 131u + static_cast<uint32_t>(r) * 57u;
     for (int x = 0; x < width; ++x, ++c) *texel++ = NoiseTexel(static_cast<int32_t>(c));
   }
-  m_renderer->UploadTexImage(m_noiseA[octave], static_cast<unsigned>(width), static_cast<unsigned>(height), g_noise.data(),
+  m_renderer->UploadTexImage(texture, static_cast<unsigned>(width), static_cast<unsigned>(height), g_noise.data(),
                              rend::TDF_L8, 0);
 }
 

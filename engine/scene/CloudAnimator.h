@@ -32,7 +32,8 @@ class CloudAnimator {
   CloudAnimator(const CloudAnimator&) = delete;
   CloudAnimator& operator=(const CloudAnimator&) = delete;
 
-  // Makes the buffer and the eleven textures; always 1.
+  // Makes the buffer and the eleven textures, the noise ones filled with noise of seeds 0
+  // (fading in) and -1 (fading out); always 1.
   int Init();
   // Advances the animation by dt milliseconds of game time and redraws the cloud texture.
   void Update(int32_t dt);
@@ -61,6 +62,7 @@ class CloudAnimator {
 
  private:
   void WriteQuads();
+  void FillNoiseInto(rend::TexHandle texture, int32_t seed);
   void ReleaseTexture(rend::TexHandle& texture);
 
   vokApplication* m_application;

@@ -79,6 +79,10 @@ TEST_F(CloudAnimatorTest, InitMakesElevenTexturesAndReleaseGivesThemAllBack) {
   EXPECT_EQ(Args("AddDynamicTexture"), (Strings{"64,64,2", "64,64,2", "64,64,0", "128,128,2", "128,128,2", "128,128,0",
                                                 "256,256,2", "256,256,2", "256,256,0", "256,256,0"}));
   EXPECT_EQ(fake.LiveTextureCount(), before + 10);
+  // The six noise textures start with noise: seed 0 fading in, seed -1 fading out.
+  ASSERT_EQ(fake.Count("UploadTexImage"), 6);
+  EXPECT_EQ(fake.FindTexture(clouds.GetNoiseA(1))->pixels.at(0), CloudAnimator::NoiseTexel(0));
+  EXPECT_EQ(fake.FindTexture(clouds.GetNoiseB(2))->pixels.at(0), CloudAnimator::NoiseTexel(-131));
   EXPECT_NE(clouds.GetCloudTexture(), rend::INVALID_HANDLE);
   EXPECT_EQ(Args("AddVb").back(), "4,72,512");
 
@@ -128,6 +132,7 @@ TEST_P(CloudRefills, ComeAtTheUpdateAfterThePeriodIsReached) {
   const RefillCase& c = GetParam();
   CloudAnimator clouds(&app);
   clouds.Init();
+  fake.ClearCalls();
   for (int i = 0; i < c.updates; ++i) clouds.Update(c.dt);
   EXPECT_EQ(fake.Count("UploadTexImage"), 0);
   rend::TexHandle before[CloudAnimator::kOctaves];

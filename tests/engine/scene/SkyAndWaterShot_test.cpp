@@ -8,6 +8,7 @@
 
 #include "engine/scene/CloudAnimator.h"
 #include "engine/scene/Landscape.h"
+#include "engine/scene/SkyBox.h"
 #include "engine/scene/WaterPass.h"
 #include "engine/scene/vokLevel.h"
 #include "support/AppHarness.h"
@@ -164,6 +165,49 @@ TEST(WaterPassShot, APondShowsTheReflectionWhereTheCameraSeesIt) {
       0xFF5A7A3Cu);
   ASSERT_EQ(image.width, 320u);
   reference_images::ExpectMatchesReference(image, "engine/scene/water_pond", 12, {}, 200);
+}
+
+// The sample level's sky from its camera, looking up over the village: the sky turned by ten
+// seconds of game time, the backdrop's hills in front of it, the clouds after a second, and
+// the depth guard, which leaves the picture as it is.
+TEST(SkyBoxShot, TheSampleLevelsSkyAroundItsCamera) {
+  AppHarnessOptions options = SmallWindow();
+  options.dataParts = {"maps"};
+  AppHarness app(options);
+  ASSERT_TRUE(app.Started());
+  IRenderer& renderer = *app.GetRenderer();
+  vokLevel level;
+  LevelCamera camera;
+  ASSERT_EQ(level.LoadLevel("data\\maps\\greenvale.ssl", camera), 1);
+  // The sample's pictures under the names' y-up convention (y+ is the top, z the world's -y),
+  // and a grey sky colour, which the doubled modulation brings back to the pictures' own.
+  const CStr folder("data\\maps\\greenvale\\");
+  for (int i : {ENV_SKY_X_POS, ENV_SKY_X_NEG, ENV_SKY_Z_POS, ENV_SKY_Z_NEG}) level.m_envTextures[i] = folder + "sky_side.tga";
+  level.m_envTextures[ENV_SKY_Y_POS] = folder + "sky_top.tga";
+  level.m_envTextures[ENV_SKY_Y_NEG] = folder + "sky_bottom.tga";
+  for (int i : {ENV_BDROP_X_POS, ENV_BDROP_X_NEG, ENV_BDROP_Z_POS, ENV_BDROP_Z_NEG}) {
+    level.m_envTextures[i] = folder + "backdrop.tga";
+  }
+  level.m_envTextures[ENV_BDROP_Y_POS] = level.m_envTextures[ENV_BDROP_Y_NEG] = CStr();
+  level.m_skyColor = 0xFF808080u;
+  SkyBox sky(&app);
+  ASSERT_EQ(sky.Load(level), 1);
+  const testing_support::TestImage image = app.DrawScene([&] {
+    for (int frame = 0; frame < 50; ++frame) sky.GetClouds()->Update(20);
+    renderer.MatSetProj(testing_support::Perspective(0.7853982f, 320.0f / 240.0f, 10.0f, 10000.0f));
+    CMatrix view;
+    view.LookAt(CVector(640, 180, 520), CVector(640, 1400, 1000), CVector(0, 0, 1));
+    renderer.MatSet(view);
+    renderer.PushFog(false);
+    renderer.PushZbState(rend::ZB_OFF);
+    sky.FillSkyBuffer(level.m_skyColor, level.m_levelSize);
+    sky.DrawSky(level, 10.0);
+    sky.DrawDepthGuard(13, level.m_levelSize);
+    renderer.PopZbState();
+    renderer.PopFog();
+  });
+  ASSERT_EQ(image.width, 320u);
+  reference_images::ExpectMatchesReference(image, "engine/scene/sample_sky", 12, {}, 300);
 }
 
 }  // namespace
