@@ -5,6 +5,7 @@
 // replaces its stand-in with its own loader and drawing as it lands.
 
 #include "engine/items/DataServer.h"
+#include "engine/items/ParticlesServer.h"
 
 class EmptyDataServer : public DataServer {
  public:
@@ -17,5 +18,4 @@ class EmptyDataServer : public DataServer {
 };
 
 class AnimatedModelsServer final : public EmptyDataServer {};
-class ParticlesServer final : public EmptyDataServer {};
 class SoundsServer final : public EmptyDataServer {};
