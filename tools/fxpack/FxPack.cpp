@@ -1,5 +1,7 @@
 #include "tools/fxpack/FxPack.h"
 
+#include <filesystem>
+
 #include "engine/items/EffectsFile.h"
 #include "engine/items/ParticleSystem.h"
 
@@ -12,8 +14,10 @@ std::vector<std::string> SampleEffectFiles() {
 
 bool BuildEffectsFile(const std::string& dataFolder, std::string& bytes, std::string& error) {
   std::vector<std::string> records;
+  // The engine's file system opens absolute paths directly; relative ones only when listed.
+  const std::string folder = std::filesystem::absolute(dataFolder).lexically_normal().string();
   for (const std::string& file : SampleEffectFiles()) {
-    const std::string path = dataFolder + "/" + file;
+    const std::string path = folder + "/" + file;
     ParticleSystem definition;
     if (!definition.Load(path.c_str())) {
       error = "cannot read " + path;
