@@ -182,8 +182,9 @@ void WriteFamily(std::string& bytes, const Attr (&attrs)[kParticleAttrs], std::s
 
 }  // namespace
 
-bool ReadEffectsFile(const uint8_t* data, std::size_t size, std::vector<EffectsSystemRecord>& systems, CStr& error) {
-  systems.clear();
+namespace {
+
+bool ReadSystems(const uint8_t* data, std::size_t size, std::vector<EffectsSystemRecord>& systems, CStr& error) {
   if (size < 4) {
     error = "the file is shorter than its count";
     return false;
@@ -228,10 +229,18 @@ bool ReadEffectsFile(const uint8_t* data, std::size_t size, std::vector<EffectsS
   }
   if (at != size) {
     error = CStr::format_("%llu bytes follow the last system", static_cast<unsigned long long>(size - at));
-    systems.clear();
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadEffectsFile(const uint8_t* data, std::size_t size, std::vector<EffectsSystemRecord>& systems, CStr& error) {
+  systems.clear();
+  if (ReadSystems(data, size, systems, error)) return true;
+  systems.clear();
+  return false;
 }
 
 void FillFromEffectsRecord(const EffectsSystemRecord& record, ParticleSystem& definition) {
