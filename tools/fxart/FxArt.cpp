@@ -161,8 +161,8 @@ Colour ParticleSpark(float u, float v, float r) {
 
 // A lumpy puff of smoke: white, its alpha thin at the rim and patchy inside.
 Colour ParticleSmoke(float u, float v, float r) {
-  const float lumps = 0.75f + 0.1f * std::sin(7.0f * u + 2.0f) * std::sin(6.0f * v + 1.0f) +
-                      0.08f * std::sin(13.0f * (u + v)) + 0.07f * std::sin(17.0f * u - 11.0f * v);
+  const float lumps = 0.8f + 0.12f * std::sin(5.0f * u + 2.0f) * std::sin(4.0f * v + 1.0f) +
+                      0.06f * std::sin(7.0f * (u + v) + 0.5f);
   const float density = (1.0f - SmoothStep(0.3f, 0.95f, r)) * lumps;
   return Colour{0.92f, 0.92f, 0.92f, Clamp01(density)};
 }
