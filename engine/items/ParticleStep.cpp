@@ -87,8 +87,17 @@ struct AttrStates {
 
 }  // namespace
 
-uint32_t ParticleSystem::KeyColour(float a, float colourFactor) const {
-  const int32_t i = std::clamp(static_cast<int32_t>(std::clamp(a, 0.0f, 1.0f) * kParticleKeys), 0, kParticleKeys - 1);
+namespace {
+// An age fraction held to 0 .. 1; a fraction that is not a number counts as 0.
+float HeldAge(float a) { return a > 0.0f ? std::fmin(a, 1.0f) : 0.0f; }
+
+// The key slot of an age fraction: 0 .. 19.
+int32_t KeySlot(float a) { return std::min(static_cast<int32_t>(HeldAge(a) * kParticleKeys), kParticleKeys - 1); }
+}  // namespace
+
+uint32_t ParticleSystem::KeyColour(float age, float colourFactor) const {
+  const float a = HeldAge(age);
+  const int32_t i = KeySlot(a);
   if (m_colours[i] != kParticleNoKey) return m_colours[i];
   int32_t j = i;
   while (j >= 0 && m_colours[j] == kParticleNoKey) --j;
@@ -104,8 +113,8 @@ uint32_t ParticleSystem::KeyColour(float a, float colourFactor) const {
   for (int shift = 0; shift < 32; shift += 8) {
     const float cj = static_cast<float>((m_colours[j] >> shift) & 0xFFu);
     const float ck = static_cast<float>((m_colours[k] >> shift) & 0xFFu);
-    const float value = std::clamp(colourFactor * (cj + (ck - cj) * fraction), 0.0f, 255.0f);
-    colour |= static_cast<uint32_t>(value) << shift;
+    const float value = colourFactor * (cj + (ck - cj) * fraction);
+    colour |= static_cast<uint32_t>(value > 0.0f ? std::fmin(value, 255.0f) : 0.0f) << shift;
   }
   return colour;
 }
@@ -114,7 +123,7 @@ namespace {
 // The age fraction of a particle; a particle of no life stands at its end.
 float AgeOf(const Particle& particle) {
   if (!(particle.totalLife > 0.0f)) return 1.0f;
-  return (particle.totalLife - particle.life) / particle.totalLife;
+  return HeldAge((particle.totalLife - particle.life) / particle.totalLife);
 }
 }  // namespace
 
@@ -348,7 +357,7 @@ int ParticleSystem::Step(ParticleInstance& instance, float dt, float colourFacto
   for (Particle* particle = instance.m_live; particle; particle = particle->next) {
     ComputeColour(*particle, colourFactor);
     const float a = AgeOf(*particle);
-    const int32_t i = std::clamp(static_cast<int32_t>(a * kParticleKeys), 0, kParticleKeys - 1);
+    const int32_t i = KeySlot(a);
     const float fraction = (a - static_cast<float>(i) * kKeyStep) * kParticleKeys;
     float size = m_sizes[i];
     if (i + 1 < kParticleKeys && fraction != 0.0f) size = m_sizes[i] + fraction * (m_sizes[i + 1] - m_sizes[i]);
