@@ -370,8 +370,10 @@ int ParticleSystem::Step(ParticleInstance& instance, float dt, float colourFacto
   return 1;
 }
 
+// The node matrix is kept: the server has just copied the node's, and the particles born in
+// the restarting step take their origin from it (an identity here put a whole burst at the
+// world's origin).
 void ParticleSystem::Restart(ParticleInstance& instance) {
-  instance.m_nodeMatrix = CMatrix();
   instance.m_emitterVelocity = CVector();
   instance.m_emitterAcceleration = CVector();
   instance.m_emitterOffset = CVector();

@@ -125,6 +125,24 @@ TEST(ParticleStepTest, ABurstEmitsItsCountAtTimeZeroAndNothingAfter) {
   EXPECT_EQ(instance.m_drawList.size(), 37u);
 }
 
+TEST(ParticleStepTest, ABurstStartsWhereItsNodeIsAlsoWhenItRestarts) {
+  ParticleSystem d;
+  Continuous(d, 20.0f);
+  d.m_timing.Set(0.0f, kParticleBurstLength, 10.0f);
+  d.m_resetTime = 0.15f;
+  ParticleInstance instance;
+  Active(instance);
+  for (int step = 0; step < 3; ++step) {
+    instance.m_nodeMatrix = CMatrix::Translation(10.0f, 20.0f, 30.0f + static_cast<float>(step));
+    d.Step(instance, 0.1f, 1.0f);
+  }
+  ASSERT_EQ(instance.m_numParticles, 20);
+  for (const Particle* p : LiveParticles(instance)) {
+    EXPECT_EQ(p->state.origin.x, 10.0f);
+    EXPECT_EQ(p->state.origin.z, 32.0f) << "born in the restart of the third step";
+  }
+}
+
 TEST(ParticleStepTest, TimeZeroEmitsOneEvenWhenTheWindowGivesNone) {
   ParticleSystem d;
   Continuous(d, 1.0f);
