@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   const std::size_t psSize = zero ? static_cast<std::size_t>(zero - data) : size;
   std::map<std::string, std::string> files{{"fuzz.xml", std::string(reinterpret_cast<const char*>(data), psSize)}};
-  if (zero) files["data/models/effects.bps"] = std::string(reinterpret_cast<const char*>(zero + 1), data + size);
+  if (zero) files["data/models/effects.bps"] = std::string(zero + 1, data + size);
   particle_tests::ServeFiles(files);
   state.host.m_renderer.ClearVbWrites();
   const CMatrix world = CMatrix::Translation(1.0f, 2.0f, 3.0f);
