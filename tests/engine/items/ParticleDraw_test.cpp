@@ -222,6 +222,15 @@ TEST_F(ParticleDrawTest, TheEmitterMeshDrawsItsFacesInTheKeyColour) {
   EXPECT_EQ(ib->count, 6);
 }
 
+TEST_F(ParticleDrawTest, AnEmitterMeshTooLargeForTheStreamIsSkipped) {
+  std::vector<ParticleEmitterPoint> points(6000);
+  const uint16_t faces[3] = {0, 1, 2};
+  m_instance.SetEmitterMeshes({ParticleEmitterMesh{nullptr, points.data(), faces, 6000, 1}});
+  Run(PDM_EMITTER_MESH, 1);
+  EXPECT_TRUE(Args("LockVbStreaming").empty());
+  EXPECT_EQ(Renderer().Count("DrawIndexedPrimitive"), 0);
+}
+
 TEST_F(ParticleDrawTest, GroundDecalsWithoutAGameClientDrawAsFlatQuads) {
   Run(PDM_GROUND_DECALS, 2);
   EXPECT_EQ(m_definition.m_trailType, PDM_FLAT_QUADS);
