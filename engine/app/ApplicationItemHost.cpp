@@ -30,6 +30,24 @@ class ApplicationItemHost final : public ItemServerHost {
   void DrawLine3D(const CVector& from, const CVector& to, uint32_t colour) override {
     if (vokApplication* app = GetApplication()) app->DrawLine3D(from, to, colour);
   }
+
+  rend::VbHandle GetWorldStream() override {
+    vokApplication* app = GetApplication();
+    return app ? app->GetStreamVb(vokApplication::STREAM_WORLD) : rend::INVALID_HANDLE;
+  }
+
+  void BeginWorldQuads() override {
+    if (vokApplication* app = GetApplication()) app->BeginQuads(false);
+  }
+
+  WorldVertex* AllocWorldQuad() override {
+    vokApplication* app = GetApplication();
+    return app ? app->AllocQuad() : nullptr;
+  }
+
+  void FlushWorldQuads() override {
+    if (vokApplication* app = GetApplication()) app->FlushQuads();
+  }
 };
 
 ApplicationItemHost g_host;

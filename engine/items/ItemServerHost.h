@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "core/CVector.h"
+#include "core/IRenderer.h"
 #include "core/stringvok.h"
 
 class IRenderer;
 class Profiler;
+struct WorldVertex;
 
 class ItemServerHost {
  public:
@@ -27,6 +29,13 @@ class ItemServerHost {
   virtual Profiler* GetProfiler(uint32_t id) = 0;
   // One coloured segment in the current world transform.
   virtual void DrawLine3D(const CVector& from, const CVector& to, uint32_t colour) = 0;
+  // The shared streaming buffer of world vertices (24 bytes each); -1 when there is none.
+  virtual rend::VbHandle GetWorldStream() { return rend::INVALID_HANDLE; }
+  // The world-space quad batch: begin, the four vertices of one more quad (null without a
+  // batch), draw what is pending.
+  virtual void BeginWorldQuads() {}
+  virtual WorldVertex* AllocWorldQuad() { return nullptr; }
+  virtual void FlushWorldQuads() {}
 };
 
 // Null removes the host. The caller keeps the object alive while it is set.

@@ -145,6 +145,28 @@ Colour Rune(float u, float v, float r) {
 // Black, its alpha falling off from the middle (alpha-blended under effects).
 Colour Shadow(float, float, float r) { return Colour{0.0f, 0.0f, 0.0f, 0.8f * (1.0f - SmoothStep(0.15f, 0.95f, r))}; }
 
+// Particle textures: white, so that the particle colours tint them.
+// A soft round glow for flames and wisps (added to the screen).
+Colour ParticleGlow(float, float, float r) {
+  const float glow = std::exp(-r * r * 6.0f) * EdgeFade(r);
+  return Colour{glow, glow, glow, Clamp01(glow)};
+}
+
+// A small hot spark with four short rays.
+Colour ParticleSpark(float u, float v, float r) {
+  const float rays = std::pow(std::fabs(std::cos(2.0f * std::atan2(v, u))), 40.0f) * Clamp01(1.0f - 1.3f * r);
+  const float spark = (std::exp(-r * r * 30.0f) + 0.6f * rays + 0.2f * std::exp(-r * r * 4.0f)) * EdgeFade(r);
+  return Colour{spark, spark, spark, Clamp01(spark)};
+}
+
+// A lumpy puff of smoke: white, its alpha thin at the rim and patchy inside.
+Colour ParticleSmoke(float u, float v, float r) {
+  const float lumps = 0.8f + 0.12f * std::sin(5.0f * u + 2.0f) * std::sin(4.0f * v + 1.0f) +
+                      0.06f * std::sin(7.0f * (u + v) + 0.5f);
+  const float density = (1.0f - SmoothStep(0.3f, 0.95f, r)) * lumps;
+  return Colour{0.92f, 0.92f, 0.92f, Clamp01(density)};
+}
+
 }  // namespace
 
 std::vector<FxFile> SampleFxArt() {
@@ -156,6 +178,12 @@ std::vector<FxFile> SampleFxArt() {
   const std::pair<const char*, Shader> sprites[] = {{"scorch", Scorch}, {"rune", Rune}, {"shadow", Shadow}};
   for (const auto& [name, shader] : sprites) {
     files.push_back(FxFile{std::string("models/sprites/") + name + ".tga",
+                           toolfiles::TgaFile(kSize, kSize, Paint(shader), toolfiles::TgaPacking::Raw)});
+  }
+  const std::pair<const char*, Shader> particles[] = {
+      {"glow", ParticleGlow}, {"spark", ParticleSpark}, {"smoke", ParticleSmoke}};
+  for (const auto& [name, shader] : particles) {
+    files.push_back(FxFile{std::string("fx/particles/") + name + ".tga",
                            toolfiles::TgaFile(kSize, kSize, Paint(shader), toolfiles::TgaPacking::Raw)});
   }
   return files;

@@ -16,7 +16,8 @@ struct FxFile {
 
 // "fx/flare0.bmp" to "fx/flare5.bmp" (24-bit BMP: the flares are added to the screen, so they
 // need no alpha) and "models/sprites/scorch.tga", "rune.tga", "shadow.tga" (32-bit TGA with
-// alpha).
+// alpha), and the particle textures "fx/particles/glow.tga", "spark.tga", "smoke.tga" (white
+// with alpha: the particle colours tint them).
 std::vector<FxFile> SampleFxArt();
 
 }  // namespace fxart

@@ -20,7 +20,7 @@ std::string ReadWhole(const std::string& path) {
 
 TEST(FxArtTest, TheCommittedFilesAreWhatTheToolDraws) {
   const std::vector<fxart::FxFile> files = fxart::SampleFxArt();
-  ASSERT_EQ(files.size(), 9u);
+  ASSERT_EQ(files.size(), 12u);
   for (const fxart::FxFile& file : files) {
     EXPECT_TRUE(ReadWhole(std::string(VISKORD_SOURCE_DIR) + "/data/" + file.path) == file.bytes)
         << file.path << ": run make samples";

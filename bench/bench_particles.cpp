@@ -1,0 +1,141 @@
+// Particle effects: stepping a full pool of 200 particles (particle steps per second, goal 10
+// million on one core) beside a plain loop that only integrates the same number of points, and
+// drawing 100 instances of 200 camera-facing particles through the recording renderer (what
+// the drawing code itself costs) beside a plain loop writing the same vertices.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/CMatrix.h"
+#include "engine/app/Vertex2D.h"
+#include "engine/items/ParticleInstance.h"
+#include "engine/items/ParticleSystem.h"
+#include "engine/items/ParticleTestSupport.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kInstances = 100;
+
+// Sparks thrown up and pulled down, born 400 a second and living a second: the pool of 200
+// stays full.
+void FullPool(ParticleSystem& d) {
+  d.m_enable = 0;
+  d.m_trailType = PDM_FACING_QUADS;
+  d.m_timing.Set(0.0f, 1.0f, 1.0f);
+  d.m_emitAtPeriod = 400.0f;
+  d.m_ageMin = 0.8f;
+  d.m_ageMax = 1.2f;
+  d.m_spawnType = PSM_CARTESIAN;
+  for (ParticleRange& range : d.m_spawn) range = ParticleRange{-0.5f, 0.5f, 0.0f, 0};
+  d.m_colours[0] = 0xFFFFE080u;
+  d.m_colours[19] = 0xFF200000u;
+  ParticleSpaceAttr& throwUp = d.m_spaceAttrs[0];
+  throwUp.present = 1;
+  throwUp.workMode = PWM_VELOCITY;
+  throwUp.systemMode = PSM_CARTESIAN;
+  throwUp.timing.Set(0.0f, 1.0f, 1.0f);
+  throwUp.value[0] = ParticleRange{-1.0f, 1.0f, 0.0f, 0};
+  throwUp.value[2] = ParticleRange{2.0f, 4.0f, 0.0f, 0};
+  ParticleSpaceAttr& gravity = d.m_spaceAttrs[1];
+  gravity = throwUp;
+  gravity.workMode = PWM_ACCELERATION;
+  gravity.value[0] = ParticleRange{};
+  gravity.value[2] = ParticleRange{-9.8f, -9.8f, 0.0f, 0};
+}
+
+void Warm(ParticleSystem& d, ParticleInstance& instance) {
+  instance.m_active = 1;
+  for (int i = 0; i < 120; ++i) d.Step(instance, kFrame, 1.0f);
+}
+
+void BM_ParticleSteps(benchmark::State& state) {
+  ParticleSystem d;
+  FullPool(d);
+  ParticleInstance instance;
+  Warm(d, instance);
+  int64_t stepped = 0;
+  for (auto _ : state) {
+    stepped += instance.m_numParticles;
+    d.Step(instance, kFrame, 1.0f);
+  }
+  state.SetItemsProcessed(stepped);
+  state.counters["live"] = instance.m_numParticles;
+}
+BENCHMARK(BM_ParticleSteps);
+
+// The plain work: moving 200 points by velocity and acceleration and ageing them.
+void BM_PlainIntegration(benchmark::State& state) {
+  struct Point {
+    CVector position;
+    CVector velocity;
+    CVector acceleration;
+    float life;
+  };
+  std::vector<Point> points(200, Point{CVector(), CVector(0.1f, 0.0f, 3.0f), CVector(0.0f, 0.0f, -9.8f), 1.0f});
+  for (auto _ : state) {
+    for (Point& p : points) {
+      p.velocity += p.acceleration * kFrame;
+      p.position += p.velocity * kFrame;
+      p.life -= kFrame;
+      if (p.life < 0.0f) p.life = 1.0f;
+    }
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 200);
+}
+BENCHMARK(BM_PlainIntegration);
+
+void BM_DrawHundredInstances(benchmark::State& state) {
+  particle_tests::ParticleTestHost host;
+  host.m_renderer.RecordCalls(false);
+  ParticleSystem d;
+  FullPool(d);
+  d.m_emitAtPeriod = 100000.0f;  // every instance holds all 200
+  std::vector<ParticleInstance> instances(kInstances);
+  std::vector<CMatrix> worlds;
+  for (int i = 0; i < kInstances; ++i) {
+    ParticleInstance& instance = instances[static_cast<std::size_t>(i)];
+    instance.m_ib = host.m_renderer.AddIb(1200, true);
+    Warm(d, instance);
+    worlds.push_back(CMatrix::Translation(static_cast<float>(i % 10) * 5.0f, static_cast<float>(i / 10) * 5.0f, 0.0f));
+  }
+  int64_t particles = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kInstances; ++i) {
+      host.m_renderer.ClearVbWrites();
+      d.Draw(worlds[static_cast<std::size_t>(i)], instances[static_cast<std::size_t>(i)]);
+      particles += instances[static_cast<std::size_t>(i)].m_numParticles;
+    }
+  }
+  state.SetItemsProcessed(particles);
+  state.counters["particles"] = static_cast<double>(particles) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrawHundredInstances)->Unit(benchmark::kMillisecond);
+
+// The plain work: the four corner vertices of 100 x 200 particles written into a buffer.
+void BM_PlainQuadWrites(benchmark::State& state) {
+  std::vector<CVector> positions(200);
+  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = CVector(static_cast<float>(i), 0.0f, 1.0f);
+  std::vector<WorldVertex> vertices(800);
+  const CVector corners[4] = {CVector(-1, 0, -1), CVector(1, 0, -1), CVector(1, 0, 1), CVector(-1, 0, 1)};
+  for (auto _ : state) {
+    for (int i = 0; i < kInstances; ++i) {
+      WorldVertex* v = vertices.data();
+      for (const CVector& p : positions) {
+        for (int k = 0; k < 4; ++k) {
+          const CVector c = p + corners[k] * 0.3f;
+          *v++ = WorldVertex{c.x, c.y, c.z, 0xFFFFFFFFu, 0.0f, 1.0f};
+        }
+      }
+      benchmark::DoNotOptimize(vertices.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kInstances * 200);
+}
+BENCHMARK(BM_PlainQuadWrites)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
