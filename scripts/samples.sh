@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the generated sample data under data/: the static props of data/models (models,
 # textures, footprints and their StaticModels list), the lens flares of data/fx and the ground
-# sprites of data/models/sprites and the sample level data/maps/greenvale. The runs are reproducible: the same sources write the same bytes.
+# sprites of data/models/sprites, the sample level data/maps/greenvale and the sample video data/video/intro.asf. The runs are reproducible: the same sources write the same bytes.
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)
 set -euo pipefail
@@ -10,7 +10,8 @@ build=${1:-build/tools}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF
 fi
-cmake --build "$build" --target modelgen fxart levelgen
+cmake --build "$build" --target modelgen fxart levelgen videogen
 "$build/bin/modelgen" --samples data
 "$build/bin/fxart" data
 "$build/bin/levelgen" data
+"$build/bin/videogen" data

@@ -325,6 +325,8 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   double MeasureDrawRate(Timer& timer, const std::function<void()>& draw);
   double BenchmarkFillRate(int startVertex, Timer& timer);
   double BenchmarkTnL(Timer& timer, int triangleCount);
+  // True, after drawing it, while a video plays.
+  bool ShowVideoFrame();
 
   // The three stages of init; each is false, with its reason in the log, when it fails.
   bool StartCore(const CStr& configPath, const CStr& logName, const CStr& commandLine);

@@ -219,6 +219,7 @@ void vokApplication::ReleaseServers() {
 void vokApplication::ReleaseSound() {
   delete vokSoundManager;
   vokSoundManager = nullptr;
+  if (m_videoPlayer) m_videoPlayer->Close();
   m_videoPlayer.reset();
 }
 
