@@ -16,6 +16,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr int32_t kMaxSpeed = 1000;
+constexpr double kLargestValue = 1.0e30;
 
 // An angle between a and b, turning through the shorter side of the circle.
 float BlendAngle(float a, float b, float t) {
@@ -87,6 +88,11 @@ bool DemoPlayer::ReadSamples(cmn::FileStream& stream, const CStr& fileName) {
     for (double& value : values) {
       if (!ReadNumber(stream, value)) {
         Refuse(fileName, "the file ends before its last sample");
+        return false;
+      }
+      // A position or an angle out of float range would reach the view matrix as NaN.
+      if (!(std::fabs(value) <= kLargestValue)) {
+        Refuse(fileName, "a sample holds a number out of range");
         return false;
       }
     }

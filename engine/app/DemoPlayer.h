@@ -7,8 +7,8 @@
 // samples are freed.
 //
 // A file with fewer than 2 or more than kMaxSamples samples, one shorter than its count says,
-// or one whose samples all lie at one point is refused with a log line and the player stays
-// idle.
+// one with a number that is not finite or beyond 1e30, or one whose samples all lie at one
+// point is refused with a log line and the player stays idle.
 
 #include <cstdint>
 #include <vector>

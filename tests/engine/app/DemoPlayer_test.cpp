@@ -132,6 +132,8 @@ TEST_F(DemoPlayerTest, BrokenFilesAreRefusedWithALogLine) {
       {"huge count", "100001\n0 0 0 0 0 0\n", "more samples than a demo may have"},
       {"short file", "3\n0 0 0 0 0 0\n1 1 1 0 0 0\n2 2\n", "the file ends before its last sample"},
       {"no length", "2\n5 5 5 0 0 0\n5 5 5 0 0 1\n", "all samples lie at one point"},
+      {"not a number", "2\n0 0 0 0 0 0\n5 nan 5 0 0 1\n", "a sample holds a number out of range"},
+      {"beyond float", "2\n0 0 0 0 0 0\n5 5 5 0 1e39 1\n", "a sample holds a number out of range"},
   };
   for (const BadDemo& c : cases) {
     Load(kFourSamples);
