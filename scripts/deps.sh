@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri
   libjpeg62-turbo-dev libpng-dev libmeshoptimizer-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # video playback and the sample video
   xvfb xdotool  # a real X server and a typist for the end-to-end keyboard tests
 )
 

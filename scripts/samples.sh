@@ -2,7 +2,8 @@
 # Remakes the generated sample data under data/: the static props of data/models (models,
 # textures, footprints and their StaticModels list), the soldier of data/models/units with its
 # sounds under data/sounds, the lens flares of data/fx and the ground
-# sprites of data/models/sprites, the particle effects file data/models/effects.bps and the sample level data/maps/greenvale. The runs are reproducible: the same sources write the same bytes.
+# sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample level data/maps/greenvale and the sample video data/video/intro.asf. The runs are reproducible: the same sources write the same bytes.
+"$build/bin/videogen" data
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)
 set -euo pipefail
@@ -11,8 +12,9 @@ build=${1:-build/tools}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF
 fi
-cmake --build "$build" --target modelgen fxart levelgen fxpack
+cmake --build "$build" --target modelgen fxart levelgen fxpack videogen
 "$build/bin/modelgen" --samples data
 "$build/bin/fxart" data
 "$build/bin/levelgen" data
 "$build/bin/fxpack" data
+"$build/bin/videogen" data

@@ -9,6 +9,7 @@
 // The program's entry: construct, init, and only when init succeeds Run and Shutdown.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ struct DrawContext;
 class InputReplay;
 class NetStartSync;
 class IInput;
+class Timer;
 class VideoPlayer;
 
 namespace wnd {
@@ -290,7 +292,10 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   [[noreturn]] void ReportAssert(const CStr& where, const CStr& expression);
 
   // ---- Console commands and detail settings (vokApplicationCommands.cpp) ----
+  // The renderer benchmark (vokApplicationBenchmark.cpp), timed by the Kernel's timer.
   void Benchmark();
+  // The same, timed by timer: draws for two seconds of its time per figure.
+  void RunBenchmark(Timer& timer);
   // The detail settings written back into the configuration at quit, unless the game keeps
   // the live values; the game's options screens change this record while it does not.
   SettingsRecord& GetRememberedSettings() { return m_settings; }
@@ -315,6 +320,14 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   void RegisterCommands();
 
  private:
+  // The benchmark's measuring loop: frames of 20 draws until two seconds have passed; draws
+  // per second.
+  double MeasureDrawRate(Timer& timer, const std::function<void()>& draw);
+  double BenchmarkFillRate(int startVertex, Timer& timer);
+  double BenchmarkTnL(Timer& timer, int triangleCount);
+  // True, after drawing it, while a video plays.
+  bool ShowVideoFrame();
+
   // The three stages of init; each is false, with its reason in the log, when it fails.
   bool StartCore(const CStr& configPath, const CStr& logName, const CStr& commandLine);
   bool StartDevices(wnd::Window* hostWindow);

@@ -96,9 +96,3 @@ void vokApplication::OnVideoModeCommand(const ConsoleArgs& args) {
   }
   PostEvent(AE_SETMODE, width, height, arguments == 3 ? args.GetInt(3) : 0, 0);
 }
-
-// The renderer benchmark is not part of this build.
-void vokApplication::Benchmark() {
-  VOK_LOG(LOG_INFO, "NOTE! vokApplication::Benchmark -- the renderer benchmark is not available");
-  Print("The renderer benchmark is not available\n");
-}

@@ -40,10 +40,7 @@ vokConsole* Console() { return Cfg().m_console; }
 }  // namespace
 
 int vokApplication::Frame() {
-  if (m_videoPlayer && m_videoPlayer->IsPlaying()) {
-    m_videoFrameShown = 1;
-    return 1;
-  }
+  if (ShowVideoFrame()) return 1;
   m_videoFrameShown = 0;
   RunNetworkStart();
   if (m_waitingForKey || m_waitingForNetStart) return 1;
@@ -51,14 +48,19 @@ int vokApplication::Frame() {
   g_Kernel->GetTimer()->NewFrame();
   if (m_renderer) m_renderer->StatsNewFrame();
   FrameMove();
-  if (m_videoPlayer && m_videoPlayer->IsPlaying()) {
-    m_videoFrameShown = 1;
-    return 1;
-  }
+  if (ShowVideoFrame()) return 1;
   if (m_waitingForKey || !m_renderEnabled || !m_renderer) return 1;
   DrawFrame();
   UpdateStatusLine();
   return 1;
+}
+
+// While a video plays the frame draws it and nothing else.
+bool vokApplication::ShowVideoFrame() {
+  if (!m_videoPlayer || !m_videoPlayer->IsPlaying()) return false;
+  m_videoFrameShown = 1;
+  m_videoPlayer->Render();
+  return true;
 }
 
 // Once per frame: asks the network manager whether every peer is ready, and when the start

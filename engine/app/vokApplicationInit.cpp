@@ -21,6 +21,7 @@
 #include "engine/items/StaticModelsServer.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/app/InputReplay.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/sound/CVOKSoundManager.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessagePump.h"
@@ -74,6 +75,7 @@ bool vokApplication::StartCore(const CStr& configPath, const CStr& logName, cons
   m_commandLine = commandLine;
   m_args = SplitCommandLine(commandLine);
   m_consoleAllowed = HasArg("-console") ? 1 : 0;
+  plat::CrashReporter::Install(1, true, 0);
   m_configPath = configPath;
   if (!LogSystemInfo()) return false;
   if (!Cfg().Load(configPath.c_str())) {
@@ -93,7 +95,10 @@ bool vokApplication::StartDevices(wnd::Window* hostWindow) {
     return false;
   }
   RegisterCommands();
-  return InitWindow(hostWindow) && InitDevice() && InitInput(hostWindow);
+  const bool started = InitWindow(hostWindow) && InitDevice() && InitInput(hostWindow);
+  // The crash reports name the plug-ins' functions too.
+  plat::CrashReporter::RefreshModules();
+  return started;
 }
 
 bool vokApplication::StartContent() {
@@ -214,6 +219,7 @@ void vokApplication::ReleaseServers() {
 void vokApplication::ReleaseSound() {
   delete vokSoundManager;
   vokSoundManager = nullptr;
+  if (m_videoPlayer) m_videoPlayer->Close();
   m_videoPlayer.reset();
 }
 
@@ -245,6 +251,7 @@ void vokApplication::ReleaseEngine() {
   ReleaseInput();
   ReleaseRenderer();
   ReleaseWindow();
+  plat::CrashReporter::Uninstall();
 }
 
 // A script server that already runs (started by whoever made the Kernel) is used as it is

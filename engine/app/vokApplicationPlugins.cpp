@@ -125,7 +125,7 @@ bool vokApplication::InitSound() {
       m_menuTrack = vokSoundManager->AddSound(CStr(Cfg().m_trackMenu.GetText()), false);
     }
   }
-  m_videoPlayer = std::make_unique<VideoPlayer>();
+  m_videoPlayer = std::make_unique<VideoPlayer>(*this);
   return m_videoPlayer->Init() && soundWorks;
 }
 

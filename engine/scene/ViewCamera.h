@@ -12,6 +12,13 @@ struct ViewCamera : LevelCamera {
   float fovX = 0.7853982f;
   float fovY = 0.7853982f;
 
+  CVector Position() const { return CVector(x, y, z); }
+  void SetPosition(const CVector& p) {
+    x = p.x;
+    y = p.y;
+    z = p.z;
+  }
+
   // The unit direction the camera looks along.
   CVector Direction() const;
   // The view matrix: a world point times it gives the camera-space point (x right, y up, z

@@ -13,7 +13,6 @@
 namespace app_test {
 namespace {
 
-using testing_support::LogCapture;
 
 constexpr uint32_t kEnter = 4;
 constexpr uint32_t kLeftAlt = 0x800;
@@ -79,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         VideoModeCase{"NotANumber", "/videomode wide tall", {}, "videomode: width and height must lie between 1 and 16384"}),
     [](const ::testing::TestParamInfo<VideoModeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CommandTest, QuitExitShowstatsAndBenchmark) {
+TEST_F(CommandTest, QuitExitAndShowstats) {
   for (const char* line : {"/quit", "/exit"}) {
     m_app.m_events.clear();
     Run(line);
@@ -91,13 +90,6 @@ TEST_F(CommandTest, QuitExitShowstatsAndBenchmark) {
   EXPECT_TRUE(m_app.IsStatsShown());
   Run("/showstats");
   EXPECT_FALSE(m_app.IsStatsShown());
-
-
-  LogCapture log;
-  Console().Clear();
-  Run("/benchmark");
-  EXPECT_TRUE(log.Contains("the renderer benchmark is not available"));
-  EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"The renderer benchmark is not available"});
 }
 
 // ---- Keys ----

@@ -1,0 +1,164 @@
+#include "platform/video/VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a thread waiting for a frame's time looks whether it should stop.
+constexpr std::chrono::milliseconds kStopPoll{10};
+
+}  // namespace
+
+struct VideoDecoder::State {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  int stream = -1;
+  int width = 0;
+  int height = 0;
+  double timeBase = 0.0;
+  std::vector<uint8_t> pixels;
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> complete{false};
+  VideoFrameSink* sink = nullptr;
+  Clock::time_point start;
+  int64_t firstPts = AV_NOPTS_VALUE;
+
+  ~State() {
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+
+  // Waits until the frame's presentation time; false when told to stop meanwhile.
+  bool WaitForTime(int64_t pts) {
+    if (pts == AV_NOPTS_VALUE) return !stop;
+    if (firstPts == AV_NOPTS_VALUE) firstPts = pts;
+    const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(static_cast<double>(pts - firstPts) * timeBase));
+    while (!stop && Clock::now() < due) std::this_thread::sleep_for(std::min<Clock::duration>(due - Clock::now(), kStopPoll));
+    return !stop;
+  }
+
+  // A frame of another size than the stream said is scaled to the stream's size.
+  void Deliver() {
+    if (!WaitForTime(frame->best_effort_timestamp)) return;
+    scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+                                  height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler) return;
+    uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {width * 4, 0, 0, 0};
+    if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != height) return;
+    sink->DeliverFrame(pixels.data(), width, height, width * 4);
+  }
+
+  void ReceiveFrames() {
+    while (!stop && avcodec_receive_frame(codec, frame) == 0) {
+      Deliver();
+      av_frame_unref(frame);
+    }
+  }
+
+  // Broken packets are skipped: the frames that decode are still shown.
+  void Run() {
+    start = Clock::now();
+    while (!stop && av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == stream && avcodec_send_packet(codec, packet) == 0) ReceiveFrames();
+      av_packet_unref(packet);
+    }
+    if (!stop && avcodec_send_packet(codec, nullptr) == 0) ReceiveFrames();
+    if (!stop) sink->EndOfStream();
+    complete = true;
+  }
+};
+
+VideoDecoder::VideoDecoder() = default;
+
+VideoDecoder::~VideoDecoder() { Stop(); }
+
+bool VideoDecoder::Open(const std::string& path) {
+  Stop();
+  m_state = std::make_unique<State>();
+  State& s = *m_state;
+  m_failedStep = OPEN_FILE;
+  m_errorCode = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+  if (m_errorCode < 0) return false;
+  m_errorCode = avformat_find_stream_info(s.format, nullptr);
+  if (m_errorCode < 0) return false;
+  m_failedStep = OPEN_DECODER;
+  const AVCodec* decoder = nullptr;
+  m_errorCode = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (m_errorCode < 0) return false;
+  s.stream = m_errorCode;
+  const AVStream& stream = *s.format->streams[s.stream];
+  s.codec = avcodec_alloc_context3(decoder);
+  m_errorCode = s.codec ? avcodec_parameters_to_context(s.codec, stream.codecpar) : AVERROR(ENOMEM);
+  if (m_errorCode < 0) return false;
+  s.codec->thread_count = 1;
+  m_errorCode = avcodec_open2(s.codec, decoder, nullptr);
+  if (m_errorCode < 0) return false;
+  if (s.codec->width <= 0 || s.codec->height <= 0 || s.codec->width > kMaxVideoSide ||
+      s.codec->height > kMaxVideoSide) {
+    m_errorCode = AVERROR_INVALIDDATA;
+    return false;
+  }
+  s.width = s.codec->width;
+  s.height = s.codec->height;
+  s.timeBase = av_q2d(stream.time_base);
+  s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4, 0);
+  s.packet = av_packet_alloc();
+  s.frame = av_frame_alloc();
+  if (!s.packet || !s.frame) {
+    m_errorCode = AVERROR(ENOMEM);
+    return false;
+  }
+  m_failedStep = OPEN_OK;
+  m_errorCode = 0;
+  return true;
+}
+
+int VideoDecoder::Width() const { return m_state ? m_state->width : 0; }
+
+int VideoDecoder::Height() const { return m_state ? m_state->height : 0; }
+
+bool VideoDecoder::Start(VideoFrameSink& sink) {
+  if (!m_state || m_failedStep != OPEN_OK || m_state->thread.joinable()) return false;
+  m_state->sink = &sink;
+  try {
+    m_state->thread = std::thread([state = m_state.get()] { state->Run(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void VideoDecoder::Stop() {
+  if (!m_state) return;
+  m_state->stop = true;
+  if (m_state->thread.joinable()) m_state->thread.join();
+  m_state.reset();
+}
+
+bool VideoDecoder::IsComplete() const { return !m_state || m_state->complete; }
+
+}  // namespace plat
