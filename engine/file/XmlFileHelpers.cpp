@@ -10,6 +10,7 @@
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
+#include "core/XmlHandle.h"
 #include "core/ref_ptr.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileReplace.h"
@@ -32,7 +33,8 @@ ReplaceTarget ResolveTarget(const char* fileName) {
 
 // Opened by its absolute path, so the file system opens it directly and does not remember
 // the short-lived name as one of its files.
-bool SaveToTemporary(XmlDocument* document, const std::string& temporary, CStr& error) {
+template <class Saved>
+bool SaveToTemporary(Saved* document, const std::string& temporary, CStr& error) {
   FileSystem* fileSystem = g_Kernel->GetFileSystem();
   ref_ptr<cmn::FileStream> stream = fileSystem ? fileSystem->CreateStream() : nullptr;
   CStr shown(temporary.c_str());
@@ -53,9 +55,8 @@ int Fail(const std::string& temporary) {
   return 0;
 }
 
-}  // namespace
-
-int WriteXmlFile(const char* fileName, XmlDocument* document, CStr& error) {
+template <class Saved>
+int WriteSavedFile(const char* fileName, Saved* document, CStr& error) {
   const char* shownName = fileName ? fileName : "";
   ReplaceTarget target = ResolveTarget(shownName);
   std::string temporary;
@@ -76,6 +77,16 @@ int WriteXmlFile(const char* fileName, XmlDocument* document, CStr& error) {
   }
   plat::SyncFolder(target.folder);
   return 1;
+}
+
+}  // namespace
+
+int WriteXmlFile(const char* fileName, XmlDocument* document, CStr& error) {
+  return WriteSavedFile(fileName, document, error);
+}
+
+int WriteXmlFile(const char* fileName, XmlHandle* handle, CStr& error) {
+  return WriteSavedFile(fileName, handle, error);
 }
 
 int ReadXmlIntAttr(int* out, XmlNode* node, const char* name) {

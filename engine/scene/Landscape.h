@@ -81,6 +81,21 @@ class Landscape : public Node {
   // The reflection is drawn again after a device reset.
   void OnDeviceReset() { m_reflectionWanted = 1; }
 
+  // ---- Ray tests (LandscapeRays.cpp) ----
+  // The nearest point at t >= 0 where the ray meets the terrain of scene cell (cellX, cellY):
+  // its 16 x 16 squares and the first row and column of its neighbours, samples outside the
+  // field at height 0. t is -1 when there is none.
+  bool IntersectCellTerrain(float& t, int cellX, int cellY, const CVector& origin, const CVector& direction) const;
+  // The terrain of the cell and, with withMeshes, every collision mesh: the nearest hit at
+  // t >= 0; a mesh wins a tie.
+  bool IntersectCell(float& t, int cellX, int cellY, const CVector& origin, const CVector& direction,
+                     bool withMeshes) const;
+  // The camera's move from from to to against the boxes of the camera map: true, with to set
+  // just outside the wall it would cross first, when a wall stops it; false and to unchanged
+  // otherwise. A move down onto a box's top, or (with checkHeight) one ending above the box,
+  // is not stopped.
+  bool TraceRay(const CVector& from, CVector& to, bool checkHeight) const;
+
   // ---- Maps and bounds ----
   // Sizes the maps for a level of levelSize cells per side: flat ground at 0, grey colours,
   // no water, no camera boxes, all unseen. LoadMaps starts from here.
@@ -191,6 +206,8 @@ class Landscape : public Node {
   rend::TexHandle AddClampedTexture(const CStr& name, unsigned flags);
   void ClampAddressing(rend::TexHandle texture);
   float HeightAt(int x, int y) const;
+  // The sample's height, 0 outside 0 ... S on either axis or while no map is loaded.
+  float SampleOrZero(int x, int y) const;
   float ClampedHeight(int x, int y) const;
   void LoadColorMap(const CStr& path);
   bool LoadHeightField(const CStr& path);

@@ -1,6 +1,7 @@
 #include "engine/scene/SceneClasses.h"
 
 #include "engine/app/ApplicationClasses.h"
+#include "engine/scene/Cinematic.h"
 #include "engine/scene/Landscape.h"
 #include "engine/scene/NodeAnimatedModel.h"
 #include "engine/scene/NodeLines.h"
@@ -16,7 +17,8 @@ void SupplySceneClasses() {
                           NodeAnimatedModel::GetClassRecord(), NodeSprite::GetClassRecord(),
                           NodeLines::GetClassRecord(), NodeParticles::GetClassRecord(),
                           NodeSoundSource::GetClassRecord(), NodeLoadpoint::GetClassRecord(),
-                          NodePointLightSource::GetClassRecord(), Landscape::GetClassRecord()}) {
+                          NodePointLightSource::GetClassRecord(), Landscape::GetClassRecord(),
+                          CCinematic::GetClassRecord()}) {
     SupplyApplicationClass(record);
   }
 }

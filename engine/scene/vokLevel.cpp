@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "core/Color.h"
 #include "core/EngineCfg.h"
@@ -9,6 +10,7 @@
 #include "core/Hooks.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "core/XmlFileHelpers.h"
 #include "core/XmlHandle.h"
 #include "core/ref_ptr.h"
 #include "script/ScriptContext.h"
@@ -59,16 +61,44 @@ CStr AsciiLower(const CStr& text) {
   return CStr(lowered.c_str());
 }
 
+CStr TrackKey(size_t n) { return CStr::format_("TRACK%02d", static_cast<int>(n)); }
+
 void ReadPlayList(const XmlHandle& ini, const char* section, std::vector<CStr>& list) {
   list.clear();
   // The file is finite, so a missing key always comes.
-  for (int n = 0;; ++n) {
-    char key[16];
-    std::snprintf(key, sizeof(key), "TRACK%02d", n);
-    CStr track = Text(ini, section, key);
+  for (size_t n = 0;; ++n) {
+    CStr track = Text(ini, section, TrackKey(n).c_str());
     if (track.empty()) return;
     list.push_back(track);
   }
+}
+
+// The tracks of the list; tracks the old file held beyond them are emptied, which ends the
+// list there when it is read back.
+void WritePlayList(XmlHandle& ini, const char* section, const std::vector<CStr>& list) {
+  for (size_t n = 0; n < list.size(); ++n) ini.SetString(section, TrackKey(n), list[n].c_str());
+  for (size_t n = list.size(); !Text(ini, section, TrackKey(n).c_str()).empty(); ++n) {
+    ini.SetString(section, TrackKey(n), "");
+  }
+}
+
+// Red, green, blue and alpha: the alpha a level was made with survives a save.
+CStr ColorText(uint32_t argb) {
+  return CStr::format_("%u %u %u %u", (argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu, argb >> 24);
+}
+
+// A store holding the old file's keys, so that those which are not settings are written back;
+// empty when the file is missing or does not parse.
+ref_ptr<XmlHandle> ReadOldFile(const CStr& path) {
+  ref_ptr<XmlHandle> ini(g_Kernel->CreateXmlHandle());
+  FileSystem* fileSystem = g_Kernel->GetFileSystem();
+  ref_ptr<FileStreamProxy> stream(fileSystem ? fileSystem->CreateStream() : nullptr);
+  if (!ini || !stream || !stream->Open(path.c_str(), cmn::FILE_MODE_READ)) return ini;
+  const bool parsed = ini->Load(stream.get());
+  stream->Close();
+  if (parsed) return ini;
+  VOK_LOG(LOG_INFO, "Level settings: " + path + " does not parse; only the settings are written");
+  return ref_ptr<XmlHandle>(g_Kernel->CreateXmlHandle());
 }
 
 vokLevel* Self(ScriptContext& context) { return context.GetObjectOf<vokLevel>(0); }
@@ -202,6 +232,88 @@ void vokLevel::ReadPlayLists(const XmlHandle& ini) {
   ReadPlayList(ini, "MUSICCOMBAT", m_musicCombat);
   ReadPlayList(ini, "MUSICEVENTS", m_musicEvents);
   ReadPlayList(ini, "MUSICWEATHER", m_musicWeather);
+}
+
+int vokLevel::SaveLevel(const CStr& path, const LevelCamera& camera) const {
+  ref_ptr<XmlHandle> ini = ReadOldFile(path);
+  if (!ini) {
+    VOK_LOG(LOG_INFO, "Error: could't open" + path + " file");
+    return 0;
+  }
+  WriteLevelSection(*ini);
+  ini->SetFloat("CAMERA", "X", camera.x);
+  ini->SetFloat("CAMERA", "Y", camera.y);
+  ini->SetFloat("CAMERA", "Z", camera.z);
+  ini->SetFloat("CAMERA", "A", camera.yaw);
+  ini->SetFloat("CAMERA", "B", camera.pitch);
+  ini->SetFloat("CAMERA", "G", camera.roll);
+  ini->SetInt("DEMO", "STARTUP", m_demoStartup);
+  ini->SetString("DEMO", "FILE", m_demoFile.c_str());
+  ini->SetString(kLevel, "TILES", m_tiles.c_str());
+  WriteIllumination(*ini);
+  WritePlayLists(*ini);
+
+  CStr error;
+  if (!WriteXmlFile(path.c_str(), ini.get(), error)) {
+    VOK_LOG(LOG_INFO, "Error: could't open" + path + " file");
+    VOK_LOG(LOG_INFO, error);
+    return 0;
+  }
+  return 1;
+}
+
+void vokLevel::WriteLevelSection(XmlHandle& ini) const {
+  const std::pair<const char*, const CStr*> names[] = {
+      {"WEATHERTYPE", &m_weatherType}, {"PATH", &m_path},           {"LEVELNAME", &m_levelName},
+      {"HIGHMAP", &m_heightMap},       {"DETMAP", &m_waterMap},     {"CAMERAMAP", &m_cameraMap},
+      {"COLORMAP", &m_colorMap},
+  };
+  for (const auto& [key, value] : names) ini.SetString(kLevel, key, value->c_str());
+  ini.SetInt(kLevel, "LEVELSIZE", m_levelSize);
+  const std::pair<const char*, float> bounds[] = {{"MAXHEIGHT", m_maxHeight}, {"WATERLEVEL", m_waterLevel},
+                                                  {"MINSAFEX", m_minSafeX},   {"MINSAFEY", m_minSafeY},
+                                                  {"MAXSAFEX", m_maxSafeX},   {"MAXSAFEY", m_maxSafeY}};
+  for (const auto& [key, value] : bounds) ini.SetFloat(kLevel, key, value);
+  const std::pair<const char*, const CStr*> files[] = {
+      {"SERVERDYN", &m_serverDyn}, {"SERVERGAMEOBJ", &m_serverGameObj}, {"MODELNAMES", &m_modelNames},
+      {"OBJECTNAMES", &m_objectNames}, {"SERVERGLOBPROP", &m_serverGlobProp}, {"SERVERS", &m_servers},
+      {"STATICSERVERS", &m_staticServers}, {"PASSMAP", &m_passMap},
+  };
+  for (const auto& [key, value] : files) ini.SetString(kLevel, key, value->c_str());
+  ini.SetInt(kLevel, "PASSMAPSIZE", m_passMapSize);
+  ini.SetString(kLevel, "TRIGGERSNAME", m_triggersName.c_str());
+  ini.SetString(kLevel, "DLGSTRINGS", m_dlgStrings.c_str());
+  ini.SetString(kLevel, "MINIMAP", m_miniMap.c_str());
+  ini.SetInt(kLevel, "SKYTYPE", m_skyType);
+  for (const EnvKey& entry : kSkyKeys) ini.SetString(kLevel, entry.key, m_envTextures[entry.slot].c_str());
+  if (m_skyType == 0) {
+    for (const EnvKey& entry : kBackdropKeys) ini.SetString(kLevel, entry.key, m_envTextures[entry.slot].c_str());
+  }
+  ini.SetFloat(kLevel, "ENV_SKY_SCALE_S", m_skyScaleS);
+  ini.SetFloat(kLevel, "ENV_SKY_SCALE_T", m_skyScaleT);
+  ini.SetFloat(kLevel, "ENV_SKY_SCROLL_SPEED", m_skyScrollSpeed);
+  ini.SetFloat(kLevel, "ENV_SKY_ROTATE_SPEED", m_skyRotateSpeed);
+  ini.SetInt(kLevel, "ENV_SKY_CLOUDS_ENABLE", m_cloudsEnabled);
+  ini.SetFloat(kLevel, "SUN_AZIMUTH_SPEED", m_sunAzimuthSpeed);
+  ini.SetFloat(kLevel, "SUN_AZIMUTH", m_sunAzimuth);
+  ini.SetFloat(kLevel, "SUN_ASCENTION", m_sunAscention);
+}
+
+void vokLevel::WriteIllumination(XmlHandle& ini) const {
+  ini.SetString(kIllumination, "MODEL_AMBIENT", ColorText(m_modelAmbientBase).c_str());
+  ini.SetString(kIllumination, "MODEL_DIFFUSE", ColorText(m_modelDiffuse).c_str());
+  ini.SetString(kIllumination, "LS_COLOR", ColorText(m_lsColorBase).c_str());
+  ini.SetString(kIllumination, "LS_DIFFUSE", ColorText(m_lsDiffuse).c_str());
+  ini.SetFloat(kIllumination, "LS_TFACTOR", m_lsTFactor);
+  ini.SetString(kIllumination, "SKY_COLOR", ColorText(m_skyColorBase).c_str());
+  ini.SetString(kIllumination, "FOG_COLOR", ColorText(m_fogColorBase).c_str());
+}
+
+void vokLevel::WritePlayLists(XmlHandle& ini) const {
+  WritePlayList(ini, "MUSICAMBIENT", m_musicAmbient);
+  WritePlayList(ini, "MUSICCOMBAT", m_musicCombat);
+  WritePlayList(ini, "MUSICEVENTS", m_musicEvents);
+  WritePlayList(ini, "MUSICWEATHER", m_musicWeather);
 }
 
 CStr vokLevel::GetFilePath(const CStr& name) const { return m_path + CStr("\\") + name; }

@@ -57,6 +57,10 @@ class vokLevel : public Object {
   // 1 when the file was read; 0, with a log line and every field as it was, when it cannot be
   // opened or does not parse. Missing sections and keys take their defaults.
   int LoadLevel(const CStr& path, LevelCamera& camera);
+  // Writes the settings and the camera into the level file through a temporary file renamed
+  // over it. Keys of the old file that are not settings are kept, colours keep their alpha.
+  // 1 when written; 0, with a log line and the old file as it was, otherwise.
+  int SaveLevel(const CStr& path, const LevelCamera& camera) const;
   // The level folder, a backslash and the name, joined as they stand.
   CStr GetFilePath(const CStr& name) const;
 
@@ -116,4 +120,7 @@ class vokLevel : public Object {
   void ReadSky(const XmlHandle& ini);
   void ReadIllumination(const XmlHandle& ini);
   void ReadPlayLists(const XmlHandle& ini);
+  void WriteLevelSection(XmlHandle& ini) const;
+  void WriteIllumination(XmlHandle& ini) const;
+  void WritePlayLists(XmlHandle& ini) const;
 };

@@ -4,6 +4,7 @@
 #include "core/stringvok.h"
 
 class XmlDocument;
+class XmlHandle;
 class XmlNode;
 
 // Saves the document under the name (a data name, spelled in any case and with either slash,
@@ -13,6 +14,8 @@ class XmlNode;
 // file left as it was and no temporary file left behind. error is untouched on success.
 // A target without any write permission counts as read-only and is refused.
 int WriteXmlFile(const char* fileName, XmlDocument* document, CStr& error);
+// The same for the document of a settings store.
+int WriteXmlFile(const char* fileName, XmlHandle* handle, CStr& error);
 
 // 1 and *out = the attribute read as a decimal integer (leading blanks, an optional sign,
 // digits up to the first other character, modulo 2^32; no digits give 0) when the node is an

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Timer.h"
 #include "engine/items/DataServer.h"
@@ -106,6 +107,19 @@ class SceneTest : public ::testing::Test {
   TableServer m_servers[SERVER_COUNT];
   uint32_t m_savedFrame = 0;
   uint32_t m_savedTime = 0;
+};
+
+// The fog of war switched off while it lives (the setting is on by default), so that nodes on
+// a landscape nobody has seen stay traceable.
+class FogOfWarOff {
+ public:
+  FogOfWarOff() : m_saved(g_Kernel->GetEngineCfg().m_FogOfWar.GetInt()) { g_Kernel->GetEngineCfg().m_FogOfWar.SetInt(0); }
+  ~FogOfWarOff() { g_Kernel->GetEngineCfg().m_FogOfWar.SetInt(m_saved); }
+  FogOfWarOff(const FogOfWarOff&) = delete;
+  FogOfWarOff& operator=(const FogOfWarOff&) = delete;
+
+ private:
+  int32_t m_saved;
 };
 
 }  // namespace scene_tests

@@ -10,6 +10,7 @@
 #include "../script/ScriptTestSupport.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "LevelFileText.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -17,15 +18,9 @@ namespace {
 using testing_support::LogCapture;
 using testing_support::TempDir;
 
-std::string Key(const std::string& name, const std::string& value) {
-  return "<Key name=\"" + name + "\">" + value + "</Key>";
-}
-
-std::string Section(const std::string& name, const std::string& keys) {
-  return "<Section name=\"" + name + "\">" + keys + "</Section>";
-}
-
-std::string Ini(const std::string& sections) { return "<?xml version=\"1.0\" ?><Ini>" + sections + "</Ini>"; }
+using level_text::Ini;
+using level_text::Key;
+using level_text::Section;
 
 class LevelFile : public ::testing::Test {
  protected:
