@@ -20,6 +20,7 @@
 #include "support/FakeRenderer.h"
 #include "support/NullApplication.h"
 #include "support/Perspective.h"
+#include "bench/HeadlessApp.h"
 #include "bench/SampleFolder.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr int kInstances = 1000;
 constexpr const char* kList = "file:data\\models\\staticmodels.xml";
 const char* const kProps[] = {"Rock", "Tree", "House", "Chest"};
 
+using bench_support::Headless;
 using bench_support::SampleFolder;
 
 SampleFolder& Folder() {
@@ -103,35 +105,9 @@ void DrawThousandFake(benchmark::State& state) {
 }
 BENCHMARK(DrawThousandFake)->Unit(benchmark::kMicrosecond);
 
-// The application on the real plug-ins, its own static-model server holding the props.
-class Headless {
- public:
-  Headless() {
-    vokApplication::SetPluginFolder(VISKORD_PLUGIN_DIR);
-    m_app = std::make_unique<testing_support::NullApplication>();
-    // The benchmarks before this one opened the log already; init opening it again is the
-    // one assertion expected, and is let pass.
-    const AssertHandler previous = g_Kernel->SetAssertHandler([](const CStr&, const CStr&) {});
-    m_started = m_app->init(CStr("data\\config.cfg"), nullptr, CStr((Folder().Root() / "ostragar.log").c_str()),
-                            CStr(""));
-    g_Kernel->SetAssertHandler(previous);
-    m_started = m_started && m_app->LoadServers("data\\models\\servers.xml", true);
-  }
-  ~Headless() {
-    if (m_started) m_app->Shutdown();
-  }
-  Headless(const Headless&) = delete;
-  Headless& operator=(const Headless&) = delete;
-  vokApplication* App() { return m_started ? m_app.get() : nullptr; }
-
- private:
-  std::unique_ptr<testing_support::NullApplication> m_app;
-  bool m_started = false;
-};
-
 void DrawThousandReal(benchmark::State& state) {
-  Folder();
-  Headless headless;
+  // The application on the real plug-ins, its own static-model server holding the props.
+  Headless headless(Folder(), "data\\models\\servers.xml");
   vokApplication* app = headless.App();
   if (!app) {
     state.SkipWithError("the application did not start");

@@ -30,6 +30,9 @@ struct CollisionMesh {
   float IntersectRay(const CVector& origin, const CVector& direction) const;
   // Ray parameter of the nearest triangle hit at t >= 0, -1 when none: what a pick ray sees.
   float NearestHit(const CVector& origin, const CVector& direction) const;
+  // Each triangle in index order, 4 units above its place, in one colour: one draw call of the
+  // application's per triangle (LandscapePatches.cpp).
+  void DrawRaised(uint32_t colour) const;
   // The point in the oriented box's axes, relative to its origin.
   CVector ToBoxLocal(const CVector& point) const;
 

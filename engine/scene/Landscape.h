@@ -27,6 +27,7 @@
 #include "engine/scene/CollisionMesh.h"
 #include "engine/scene/LandscapeTypes.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SceneGround.h"
 
 class vokLevel;
 class XmlDocument;
@@ -44,7 +45,7 @@ inline constexpr int32_t kFalloffSide = 64;
 
 class Profiler;
 
-class Landscape : public Node {
+class Landscape : public Node, public SceneGround {
   RT_DECLARE_CLASS(Landscape)
 
  public:
@@ -127,6 +128,32 @@ class Landscape : public Node {
   // The texture coordinates of a tile's 5 x 5 vertices in each rotation, and in the cells of
   // the mask atlas.
   void BuildTexCoordTables();
+
+  // ---- Render data (LandscapeRender.cpp) ----
+  // lsWireFrame from 0 to 1, and from any other value to 0.
+  static void ToggleWireFrame();
+  // clampCells held to 1 ... 32: the tiles one indexed draw call takes.
+  static int32_t TilesPerDraw();
+  // The first mask texture of the first alpha set; -1 when the tile set has none.
+  rend::TexHandle FirstMaskTexture() const;
+  // The alpha set of the land type the tile texture belongs to; 0 when it belongs to none.
+  int32_t AlphaSetOfTexture(int32_t texture) const;
+
+  // ---- Marks on the ground (LandscapePatches.cpp) ----
+  // The ground height an item server asks for: the terrain with the collision meshes, without
+  // the camera map.
+  float GetHeight(float x, float y) override;
+  // The texture bound on stage 0 laid once onto the ground, centred on (centre.x, centre.y),
+  // 1 / scale.x by 1 / scale.y units, turned by angle (radians).
+  void DrawProjectedTexture(uint32_t colour, const CVector& centre, const CVector& scale, float angle) override;
+  // What lies under the rectangle around (x, y): the collision meshes it touches (drawn 4 units
+  // up unless skipMeshes), and the terrain tiles under it when terrainAlways is set or no
+  // mesh is touched.
+  void DrawTerrainPatch(float x, float y, float halfWidth, float halfHeight, uint32_t colour, int32_t terrainAlways,
+                        int32_t skipMeshes) override;
+  // Tile ids tx + 256 ty, drawn in list order over their height samples in one colour;
+  // ids outside the map are left out.
+  void DrawTileList(const std::vector<int32_t>& tiles, uint32_t colour);
 
   // ---- Fog of war ----
   // x, y and radius in sample units (world units / 20).

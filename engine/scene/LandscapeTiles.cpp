@@ -133,6 +133,12 @@ void Landscape::ReadAlphaSets(XmlDocument& document, XmlNode& alphaNode) {
   ForEachChild(document, alphaNode, "Set", [&](XmlNode& setNode) {
     AlphaSet set;
     set.name = Attribute(setNode, "name");
+    // The mask atlas has cells for the first eight sets only.
+    if (m_alphaSets.size() >= static_cast<size_t>(AlphaSet::kMaxSets)) {
+      VOK_LOGF(LOG_INFO, "TileSet: alpha set %s refused, a tile set holds at most %d", set.name.c_str(),
+               AlphaSet::kMaxSets);
+      return;
+    }
     for (int k = 1; k <= 4; ++k) {
       char element[8];
       std::snprintf(element, sizeof(element), "mask%d", k);
@@ -185,7 +191,10 @@ int Landscape::RegisterTileTexture(const CStr& name) {
 }
 
 void Landscape::CreateTextureBatches(int count) {
-  m_textureBatches.assign(static_cast<size_t>(std::max(count, 0)), TextureBatch{});
+  m_textureBatches.clear();
+  m_textureBatches.resize(static_cast<size_t>(std::max(count, 0)));
+  // Sized once per level, so that filling them every frame allocates nothing.
+  for (TextureBatch& batch : m_textureBatches) batch.entries.assign(TextureBatch::kCapacity, 0);
 }
 
 int32_t Landscape::LandTypeOf(int32_t texture) const {

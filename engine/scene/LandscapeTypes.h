@@ -22,6 +22,8 @@ struct LandscapeTile {
 
 // A family of blend masks; list k - 1 holds the textures of the set's "mask<k>" elements.
 struct AlphaSet {
+  // The mask atlas holds the shapes of this many sets; a tile set's further sets are refused.
+  static constexpr int32_t kMaxSets = 8;
   CStr name;
   std::vector<rend::TexHandle> masks[4];
 };
@@ -48,7 +50,8 @@ struct CellBounds {
 };
 
 // The tiles of one tile texture that the terrain pass draws in a frame. Entries pack tx, ty,
-// rotation and corner mask in one word each; the count is 0 between frames.
+// rotation and corner mask in one word each; the count is 0 between frames. The landscape
+// sizes the entries to the capacity when it makes the batches.
 struct TextureBatch {
   static constexpr int32_t kCapacity = 65536;
   std::vector<uint32_t> entries;
