@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/ref_ptr.h"
 #include "engine/scene/Landscape.h"
+#include "engine/scene/ViewDistance.h"
 #include "engine/scene/vokLevel.h"
 
 namespace {
@@ -20,8 +21,6 @@ namespace {
 constexpr uint32_t kDefaultColor = 0xFF7F7F7Fu;
 constexpr float kBoundsPad = 64.0f;
 constexpr float kNoBound = 999999.0f;
-constexpr int kMinViewCells = 5;
-constexpr int kMaxViewCells = 13;
 
 float Dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -95,9 +94,7 @@ int Landscape::LoadMaps() {
     ClampAddressing(m_reflectionTexture);
   }
   m_causticTexture = AddClampedTexture("data\\tiles\\caustic.shader", 2);
-  const float cells = static_cast<float>(kMaxViewCells - kMinViewCells) * cfg.m_lsViewDistanceDivider.GetFloat() +
-                      static_cast<float>(kMinViewCells);
-  m_viewCells = std::clamp(static_cast<int>(std::clamp(cells, 0.0f, 100.0f)), kMinViewCells, kMaxViewCells);
+  m_viewCells = ViewCellsFromDivider(cfg.m_lsViewDistanceDivider.GetFloat());
   return 1;
 }
 

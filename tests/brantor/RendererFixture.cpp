@@ -64,6 +64,16 @@ bool Logged(const std::string& line) {
   return ::testing::AssertionSuccess();
 }
 
+rend::TexHandle AddColourBands(IRenderer& renderer) {
+  const rend::TexHandle bands = renderer.AddDynamicTexture(4, 1, 2);
+  uint32_t texels[4] = {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255), Argb(255, 255, 255, 255)};
+  EXPECT_EQ(renderer.UploadTexImage(bands, 4, 1, reinterpret_cast<unsigned char*>(texels), rend::TDF_ARGB, 0), 1);
+  renderer.SetTextureParameter(bands, rend::TP_FILTER, 0);
+  renderer.SetTextureParameter(bands, rend::TP_ADDRESS_U, 3);
+  renderer.SetTextureParameter(bands, rend::TP_ADDRESS_V, 3);
+  return bands;
+}
+
 void RendererTest::SetUp() {
   Plugin();
   Control() = d3d::TestControl{};
@@ -139,27 +149,11 @@ void RendererTest::DrawRect(float x0, float y0, float x1, float y1, uint32_t col
 }
 
 void RendererTest::DrawColored(const std::vector<ColoredVertex>& vertices) {
-  rend::VbHandle vb = m_renderer->AddVb(rend::VT_PC, static_cast<int>(vertices.size()), 0);
-  ASSERT_GE(vb, 0);
-  void* data = m_renderer->LockVb(vb, 0, 0, 0);
-  ASSERT_NE(data, nullptr);
-  std::memcpy(data, vertices.data(), vertices.size() * sizeof(ColoredVertex));
-  m_renderer->UnlockVb(vb);
-  m_renderer->SetToStream0(vb);
-  EXPECT_EQ(m_renderer->DrawPrimitive(rend::PT_TRIANGLELIST, 0, static_cast<unsigned>(vertices.size() / 3)), 1);
-  m_renderer->ReleaseVb(vb);
+  DrawVertices(rend::VT_PC, rend::PT_TRIANGLELIST, vertices, static_cast<unsigned>(vertices.size() / 3));
 }
 
 void RendererTest::DrawLit(const std::vector<LitVertex>& vertices) {
-  rend::VbHandle vb = m_renderer->AddVb(rend::VT_PNC, static_cast<int>(vertices.size()), 0);
-  ASSERT_GE(vb, 0);
-  void* data = m_renderer->LockVb(vb, 0, 0, 0);
-  ASSERT_NE(data, nullptr);
-  std::memcpy(data, vertices.data(), vertices.size() * sizeof(LitVertex));
-  m_renderer->UnlockVb(vb);
-  m_renderer->SetToStream0(vb);
-  EXPECT_EQ(m_renderer->DrawPrimitive(rend::PT_TRIANGLELIST, 0, static_cast<unsigned>(vertices.size() / 3)), 1);
-  m_renderer->ReleaseVb(vb);
+  DrawVertices(rend::VT_PNC, rend::PT_TRIANGLELIST, vertices, static_cast<unsigned>(vertices.size() / 3));
 }
 
 void RendererTest::ClearTo(uint32_t color) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,20 @@ class RendererTest : public ::testing::Test {
 
   // A screen-space rectangle of two triangles in pixels, through a dynamic buffer.
   void DrawRect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f);
+  // The vertices through a static buffer of the type, drawn as count primitives.
+  template <typename Vertex>
+  void DrawVertices(rend::VertexType type, rend::PrimType primitive, const std::vector<Vertex>& vertices,
+                    unsigned count) {
+    rend::VbHandle vb = m_renderer->AddVb(type, static_cast<int>(vertices.size()), 0);
+    ASSERT_GE(vb, 0);
+    void* data = m_renderer->LockVb(vb, 0, 0, 0);
+    ASSERT_NE(data, nullptr);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+    m_renderer->UnlockVb(vb);
+    m_renderer->SetToStream0(vb);
+    EXPECT_EQ(m_renderer->DrawPrimitive(primitive, 0, count), 1);
+    m_renderer->ReleaseVb(vb);
+  }
   // A triangle list in clip space (identity transforms) through a static buffer.
   void DrawColored(const std::vector<ColoredVertex>& vertices);
   void DrawLit(const std::vector<LitVertex>& vertices);
@@ -77,6 +92,10 @@ class RendererTest : public ::testing::Test {
   IRenderer* m_renderer = nullptr;
   rend::VbHandle m_rectVb = rend::INVALID_HANDLE;
 };
+
+// A texture of four texels across s, red, green, blue and white, point-sampled and clamped:
+// s in [0, 0.25) reads red, then green, blue, and white from 0.75 on.
+rend::TexHandle AddColourBands(IRenderer& renderer);
 
 // True when every channel of two colours differs by at most tolerance.
 ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, int tolerance = 2);

@@ -44,28 +44,14 @@ class RendererTexGen : public RendererTest {
  protected:
   bool MakeDeviceWithBands() {
     if (!MakeDevice()) return false;
-    m_bands = m_renderer->AddDynamicTexture(4, 1, 2);
-    uint32_t texels[4] = {kRed, kGreen, kBlue, kWhite};
-    EXPECT_EQ(m_renderer->UploadTexImage(m_bands, 4, 1, reinterpret_cast<unsigned char*>(texels), rend::TDF_ARGB, 0),
-              1);
-    m_renderer->SetTextureParameter(m_bands, rend::TP_FILTER, 0);
-    m_renderer->SetTextureParameter(m_bands, rend::TP_ADDRESS_U, 3);
-    m_renderer->SetTextureParameter(m_bands, rend::TP_ADDRESS_V, 3);
+    m_bands = AddColourBands(*m_renderer);
     ClearTo(Argb(255, 0, 0, 0));
     return true;
   }
 
   template <typename Vertex>
   void Draw(rend::VertexType type, const std::vector<Vertex>& vertices) {
-    rend::VbHandle vb = m_renderer->AddVb(type, static_cast<int>(vertices.size()), 0);
-    ASSERT_GE(vb, 0);
-    void* data = m_renderer->LockVb(vb, 0, 0, 0);
-    ASSERT_NE(data, nullptr);
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
-    m_renderer->UnlockVb(vb);
-    m_renderer->SetToStream0(vb);
-    EXPECT_EQ(m_renderer->DrawPrimitive(rend::PT_TRIANGLELIST, 0, static_cast<unsigned>(vertices.size() / 3)), 1);
-    m_renderer->ReleaseVb(vb);
+    DrawVertices(type, rend::PT_TRIANGLELIST, vertices, static_cast<unsigned>(vertices.size() / 3));
   }
 
   // The whole screen at depth 0.5, u running from 1 at the left to 0 at the right.

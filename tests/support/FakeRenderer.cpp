@@ -543,9 +543,16 @@ int FakeRenderer::DrawPrimitive(rend::PrimType type, unsigned int startVertex, u
   return 1;
 }
 
-int FakeRenderer::GetMaxLights() { return 8; }
+int FakeRenderer::GetMaxLights() { return m_maxLights; }
 void FakeRenderer::LightEnable(int index, int enable) { Record("LightEnable", index, enable); }
-void FakeRenderer::LightSet(int index, const rend::LightSource&) { Record("LightSet", index); }
+void FakeRenderer::LightSet(int index, const rend::LightSource& light) {
+  Record("LightSet", index);
+  m_lights[index] = light;
+}
+const rend::LightSource* FakeRenderer::Light(int index) const {
+  auto found = m_lights.find(index);
+  return found == m_lights.end() ? nullptr : &found->second;
+}
 void FakeRenderer::MaterialSet(const rend::Material& material) {
   Record("MaterialSet", material.diffuse.r, material.diffuse.g, material.diffuse.b, material.diffuse.a);
 }

@@ -73,6 +73,8 @@ class FakeRenderer final : public IRenderer {
   void ClearVbWrites() { m_vbWrites.clear(); }
   rend::TexHandle BoundTexture(int stage) const { return stage >= 0 && stage < 8 ? m_bound[stage] : -1; }
   rend::VbHandle Stream0() const { return m_stream0; }
+  // The last light set in the slot; null when none was.
+  const rend::LightSource* Light(int index) const;
   int LiveTextureCount() const { return static_cast<int>(m_textures.size()); }
 
   // ---- What the test sets ----
@@ -89,6 +91,8 @@ class FakeRenderer final : public IRenderer {
   void FailBeginScene(bool fail) { m_failBeginScene = fail; }
   // What GetMaxNPatchTessellationLevel answers (default 1).
   void SetMaxNPatchLevel(float level) { m_maxNPatchLevel = level; }
+  // What GetMaxLights answers (default 8).
+  void SetMaxLights(int count) { m_maxLights = count; }
 
   // ---- IRenderer ----
   void DecRef() override;
@@ -243,6 +247,8 @@ class FakeRenderer final : public IRenderer {
   int m_failSwitches = 0;
   bool m_failBeginScene = false;
   float m_maxNPatchLevel = 1.0f;
+  int m_maxLights = 8;
+  std::map<int, rend::LightSource> m_lights;
   int m_inScene = 0;
   int m_polys = 0;
   char m_text[32] = "32";

@@ -161,7 +161,7 @@ TEST_F(Maps, AWaterMapOfTwoBytesPerTileIsSixteenBit) {
 
 TEST_F(Maps, MakesTheLandscapeTexturesAndTheViewDistance) {
   CVar& divider = g_Kernel->GetEngineCfg().m_lsViewDistanceDivider;
-  for (const auto& [text, cells] : {std::pair{"0.5", 9}, std::pair{"2.0", 13}, std::pair{"0", 5}}) {
+  for (const auto& [text, cells] : {std::pair{"0.5", 9}, std::pair{"2.0", 13}, std::pair{"nan", 5}, std::pair{"0", 5}}) {
     divider.SetValue(text);
     m_land.Clear();
     ASSERT_EQ(Load(), 1);
