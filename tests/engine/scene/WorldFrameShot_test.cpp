@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/EngineCfg.h"
@@ -111,6 +112,28 @@ TEST_F(WorldFrameShot, TheSampleLevelFromItsCamera) {
   EXPECT_TRUE(m_world.IsWaterVisible());
   EXPECT_GT(m_world.GetSceneGraph().GetVisibleCount(SceneGraph::LayerOf(NodeStaticModel())), 10);
   reference_images::ExpectMatchesReference(image, "engine/scene/greenvale_frame", 12, {}, 320);
+}
+
+// The static models' shadows darken the ground beside them: the frame without them is
+// lighter there and nowhere darker.
+TEST_F(WorldFrameShot, TheVillageCastsItsShadowsOnTheGround) {
+  const testing_support::TestImage shaded = Shoot();
+  testing_support::TestImage plain;
+  {
+    HeldValue off(g_Kernel->GetEngineCfg().m_ssShadows, 0);
+    plain = Shoot();
+  }
+  ASSERT_EQ(shaded.pixels.size(), plain.pixels.size());
+  int darker = 0, lighter = 0;
+  const auto grey = [](uint32_t argb) { return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF); };
+  for (size_t i = 0; i < shaded.pixels.size(); ++i) {
+    const int difference = static_cast<int>(grey(plain.pixels[i])) - static_cast<int>(grey(shaded.pixels[i]));
+    darker += difference > 24;
+    lighter += difference < -24;
+  }
+  std::printf("shadowed pixels: %d\n", darker);
+  EXPECT_GT(darker, 300);
+  EXPECT_LT(lighter, 20);
 }
 
 TEST_F(WorldFrameShot, WaterMethodZeroReflectsTheSkyAlone) {
