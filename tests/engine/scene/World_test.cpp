@@ -189,8 +189,8 @@ TEST_F(WorldTest, SavedWorldLoadsBackToTheSameTopLevelNodes) {
   world.Unload();
 }
 
-// The village from the level's camera, drawn by the world's own passes (the terrain pass
-// draws nothing yet): the props stand at the ground's height in the sky colour's clear.
+// The village from the level's camera, drawn by the world's own passes: the props stand on
+// the terrain, the backdrop's hills behind them.
 TEST_F(WorldTest, SampleLevelDrawsItsVillageFromTheLevelCamera) {
   World world(m_app.GetRenderer());
   ViewCamera camera;
