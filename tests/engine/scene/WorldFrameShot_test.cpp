@@ -15,12 +15,14 @@
 #include "engine/scene/SceneClasses.h"
 #include "engine/scene/SkyBox.h"
 #include "engine/scene/World.h"
+#include "engine/scene/FrozenClock.h"
 #include "engine/scene/TerrainTestSupport.h"
 #include "support/AppHarness.h"
 #include "support/ReferenceImage.h"
 
 namespace {
 
+using scene_tests::FrozenClock;
 using terrain_tests::HeldValue;
 using testing_support::AppHarness;
 using testing_support::AppHarnessOptions;
@@ -28,8 +30,6 @@ using testing_support::AppHarnessOptions;
 constexpr const char* kLevel = "data\\maps\\greenvale.ssl";
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-// The game time every frame of these tests is drawn at.
-constexpr uint32_t kStartMs = 1000;
 constexpr uint32_t kFrameMs = 40;
 
 AppHarnessOptions SmallWindow() {
@@ -40,34 +40,6 @@ AppHarnessOptions SmallWindow() {
   options.dataParts = {"if", "cursors", "models", "maps"};
   return options;
 }
-
-// The game clock stands still unless a test moves it: every frame sees the same time.
-class FrozenClock {
- public:
-  explicit FrozenClock(Timer& timer) : m_timer(timer), m_speed(timer.m_speed), m_time(timer.m_time) {
-    m_timer.m_speed = 0.0f;
-    m_timer.m_time = kStartMs;
-    m_timer.m_frameTime = 0;
-  }
-  ~FrozenClock() {
-    m_timer.m_speed = m_speed;
-    m_timer.m_time = m_time;
-  }
-  FrozenClock(const FrozenClock&) = delete;
-  FrozenClock& operator=(const FrozenClock&) = delete;
-
-  // One frame of ms milliseconds of game time.
-  void Advance(uint32_t ms) {
-    m_timer.m_time += ms;
-    m_timer.m_frameTime = ms;
-    ++m_timer.m_frameCount;
-  }
-
- private:
-  Timer& m_timer;
-  float m_speed;
-  uint32_t m_time;
-};
 
 class WorldFrameShot : public ::testing::Test {
  protected:

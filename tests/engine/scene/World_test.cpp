@@ -15,6 +15,7 @@
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "engine/items/DataServer.h"
+#include "engine/scene/FrozenClock.h"
 #include "engine/scene/NodeStaticModel.h"
 #include "engine/scene/SceneClasses.h"
 #include "support/AppHarness.h"
@@ -197,6 +198,7 @@ TEST_F(WorldTest, SampleLevelDrawsItsVillageFromTheLevelCamera) {
   ASSERT_EQ(world.Load(CStr(kLevel), camera, true), 1);
   world.Update();
   IRenderer& renderer = *m_app.GetRenderer();
+  scene_tests::FrozenClock clock(*g_Kernel->GetTimer());
   const testing_support::TestImage image = m_app.DrawScene(
       [&] {
         renderer.MatSetProj(camera.Projection(320.0f / 240.0f, 5.0f, 4000.0f));
