@@ -79,6 +79,8 @@ class Landscape : public Node, public SceneGround {
   // owner < 0 removes every mesh; otherwise the first mesh of that owner.
   void RemoveCollisionMesh(intptr_t owner);
   size_t CollisionMeshCount() const { return m_collisionMeshes.size(); }
+  // lockVis: the frame's visibility stays as it is.
+  bool VisibilityLocked() const { return m_lockVis.GetInt() != 0; }
   // The reflection is drawn again after a device reset.
   void OnDeviceReset() { m_reflectionWanted = 1; }
 

@@ -130,6 +130,8 @@ class SceneGraph {
   uint8_t GetPassMarker() const { return m_passMarker; }
   // Starts the visible-cell walk at the camera's ring, up to the configured view distance.
   void ResetRingCursor();
+  // The same walk up to ringLimit rings.
+  void ResetRingCursor(int32_t ringLimit);
   // The next cell of the walk, nearest ring first; flagged when the cell has the pass
   // marker's view bit; ring is the ring current when the call began. False when the walk is
   // over.

@@ -151,10 +151,12 @@ void SceneGraph::BuildRingTable() {
   }
 }
 
-void SceneGraph::ResetRingCursor() {
+void SceneGraph::ResetRingCursor() { ResetRingCursor(RingLimit()); }
+
+void SceneGraph::ResetRingCursor(int32_t ringLimit) {
   m_cursor.ring = 0;
   m_cursor.position = 0;
-  m_cursor.limit = std::min(RingLimit(), RING_TABLE_RINGS);
+  m_cursor.limit = std::clamp(ringLimit, 0, RING_TABLE_RINGS);
 }
 
 bool SceneGraph::NextVisibleCell(int32_t& x, int32_t& y, bool& flagged, int32_t& ring) {

@@ -13,6 +13,7 @@
 #include "engine/items/StaticModelsServer.h"
 #include "engine/scene/NodeStaticModel.h"
 #include "engine/scene/NodeWalk.h"
+#include "engine/scene/SkyBox.h"
 #include "engine/scene/WorldFile.h"
 #include "engine/scene/vokLevel.h"
 #include "engine/ui/MessageBoxDlg.h"
@@ -28,8 +29,6 @@ constexpr const char* kPrefabs = "prefabs.xml";
 constexpr const char* kDefaultPrefabs = "data\\models\\prefabs.xml";
 constexpr const char* kMusicFolder = "data\\music\\";
 constexpr float kDegrees = 0.017453292f;
-// The camera frustum's field of view and angle scale of the frame's visibility.
-constexpr float kViewFov = 0.7853982f;
 
 int32_t Now() {
   Timer* timer = g_Kernel->GetTimer();
@@ -48,11 +47,6 @@ void LogStep(const char* step, int32_t since) {
 bool LoadServerList(const CStr& file, bool quiet) {
   vokApplication* application = GetApplication();
   return application && application->LoadServers(file.c_str(), quiet);
-}
-
-rend::ColorValue ColorOf(uint32_t argb) {
-  const auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; };
-  return rend::ColorValue{channel(16), channel(8), channel(0), channel(24)};
 }
 
 const std::vector<CStr>& LevelMusic(const vokLevel& level, int32_t kind) {
@@ -91,6 +85,7 @@ World::~World() {
   delete m_levelObject;
   m_levelObject = nullptr;
   m_scene.Clear();
+  ReleaseEnvironment();
   ReleaseMusic();
   ReleaseMinimap();
 }
@@ -119,6 +114,7 @@ int World::Load(const CStr& levelFile, ViewCamera& camera, bool quiet) {
 
   int32_t t = Now();
   if (!LoadMaps()) return 0;
+  LoadEnvironment();
   LogStep("Landscape", t);
 
   t = Now();
@@ -194,6 +190,7 @@ void World::ReleaseMinimap() {
 }
 
 void World::Unload() {
+  ReleaseEnvironment();
   Clear();
   m_scene.Clear();
   ReleaseMinimap();
@@ -204,42 +201,11 @@ void World::Unload() {
 
 void World::Update() { m_scene.Update(); }
 
-void World::UpdateVisibility(bool rebuild) {
-  IRenderer* renderer = GetRenderer();
-  if (!renderer) return;
-  m_frustum.BuildFromCamera(*renderer, static_cast<float>(m_viewCells) * SceneGraph::CELL_UNITS, 1.0f, 0.0f,
-                            kViewFov);
-  if (rebuild) {
-    m_scene.CollectVisible(true, &m_frustum);
-    m_scene.MarkVisibleCells(&m_frustum, SceneGraph::VIEW_BIT_NORMAL);
-  }
-  m_scene.SetPassMarker(SceneGraph::VIEW_BIT_NORMAL);
-  m_scene.CollectVisible(false, &m_frustum);
-}
-
-// The terrain pass is connected here.
-void World::DrawTerrain(bool, bool) {}
-
-// The level's sun in light slot 0 and its model ambient, for the nodes drawn lit.
-void World::SetUpSunLight() {
-  IRenderer* renderer = GetRenderer();
-  rend::LightSource sun;
-  sun.type = rend::LIGHT_DIRECTIONAL;
-  sun.diffuse = ColorOf(m_levelObject->m_modelDiffuse);
-  sun.direction = (CVector() - GetSunPosition(0.0f)).normalized();
-  renderer->LightSet(0, sun);
-  renderer->LightEnable(0, 1);
-  renderer->SetAmbient(m_levelObject->m_modelAmbient, false);
-}
-
 void World::Render() {
-  if (!m_loaded || !GetRenderer()) return;
+  if (!m_loaded || !GetRenderer() || !m_sky) return;
+  if (CloudAnimator* clouds = m_sky->GetClouds()) clouds->Update(static_cast<int32_t>(FrameTimeMs()));
   UpdateVisibility(true);
-  SetUpSunLight();
-  DrawTerrain(false, false);
-  m_scene.RenderPass(0);
-  m_scene.RenderPass(1);
-  GetRenderer()->LightEnable(0, 0);
+  DrawScene();
 }
 
 bool World::LoadWorld(const CStr& path) {

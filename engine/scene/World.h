@@ -9,17 +9,24 @@
 // context of the nodes (their update list, ground height, fog of war, fade and projection).
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 
 #include "core/CVector.h"
 #include "core/IRenderer.h"
 #include "core/stringvok.h"
 #include "engine/scene/Frustum.h"
 #include "engine/scene/Landscape.h"
+#include "engine/scene/LensFlare.h"
+#include "engine/scene/LineTracer.h"
 #include "engine/scene/PrefabTable.h"
 #include "engine/scene/SceneContext.h"
 #include "engine/scene/SceneGraph.h"
+#include "engine/scene/TerrainPass.h"
 #include "engine/scene/ViewCamera.h"
 
+class SkyBox;
 class vokLevel;
 
 // The four music play lists of a level, in the order the world refills them.
@@ -31,7 +38,7 @@ enum MusicListKind : int32_t {
   MUSIC_LIST_COUNT = 4,
 };
 
-class World : public Landscape, public SceneContext {
+class World : public Landscape, public SceneContext, public TerrainSource, public TraceScene {
  public:
   // The world file of a level folder, and the file the console's "saveWorld" writes.
   static constexpr const char* kWorldFile = "world.xml";
@@ -71,14 +78,32 @@ class World : public Landscape, public SceneContext {
   // Replaces every collision mesh with those of the scene's static models.
   void BuildCollision();
 
-  // The visibility of a frame: the view frustum from the renderer's camera, the cells it sees
-  // and the per-class lists of the nodes to draw. rebuild: the camera moved or the frame is new.
-  void UpdateVisibility(bool rebuild);
+  // The visibility of a frame: the view frustum from the renderer's camera, the cells it sees,
+  // whether water is in view and the mirrored frustum through it. reflectionWanted false
+  // leaves everything as the last frame left it.
+  void UpdateVisibility(bool reflectionWanted);
   // The terrain tiles of the visible cells; allTiles draws every tile of the level.
   void DrawTerrain(bool reflection, bool allTiles);
+  // The frame's passes: sky, sun disc, depth guard, terrain, ground shadows, nodes, the water
+  // with its reflection, the translucent nodes and the lens flares.
+  void DrawScene();
+  // The frame's passes one by one, as DrawScene calls them. The ground shadows of the visible
+  // cells (scene pass 2).
+  void DrawGroundShadows();
+  // The mirrored sky, terrain and reflected nodes into the landscape's reflection texture.
+  void DrawReflection();
+  // The water tiles of the visible cells with the reflection laid on them.
+  void DrawWater();
+  // The level's sky box, backdrop and clouds around the camera; null while no level is loaded.
+  SkyBox* GetSky() const { return m_sky.get(); }
+  LensFlare& GetFlare() { return m_flare; }
+  LineTracer& GetTracer() { return m_tracer; }
+  bool IsWaterVisible() const { return m_waterVisible != 0; }
 
-  Landscape& GetLandscape() { return *this; }
-  SceneGraph& GetSceneGraph() { return m_scene; }
+  // TraceScene.
+  Landscape* GetLandscape() override { return this; }
+  SceneGraph& GetSceneGraph() override { return m_scene; }
+  std::span<Node* const> GetClassNodes(int32_t classIndex) override;
   const SceneGraph& GetSceneGraph() const { return m_scene; }
   // The camera record handed to the last Load; null before it.
   ViewCamera* GetCamera() const { return m_camera; }
@@ -100,16 +125,36 @@ class World : public Landscape, public SceneContext {
   float GetHeight(float x, float y, Node* ignore) override;
   int32_t GetFogOfWar(float x, float y) override;
   float GetFadeFactor(const Node* node) override { return m_scene.GetFade(node); }
-  void SetupNodeLights(Node*) override {}
+  void SetupNodeLights(Node* node) override;
   float WorldToScreen(const CVector& point, float radius) override;
 
+  // TerrainSource.
+  uint32_t TerrainAmbient() override;
+  uint32_t TerrainDiffuse() override;
+  float TerrainTextureFactor() override;
+  CVector TerrainSunPosition() override { return GetSunPosition(0.0f); }
+  int32_t TerrainViewCells() override { return m_viewCells; }
+  void StartTerrainCells(int32_t ringLimit) override;
+  bool NextTerrainCell(int32_t& cx, int32_t& cy) override;
+
  private:
+  // The sky box and its clouds for the loaded level; released with it.
+  void LoadEnvironment();
+  void ReleaseEnvironment();
+  // Water in view of the cells just marked, and the reflection frustum through it.
+  void FindVisibleWater();
+  // Visits every cell the visible-cell walk returns flagged, out to ringLimit rings.
+  void ForEachVisibleCell(int32_t ringLimit, const std::function<void(int32_t, int32_t)>& visit);
+  // The lens flare call of the frame's kind.
+  void DrawFlare(int32_t kind);
+  // The game time in milliseconds and seconds, and the frame time; 0 without a timer.
+  static uint32_t GameTimeMs();
+  static uint32_t FrameTimeMs();
   bool LoadItemServers(bool quiet);
   void LoadPrefabs();
   void LoadMusic();
   void ReleaseMusic();
   void ReleaseMinimap();
-  void SetUpSunLight();
   // Loading screen and its text key, unless quiet.
   void ShowProgress(bool quiet, int32_t percent, const char* key) const;
 
@@ -119,6 +164,12 @@ class World : public Landscape, public SceneContext {
   rend::TexHandle m_minimapTexture = rend::INVALID_HANDLE;
   ViewCamera* m_camera = nullptr;
   Frustum m_frustum;
+  Frustum m_savedFrustum;
+  Frustum m_reflectionFrustum;
+  std::unique_ptr<SkyBox> m_sky;
+  std::unique_ptr<TerrainPass> m_terrainPass;
+  LensFlare m_flare;
+  LineTracer m_tracer{*this};
   std::vector<int32_t> m_musicLists[MUSIC_LIST_COUNT];
   bool m_loaded = false;
 };

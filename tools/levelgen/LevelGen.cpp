@@ -446,16 +446,18 @@ std::string LevelFileText() {
                       Key("WATERLEVEL", water) + Key("MINSAFEX", "80.000") + Key("MINSAFEY", "80.000") +
                       Key("MAXSAFEX", "1200.000") + Key("MAXSAFEY", "1200.000") + Key("MINIMAP", "minimap.tga") +
                       Key("TILES", "tiles.txt") + Key("SKYTYPE", "0");
-  const char* const sides[4] = {"X_POS", "X_NEG", "Y_POS", "Y_NEG"};
+  // The names are y-up: y+ is the top of the box and z the world's -y. The backdrop has no top,
+  // and its bottom is left to the sky colour.
+  const char* const sides[4] = {"X_POS", "X_NEG", "Z_POS", "Z_NEG"};
   for (const char* side : sides) level += Key(std::string("ENV_SKY_") + side, Texture("sky_side.tga"));
-  level += Key("ENV_SKY_Z_POS", Texture("sky_top.tga")) + Key("ENV_SKY_Z_NEG", Texture("sky_bottom.tga"));
+  level += Key("ENV_SKY_Y_POS", Texture("sky_top.tga")) + Key("ENV_SKY_Y_NEG", Texture("sky_bottom.tga"));
   for (const char* side : sides) level += Key(std::string("ENV_BDROP_") + side, Texture("backdrop.tga"));
   level += Key("ENV_SKY_SCALE_S", "4.000") + Key("ENV_SKY_SCALE_T", "4.000") + Key("ENV_SKY_SCROLL_SPEED", "0.020") +
            Key("ENV_SKY_ROTATE_SPEED", "1.000") + Key("ENV_SKY_CLOUDS_ENABLE", "1") + Key("SUN_AZIMUTH", "130.000") +
            Key("SUN_ASCENTION", "48.000") + Key("WEATHERTYPE", "none");
   const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "1.200") +
-                             Key("B", "-0.650") + Key("G", "0.000");
-  const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "255 255 255") +
+                             Key("B", "-0.550") + Key("G", "0.000");
+  const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "128 128 128") +
                             Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
                             Key("LS_COLOR", "120 124 130") + Key("LS_DIFFUSE", "255 250 238") +
                             Key("LS_TFACTOR", "0.000");

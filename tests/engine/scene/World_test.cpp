@@ -15,6 +15,7 @@
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "engine/items/DataServer.h"
+#include "engine/scene/FrozenClock.h"
 #include "engine/scene/NodeStaticModel.h"
 #include "engine/scene/SceneClasses.h"
 #include "support/AppHarness.h"
@@ -189,14 +190,15 @@ TEST_F(WorldTest, SavedWorldLoadsBackToTheSameTopLevelNodes) {
   world.Unload();
 }
 
-// The village from the level's camera, drawn by the world's own passes (the terrain pass
-// draws nothing yet): the props stand at the ground's height in the sky colour's clear.
+// The village from the level's camera, drawn by the world's own passes: the props stand on
+// the terrain, the backdrop's hills behind them.
 TEST_F(WorldTest, SampleLevelDrawsItsVillageFromTheLevelCamera) {
   World world(m_app.GetRenderer());
   ViewCamera camera;
   ASSERT_EQ(world.Load(CStr(kLevel), camera, true), 1);
   world.Update();
   IRenderer& renderer = *m_app.GetRenderer();
+  scene_tests::FrozenClock clock(*g_Kernel->GetTimer());
   const testing_support::TestImage image = m_app.DrawScene(
       [&] {
         renderer.MatSetProj(camera.Projection(320.0f / 240.0f, 5.0f, 4000.0f));
