@@ -3,6 +3,7 @@
 #include "engine/app/ApplicationClasses.h"
 #include "engine/scene/Landscape.h"
 #include "engine/scene/NodeAnimatedModel.h"
+#include "engine/scene/NodeGameUnit.h"
 #include "engine/scene/NodeLines.h"
 #include "engine/scene/NodeLoadpoint.h"
 #include "engine/scene/NodeParticles.h"
@@ -13,7 +14,8 @@
 
 void SupplySceneClasses() {
   for (rtClass* record : {Node::GetClassRecord(), NodeStaticModel::GetClassRecord(),
-                          NodeAnimatedModel::GetClassRecord(), NodeSprite::GetClassRecord(),
+                          NodeAnimatedModel::GetClassRecord(), NodeGameUnit::GetClassRecord(),
+                          NodeSprite::GetClassRecord(),
                           NodeLines::GetClassRecord(), NodeParticles::GetClassRecord(),
                           NodeSoundSource::GetClassRecord(), NodeLoadpoint::GetClassRecord(),
                           NodePointLightSource::GetClassRecord(), Landscape::GetClassRecord()}) {
