@@ -13,35 +13,17 @@
 #include "Server/net/packets/SimpleNetPacket.h"
 #include "core/Kernel.h"
 #include "core/Timer.h"
-#include "engine/items/DataServer.h"
 #include "engine/scene/Client.h"
 #include "engine/scene/GameServerView.h"
-#include "engine/scene/NodeRecords.h"
 #include "engine/scene/SceneClasses.h"
 #include "engine/scene/SceneContext.h"
 #include "engine/scene/World.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzItemServer.h"
 
 namespace {
 
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
-
-// Three named items; the animated models give every action the sound "beta".
-class FuzzServer final : public DataServer {
- public:
-  FuzzServer() {
-    for (const char* name : {"alpha", "beta", "gamma"}) AddItem((std::string("file:") + name).c_str(), name);
-  }
-  int AddItem(const char* source, const char* name) override { return AppendItem(source, name); }
-  void Load(std::vector<DataServerPendingItem>&) override {}
-  int SaveToXml() override { return 1; }
-  int GetInstanceProperty(int item, int id, void* record) override {
-    if (!IsItem(item) || id != ITEM_PROP_ACTION_SOUND) return 0;
-    static_cast<ActionSoundQuery*>(record)->sound = "beta";
-    return 1;
-  }
-  int RenderItem(int, void*) override { return 1; }
-};
 
 // Objects are named by id; the ground left of server x 0 is passable.
 class FuzzGameServer final : public GameServerView {
@@ -70,7 +52,7 @@ void ServePrefabs() {
 }
 
 struct Game {
-  FuzzServer servers[SERVER_COUNT];
+  fuzzing::FuzzItemServer servers[SERVER_COUNT];
   FuzzGameServer gameServer;
   Client client{nullptr};
 
