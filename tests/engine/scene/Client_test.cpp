@@ -9,6 +9,7 @@
 #include "engine/scene/NodeLines.h"
 #include "engine/scene/NodeSprite.h"
 #include "engine/scene/NodeStaticModel.h"
+#include "support/FakeRenderer.h"
 
 namespace {
 
@@ -142,6 +143,23 @@ TEST_F(ClientNodes, ObjectBoxOfARegisteredNode) {
   EXPECT_FLOAT_EQ(box.origin.x, 10.0f);
   EXPECT_FLOAT_EQ(box.max.z, 3.0f);
   EXPECT_FALSE(m_client->GetObjectBox(2, &box, &footprint));
+}
+
+TEST_F(ClientNodes, DeviceResetAsksTheCurrentClientsWorldForTheReflectionAgain) {
+  FakeRenderer renderer;
+  {
+    Client client(&renderer);
+    client.CreateWorld();
+    Client::SetCurrent(&client);
+    client.GetWorld()->m_reflectionWanted = 0;
+    renderer.SimulateReset();
+    EXPECT_EQ(client.GetWorld()->m_reflectionWanted, 1);
+    Client::SetCurrent(m_client.get());
+  }
+  // Registered for good; without a current client the callback does nothing.
+  Client::SetCurrent(nullptr);
+  renderer.SimulateReset();
+  Client::SetCurrent(m_client.get());
 }
 
 }  // namespace
