@@ -21,6 +21,7 @@
 #include "engine/scene/SceneContext.h"
 #include "engine/scene/WorldFile.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzItemServer.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ constexpr const char* kListText =
     "<PrefabFiles><Item file=\"props.xml\"/><Item file=\"missing.xml\"/><Item file=\"props.xml\"/></PrefabFiles>";
 
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
-
-// Three named items and the queries the nodes make answered with fixed values.
-class FuzzServer final : public DataServer {
- public:
-  FuzzServer() {
-    for (const char* name : {"alpha", "beta", "gamma"}) AddItem((std::string("file:") + name).c_str(), name);
-  }
-  int AddItem(const char* source, const char* name) override { return AppendItem(source, name); }
-  void Load(std::vector<DataServerPendingItem>&) override {}
-  int SaveToXml() override { return 1; }
-  int GetInstanceProperty(int, int, void*) override { return 0; }
-  int RenderItem(int, void*) override { return 1; }
-};
 
 // The world element of the file served under kWorld, saved; empty when nothing was read.
 std::string SavedWorld() {
@@ -83,9 +71,9 @@ void CopyEveryPrefab() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
   // Kept between runs: the node classes and one server per slot.
-  static FuzzServer* servers = [] {
+  static fuzzing::FuzzItemServer* servers = [] {
     RegisterSceneClasses();
-    auto* made = new FuzzServer[SERVER_COUNT];
+    auto* made = new fuzzing::FuzzItemServer[SERVER_COUNT];
     for (int slot = 0; slot < SERVER_COUNT; ++slot) SetSceneServer(static_cast<ItemServerSlot>(slot), &made[slot]);
     return made;
   }();

@@ -38,9 +38,14 @@ enum NodePropertyId : int32_t {
   NODE_PROP_SERVER_DATA = 1,  // the item server's handle of its per-node data
   NODE_PROP_GENERIC_COUNT = 5,
   NODE_PROP_CLIENT_FIRST = 0x1100,
+  NODE_PROP_CLIENT_CLASS = 0x1101,
   NODE_PROP_CLIENT_OWNER = 0x1102,       // 1000: no owner; drawing ignores the fog of war
+  NODE_PROP_CLIENT_PARENT_ID = 0x1103,
+  NODE_PROP_CLIENT_VIEW_DISTANCE = 0x1104,
   NODE_PROP_CLIENT_FOG_VISIBLE = 0x1105,  // non-zero: particles drawn under fog of war
   NODE_PROP_CLIENT_MODEL_FLAGS = 0x1106,  // handed on to the animated-model server
+  NODE_PROP_CLIENT_MODEL_NUMBER = 0x1107,
+  NODE_PROP_CLIENT_ALWAYS_VISIT = 0x1108,  // the visibility pass always visits the children
   NODE_PROP_CLIENT_COUNT = 9,
   NODE_PROP_ITEM = 0x2000,
   NODE_PROP_LIGHT_COLOR = 0x2100,
@@ -66,10 +71,14 @@ enum NodePropertyId : int32_t {
 enum NodeItemQuery : int32_t {
   ITEM_PROP_SHADOW = 0,
   ITEM_PROP_WIND_WAVY = 1,
+  ITEM_PROP_TRACK_LAND = 5,
   ITEM_PROP_MODEL_BOX = 0x3000,
+  ITEM_PROP_ACTION_SOUND = 0x3001,
   ITEM_PROP_COLLISION_SIZE = 0x3002,
   ITEM_PROP_LOAD_POINT = 0x3004,
   ITEM_PROP_SNAPSHOT = 0x3007,
+  ITEM_PROP_ACTION_DURATION = 0x3008,
+  ITEM_PROP_ACTION_KEY_TIME = 0x3009,
 };
 
 enum NodeDirtyBits : int32_t {

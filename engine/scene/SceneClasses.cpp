@@ -4,6 +4,7 @@
 #include "engine/scene/Cinematic.h"
 #include "engine/scene/Landscape.h"
 #include "engine/scene/NodeAnimatedModel.h"
+#include "engine/scene/NodeGameUnit.h"
 #include "engine/scene/NodeLines.h"
 #include "engine/scene/NodeLoadpoint.h"
 #include "engine/scene/NodeParticles.h"
@@ -14,7 +15,8 @@
 
 void SupplySceneClasses() {
   for (rtClass* record : {Node::GetClassRecord(), NodeStaticModel::GetClassRecord(),
-                          NodeAnimatedModel::GetClassRecord(), NodeSprite::GetClassRecord(),
+                          NodeAnimatedModel::GetClassRecord(), NodeGameUnit::GetClassRecord(),
+                          NodeSprite::GetClassRecord(),
                           NodeLines::GetClassRecord(), NodeParticles::GetClassRecord(),
                           NodeSoundSource::GetClassRecord(), NodeLoadpoint::GetClassRecord(),
                           NodePointLightSource::GetClassRecord(), Landscape::GetClassRecord(),

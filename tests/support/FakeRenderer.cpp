@@ -267,8 +267,18 @@ int FakeRenderer::SetViewport(const rend::Viewport& viewport) {
   m_viewport = viewport;
   return 1;
 }
-void FakeRenderer::RegisterBeforeRstCallback(rend::ResetFunc) { Record("RegisterBeforeRstCallback"); }
-void FakeRenderer::RegisterAfterRstCallback(rend::ResetFunc) { Record("RegisterAfterRstCallback"); }
+void FakeRenderer::RegisterBeforeRstCallback(rend::ResetFunc callback) {
+  Record("RegisterBeforeRstCallback");
+  m_beforeReset.push_back(callback);
+}
+void FakeRenderer::RegisterAfterRstCallback(rend::ResetFunc callback) {
+  Record("RegisterAfterRstCallback");
+  m_afterReset.push_back(callback);
+}
+void FakeRenderer::SimulateReset() {
+  for (rend::ResetFunc callback : m_beforeReset) callback();
+  for (rend::ResetFunc callback : m_afterReset) callback();
+}
 void FakeRenderer::SetGamma(float gamma, float brightness, float contrast) {
   Record("SetGamma", gamma, brightness, contrast);
 }

@@ -59,6 +59,9 @@ class FakeRenderer final : public IRenderer {
   // The names of every call, in order, optionally only those in the filter.
   std::vector<std::string> Names(const std::set<std::string>& filter = {}) const;
   void ClearCalls() { m_calls.clear(); }
+  // Runs the registered reset callbacks as a device reset does: the before-reset ones, then
+  // the after-reset ones.
+  void SimulateReset();
   // Whether calls are recorded (on at first). A fuzz program that never reads them turns it
   // off, as formatting every call's arguments costs more than much of what it tests; so does a
   // benchmark that times its caller alone.
@@ -226,6 +229,8 @@ class FakeRenderer final : public IRenderer {
   rend::TexHandle NewTexture(Texture texture);
 
   std::vector<Call> m_calls;
+  std::vector<rend::ResetFunc> m_beforeReset;
+  std::vector<rend::ResetFunc> m_afterReset;
   bool m_recording = true;
   std::map<std::string, int> m_depths;
   rend::Viewport m_viewport;

@@ -10,6 +10,7 @@
 #include "core/ObjectXml.h"
 #include "core/XmlDocument.h"
 #include "engine/scene/NodeAnimatedModel.h"
+#include "engine/scene/NodeGameUnit.h"
 #include "engine/scene/NodeLoadpoint.h"
 #include "engine/scene/NodePointLightSource.h"
 #include "engine/scene/NodeSprite.h"
@@ -178,6 +179,16 @@ TEST_F(NodeXml, AnimatedModelWritesAndReadsItsAction) {
   EXPECT_EQ(model.SetProperty(NODE_PROP_ACTION, &action), 1);
   EXPECT_EQ(Write(&model), "name=\"wolf\" class=\"NodeAnimatedModel\" id=\"alpha\" ndmAction=\"7\"");
   EXPECT_EQ(RoundTrip(&model)->m_action, 7);
+}
+
+TEST_F(NodeXml, GameUnitWritesAndReadsItsMotionPattern) {
+  NodeGameUnit unit;
+  unit.m_name = "bat";
+  unit.m_item = 0;
+  const int32_t pattern = UNIT_PATTERN_CIRCLE_LOW;
+  EXPECT_EQ(unit.SetProperty(NODE_PROP_UNIT_PATTERN, &pattern), 1);
+  EXPECT_EQ(Write(&unit), "name=\"bat\" class=\"NodeGameUnit\" id=\"alpha\" ndmAction=\"0\" guPattern=\"2\"");
+  EXPECT_EQ(RoundTrip(&unit)->m_pattern, UNIT_PATTERN_CIRCLE_LOW);
 }
 
 TEST_F(NodeXml, UnknownItemNameIsLoggedAndLeavesNoItem) {
