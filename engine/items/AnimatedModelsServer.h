@@ -36,6 +36,7 @@
 #include "engine/items/AnimationState.h"
 #include "engine/items/DataServer.h"
 #include "engine/items/ServerProfile.h"
+#include "engine/scene/ActionRecords.h"
 
 class Node;
 class XmlNode;
@@ -52,17 +53,10 @@ enum AnimatedModelProperty : int32_t {
   AMP_SET_ACTION = 0x2200,         // ActionRecord (engine/scene/NodeRecords.h)
 };
 
-struct AnimatedSoundRecord {
-  int32_t action = 0;
-  const char* sound = nullptr;  // the model's text, valid while the item lives
-  int32_t looped = 0;
-};
-
-struct AnimatedTimeRecord {
-  int32_t action = 0;
-  float seconds = 0.0f;
-  int32_t milliseconds = 0;
-};
+// The game units ask through the scene's records: one layout on both sides. The sound name is
+// the model's text, valid while the item lives.
+using AnimatedSoundRecord = ActionSoundQuery;
+using AnimatedTimeRecord = ActionTimeQuery;
 
 struct AnimatedMeshQuery {
   int32_t mesh = 0;
