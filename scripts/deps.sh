@@ -12,6 +12,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libmeshoptimizer-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # video playback and the sample video
+  libswresample-dev  # the sound of videos
   xvfb xdotool  # a real X server and a typist for the end-to-end keyboard tests
 )
 

@@ -1,5 +1,8 @@
 #include "engine/video/VideoPlayer.h"
 
+#include <cmath>
+
+#include "core/EngineCfg.h"
 #include "core/FileSystem.h"
 #include "core/IRenderer.h"
 #include "core/Kernel.h"
@@ -7,6 +10,7 @@
 #include "engine/app/vokApplication.h"
 #include "engine/video/TextureRenderer.h"
 #include "platform/fs/File.h"
+#include "platform/sound/SoundStream.h"
 #include "platform/video/VideoDecoder.h"
 
 namespace {
@@ -30,7 +34,18 @@ std::string DiskPath(const CStr& fileName) {
   return plat::ResolvePathCase(path);
 }
 
+constexpr int32_t kSilence = -10000;
+
 }  // namespace
+
+// Hands the decoder's sound to the mixer.
+struct VideoPlayer::Sound final : plat::VideoSoundSink {
+  snd::SoundStream stream;
+
+  void DeliverSound(const int16_t* samples, int frames) override {
+    if (frames > 0) stream.Queue(samples, static_cast<size_t>(frames));
+  }
+};
 
 VideoPlayer::VideoPlayer(vokApplication& app) : m_app(app) {}
 
@@ -60,6 +75,7 @@ int VideoPlayer::Play(const CStr& fileName) {
     ReleaseGraph();
     return 0;
   }
+  StartSound();
   if (!m_decoder->Start(*m_renderer)) {
     VOK_LOG(LOG_INFO, CStr("Could not run the DirectShow graph! hr = ") + Code(-1));
     ReleaseGraph();
@@ -126,9 +142,38 @@ void VideoPlayer::Close() {
   if (m_decoder) Stop();
 }
 
-// The decoder goes first: its thread writes into the texture renderer.
+// The decoder goes first: its thread writes into the texture renderer and the sound.
 int VideoPlayer::ReleaseGraph() {
   m_decoder.reset();
   m_renderer.reset();
+  m_sound.reset();
   return 1;
 }
+
+// Without a mixer, or with a mixer another stream holds, the video plays silently.
+void VideoPlayer::StartSound() {
+  if (!m_decoder->HasSound()) return;
+  auto sound = std::make_unique<Sound>();
+  if (!sound->stream.Open()) return;
+  sound->stream.SetGain(VolumeGain(VideoVolume()));
+  if (!m_decoder->SetSoundSink(*sound, sound->stream.Rate())) return;
+  m_sound = std::move(sound);
+}
+
+int32_t VideoPlayer::VideoVolume() {
+  const EngineCfg& cfg = g_Kernel->GetEngineCfg();
+  if (cfg.m_sndEnable.GetInt() == 0) return kSilence;
+  return (cfg.m_sndVolume.GetInt() - 100) * 100;
+}
+
+float VideoPlayer::VolumeGain(int32_t hundredthsDb) {
+  if (hundredthsDb <= kSilence) return 0.0f;
+  if (hundredthsDb >= 0) return 1.0f;
+  return static_cast<float>(std::pow(10.0, static_cast<double>(hundredthsDb) / 2000.0));
+}
+
+bool VideoPlayer::PlaysSound() const { return m_sound != nullptr; }
+
+size_t VideoPlayer::QueuedSoundFrames() const { return m_sound ? m_sound->stream.QueuedFrames() : 0; }
+
+float VideoPlayer::SoundGain() const { return m_sound ? m_sound->stream.Gain() : 0.0f; }

@@ -5,8 +5,12 @@
 // time: Play builds the decoder and the texture renderer, and the end of the video (noticed
 // by IsPlaying), Stop or Close release them.
 //
+// The video's sound plays over the mixer while the sound manager runs, at the volume of
+// VideoVolume, and ends with the video.
+//
 // A file that cannot be opened or decoded is logged and Play returns 0: the game goes on.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -49,10 +53,27 @@ class VideoPlayer {
   void DrawFrame();
   void FrameDrawn();
 
+  // The volume videos play at, in hundredths of a decibel: -10000 (silence) with "sndEnable"
+  // 0, else ("sndVolume" - 100) * 100.
+  static int32_t VideoVolume();
+  // A volume in hundredths of a decibel as a factor on the samples; 0 at -10000 and below.
+  static float VolumeGain(int32_t hundredthsDb);
+  // The sound of the playing video has reached the mixer (false for a silent video).
+  bool PlaysSound() const;
+  // Frames of the video's sound queued and not yet mixed.
+  size_t QueuedSoundFrames() const;
+  // The factor the video's sound plays at now; 0 without sound.
+  float SoundGain() const;
+
   int32_t m_lastResult = 0;
 
  private:
+  struct Sound;
+
+  void StartSound();
+
   vokApplication& m_app;
   std::unique_ptr<plat::VideoDecoder> m_decoder;
   std::unique_ptr<TextureRenderer> m_renderer;
+  std::unique_ptr<Sound> m_sound;
 };

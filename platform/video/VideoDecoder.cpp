@@ -3,7 +3,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -30,7 +32,12 @@ struct VideoDecoder::State {
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  AVCodecContext* soundCodec = nullptr;
+  SwrContext* resampler = nullptr;
+  VideoSoundSink* soundSink = nullptr;
+  std::vector<int16_t> soundSamples;
   int stream = -1;
+  int soundStream = -1;
   int width = 0;
   int height = 0;
   double timeBase = 0.0;
@@ -43,6 +50,8 @@ struct VideoDecoder::State {
   int64_t firstPts = AV_NOPTS_VALUE;
 
   ~State() {
+    swr_free(&resampler);
+    avcodec_free_context(&soundCodec);
     sws_freeContext(scaler);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -79,13 +88,36 @@ struct VideoDecoder::State {
     }
   }
 
-  // Broken packets are skipped: the frames that decode are still shown.
+  void DeliverSound() {
+    const int64_t most = swr_get_out_samples(resampler, frame->nb_samples);
+    if (most <= 0) return;
+    soundSamples.resize(static_cast<size_t>(most) * 2);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(soundSamples.data())};
+    const int frames = swr_convert(resampler, out, static_cast<int>(most), const_cast<const uint8_t**>(frame->extended_data),
+                                   frame->nb_samples);
+    if (frames > 0) soundSink->DeliverSound(soundSamples.data(), frames);
+  }
+
+  void ReceiveSound() {
+    while (!stop && avcodec_receive_frame(soundCodec, frame) == 0) {
+      DeliverSound();
+      av_frame_unref(frame);
+    }
+  }
+
+  bool PlaysSound() const { return soundSink && resampler; }
+
+  // Broken packets are skipped: the frames that decode are still shown and heard.
   void Run() {
     start = Clock::now();
     while (!stop && av_read_frame(format, packet) >= 0) {
       if (packet->stream_index == stream && avcodec_send_packet(codec, packet) == 0) ReceiveFrames();
+      if (PlaysSound() && packet->stream_index == soundStream && avcodec_send_packet(soundCodec, packet) == 0) {
+        ReceiveSound();
+      }
       av_packet_unref(packet);
     }
+    if (!stop && PlaysSound() && avcodec_send_packet(soundCodec, nullptr) == 0) ReceiveSound();
     if (!stop && avcodec_send_packet(codec, nullptr) == 0) ReceiveFrames();
     if (!stop) sink->EndOfStream();
     complete = true;
@@ -132,8 +164,42 @@ bool VideoDecoder::Open(const std::string& path) {
     m_errorCode = AVERROR(ENOMEM);
     return false;
   }
+  OpenSound();
   m_failedStep = OPEN_OK;
   m_errorCode = 0;
+  return true;
+}
+
+// A sound track that cannot be decoded leaves the video silent.
+void VideoDecoder::OpenSound() {
+  State& s = *m_state;
+  const AVCodec* decoder = nullptr;
+  const int found = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, s.stream, &decoder, 0);
+  if (found < 0) return;
+  s.soundCodec = avcodec_alloc_context3(decoder);
+  if (!s.soundCodec || avcodec_parameters_to_context(s.soundCodec, s.format->streams[found]->codecpar) < 0 ||
+      avcodec_open2(s.soundCodec, decoder, nullptr) < 0 || s.soundCodec->sample_rate <= 0 ||
+      s.soundCodec->ch_layout.nb_channels <= 0) {
+    avcodec_free_context(&s.soundCodec);
+    return;
+  }
+  s.soundStream = found;
+}
+
+bool VideoDecoder::HasSound() const { return m_state && m_state->soundCodec; }
+
+bool VideoDecoder::SetSoundSink(VideoSoundSink& sink, int rate) {
+  if (!HasSound() || rate <= 0 || m_state->thread.joinable()) return false;
+  State& s = *m_state;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  swr_free(&s.resampler);
+  if (swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &s.soundCodec->ch_layout,
+                          s.soundCodec->sample_fmt, s.soundCodec->sample_rate, 0, nullptr) < 0 ||
+      swr_init(s.resampler) < 0) {
+    swr_free(&s.resampler);
+    return false;
+  }
+  s.soundSink = &sink;
   return true;
 }
 

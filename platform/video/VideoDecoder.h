@@ -2,7 +2,9 @@
 // VideoDecoder: a video file (ASF, or any container and codec FFmpeg reads) decoded on a
 // thread of its own. Each frame is converted to 32-bit pixels, bytes B, G, R, A (ARGB words
 // in memory), top row first, and handed to a VideoFrameSink at its presentation time,
-// counted from the start of decoding. Audio streams are not played.
+// counted from the start of decoding. The first audio stream, when a sound sink is given,
+// is decoded alongside into 16-bit stereo samples at the sink's rate; a file without sound,
+// or with a sound track no decoder reads, plays silently.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,13 @@ class VideoFrameSink {
   virtual void DeliverFrame(const uint8_t* pixels, int width, int height, int rowBytes) = 0;
   // On the decoding thread, after the last frame.
   virtual void EndOfStream() = 0;
+};
+
+class VideoSoundSink {
+ public:
+  virtual ~VideoSoundSink() = default;
+  // On the decoding thread: frames of interleaved left, right samples, in the order they play.
+  virtual void DeliverSound(const int16_t* samples, int frames) = 0;
 };
 
 // Frames larger than this on either side are refused: a broken file must not ask for
@@ -41,6 +50,12 @@ class VideoDecoder {
   int Width() const;
   int Height() const;
 
+  // The file has a sound track its decoder can read.
+  bool HasSound() const;
+  // After Open, before Start: the sound goes to sink, resampled to rate frames a second.
+  // false (and no sound) without a sound track or when it cannot be converted.
+  bool SetSoundSink(VideoSoundSink& sink, int rate);
+
   // Starts the decoding thread; false when it cannot be started.
   bool Start(VideoFrameSink& sink);
   // Ends the thread (waiting at most one frame's hand-over) and closes the file.
@@ -50,6 +65,8 @@ class VideoDecoder {
 
  private:
   struct State;
+
+  void OpenSound();
 
   std::unique_ptr<State> m_state;
   OpenStep m_failedStep = OPEN_OK;

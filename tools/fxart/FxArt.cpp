@@ -167,6 +167,45 @@ Colour ParticleSmoke(float u, float v, float r) {
   return Colour{0.92f, 0.92f, 0.92f, Clamp01(density)};
 }
 
+// The mountain backdrop: a dusk sky fading from deep blue to a warm haze at the horizon,
+// two bluish ridges with snow on the far one, the near one dark with pines. Opaque.
+constexpr int kBackdropWidth = 256;
+constexpr int kBackdropHeight = 128;
+
+float BackdropRidge(float x, float base, float a1, float f1, float a2, float f2) {
+  return base - a1 * std::sin(x * f1 + 0.4f) - a2 * std::fabs(std::sin(x * f2 + 1.7f));
+}
+
+uint32_t Backdrop(int px, int py) {
+  const float x = static_cast<float>(px) / kBackdropWidth * 2.0f * kPi;
+  const float y = static_cast<float>(py) / kBackdropHeight;
+  const Colour zenith{0.16f, 0.24f, 0.46f, 1.0f};
+  const Colour haze{0.86f, 0.66f, 0.52f, 1.0f};
+  const float t = SmoothStep(0.0f, 0.62f, y);
+  Colour c{zenith.r + (haze.r - zenith.r) * t, zenith.g + (haze.g - zenith.g) * t, zenith.b + (haze.b - zenith.b) * t, 1.0f};
+  const float far = BackdropRidge(x, 0.52f, 0.10f, 2.0f, 0.16f, 5.0f);
+  if (y > far) {
+    const float snow = 1.0f - SmoothStep(0.0f, 0.07f, y - far - 0.02f * std::sin(x * 23.0f));
+    const float depth = Clamp01((y - far) * 2.0f);
+    c = Colour{0.42f + 0.5f * snow - 0.1f * depth, 0.46f + 0.46f * snow - 0.1f * depth, 0.60f + 0.36f * snow - 0.08f * depth, 1.0f};
+  }
+  const float nearCrest = BackdropRidge(x, 0.78f, 0.06f, 3.0f, 0.08f, 7.0f) - 0.015f * std::fabs(std::sin(x * 61.0f));
+  if (y > nearCrest) {
+    const float shade = 0.8f + 0.2f * std::sin(x * 9.0f + y * 4.0f);
+    c = Colour{0.10f * shade, 0.18f * shade, 0.16f * shade, 1.0f};
+  }
+  return 0xFF000000u | static_cast<uint32_t>(Byte(c.r)) << 16 | static_cast<uint32_t>(Byte(c.g)) << 8 | Byte(c.b);
+}
+
+std::vector<uint32_t> PaintBackdrop() {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(kBackdropWidth * kBackdropHeight));
+  for (int y = 0; y < kBackdropHeight; ++y) {
+    for (int x = 0; x < kBackdropWidth; ++x) pixels.push_back(Backdrop(x, y));
+  }
+  return pixels;
+}
+
 }  // namespace
 
 std::vector<FxFile> SampleFxArt() {
@@ -186,6 +225,8 @@ std::vector<FxFile> SampleFxArt() {
     files.push_back(FxFile{std::string("fx/particles/") + name + ".tga",
                            toolfiles::TgaFile(kSize, kSize, Paint(shader), toolfiles::TgaPacking::Raw)});
   }
+  files.push_back(FxFile{"env/bgmount.tga", toolfiles::TgaFile(kBackdropWidth, kBackdropHeight, PaintBackdrop(),
+                                                                 toolfiles::TgaPacking::Raw)});
   return files;
 }
 

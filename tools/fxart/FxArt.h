@@ -1,8 +1,8 @@
 #pragma once
 // The sample effect textures, drawn procedurally: the six lens-flare textures (a soft glow,
-// rings, a hexagonal aperture, a dot and the rayed sun disc) and three ground sprites (a
-// scorch mark, a rune circle, a soft shadow). Everything is deterministic, so the same build
-// writes the same bytes.
+// rings, a hexagonal aperture, a dot and the rayed sun disc), three ground sprites (a scorch
+// mark, a rune circle, a soft shadow) and a mountain backdrop. Everything is deterministic,
+// so the same build writes the same bytes.
 
 #include <string>
 #include <vector>
@@ -17,7 +17,8 @@ struct FxFile {
 // "fx/flare0.bmp" to "fx/flare5.bmp" (24-bit BMP: the flares are added to the screen, so they
 // need no alpha) and "models/sprites/scorch.tga", "rune.tga", "shadow.tga" (32-bit TGA with
 // alpha), and the particle textures "fx/particles/glow.tga", "spark.tga", "smoke.tga" (white
-// with alpha: the particle colours tint them).
+// with alpha: the particle colours tint them), and the mountain backdrop "env/bgmount.tga"
+// (256 by 128, opaque).
 std::vector<FxFile> SampleFxArt();
 
 }  // namespace fxart

@@ -1,9 +1,10 @@
-// fxart: writes the lens-flare textures and the ground sprites of the sample data.
+// fxart: writes the lens-flare textures, the ground sprites and the mountain backdrop of the
+// sample data.
 //
 //   fxart DATA_FOLDER          (or: make samples)
 //
 // Every file goes to its path below DATA_FOLDER (fx/flare0.bmp to fx/flare5.bmp,
-// models/sprites/*.tga); folders are made as needed and existing files are replaced.
+// models/sprites/*.tga, env/bgmount.tga); folders are made as needed and existing files are replaced.
 
 #include <cstdio>
 

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -52,6 +53,8 @@ class Encoder {
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_codec);
+    av_frame_free(&m_audioFrame);
+    avcodec_free_context(&m_audioCodec);
     if (m_format) {
       if (m_format->pb) av_freep(&m_format->pb->buffer);
       avio_context_free(&m_format->pb);
@@ -59,7 +62,7 @@ class Encoder {
     avformat_free_context(m_format);
   }
 
-  bool Open() {
+  bool Open(bool withSound) {
     if (avformat_alloc_output_context2(&m_format, nullptr, "asf", nullptr) < 0) return Fail("no ASF muxer");
     m_format->flags |= AVFMT_FLAG_BITEXACT;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
@@ -82,6 +85,7 @@ class Encoder {
     if (avcodec_open2(m_codec, codec, nullptr) < 0) return Fail("cannot open the encoder");
     if (avcodec_parameters_from_context(m_stream->codecpar, m_codec) < 0) return Fail("cannot describe the stream");
     m_stream->time_base = m_codec->time_base;
+    if (withSound && !OpenAudio()) return false;
     if (avformat_write_header(m_format, nullptr) < 0) return Fail("cannot write the header");
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
@@ -101,21 +105,53 @@ class Encoder {
     const int strides[1] = {kWidth * 3};
     sws_scale(m_scaler, planes, strides, 0, kHeight, m_frame->data, m_frame->linesize);
     m_frame->pts = index;
-    return Send(m_frame);
+    return Send(m_codec, m_stream, m_frame) && (!m_audioCodec || AddSound(index));
   }
 
   std::string Finish() {
-    if (!Send(nullptr) || av_write_trailer(m_format) < 0) return {};
+    if (!Send(m_codec, m_stream, nullptr) || (m_audioCodec && !Send(m_audioCodec, m_audioStream, nullptr)) ||
+        av_write_trailer(m_format) < 0) return {};
     avio_flush(m_format->pb);
     return m_file.bytes;
   }
 
  private:
-  bool Send(AVFrame* frame) {
-    if (avcodec_send_frame(m_codec, frame) < 0) return Fail("cannot encode");
-    while (avcodec_receive_packet(m_codec, m_packet) == 0) {
-      av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
-      m_packet->stream_index = m_stream->index;
+  // The sound track: plain 16-bit PCM, which stores the samples as they are.
+  bool OpenAudio() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+    if (!codec) return Fail("no PCM encoder");
+    m_audioStream = avformat_new_stream(m_format, nullptr);
+    m_audioCodec = avcodec_alloc_context3(codec);
+    m_audioFrame = av_frame_alloc();
+    if (!m_audioStream || !m_audioCodec || !m_audioFrame) return Fail("out of memory");
+    m_audioCodec->sample_fmt = AV_SAMPLE_FMT_S16;
+    m_audioCodec->sample_rate = kSampleRate;
+    m_audioCodec->time_base = AVRational{1, kSampleRate};
+    av_channel_layout_default(&m_audioCodec->ch_layout, 1);
+    m_audioCodec->flags |= AV_CODEC_FLAG_BITEXACT;
+    if (avcodec_open2(m_audioCodec, codec, nullptr) < 0) return Fail("cannot open the PCM encoder");
+    if (avcodec_parameters_from_context(m_audioStream->codecpar, m_audioCodec) < 0) return Fail("cannot describe the sound");
+    m_audioStream->time_base = m_audioCodec->time_base;
+    m_audioFrame->format = AV_SAMPLE_FMT_S16;
+    m_audioFrame->sample_rate = kSampleRate;
+    m_audioFrame->nb_samples = kSamplesPerFrame;
+    if (av_channel_layout_copy(&m_audioFrame->ch_layout, &m_audioCodec->ch_layout) < 0) return Fail("out of memory");
+    return av_frame_get_buffer(m_audioFrame, 0) >= 0 || Fail("out of memory");
+  }
+
+  bool AddSound(int index) {
+    const std::vector<int16_t> samples = SoundChunk(index);
+    if (av_frame_make_writable(m_audioFrame) < 0) return Fail("sound frame busy");
+    std::memcpy(m_audioFrame->data[0], samples.data(), samples.size() * sizeof(int16_t));
+    m_audioFrame->pts = static_cast<int64_t>(index) * kSamplesPerFrame;
+    return Send(m_audioCodec, m_audioStream, m_audioFrame);
+  }
+
+  bool Send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    if (avcodec_send_frame(codec, frame) < 0) return Fail("cannot encode");
+    while (avcodec_receive_packet(codec, m_packet) == 0) {
+      av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
+      m_packet->stream_index = stream->index;
       if (av_interleaved_write_frame(m_format, m_packet) < 0) return Fail("cannot write a packet");
     }
     return true;
@@ -133,13 +169,16 @@ class Encoder {
   AVFrame* m_frame = nullptr;
   AVPacket* m_packet = nullptr;
   SwsContext* m_scaler = nullptr;
+  AVStream* m_audioStream = nullptr;
+  AVCodecContext* m_audioCodec = nullptr;
+  AVFrame* m_audioFrame = nullptr;
 };
 
 }  // namespace
 
-std::string EncodeSampleVideo() {
+std::string EncodeSampleVideo(bool withSound) {
   Encoder encoder;
-  if (!encoder.Open()) return {};
+  if (!encoder.Open(withSound)) return {};
   for (int i = 0; i < kFrameCount; ++i) {
     if (!encoder.AddFrame(i)) return {};
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace videogen {
 
@@ -76,6 +77,27 @@ std::vector<uint8_t> DrawFrame(int index) {
     }
   }
   return rgb;
+}
+
+std::vector<int16_t> SoundChunk(int index) {
+  // A, E and C sharp over a low A, each voice slightly detuned against a twin for a slow beat.
+  static constexpr double kTones[] = {110.0, 220.0, 329.63, 277.18 * 2.0};
+  static constexpr double kLevels[] = {0.30, 0.22, 0.16, 0.09};
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double kPeak = 9000.0;
+  const double total = static_cast<double>(kFrameCount) * kSamplesPerFrame;
+  std::vector<int16_t> chunk(kSamplesPerFrame);
+  for (int i = 0; i < kSamplesPerFrame; ++i) {
+    const double n = static_cast<double>(index) * kSamplesPerFrame + i;
+    const double t = n / kSampleRate;
+    const double envelope = std::min({1.0, n / (0.8 * kSampleRate), (total - n) / (0.6 * kSampleRate)});
+    double value = 0.0;
+    for (size_t v = 0; v < std::size(kTones); ++v) {
+      value += kLevels[v] * 0.5 * (std::sin(2.0 * kPi * kTones[v] * t) + std::sin(2.0 * kPi * (kTones[v] + 0.7) * t));
+    }
+    chunk[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(kPeak * envelope * value));
+  }
+  return chunk;
 }
 
 }  // namespace videogen

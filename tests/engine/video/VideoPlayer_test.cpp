@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 #include "core/AppEvent.h"
+#include "core/EngineCfg.h"
+#include "core/Kernel.h"
+#include "platform/sound/CVOKSoundManager.h"
+#include "platform/sound/SoundStream.h"
 #include "engine/video/TextureRenderer.h"
 #include "support/AppHarness.h"
 #include "support/ReferenceImage.h"
@@ -90,6 +96,72 @@ TEST_F(VideoPlayerTest, FilesThatDoNotPlayAreLoggedAndTheGameGoesOn) {
   EXPECT_FALSE(Player().IsPlaying());
   m_app.RunFrame();
   EXPECT_FALSE(m_app.IsVideoFrameShown());
+}
+
+TEST(VideoVolume, FollowsTheSoundSettings) {
+  EngineCfg& cfg = g_Kernel->GetEngineCfg();
+  const int enable = cfg.m_sndEnable.GetInt();
+  const int volume = cfg.m_sndVolume.GetInt();
+  struct Case {
+    int enable;
+    int volume;
+    int32_t want;
+  };
+  const Case cases[] = {{1, 18, -8200}, {0, 18, -10000}, {1, 100, 0}, {1, 0, -10000}, {0, 100, -10000}};
+  for (const Case& c : cases) {
+    cfg.m_sndEnable.SetInt(c.enable);
+    cfg.m_sndVolume.SetInt(c.volume);
+    EXPECT_EQ(VideoPlayer::VideoVolume(), c.want) << c.enable << " " << c.volume;
+  }
+  cfg.m_sndEnable.SetInt(enable);
+  cfg.m_sndVolume.SetInt(volume);
+
+  EXPECT_EQ(VideoPlayer::VolumeGain(-10000), 0.0f);
+  EXPECT_EQ(VideoPlayer::VolumeGain(-20000), 0.0f);
+  EXPECT_EQ(VideoPlayer::VolumeGain(0), 1.0f);
+  EXPECT_NEAR(VideoPlayer::VolumeGain(-2000), 0.1f, 1e-6f);
+  EXPECT_NEAR(VideoPlayer::VolumeGain(-600), 0.501f, 1e-3f);
+}
+
+// The sample's sound reaches the mixer at the settings' volume and ends with the video.
+TEST_F(VideoPlayerTest, TheSoundPlaysAtTheVideoVolumeAndStopsWithTheVideo) {
+  ASSERT_TRUE(m_app.Started());
+  std::unique_ptr<CVOKSoundManager> own;
+  if (!vokSoundManager) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    CVOKSoundManager::setKernel(g_Kernel);
+    bool ok = false;
+    own.reset(new CVOKSoundManager(g_Kernel, 22050, 16, 0, ok));
+    ASSERT_TRUE(ok);
+  }
+  EngineCfg& cfg = g_Kernel->GetEngineCfg();
+  const int enable = cfg.m_sndEnable.GetInt();
+  const int volume = cfg.m_sndVolume.GetInt();
+  cfg.m_sndEnable.SetInt(1);
+  cfg.m_sndVolume.SetInt(80);
+  ASSERT_EQ(Player().Play(kSample), 1);
+  EXPECT_TRUE(Player().PlaysSound());
+  EXPECT_NEAR(Player().SoundGain(), VideoPlayer::VolumeGain(-2000), 1e-6f);
+  const auto deadline = std::chrono::steady_clock::now() + kPlayBound;
+  while (Player().QueuedSoundFrames() == 0 && std::chrono::steady_clock::now() < deadline) m_app.RunFrame();
+  EXPECT_GT(Player().QueuedSoundFrames(), 0u) << "the decoder hands its sound to the mixer";
+  Player().Stop();
+  EXPECT_FALSE(Player().PlaysSound());
+  EXPECT_EQ(Player().QueuedSoundFrames(), 0u);
+  snd::SoundStream after;
+  EXPECT_TRUE(after.Open()) << "the stopped video let go of the mixer";
+  after.Close();
+  cfg.m_sndEnable.SetInt(enable);
+  cfg.m_sndVolume.SetInt(volume);
+}
+
+TEST_F(VideoPlayerTest, WithoutAMixerTheVideoPlaysSilently) {
+  ASSERT_TRUE(m_app.Started());
+  if (vokSoundManager) GTEST_SKIP() << "the application holds a mixer";
+  ASSERT_EQ(Player().Play(kSample), 1);
+  EXPECT_FALSE(Player().PlaysSound());
+  EXPECT_TRUE(Player().IsPlaying());
+  Player().Stop();
 }
 
 }  // namespace

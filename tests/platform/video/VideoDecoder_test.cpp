@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -136,6 +137,73 @@ TEST_F(VideoDecoderTest, ACutFileShowsTheFramesItHolds) {
   ASSERT_TRUE(WaitUntilComplete(decoder));
   EXPECT_GT(sink.m_frames, 0);
   EXPECT_LT(sink.m_frames, videogen::kFrameCount);
+}
+
+// Counts the sound frames and keeps the loudest sample and whether left and right agree.
+class RecordingSound final : public plat::VideoSoundSink {
+ public:
+  void DeliverSound(const int16_t* samples, int frames) override {
+    m_frames += frames;
+    for (int i = 0; i < frames; ++i) {
+      m_peak = std::max(m_peak, std::abs(static_cast<int>(samples[2 * i])));
+      m_sidesDiffer = m_sidesDiffer || samples[2 * i] != samples[2 * i + 1];
+    }
+  }
+
+  std::atomic<int64_t> m_frames{0};
+  int m_peak = 0;
+  bool m_sidesDiffer = false;
+};
+
+TEST_F(VideoDecoderTest, TheSoundTrackIsDecodedAtTheAskedRate) {
+  int sourcePeak = 0;
+  for (int i = 0; i < videogen::kFrameCount; ++i) {
+    for (const int16_t sample : videogen::SoundChunk(i)) sourcePeak = std::max(sourcePeak, std::abs(static_cast<int>(sample)));
+  }
+  ASSERT_GT(sourcePeak, 3000);
+  for (const int rate : {22050, 44100}) {
+    plat::VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open(WriteVideo(s_video)));
+    ASSERT_TRUE(decoder.HasSound());
+    RecordingSound sound;
+    ASSERT_TRUE(decoder.SetSoundSink(sound, rate));
+    RecordingSink sink;
+    ASSERT_TRUE(decoder.Start(sink));
+    ASSERT_TRUE(WaitUntilComplete(decoder));
+    decoder.Stop();
+    EXPECT_EQ(sink.m_frames, videogen::kFrameCount);
+    const int64_t want = static_cast<int64_t>(videogen::kFrameCount) * videogen::kSamplesPerFrame * rate / videogen::kSampleRate;
+    EXPECT_NEAR(static_cast<double>(sound.m_frames), static_cast<double>(want), want * 0.02) << rate;
+    EXPECT_FALSE(sound.m_sidesDiffer) << "a mono track plays on both sides";
+    EXPECT_GT(sound.m_peak, sourcePeak / 2) << rate;
+    EXPECT_LE(sound.m_peak, sourcePeak + 64) << rate;
+  }
+}
+
+TEST_F(VideoDecoderTest, AVideoWithoutSoundPlaysSilently) {
+  plat::VideoDecoder decoder;
+  ASSERT_TRUE(decoder.Open(WriteVideo(videogen::EncodeSampleVideo(false))));
+  EXPECT_FALSE(decoder.HasSound());
+  RecordingSound sound;
+  EXPECT_FALSE(decoder.SetSoundSink(sound, 22050));
+  RecordingSink sink;
+  ASSERT_TRUE(decoder.Start(sink));
+  ASSERT_TRUE(WaitUntilComplete(decoder));
+  EXPECT_EQ(sink.m_frames, videogen::kFrameCount);
+  EXPECT_EQ(sound.m_frames, 0);
+}
+
+TEST_F(VideoDecoderTest, TheSoundSinkIsRefusedOnceDecodingRuns) {
+  plat::VideoDecoder decoder;
+  RecordingSound sound;
+  EXPECT_FALSE(decoder.SetSoundSink(sound, 22050)) << "nothing open";
+  ASSERT_TRUE(decoder.Open(WriteVideo(s_video)));
+  EXPECT_FALSE(decoder.SetSoundSink(sound, 0));
+  RecordingSink sink;
+  ASSERT_TRUE(decoder.Start(sink));
+  EXPECT_FALSE(decoder.SetSoundSink(sound, 22050));
+  decoder.Stop();
+  EXPECT_EQ(sound.m_frames, 0);
 }
 
 TEST(AutoResetEvent, EachSetLetsOneWaitThrough) {

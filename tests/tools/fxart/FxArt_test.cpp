@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/d3dx/BmpFile.h"
+#include "platform/d3dx/TgaFile.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ std::string ReadWhole(const std::string& path) {
 
 TEST(FxArtTest, TheCommittedFilesAreWhatTheToolDraws) {
   const std::vector<fxart::FxFile> files = fxart::SampleFxArt();
-  ASSERT_EQ(files.size(), 12u);
+  ASSERT_EQ(files.size(), 13u);
   for (const fxart::FxFile& file : files) {
     EXPECT_TRUE(ReadWhole(std::string(VISKORD_SOURCE_DIR) + "/data/" + file.path) == file.bytes)
         << file.path << ": run make samples";
@@ -38,6 +40,31 @@ TEST(FxArtTest, TheFlaresReadBackAsBmpImages) {
     EXPECT_EQ(info.Height, 64u) << file.path;
     EXPECT_EQ(info.fileFormat, d3dx::IFF_BMP) << file.path;
   }
+}
+
+// The backdrop the renderer benchmark textures its lines with: opaque, a blue sky above
+// dark pines.
+TEST(FxArtTest, TheBackdropReadsBackAsAnOpaqueTga) {
+  const std::vector<fxart::FxFile> files = fxart::SampleFxArt();
+  const auto backdrop =
+      std::find_if(files.begin(), files.end(), [](const fxart::FxFile& file) { return file.path == "env/bgmount.tga"; });
+  ASSERT_NE(backdrop, files.end());
+  d3dx::LevelImage image;
+  d3dx::ImageInfo info;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(backdrop->bytes.data());
+  ASSERT_FALSE(d3d::Failed(d3dx::ReadTga(bytes, backdrop->bytes.size(), false, image, info)));
+  EXPECT_EQ(info.fileFormat, d3dx::IFF_TGA);
+  ASSERT_EQ(image.width, 256u);
+  ASSERT_EQ(image.height, 128u);
+  ASSERT_FALSE(image.levels.empty());
+  const std::vector<uint8_t>& texels = image.levels[0];
+  ASSERT_EQ(texels.size(), 256u * 128u * 4u);
+  for (size_t i = 3; i < texels.size(); i += 4) ASSERT_EQ(texels[i], 255) << "texel " << i / 4;
+  // Bytes blue, green, red, alpha; the top row first.
+  const uint8_t* sky = &texels[(2 * 256 + 128) * 4];
+  const uint8_t* pines = &texels[(125 * 256 + 128) * 4];
+  EXPECT_GT(sky[0], sky[2]);
+  EXPECT_LT(pines[0] + pines[1] + pines[2], sky[0] + sky[1] + sky[2]);
 }
 
 }  // namespace
