@@ -350,7 +350,8 @@ float Shading(const Terrain& t, int x, int y) {
   return std::clamp(0.55f + 0.45f * lit / sz, 0.55f, 1.0f);
 }
 
-// Half bright, as the terrain pass doubles the tile texture over the lit colour map. Shade from
+// Half bright, as the terrain pass doubles the tile texture over the lit colour map: with the
+// level's dim ground ambient ("LS_COLOR") the tiles show their own colours in the sun. Shade from
 // the sun, a little darker and cooler in the hollows, warmer on the heights.
 constexpr float kColorMapLevel = 0.5f;
 
@@ -462,7 +463,7 @@ std::string LevelFileText() {
                              Key("B", "-0.650") + Key("G", "0.000");
   const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "128 128 128") +
                             Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
-                            Key("LS_COLOR", "120 124 130") + Key("LS_DIFFUSE", "255 250 238") +
+                            Key("LS_COLOR", "64 66 70") + Key("LS_DIFFUSE", "255 250 238") +
                             Key("LS_TFACTOR", "0.000");
   auto section = [](const char* name, const std::string& keys) {
     return std::string("    <Section name=\"") + name + "\">\n" + keys + "    </Section>\n";
