@@ -350,8 +350,11 @@ float Shading(const Terrain& t, int x, int y) {
   return std::clamp(0.55f + 0.45f * lit / sz, 0.55f, 1.0f);
 }
 
-// Near white, so that it tints the tile textures: shade from the sun, a little darker and
-// cooler in the hollows, warmer on the heights.
+// Half bright, as the terrain pass doubles the tile texture over the lit colour map: with the
+// level's dim ground ambient ("LS_COLOR") the tiles show their own colours in the sun. Shade from
+// the sun, a little darker and cooler in the hollows, warmer on the heights.
+constexpr float kColorMapLevel = 0.5f;
+
 std::string ColorMap(const Terrain& t) {
   std::string out;
   out.reserve(kSamples * kSamples * 4);
@@ -360,7 +363,7 @@ std::string ColorMap(const Terrain& t) {
       const float h = SampleHeight(t, x, y);
       const float warm = std::clamp((h - 40.0f) / 160.0f, 0.0f, 1.0f);
       const Rgb tint = Mix(Rgb{0.90f, 0.93f, 0.96f}, Rgb{1.0f, 0.97f, 0.90f}, warm);
-      PutLe32(out, Argb(Scale(tint, Shading(t, x, y))));
+      PutLe32(out, Argb(Scale(tint, kColorMapLevel * Shading(t, x, y))));
     }
   }
   return out;
@@ -446,12 +449,13 @@ std::string LevelFileText() {
                       Key("WATERLEVEL", water) + Key("MINSAFEX", "80.000") + Key("MINSAFEY", "80.000") +
                       Key("MAXSAFEX", "1200.000") + Key("MAXSAFEY", "1200.000") + Key("MINIMAP", "minimap.tga") +
                       Key("TILES", "tiles.txt") + Key("SKYTYPE", "0");
-  // The names are y-up: y+ is the top of the box and z the world's -y. The backdrop has no top,
-  // and its bottom is left to the sky colour.
+  // The level's names are y-up: y+ is the top of the sky, y- the floor under the backdrop, and
+  // x and z name the four sides. The sky has no floor and the backdrop no top.
   const char* const sides[4] = {"X_POS", "X_NEG", "Z_POS", "Z_NEG"};
   for (const char* side : sides) level += Key(std::string("ENV_SKY_") + side, Texture("sky_side.tga"));
   level += Key("ENV_SKY_Y_POS", Texture("sky_top.tga")) + Key("ENV_SKY_Y_NEG", Texture("sky_bottom.tga"));
   for (const char* side : sides) level += Key(std::string("ENV_BDROP_") + side, Texture("backdrop.tga"));
+  level += Key("ENV_BDROP_Y_NEG", Texture("sky_bottom.tga"));
   level += Key("ENV_SKY_SCALE_S", "4.000") + Key("ENV_SKY_SCALE_T", "4.000") + Key("ENV_SKY_SCROLL_SPEED", "0.020") +
            Key("ENV_SKY_ROTATE_SPEED", "1.000") + Key("ENV_SKY_CLOUDS_ENABLE", "1") + Key("SUN_AZIMUTH", "130.000") +
            Key("SUN_ASCENTION", "48.000") + Key("WEATHERTYPE", "none");
@@ -459,7 +463,7 @@ std::string LevelFileText() {
                              Key("B", "-0.550") + Key("G", "0.000");
   const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "128 128 128") +
                             Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
-                            Key("LS_COLOR", "120 124 130") + Key("LS_DIFFUSE", "255 250 238") +
+                            Key("LS_COLOR", "64 66 70") + Key("LS_DIFFUSE", "255 250 238") +
                             Key("LS_TFACTOR", "0.000");
   auto section = [](const char* name, const std::string& keys) {
     return std::string("    <Section name=\"") + name + "\">\n" + keys + "    </Section>\n";

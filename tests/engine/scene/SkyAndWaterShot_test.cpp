@@ -179,17 +179,6 @@ TEST(SkyBoxShot, TheSampleLevelsSkyAroundItsCamera) {
   vokLevel level;
   LevelCamera camera;
   ASSERT_EQ(level.LoadLevel("data\\maps\\greenvale.ssl", camera), 1);
-  // The sample's pictures under the names' y-up convention (y+ is the top, z the world's -y),
-  // and a grey sky colour, which the doubled modulation brings back to the pictures' own.
-  const CStr folder("data\\maps\\greenvale\\");
-  for (int i : {ENV_SKY_X_POS, ENV_SKY_X_NEG, ENV_SKY_Z_POS, ENV_SKY_Z_NEG}) level.m_envTextures[i] = folder + "sky_side.tga";
-  level.m_envTextures[ENV_SKY_Y_POS] = folder + "sky_top.tga";
-  level.m_envTextures[ENV_SKY_Y_NEG] = folder + "sky_bottom.tga";
-  for (int i : {ENV_BDROP_X_POS, ENV_BDROP_X_NEG, ENV_BDROP_Z_POS, ENV_BDROP_Z_NEG}) {
-    level.m_envTextures[i] = folder + "backdrop.tga";
-  }
-  level.m_envTextures[ENV_BDROP_Y_POS] = level.m_envTextures[ENV_BDROP_Y_NEG] = CStr();
-  level.m_skyColor = 0xFF808080u;
   SkyBox sky(&app);
   ASSERT_EQ(sky.Load(level), 1);
   const testing_support::TestImage image = app.DrawScene([&] {
