@@ -12,8 +12,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeAnimatedModel.h"
 #include "support/AppHarness.h"
-#include "support/Perspective.h"
 #include "support/ReferenceImage.h"
+#include "support/SunLitView.h"
 
 namespace {
 
@@ -33,21 +33,8 @@ class RedTeam final : public GameClientHooks {
   int32_t GetModelNumberByName(const char*) override { return -1; }
 };
 
-void SetUpCameraAndSun(IRenderer& renderer) {
-  renderer.MatSetProj(testing_support::Perspective(0.6f, 4.0f / 3.0f, 0.3f, 50.0f));
-  CMatrix view;
-  view.LookAt(CVector(2.2f, -3.4f, 1.9f), CVector(0.0f, 0.0f, 0.9f), CVector(0.0f, 0.0f, 1.0f));
-  renderer.MatSet(view);
-  rend::LightSource sun;
-  sun.type = rend::LIGHT_DIRECTIONAL;
-  sun.diffuse = rend::ColorValue{1.0f, 0.95f, 0.85f, 1.0f};
-  sun.direction = CVector(-0.4f, 0.7f, -0.6f);
-  renderer.LightSet(0, sun);
-  renderer.LightEnable(0, 1);
-  renderer.SetAmbient(0xFF606870u, false);
-  renderer.SetZbState(rend::ZB_ON, false);
-  renderer.PushFog(false);
-}
+const testing_support::SunLitView kView{0.6f, 0.3f, 50.0f, CVector(2.2f, -3.4f, 1.9f), CVector(0.0f, 0.0f, 0.9f),
+                                          CVector(-0.4f, 0.7f, -0.6f), 0xFF606870u};
 
 TEST(SoldierShotTest, MidWalkInTeamColour) {
   AppHarnessOptions options;
@@ -76,7 +63,7 @@ TEST(SoldierShotTest, MidWalkInTeamColour) {
   IRenderer& renderer = *app.GetRenderer();
   const testing_support::TestImage image = app.DrawScene(
       [&] {
-        SetUpCameraAndSun(renderer);
+        testing_support::SetUpSunLitView(renderer, kView);
         server->RenderItem(DS_BEGIN_BATCH, nullptr);
         soldier.Render(NODE_RENDER_NO_LIGHTS, nullptr, nullptr, nullptr);
         server->RenderItem(DS_END_BATCH, nullptr);

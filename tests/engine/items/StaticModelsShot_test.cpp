@@ -8,29 +8,16 @@
 #include "engine/items/DataServer.h"
 #include "engine/items/StaticModelsServer.h"
 #include "support/AppHarness.h"
-#include "support/Perspective.h"
 #include "support/ReferenceImage.h"
+#include "support/SunLitView.h"
 
 namespace {
 
 using testing_support::AppHarness;
 using testing_support::AppHarnessOptions;
 
-void SetUpCameraAndSun(IRenderer& renderer) {
-  renderer.MatSetProj(testing_support::Perspective(0.8f, 4.0f / 3.0f, 0.5f, 100.0f));
-  CMatrix view;
-  view.LookAt(CVector(0.0f, 9.5f, 5.5f), CVector(0.0f, 0.0f, 1.0f), CVector(0.0f, 0.0f, 1.0f));
-  renderer.MatSet(view);
-  rend::LightSource sun;
-  sun.type = rend::LIGHT_DIRECTIONAL;
-  sun.diffuse = rend::ColorValue{1.0f, 0.95f, 0.85f, 1.0f};
-  sun.direction = CVector(-0.5f, -0.6f, -0.8f);
-  renderer.LightSet(0, sun);
-  renderer.LightEnable(0, 1);
-  renderer.SetAmbient(0xFF505868u, false);
-  renderer.SetZbState(rend::ZB_ON, false);
-  renderer.PushFog(false);
-}
+const testing_support::SunLitView kView{0.8f, 0.5f, 100.0f, CVector(0.0f, 9.5f, 5.5f), CVector(0.0f, 0.0f, 1.0f),
+                                          CVector(-0.5f, -0.6f, -0.8f), 0xFF505868u};
 
 TEST(StaticModelsShotTest, SamplePropsDrawTexturedAndLit) {
   AppHarnessOptions options;
@@ -47,7 +34,7 @@ TEST(StaticModelsShotTest, SamplePropsDrawTexturedAndLit) {
   IRenderer& renderer = *app.GetRenderer();
   const testing_support::TestImage image = app.DrawScene(
       [&] {
-        SetUpCameraAndSun(renderer);
+        testing_support::SetUpSunLitView(renderer, kView);
         const float places[4][3] = {{-3.6f, 0.5f, 0.0f}, {-1.6f, -1.0f, 0.0f}, {1.4f, -1.2f, 0.0f}, {3.6f, 1.2f, 0.0f}};
         const int items[4] = {server->GetItemByName("rock"), server->GetItemByName("tree"),
                               server->GetItemByName("house"), server->GetItemByName("chest")};
