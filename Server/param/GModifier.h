@@ -72,7 +72,9 @@ class GModifier {
   // "Incorrect Modifier <name><suffix>" and "Incorrect operation of Modifier <name><suffix>".
   void RefuseValue(const char* suffix) const;
   void RefuseOperation(const char* suffix) const;
-  // The value as model numbers, or none (with the refusal written) for an index.
+  // The value as model numbers, -1 for each that names no model.
+  std::vector<int32_t> ModelNumbers() const;
+  // The first of them, or none (with the refusal written) for an index.
   bool ReadIndexValue(int32_t& modelNum) const;
   // The refusal of a value kind that an index or a list cannot take; false for the others.
   bool RefuseForModelNumbers() const;

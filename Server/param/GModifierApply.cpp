@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Server/param/GModifier.h"
+#include "Server/param/ModelCatalog.h"
 #include "core/Log.h"
 
 namespace {
@@ -140,8 +141,19 @@ bool GModifier::RefuseForModelNumbers() const {
   }
 }
 
-bool GModifier::ReadIndexValue(int32_t& modelNum) const {
+// Numbers come from texts too: one outside the model table names no model, just as an unknown
+// name does, and stands as -1. A value with its own name lookup answers for its own table.
+std::vector<int32_t> GModifier::ModelNumbers() const {
   std::vector<int32_t> numbers = Value.GetNumList();
+  if (Value.GetModelNumHook()) return numbers;
+  for (int32_t& number : numbers) {
+    if (!model_catalog::Contains(number)) number = -1;
+  }
+  return numbers;
+}
+
+bool GModifier::ReadIndexValue(int32_t& modelNum) const {
+  std::vector<int32_t> numbers = ModelNumbers();
   if (numbers.empty() || numbers[0] == -1) {
     RefuseValue((std::string(". Couldn't find <") + Value.ToString().c_str() + ">").c_str());
     return false;
@@ -166,7 +178,7 @@ void GModifier::ApplyToIndex(int32_t& property, int32_t base) const {
 
 void GModifier::ApplyToModelNumList(std::vector<int32_t>& property) const {
   if (RefuseForModelNumbers() || !IsModelNumberText(Value.GetKind())) return;
-  std::vector<int32_t> numbers = Value.GetNumList();
+  std::vector<int32_t> numbers = ModelNumbers();
   switch (Operation) {
     case MO_SET:
       property = numbers;

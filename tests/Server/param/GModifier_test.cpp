@@ -123,6 +123,8 @@ const ApplyCase kApplyCases[] = {
     {"FloatMultDraw", Prop::Float, "* 2 2", kFloat, kFloatBase, {50.0f}},
     {"FloatDivDraw", Prop::Float, "/ 2 2", kFloat, kFloatBase, {-30.0f}},
     {"FloatTextReadsLeadingNumber", Prop::Float, "= 7abc", kFloat, kFloatBase, {7.0f}},
+    {"FloatTextThatIsNoNumber", Prop::Float, "= nan", kFloat, kFloatBase, {0.0f}},
+    {"FloatInfinityIsNoNumber", Prop::Float, "+ inf", kFloat, kFloatBase, kFloat},
     {"FloatGluedAsteriskIsAText", Prop::Float, "*2", kFloat, kFloatBase, {0.0f}},
     {"FloatOtherCode", Prop::Float, "5", kFloat, kFloatBase, kFloat, "I Incorrect operation of Modifier hp", 6},
     {"FloatOtherCodeDraw", Prop::Float, "2 2", kFloat, kFloatBase, kFloat, "I Incorrect operation of Modifier hp", -3},
@@ -193,6 +195,10 @@ const ApplyCase kApplyCases[] = {
      "I Incorrect Modifier modelname. Couldn't find <Nobody Knight>"},
     {"IndexUnknownNameBeforeOperation", Prop::Index, "+ Nobody", kArcher, kIndexBase, kArcher,
      "I Incorrect Modifier modelname. Couldn't find <Nobody>"},
+    {"IndexNumberOutsideTheTable", Prop::Index, "= 42 1 2 3", kArcher, kIndexBase, kArcher,
+     "I Incorrect Modifier modelname. Couldn't find <42 1 2 3>"},
+    {"IndexNegativeNumber", Prop::Index, "= -7 1 2 3", kArcher, kIndexBase, kArcher,
+     "I Incorrect Modifier modelname. Couldn't find <-7 1 2 3>"},
     {"IndexVector", Prop::Index, "= 1 2 3", kArcher, kIndexBase, kArcher,
      "I Incorrect Modifier modelname. Couldn't apply CVector to Index property"},
     {"IndexFloat", Prop::Index, "= 2.5", kArcher, kIndexBase, kArcher,
@@ -211,6 +217,8 @@ const ApplyCase kApplyCases[] = {
     {"ListSubEveryOccurrence", Prop::List, "- Knight", {1.0f, 0.0f, 1.0f}, kNoBase, {0.0f}},
     {"ListBackRemovesToo", Prop::List, "^ Knight Nobody", {1.0f, 0.0f, 1.0f}, kNoBase, {0.0f}},
     {"ListSubNumbers", Prop::List, "- 1 0 7 9", {1.0f, 0.0f, 2.0f}, kNoBase, {2.0f}},
+    {"ListSetNumbersOutsideTheTableAsUnknown", Prop::List, "= 1 42 -7 9", {1.0f}, kNoBase, {1.0f, -1.0f, -1.0f, 9.0f}},
+    {"ListAddSkipsNumbersOutsideTheTable", Prop::List, "+ 42 0 10 2", {1.0f}, kNoBase, {1.0f, 0.0f, 2.0f}},
     {"ListMult", Prop::List, "* Archer", {1.0f}, kNoBase, {1.0f}, kListOperation},
     {"ListDiv", Prop::List, "/ Archer Knight", {1.0f}, kNoBase, {1.0f}, kListOperation},
     {"ListVector", Prop::List, "+ 1 2 3", {1.0f}, kNoBase, {1.0f},
@@ -300,6 +308,19 @@ TEST_P(ModifierParse, ReadsOperationAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ModifierParse, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.Label); });
+
+int32_t FarModel(const GAIParam&, const CStr&) { return 42; }
+
+TEST(ModifierModelNumbers, AValueWithItsOwnLookupKeepsItsNumbers) {
+  FakeModels models;
+  GModifier modifier;
+  modifier.PropertyName = "modelname";
+  modifier.Value.SetModelHooks(nullptr, FarModel);
+  modifier.Parse("= Far");
+  int32_t index = FakeModels::ARCHER;
+  modifier.ApplyToIndex(index, 0);
+  EXPECT_EQ(index, 42);
+}
 
 // ---------------------------------------------------------------------------------------
 // Random ranges draw once per application from the process-wide generator.
