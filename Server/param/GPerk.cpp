@@ -64,7 +64,8 @@ void GPerk::LoadFromXML(XmlDocument* document, XmlNode* element) {
   }
   ID = IntAttribute(element, "ID", 0);
   ref_ptr<XmlNode> action = document->CreateNode(XML_NONE, nullptr);
-  for (bool more = element->FirstChild(action.get(), "Action"); more; more = action->NextSibling(action.get(), "Action")) {
+  for (bool more = element->FirstChild(action.get(), "Action"); more;
+       more = action->NextSibling(action.get(), "Action")) {
     LoadAction(document, action.get());
   }
 }

@@ -5,7 +5,8 @@
 
 void GPerkTable::LoadFromXML(XmlDocument* document, XmlNode* parent) {
   ref_ptr<XmlNode> element = document->CreateNode(XML_NONE, nullptr);
-  for (bool more = parent->FirstChild(element.get(), "Perk"); more; more = element->NextSibling(element.get(), "Perk")) {
+  for (bool more = parent->FirstChild(element.get(), "Perk"); more;
+       more = element->NextSibling(element.get(), "Perk")) {
     GPerk perk;
     perk.LoadFromXML(document, element.get());
     m_Perks.push_back(std::move(perk));

@@ -21,11 +21,16 @@ enum class Prop { Float, Vector, Range, Index, List };
 
 const char* PropertyOf(Prop kind) {
   switch (kind) {
-    case Prop::Float: return "hp";
-    case Prop::Vector: return "pos";
-    case Prop::Range: return "damage";
-    case Prop::Index: return "modelname";
-    case Prop::List: return "spells";
+    case Prop::Float:
+      return "hp";
+    case Prop::Vector:
+      return "pos";
+    case Prop::Range:
+      return "damage";
+    case Prop::Index:
+      return "modelname";
+    case Prop::List:
+      return "spells";
   }
   return "";
 }
@@ -101,9 +106,14 @@ const Values kNoBase = {};
 const std::string kVectorToFloat = "I Incorrect Modifier hp. Couldn't apply CVector to float property";
 const std::string kVectorByVector = "I Incorrect operation of Modifier pos. Couldn't CVector mult or div by CVector";
 const std::string kVectorByFloat = "I Incorrect operation of Modifier pos. Couldn't CVector set,add or sub by float";
-const std::string kVectorByDraw = "I Incorrect operation of Modifier pos. Couldn't CVector set,add or sub by random float";
+const std::string kVectorByDraw =
+    "I Incorrect operation of Modifier pos. Couldn't CVector set,add or sub by random float";
+const std::string kRangeOperation = "I Incorrect operation of Modifier damage";
 const std::string kVectorToRange = "I Incorrect Modifier damage. Couldn't apply CVector to Range property";
 const std::string kIndexOperation = "I Incorrect operation of Modifier modelname";
+const std::string kListVector = "I Incorrect Modifier spells. Couldn't apply CVector to Index property";
+const std::string kListFloat = "I Incorrect Modifier spells. Couldn't apply float to Index property";
+const std::string kListRange = "I Incorrect Modifier spells. Couldn't apply Range to Index property";
 const std::string kListOperation = "I Incorrect operation of Modifier spells. No mult or div for ModelNumList";
 
 const ApplyCase kApplyCases[] = {
@@ -171,8 +181,8 @@ const ApplyCase kApplyCases[] = {
     {"RangeSubPair", Prop::Range, "- 1 5", kRange, kRangeBase, {1.0f, -1.0f}},
     {"RangeMultPair", Prop::Range, "* 1 2", kRange, kRangeBase, {12.0f, 44.0f}},
     {"RangeDivPair", Prop::Range, "/ 1 2", kRange, kRangeBase, {-8.0f, -36.0f}},
-    {"RangeOtherCode", Prop::Range, "3", kRange, kRangeBase, kRange, "I Incorrect operation of Modifier damage", 6},
-    {"RangeOtherCodePair", Prop::Range, "1 5", kRange, kRangeBase, kRange, "I Incorrect operation of Modifier damage", 6},
+    {"RangeOtherCode", Prop::Range, "3", kRange, kRangeBase, kRange, kRangeOperation, 6},
+    {"RangeOtherCodePair", Prop::Range, "1 5", kRange, kRangeBase, kRange, kRangeOperation, 6},
     {"RangeVectorSet", Prop::Range, "= 1 2 3", kRange, kRangeBase, kRange, kVectorToRange},
     {"RangeVectorAdd", Prop::Range, "+ 1 2 3", kRange, kRangeBase, kRange, kVectorToRange},
     {"RangeNamesSilent", Prop::Range, "+ Archer Knight", kRange, kRangeBase, kRange},
@@ -221,12 +231,9 @@ const ApplyCase kApplyCases[] = {
     {"ListAddSkipsNumbersOutsideTheTable", Prop::List, "+ 42 0 10 2", {1.0f}, kNoBase, {1.0f, 0.0f, 2.0f}},
     {"ListMult", Prop::List, "* Archer", {1.0f}, kNoBase, {1.0f}, kListOperation},
     {"ListDiv", Prop::List, "/ Archer Knight", {1.0f}, kNoBase, {1.0f}, kListOperation},
-    {"ListVector", Prop::List, "+ 1 2 3", {1.0f}, kNoBase, {1.0f},
-     "I Incorrect Modifier spells. Couldn't apply CVector to Index property"},
-    {"ListFloat", Prop::List, "+ 2.5", {1.0f}, kNoBase, {1.0f},
-     "I Incorrect Modifier spells. Couldn't apply float to Index property"},
-    {"ListRange", Prop::List, "+ 1 2", {1.0f}, kNoBase, {1.0f},
-     "I Incorrect Modifier spells. Couldn't apply Range to Index property"},
+    {"ListVector", Prop::List, "+ 1 2 3", {1.0f}, kNoBase, {1.0f}, kListVector},
+    {"ListFloat", Prop::List, "+ 2.5", {1.0f}, kNoBase, {1.0f}, kListFloat},
+    {"ListRange", Prop::List, "+ 1 2", {1.0f}, kNoBase, {1.0f}, kListRange},
     {"ListIdSilent", Prop::List, "+ 2", {1.0f}, kNoBase, {1.0f}},
     {"ListUndefinedSilent", Prop::List, "=", {1.0f}, kNoBase, {1.0f}},
 };
@@ -451,8 +458,9 @@ TEST_F(ModifierXml, WritesEveryFieldInOrderWithIdsUnsigned) {
   GModifier modifier = Parsed("Mana", "= 12.5");
   modifier.TimeOut = 1.25f;
   modifier.Save(m_element.get());
-  EXPECT_EQ(m_element.AttributeNames(), (std::vector<std::string>{"TimeOut", "PropertyName", "SenderID", "MagicModelNum",
-                                                        "Operation", "GAIParam_Type", "GAIParam_Value"}));
+  EXPECT_EQ(m_element.AttributeNames(),
+            (std::vector<std::string>{"TimeOut", "PropertyName", "SenderID", "MagicModelNum", "Operation",
+                                      "GAIParam_Type", "GAIParam_Value"}));
   EXPECT_EQ(Attribute("TimeOut"), "1.250");
   EXPECT_EQ(Attribute("PropertyName"), "Mana");
   EXPECT_EQ(Attribute("SenderID"), "4294967295");
@@ -502,7 +510,7 @@ TEST_F(ModifierXml, OperationNamesReadWithoutCaseAndDefaultToAdd) {
     const char* Text;
     int32_t Operation;
   } cases[] = {{"mo_set", MO_SET}, {"Mo_Back", MO_BACK}, {"MO_DIV", MO_DIV}, {"MO_ADD", MO_ADD},
-               {"SET", MO_ADD},    {"", MO_ADD},        {nullptr, MO_ADD}};
+               {"SET", MO_ADD},    {"", MO_ADD},         {nullptr, MO_ADD}};
   for (const auto& c : cases) {
     if (c.Text) {
       m_element->SetAttribute("Operation", c.Text);
