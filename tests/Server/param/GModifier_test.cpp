@@ -454,7 +454,7 @@ class ModifierXml : public ::testing::Test {
   TestElement m_element;
 };
 
-TEST_F(ModifierXml, WritesEveryFieldInOrderWithIdsUnsigned) {
+TEST_F(ModifierXml, WritesEveryFieldInOrderWithIdsUnsignedAndReadsThemBack) {
   GModifier modifier = Parsed("Mana", "= 12.5");
   modifier.TimeOut = 1.25f;
   modifier.Save(m_element.get());
@@ -468,6 +468,13 @@ TEST_F(ModifierXml, WritesEveryFieldInOrderWithIdsUnsigned) {
   EXPECT_EQ(Attribute("Operation"), "MO_SET");
   EXPECT_EQ(Attribute("GAIParam_Type"), "GAIPARAM_FLOAT");
   EXPECT_EQ(Attribute("GAIParam_Value"), "12.500");
+
+  GModifier loaded;
+  loaded.SenderID = 5;
+  loaded.MagicModelNum = 6;
+  loaded.Load(m_element.get());
+  EXPECT_EQ(loaded.SenderID, -1);
+  EXPECT_EQ(loaded.MagicModelNum, -1);
 }
 
 TEST_F(ModifierXml, LoadsBackWhatItSaved) {
