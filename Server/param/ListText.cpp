@@ -1,5 +1,8 @@
 #include "Server/param/ListText.h"
 
+#include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,9 +59,20 @@ int32_t TextToInt32(const char* text) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
 
+// strtof alone would also read "nan", "inf" and hexadecimal numbers, which no data file means
+// as numbers; here they read as 0 (a hexadecimal text as its leading 0). A number too large
+// for a float stops at the largest one, so a text never gives a value that is not finite.
 float TextToFloat(const char* text) {
   if (!text) return 0.0f;
-  return std::strtof(text, nullptr);
+  const char* start = text;
+  while (std::isspace(static_cast<unsigned char>(*start))) ++start;
+  const char* digits = start;
+  if (*digits == '+' || *digits == '-') ++digits;
+  if (!IsDigit(*digits) && !(*digits == '.' && IsDigit(digits[1]))) return 0.0f;
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return 0.0f;
+  float value = std::strtof(start, nullptr);
+  if (std::isinf(value)) return value > 0.0f ? FLT_MAX : -FLT_MAX;
+  return value;
 }
 
 void ParseIntList(const CStr& text, std::vector<int32_t>& list) {

@@ -12,7 +12,8 @@
 // The leading decimal integer of the text (blanks and a sign allowed), 0 when there is none.
 // The value keeps its low 32 bits, so 4294967295 reads as -1.
 int32_t TextToInt32(const char* text);
-// The leading floating-point number of the text, 0 when there is none.
+// The leading decimal number of the text (with a fraction and an exponent), 0 when there is
+// none; always finite.
 float TextToFloat(const char* text);
 
 // Runs of the digits 0-9; any other character, the minus sign too, only separates.

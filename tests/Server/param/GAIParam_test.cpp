@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FakeModels.h"
+#include "TestElement.h"
 #include "core/Random.h"
-#include "core/XmlDocument.h"
 #include "engine/core/MemoryManager.h"
 #include "support/EngineTest.h"
 
@@ -553,21 +553,9 @@ TEST(GAIParamWithoutModels, AnswersAsAnEmptyTable) {
 
 class GAIParamXml : public GAIParamTest {
  protected:
-  void SetUp() override {
-    m_document = NewXmlDocument();
-    m_element = m_document->CreateNode(XML_ELEMENT, "Param");
-  }
-  void TearDown() override {
-    m_element = nullptr;
-    m_document = nullptr;
-  }
-  std::string Attribute(const char* name) const {
-    const char* value = m_element->GetAttribute(name);
-    return value ? value : "<missing>";
-  }
+  std::string Attribute(const char* name) const { return m_element.Attribute(name); }
 
-  ref_ptr<XmlDocument> m_document;
-  ref_ptr<XmlNode> m_element;
+  TestElement m_element;
 };
 
 TEST_F(GAIParamXml, EveryKindSurvivesSaveAndLoad) {

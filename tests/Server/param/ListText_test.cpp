@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberText,
                          ::testing::Values(NumberTextCase{"4294967295", -1, 4294967296.0f},
                                            NumberTextCase{"  -12x", -12, -12.0f}, NumberTextCase{"2.75", 2, 2.75f},
                                            NumberTextCase{"", 0, 0.0f}, NumberTextCase{"abc", 0, 0.0f},
-                                           NumberTextCase{nullptr, 0, 0.0f}));
+                                           NumberTextCase{nullptr, 0, 0.0f}, NumberTextCase{"nan", 0, 0.0f},
+                                           NumberTextCase{"-inf", 0, 0.0f}, NumberTextCase{" infinity", 0, 0.0f},
+                                           NumberTextCase{"0x1p4", 0, 0.0f}, NumberTextCase{".5", 0, 0.5f},
+                                           NumberTextCase{"-1.5e2", -1, -150.0f}, NumberTextCase{"1e50", 1, FLT_MAX},
+                                           NumberTextCase{"-1e50", -1, -FLT_MAX}));
 
 }  // namespace
