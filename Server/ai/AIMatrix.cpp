@@ -1,0 +1,108 @@
+#include "Server/ai/AIMatrix.h"
+
+#include "core/Log.h"
+
+namespace {
+
+uint32_t FindIn(const std::unordered_map<std::string, uint32_t>& index, const char* name) {
+  auto found = index.find(name ? name : "");
+  return found == index.end() ? AI_NONE : found->second;
+}
+
+}  // namespace
+
+AIStateRecord::AIStateRecord() {
+  for (uint16_t& slot : slots) slot = static_cast<uint16_t>(AI_NONE);
+}
+
+AIMatrix::AIMatrix() {
+  for (uint32_t& slot : m_slots) slot = AI_NONE;
+}
+
+uint32_t AIMatrix::FindState(const char* name) const { return FindIn(m_stateIndex, name); }
+
+uint32_t AIMatrix::FindSignal(const char* name) const { return FindIn(m_signalIndex, name); }
+
+void AIMatrix::AddState(const AIStateRecord& state) {
+  if (FindState(state.name.c_str()) != AI_NONE) {
+    VOK_LOG(LOG_INFO, "AI Error: State already present");
+    return;
+  }
+  if (m_states.size() >= AI_MAX_INDEX) {
+    VOK_LOG(LOG_INFO, "AI Error: Too many states, " + state.name + " is skipped");
+    return;
+  }
+  m_stateIndex.emplace(state.name.c_str(), static_cast<uint32_t>(m_states.size()));
+  m_states.push_back(state);
+}
+
+void AIMatrix::AddSignal(const AISignalRecord& signal) {
+  if (FindSignal(signal.name.c_str()) != AI_NONE) {
+    VOK_LOG(LOG_INFO, "AI Error: Signal already present");
+    return;
+  }
+  if (m_signals.size() >= AI_MAX_INDEX) {
+    VOK_LOG(LOG_INFO, "AI Error: Too many signals, " + signal.name + " is skipped");
+    return;
+  }
+  m_signalIndex.emplace(signal.name.c_str(), static_cast<uint32_t>(m_signals.size()));
+  m_signals.push_back(signal);
+}
+
+bool AIMatrix::BuildCells() {
+  m_cells.clear();
+  m_stateCount = static_cast<int32_t>(m_states.size());
+  m_signalCount = static_cast<int32_t>(m_signals.size());
+  const uint64_t count = static_cast<uint64_t>(m_states.size()) * m_signals.size();
+  if (count > AI_MAX_CELLS) {
+    VOK_LOGF(LOG_INFO, "AI Error: %d states and %d signals make more than %u cells", m_stateCount, m_signalCount,
+             AI_MAX_CELLS);
+    return false;
+  }
+  m_cells.resize(count);
+  return true;
+}
+
+bool AIMatrix::IsCell(uint32_t state, uint32_t signal) const {
+  const uint64_t count = static_cast<uint64_t>(m_stateCount) * static_cast<uint64_t>(m_signalCount);
+  if (m_cells.empty() || m_cells.size() != count) return false;
+  return state < static_cast<uint32_t>(m_stateCount) && signal < static_cast<uint32_t>(m_signalCount);
+}
+
+void AIMatrix::AddTransition(uint32_t from, uint32_t signal, uint32_t target, const std::vector<int32_t>& params) {
+  if (from == AI_NONE || signal == AI_NONE || target == AI_NONE || target >= m_states.size() ||
+      !IsCell(from, signal)) {
+    VOK_LOG(LOG_INFO, "AI Error: State or Signal absent");
+    return;
+  }
+  m_cells[from + signal * static_cast<uint32_t>(m_stateCount)].transitions.push_back({target, params});
+}
+
+int16_t AIMatrix::SetCellPush(uint32_t state, uint32_t signal) {
+  if (!IsCell(state, signal)) return 0;
+  AICell& cell = m_cells[state + signal * static_cast<uint32_t>(m_stateCount)];
+  cell.flags = static_cast<int16_t>(cell.flags & ~AI_CELL_REPLACE);
+  return cell.flags;
+}
+
+void AIMatrix::SetSubMatrix(uint32_t state, AIMatrix* matrix) {
+  if (state >= m_states.size()) return;
+  m_states[state].subMatrix = matrix;
+}
+
+const AICell* AIMatrix::GetCell(uint32_t state, uint32_t signal) const {
+  if (!IsCell(state, signal)) return nullptr;
+  return &m_cells[state + signal * static_cast<uint32_t>(m_stateCount)];
+}
+
+uint32_t AIMatrix::GetFirstTarget(uint32_t state, uint32_t signal) const {
+  const AICell* cell = GetCell(state, signal);
+  if (!cell || cell->transitions.empty()) return AI_NONE;
+  return cell->transitions.front().target;
+}
+
+uint32_t AIMatrix::GetTransitionCount() const {
+  uint32_t count = 0;
+  for (const AICell& cell : m_cells) count += static_cast<uint32_t>(cell.transitions.size());
+  return count;
+}
