@@ -9,6 +9,22 @@ uint32_t FindIn(const std::unordered_map<std::string, uint32_t>& index, const ch
   return found == index.end() ? AI_NONE : found->second;
 }
 
+// Appends a copy of the record under its name, which must be new to the table.
+template <typename Record>
+void AddNamed(std::vector<Record>& table, std::unordered_map<std::string, uint32_t>& index, const Record& record,
+              const char* kind) {
+  if (FindIn(index, record.name.c_str()) != AI_NONE) {
+    VOK_LOGF(LOG_INFO, "AI Error: %s already present", kind);
+    return;
+  }
+  if (table.size() >= AI_MAX_INDEX) {
+    VOK_LOGF(LOG_INFO, "AI Error: %s table full, %s is skipped", kind, record.name.c_str());
+    return;
+  }
+  index.emplace(record.name.c_str(), static_cast<uint32_t>(table.size()));
+  table.push_back(record);
+}
+
 }  // namespace
 
 AIStateRecord::AIStateRecord() {
@@ -23,31 +39,9 @@ uint32_t AIMatrix::FindState(const char* name) const { return FindIn(m_stateInde
 
 uint32_t AIMatrix::FindSignal(const char* name) const { return FindIn(m_signalIndex, name); }
 
-void AIMatrix::AddState(const AIStateRecord& state) {
-  if (FindState(state.name.c_str()) != AI_NONE) {
-    VOK_LOG(LOG_INFO, "AI Error: State already present");
-    return;
-  }
-  if (m_states.size() >= AI_MAX_INDEX) {
-    VOK_LOG(LOG_INFO, "AI Error: Too many states, " + state.name + " is skipped");
-    return;
-  }
-  m_stateIndex.emplace(state.name.c_str(), static_cast<uint32_t>(m_states.size()));
-  m_states.push_back(state);
-}
+void AIMatrix::AddState(const AIStateRecord& state) { AddNamed(m_states, m_stateIndex, state, "State"); }
 
-void AIMatrix::AddSignal(const AISignalRecord& signal) {
-  if (FindSignal(signal.name.c_str()) != AI_NONE) {
-    VOK_LOG(LOG_INFO, "AI Error: Signal already present");
-    return;
-  }
-  if (m_signals.size() >= AI_MAX_INDEX) {
-    VOK_LOG(LOG_INFO, "AI Error: Too many signals, " + signal.name + " is skipped");
-    return;
-  }
-  m_signalIndex.emplace(signal.name.c_str(), static_cast<uint32_t>(m_signals.size()));
-  m_signals.push_back(signal);
-}
+void AIMatrix::AddSignal(const AISignalRecord& signal) { AddNamed(m_signals, m_signalIndex, signal, "Signal"); }
 
 bool AIMatrix::BuildCells() {
   m_cells.clear();

@@ -162,6 +162,22 @@ TEST(AIMatrixTables, CellsLieInOneRowPerSignalAndCollectTransitionsInOrder) {
   EXPECT_EQ(matrix.GetCell(3, 0), nullptr);
 }
 
+TEST(AIMatrixTables, NoStateOrSignalIndexReachesTheSentinels) {
+  AIMatrix matrix;
+  for (uint32_t i = 0; i < AI_MAX_INDEX; ++i) {
+    AIStateRecord state;
+    state.name = CStr(static_cast<int>(i));
+    matrix.AddState(state);
+  }
+  LogCapture log;
+  AIStateRecord extra;
+  extra.name = "Extra";
+  matrix.AddState(extra);
+  EXPECT_EQ(matrix.GetStateCount(), AI_MAX_INDEX);
+  EXPECT_EQ(matrix.FindState("Extra"), AI_NONE);
+  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"AI Error: State table full, Extra is skipped"}));
+}
+
 TEST(AIMatrixTables, CellsBeyondTheSentinelsAreRefused) {
   AIMatrix matrix;
   for (int i = 0; i < 300; ++i) {
