@@ -94,7 +94,7 @@ AIMatrix* AIManager::AddMatrix(const char* name, std::unique_ptr<AIMatrix> matri
   }
   AIMatrixEntry& entry = m_matrices[known];
   if (entry.matrix && matrix) {
-    VOK_LOGF(LOG_INFO, "AI Error: Matrix %s is already loaded and in use; the new one is dropped", name);
+    VOK_LOGF(LOG_INFO, "AI Error: Matrix %s is already loaded and in use; the new one is dropped", name ? name : "");
   } else if (matrix) {
     entry.matrix = std::move(matrix);
   }
@@ -104,7 +104,7 @@ AIMatrix* AIManager::AddMatrix(const char* name, std::unique_ptr<AIMatrix> matri
 void AIManager::LoadMatrix(const char* name) {
   const uint16_t known = FindMatrix(name);
   if (known != AIServices::kNoMatrix && m_matrices[known].matrix) {
-    VOK_LOGF(LOG_INFO, "AI Error: Matrix %s is already loaded and in use; it is not loaded again", name);
+    VOK_LOGF(LOG_INFO, "AI Error: Matrix %s is already loaded and in use; it is not loaded again", name ? name : "");
     return;
   }
   AddMatrix(name, LoadMatrixFile(name));

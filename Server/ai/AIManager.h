@@ -92,7 +92,8 @@ class AIManager : public AIServices {
   uint32_t GetMatrixCount() const { return static_cast<uint32_t>(m_matrices.size()); }
   // Null for an index outside the list or an entry without a matrix.
   AIMatrix* GetMatrix(uint32_t index) const;
-  const CStr& GetMatrixName(uint32_t index) const { return m_matrices[index].name; }
+  // Empty for an index outside the list.
+  CStr GetMatrixName(uint32_t index) const { return index < m_matrices.size() ? m_matrices[index].name : CStr(); }
   void Dump() const;
 
   // The parser's own state machine.

@@ -288,6 +288,18 @@ TEST_F(DecisionFileLimits, AFileWithMoreCellsThanTheIndexesReachLoadsAsNoMatrix)
   EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"AI Error: 300 states and 300 signals make more than 65534 cells"}));
 }
 
+TEST_F(DecisionFileLimits, AFileBiggerThanADecisionFileMayBeIsNotRead) {
+  Register({"Fn"});
+  std::string text = "SIGNAL Go; STATE Idle = Fn;";
+  text.resize(AI_MAX_FILE_SIZE + 1, ' ');
+  ServeDecisionFiles({{"huge.txt", text}, {"fits.txt", text.substr(0, AI_MAX_FILE_SIZE)}});
+  LogCapture log;
+  EXPECT_EQ(m_manager.LoadMatrixFile("huge.txt"), nullptr);
+  EXPECT_NE(m_manager.LoadMatrixFile("fits.txt"), nullptr);
+  EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"Error: File data\\gamedata\\huge.txt is 4194305 bytes, more "
+                                                       "than a decision file may hold"}));
+}
+
 TEST_F(DecisionFileLimits, SubmatrixFilesNestNoDeeperThanTheLimit) {
   Register({"Fn"});
   std::map<std::string, std::string> files;
