@@ -178,9 +178,12 @@ void AIManager::BuildParserMatrix() {
 }
 
 int AIManager::KeywordAt(const char* text) const {
-  for (int k = 0; k < AI_KEYWORD_COUNT; ++k) {
-    const CStr& keyword = m_keywords[k];
-    if (std::strncmp(text, keyword.c_str(), static_cast<size_t>(keyword.length())) == 0) return k;
+  // Only keywords that begin with this byte can match; they are listed in keyword order.
+  for (int k : m_keywordsByFirstByte[static_cast<unsigned char>(text[0])]) {
+    const char* keyword = m_keywords[k].c_str();
+    size_t i = 1;
+    while (i < m_keywordLengths[k] && text[i] == keyword[i]) ++i;
+    if (i == m_keywordLengths[k]) return k;
   }
   return -1;
 }
@@ -193,7 +196,7 @@ int AIManager::NextToken(const char* text, int position, int& start, int& end) c
   start = i;
   const int keyword = KeywordAt(text + i);
   if (keyword >= 0) {
-    end = i + m_keywords[keyword].length() - 1;
+    end = i + static_cast<int>(m_keywordLengths[keyword]) - 1;
     return 1;
   }
   int j = i + 1;
@@ -202,16 +205,15 @@ int AIManager::NextToken(const char* text, int position, int& start, int& end) c
   return 1;
 }
 
+// No keyword begins another, so the keyword at the start of a token is the only one it can equal.
 uint32_t AIManager::FindKeyword(const char* token) const {
-  for (int k = 0; k < AI_KEYWORD_COUNT; ++k) {
-    if (CStr::my_strcmp(token, m_keywords[k].c_str()) == 0) return PSI_KEYWORD_FIRST + static_cast<uint32_t>(k);
-  }
-  return AI_NONE;
+  const int k = KeywordAt(token);
+  if (k < 0 || token[m_keywordLengths[k]] != '\0') return AI_NONE;
+  return PSI_KEYWORD_FIRST + static_cast<uint32_t>(k);
 }
 
 uint32_t AIManager::FindVar(const AIParseContext& context, const char* token) const {
-  auto found = context.varIndex.find(token);
-  return found == context.varIndex.end() ? AI_NONE : found->second;
+  return FindName(context.varIndex, token);
 }
 
 uint32_t AIManager::FindScheme(const char* token) const {

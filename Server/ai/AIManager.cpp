@@ -31,7 +31,11 @@ void AIFunctionRecord::Call(GAIParam& result, GObj* object) const {
 AIManager::AIManager() {
   for (int i = 0; i < AI_SCHEME_SLOTS; ++i) m_schemeNames[i] = CStr::format_("S%d", i);
   for (int i = 0; i < 4; ++i) m_separators[i] = kSeparators[i];
-  for (int i = 0; i < AI_KEYWORD_COUNT; ++i) m_keywords[i] = kKeywords[i];
+  for (int i = 0; i < AI_KEYWORD_COUNT; ++i) {
+    m_keywords[i] = kKeywords[i];
+    m_keywordLengths[i] = static_cast<size_t>(m_keywords[i].length());
+    m_keywordsByFirstByte[static_cast<unsigned char>(kKeywords[i][0])].push_back(i);
+  }
   BuildParserMatrix();
 }
 
@@ -61,8 +65,7 @@ int AIManager::RegisterFunction(const char* name, AIFunction function) {
 }
 
 uint32_t AIManager::FindFunction(const char* name) const {
-  auto found = m_functionIndex.find(name ? name : "");
-  return found == m_functionIndex.end() ? AI_NONE : found->second;
+  return FindName(m_functionIndex, name);
 }
 
 bool AIManager::CallFunction(GAIParam& result, int index, GObj* object) const {

@@ -9,11 +9,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Server/ai/AIMatrix.h"
+#include "Server/ai/AINameIndex.h"
 #include "Server/gameserver/AIServices.h"
 #include "Server/param/GAIParam.h"
 #include "core/stringvok.h"
@@ -125,10 +124,14 @@ class AIManager : public AIServices {
 
   std::vector<AIMatrixEntry> m_matrices;
   std::vector<AIFunctionRecord> m_functions;
-  std::unordered_map<std::string, uint32_t> m_functionIndex;
+  AINameIndex m_functionIndex;
   CStr m_schemeNames[AI_SCHEME_SLOTS];
   char m_separators[4];
   CStr m_keywords[AI_KEYWORD_COUNT];
+  // The tokenizer asks at every character whether a keyword begins there: most characters
+  // begin none, which their first byte tells at once.
+  size_t m_keywordLengths[AI_KEYWORD_COUNT];
+  std::vector<int> m_keywordsByFirstByte[256];
   std::unique_ptr<AIMatrix> m_parserMatrix;
 
   // Normal forms of the files whose parse is running, outermost first.

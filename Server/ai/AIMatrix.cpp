@@ -4,16 +4,11 @@
 
 namespace {
 
-uint32_t FindIn(const std::unordered_map<std::string, uint32_t>& index, const char* name) {
-  auto found = index.find(name ? name : "");
-  return found == index.end() ? AI_NONE : found->second;
-}
-
 // Appends a copy of the record under its name, which must be new to the table.
 template <typename Record>
-void AddNamed(std::vector<Record>& table, std::unordered_map<std::string, uint32_t>& index, const Record& record,
+void AddNamed(std::vector<Record>& table, AINameIndex& index, const Record& record,
               const char* kind) {
-  if (FindIn(index, record.name.c_str()) != AI_NONE) {
+  if (FindName(index, record.name.c_str()) != AI_NONE) {
     VOK_LOGF(LOG_INFO, "AI Error: %s already present", kind);
     return;
   }
@@ -35,9 +30,9 @@ AIMatrix::AIMatrix() {
   for (uint32_t& slot : m_slots) slot = AI_NONE;
 }
 
-uint32_t AIMatrix::FindState(const char* name) const { return FindIn(m_stateIndex, name); }
+uint32_t AIMatrix::FindState(const char* name) const { return FindName(m_stateIndex, name); }
 
-uint32_t AIMatrix::FindSignal(const char* name) const { return FindIn(m_signalIndex, name); }
+uint32_t AIMatrix::FindSignal(const char* name) const { return FindName(m_signalIndex, name); }
 
 void AIMatrix::AddState(const AIStateRecord& state) { AddNamed(m_states, m_stateIndex, state, "State"); }
 

@@ -5,9 +5,9 @@
 // reference to another matrix of the manager's list, which frees none before it dies.
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "Server/ai/AINameIndex.h"
 
 #include "core/stringvok.h"
 
@@ -95,7 +95,6 @@ class AIMatrix {
   std::vector<AIStateRecord> m_states;
   std::vector<AISignalRecord> m_signals;
   std::vector<AICell> m_cells;
-  // Names are unique in each table, so a map answers what a first-match search would.
-  std::unordered_map<std::string, uint32_t> m_stateIndex;
-  std::unordered_map<std::string, uint32_t> m_signalIndex;
+  AINameIndex m_stateIndex;
+  AINameIndex m_signalIndex;
 };

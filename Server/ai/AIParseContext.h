@@ -2,11 +2,10 @@
 // AIParseContext: the state of one decision file's parse, and the parser's own states.
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Server/ai/AIMatrix.h"
+#include "Server/ai/AINameIndex.h"
 #include "core/stringvok.h"
 
 // The parser matrix's states, in the order in which it is built.
@@ -78,7 +77,7 @@ struct AIVarRecord {
 struct AIParseContext {
   std::vector<AIVarRecord> vars;
   // VAR names are new words when declared, hence unique within the list.
-  std::unordered_map<std::string, uint32_t> varIndex;
+  AINameIndex varIndex;
   int32_t parserState = PS_START;
   int32_t tokenValue = 0;
   AISignalRecord signal;

@@ -77,6 +77,11 @@ TEST(DecisionFileTokens, ClassesComeInOrderKeywordStateSignalFunctionVarSlotNewW
     EXPECT_EQ(context.tokenValue, c.value) << c.token;
   }
   EXPECT_EQ(manager.FindKeyword("STACK_PUSH"), 21u);
+  EXPECT_EQ(manager.FindKeyword("STACK_POP"), 20u);
+  EXPECT_EQ(manager.FindKeyword("->"), 11u);
+  EXPECT_EQ(manager.FindKeyword("STATEX"), AI_NONE);
+  EXPECT_EQ(manager.FindKeyword("-"), AI_NONE);
+  EXPECT_EQ(manager.FindKeyword(""), AI_NONE);
   EXPECT_EQ(manager.FindKeyword("("), 6u);
   EXPECT_EQ(manager.FindScheme("S0"), 0u);
   EXPECT_EQ(manager.FindVar(context, "P"), 0u);
