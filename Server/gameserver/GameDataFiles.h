@@ -7,6 +7,7 @@
 // "Models", to any depth) and model elements, numbered in document order.
 
 #include <functional>
+#include <utility>
 
 #include "Server/gameserver/DisplayNames.h"
 #include "core/ref_ptr.h"
