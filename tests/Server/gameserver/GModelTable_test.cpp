@@ -4,6 +4,7 @@
 
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/param/ListText.h"
+#include "Server/param/Repository.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -134,18 +135,50 @@ TEST(GModelTable, ClearDeletesEveryRecordOnceAndForgetsTheModels) {
   EXPECT_EQ(deaths, 2);
 }
 
+// Installs the table as the game's model catalog while it lives.
+class InstalledCatalog {
+ public:
+  explicit InstalledCatalog(GModelTable& table) : m_previous(g_ModelCatalog) { g_ModelCatalog = &table; }
+  ~InstalledCatalog() { g_ModelCatalog = m_previous; }
+
+ private:
+  IModelCatalog* m_previous;
+};
+
+struct ChestRecord : GModelProperties {
+  explicit ChestRecord(int32_t resourceType) : m_resourceType(resourceType) {}
+  int32_t GetChestResourceType() const override { return m_resourceType; }
+  int32_t m_resourceType;
+};
+
 // The model table is the game's model catalog: the list texts of model numbers go through it.
 TEST(GModelTable, ServesTheModelNumberListsAsTheCatalog) {
   GModelTable table;
   table.AddModel(Entry("Sword"));
   table.AddModel(Entry("Shield"));
-  IModelCatalog* previous = g_ModelCatalog;
-  g_ModelCatalog = &table;
+  InstalledCatalog installed(table);
   std::vector<int32_t> numbers;
   ParseModelNumList("Shield Axe Sword", numbers);
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(FormatModelNumList({0, 1, 7}), CStr("Sword Shield "));
-  g_ModelCatalog = previous;
+}
+
+// Repositories learn the resource type of a chest model from its record.
+TEST(GModelTable, ChestRecordsGiveRepositoriesTheirResourceType) {
+  GModelTable table;
+  table.AddModel(Entry("Sword"));
+  GModelEntry wood = Entry("Wood", "GChest");
+  wood.Properties = new ChestRecord(1);
+  table.AddModel(wood);
+  GModelEntry gold = Entry("Gold", "GChest");
+  gold.Properties = new ChestRecord(0);
+  table.AddModel(gold);
+  InstalledCatalog installed(table);
+  EXPECT_EQ(RepositoryItem(2, 5).ResourceType, 0);
+  EXPECT_EQ(RepositoryItem(1, 5).ResourceType, 1);
+  EXPECT_EQ(RepositoryItem(0, 5).ResourceType, -1);
+  EXPECT_EQ(RepositoryItem::FromResourceType(0, 3).ModelNum, 2);
+  EXPECT_EQ(RepositoryItem::FromResourceType(1, 3).ModelNum, 1);
 }
 
 }  // namespace
