@@ -394,11 +394,17 @@ TEST(NetFlood, AFloodEndsTheCommandLoopWithinOneFrameAndTheOthersAreHeard) {
     most = std::max(most, records);
     return heard && frames >= 20;
   }, 10000);
+  // A lobby's loop, which runs no frame, and the start check's poll loop end as well.
+  int lobby = 0;
+  int32_t sender = -1;
+  for (SimpleNetPacket* p = nullptr; host.Receive(p, &sender, true) > 0; ++lobby) VOK_FREE(p);
+  host.CheckAllStarted();
   stop = true;
   writer.join();
   EXPECT_TRUE(heard);
   EXPECT_GT(most, 0);
   EXPECT_LE(most, static_cast<int>(settings.frameRecords) + 1);
+  EXPECT_LE(lobby, static_cast<int>(settings.frameRecords) + 1);
 }
 
 }  // namespace
