@@ -307,25 +307,35 @@ class Drain {
   std::thread m_thread;
 };
 
-// A write cut inside a record happens when the socket runs out of room in mid-write; the
-// reader drains the stream while the host removes the peer, so that room comes and goes.
+// A write cut inside a record happens when the socket runs out of room in mid-write (here: a
+// peer with a small window); the reader drains the stream while the host removes the peer, so
+// that room comes and goes.
 TEST_F(NetLimits, TheQuitNoticeNeverLandsInsideAHalfSentRecord) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     const int32_t id = round + 1;
-    auto peer = Join(id);
+    // A small window: the host's writes go out in small pieces, and are cut when room runs out.
+    auto peer = std::make_unique<RawPeer>(port, 0, 2048);
+    ASSERT_EQ(Introduce(*host, *peer), id);
     const int small = 4096;
     setsockopt(host->GetSocket().GetClients()[0].socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
     CTextPacket text;
     text.hdr.Command = CMD_TEXT_MESSAGE;
     WritePacketText(text.Text1, "a line of the chat that is long enough to be cut");
     int sent = 0;
-    for (; sent < 20000; ++sent) {
-      text.hdr.ObjID = sent;
+    // Until a write left a record half sent, and then more behind it.
+    ASSERT_TRUE(WaitUntil([&] {
+      for (int i = 0; i < 100; ++i) {
+        text.hdr.ObjID = sent++;
+        host->Send(id, &text.hdr, -1);
+      }
+      host->FlushPeerQueues();
+      return host->GetPeer(1).headSent > 0;
+    }));
+    for (int i = 0; i < 1000; ++i) {
+      text.hdr.ObjID = sent++;
       host->Send(id, &text.hdr, -1);
-      if (sent % 100 == 99) host->FlushPeerQueues();
     }
-    ASSERT_TRUE(host->IsWouldBlock());
     Drain drain(*peer);
     EXPECT_TRUE(host->RemovePeerById(id, true));
     const std::vector<unsigned char> stream = drain.Bytes();

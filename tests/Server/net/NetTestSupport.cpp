@@ -48,9 +48,11 @@ CTextPacket ConnectRequest(const char* banner, const char* name, const char* mag
   return p;
 }
 
-RawPeer::RawPeer(uint16_t port, uint16_t localPort) {
+RawPeer::RawPeer(uint16_t port, uint16_t localPort, int receiveBuffer) {
   m_socket = plat::OpenTcpSocket();
   if (localPort != 0) plat::BindSocket(m_socket, localPort);
+  // Before the connection: the window it offers follows the buffer.
+  if (receiveBuffer > 0) setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
   plat::NetAddress host;
   plat::ParseDottedAddress("127.0.0.1", port, host);
   if (!plat::ConnectSocket(m_socket, host, 2000)) Close();

@@ -44,8 +44,8 @@ CTextPacket ConnectRequest(const char* banner, const char* name, const char* mag
 // A TCP connection to 127.0.0.1 driven byte by byte by the test.
 class RawPeer {
  public:
-  // localPort 0: a port of the platform's choice.
-  explicit RawPeer(uint16_t port, uint16_t localPort = 0);
+  // localPort 0: a port of the platform's choice; receiveBuffer 0: the platform's size.
+  explicit RawPeer(uint16_t port, uint16_t localPort = 0, int receiveBuffer = 0);
   ~RawPeer();
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;
