@@ -31,9 +31,11 @@ struct NetSettings {
   // netStallDropMs: a peer whose socket accepts nothing for this long while records wait for
   // it is dropped, so that one peer that stops reading does not stop the game for the others.
   uint32_t stallDropMs = 10000;
-  // netFrameRecords: records handed out per peer and frame; netFrameReadMs: the time one
-  // frame spends reading and handing out. What is left waits for the next frame.
-  uint32_t frameRecords = 1000;
+  // netFrameRecords: records handed out per peer and frame, above what a host's replication
+  // sends a guest in one frame (netSequenceSizeMax bytes of records of 6 bytes and more);
+  // netFrameReadMs: the time one frame spends reading and handing out. What is left waits for
+  // the next frame.
+  uint32_t frameRecords = 10000;
   uint32_t frameReadMs = 8;
   // netRefusedPerSecond: refused records a peer may send within one second before it is
   // dropped (a peer still in its handshake is dropped at its first).

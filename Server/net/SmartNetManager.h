@@ -70,7 +70,9 @@ class SmartNetManager {
   int FlushOutgoing();
   void FlushPeerQueues();
 
-  // Receiving. A packet handed out is the taker's (VOK_FREE).
+  // Receiving. A packet handed out is the taker's (VOK_FREE). A frame hands out at most
+  // frameRecords records per peer, the peers in turn, and reads for at most frameReadMs; then
+  // Receive and Poll answer nothing until the next frame.
   int Receive(SimpleNetPacket*& packet, int32_t* senderId, bool queuedFirst);
   NetPeer* Poll();
   SimpleNetPacket* ReceiveCommand(int32_t& senderId);

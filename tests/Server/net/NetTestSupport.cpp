@@ -143,7 +143,7 @@ bool JoinClient(SmartNetManager& host, SmartNetManager& client) {
 Owned::~Owned() { VOK_FREE(p); }
 
 void HostFixture::SetUp() {
-  host = std::make_unique<SmartNetManager>(Settings(), clock.Function());
+  host = std::make_unique<SmartNetManager>(LoopbackSettings(), clock.Function());
   ASSERT_TRUE(host->Start(SmartNetManager::MODE_HOST));
   port = host->GetLocalPort();
   ASSERT_NE(port, 0);

@@ -86,8 +86,6 @@ struct Owned {
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override;
-  // Settings of the host; a test may change them before SetUp.
-  virtual NetSettings Settings() const { return LoopbackSettings(); }
   std::unique_ptr<RawPeer> Join(int32_t expectedId);
   // Frames of the host until a command came, at most 5 s; it is the caller's.
   SimpleNetPacket* NextCommand(int32_t& sender);
