@@ -2,7 +2,8 @@
 // chooses and fed through one peer's stream cutter. Every record handed out must have its
 // PackType's exact length and lie inside the bytes given; the cutter never holds more than
 // one record's start, and the records and the held bytes account for every byte until the
-// stream breaks. Each record then goes through the checks and typed views a receiver uses.
+// stream breaks. Each record then goes through the checks (both ways) and typed views a
+// receiver uses.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,11 @@ void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 void Inspect(const SimpleNetPacket* packet, int length) {
   if (length != GetPacketSize(packet) || length <= 0) __builtin_trap();
   const std::size_t size = static_cast<std::size_t>(length);
-  CheckPacket(packet, size);
+  const bool fits = CheckPacket(packet, size) == nullptr;
+  // What a peer may send either way is a record that fits, and carries only finite numbers.
+  for (NetDirection way : {NetDirection::ToHost, NetDirection::ToGuest}) {
+    if (CheckPeerPacket(packet, size, way) == nullptr && (!fits || !PacketNumbersFinite(packet))) __builtin_trap();
+  }
   if (const auto* text = PacketAs<CTextPacket>(packet, size)) {
     std::string_view name, mage;
     ReadPacketTextPair(text->Text2, name, mage);

@@ -59,7 +59,7 @@ void GNetSocket::StopListening() {
 
 uint16_t GNetSocket::GetLocalPort() const { return m_main == plat::kNoSocket ? 0 : plat::SocketLocalPort(m_main); }
 
-const plat::NetAddress* GNetSocket::AcceptOrConnect(const plat::NetAddress* address) {
+const plat::NetAddress* GNetSocket::AcceptOrConnect(const plat::NetAddress* address, uint32_t* connection) {
   if (!m_open) return nullptr;
   if (m_mode == MODE_CLIENT) {
     if (!m_clients.empty() || !address) return nullptr;
@@ -67,7 +67,8 @@ const plat::NetAddress* GNetSocket::AcceptOrConnect(const plat::NetAddress* addr
     m_lastError = connected ? 0 : plat::LastNetError();
     if (!connected) return nullptr;
     plat::SetSocketNoDelay(m_main);
-    m_clients.push_back(Entry{plat::kNoSocket, *address});
+    m_clients.push_back(Entry{plat::kNoSocket, *address, m_nextConnection++});
+    if (connection) *connection = m_clients.back().connection;
     return &m_clients.back().address;
   }
   if (m_mode != MODE_HOST || m_main == plat::kNoSocket) return nullptr;
@@ -81,7 +82,8 @@ const plat::NetAddress* GNetSocket::AcceptOrConnect(const plat::NetAddress* addr
   plat::SetSocketBuffers(s, BUFFER_BYTES);
   plat::SetSocketNoLinger(s);
   plat::SetSocketNoDelay(s);
-  m_clients.push_back(Entry{s, peer});
+  m_clients.push_back(Entry{s, peer, m_nextConnection++});
+  if (connection) *connection = m_clients.back().connection;
   return &m_clients.back().address;
 }
 
@@ -119,19 +121,32 @@ int GNetSocket::Recv(void* buffer, int size, plat::NetAddress* address, bool con
   return 0;
 }
 
-plat::SocketHandle GNetSocket::SocketFor(const plat::NetAddress& address, int& result) const {
+int GNetSocket::FindAddress(const plat::NetAddress& address) const {
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    if (plat::SameNetAddress(m_clients[i].address, address)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int GNetSocket::FindConnection(uint32_t connection) const {
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    if (m_clients[i].connection == connection) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+plat::SocketHandle GNetSocket::SocketOf(const Entry* entry, int& result) const {
   result = 0;
   if (m_mode == MODE_HOST) {
-    for (const Entry& e : m_clients) {
-      if (!plat::SameNetAddress(e.address, address)) continue;
-      if (e.socket == plat::kNoSocket) result = RESULT_NOT_READY;
-      return e.socket;
+    if (!entry) {
+      result = RESULT_NO_PEER;
+      return plat::kNoSocket;
     }
-    result = RESULT_NO_PEER;
-    return plat::kNoSocket;
+    if (entry->socket == plat::kNoSocket) result = RESULT_NOT_READY;
+    return entry->socket;
   }
   if (m_mode == MODE_CLIENT) {
-    if (m_clients.size() != 1) {
+    if (m_clients.size() != 1 || !entry) {
       result = RESULT_ERROR;
       return plat::kNoSocket;
     }
@@ -148,8 +163,22 @@ int GNetSocket::SendData(const void* data, int length, const plat::NetAddress& a
 }
 
 int GNetSocket::SendGather(const plat::NetBuffer* buffers, int count, const plat::NetAddress& address) {
+  const int index = FindAddress(address);
+  // A client sends to its one server whatever the address.
+  const bool any = m_mode == MODE_CLIENT && !m_clients.empty();
+  return SendOn(index >= 0 ? &m_clients[static_cast<std::size_t>(index)] : any ? &m_clients[0] : nullptr, buffers,
+                count);
+}
+
+int GNetSocket::SendGatherOn(uint32_t connection, const plat::NetBuffer* buffers, int count) {
+  const int index = FindConnection(connection);
+  if (index < 0) return m_mode == MODE_CLIENT ? RESULT_ERROR : RESULT_NO_PEER;
+  return SendOn(&m_clients[static_cast<std::size_t>(index)], buffers, count);
+}
+
+int GNetSocket::SendOn(const Entry* entry, const plat::NetBuffer* buffers, int count) {
   int result = 0;
-  const plat::SocketHandle s = SocketFor(address, result);
+  const plat::SocketHandle s = SocketOf(entry, result);
   if (s == plat::kNoSocket) return result;
   if (!plat::SocketWritable(s, 0)) return RESULT_NOT_READY;
   const int n = plat::SendSocketGather(s, buffers, count);
@@ -158,8 +187,24 @@ int GNetSocket::SendGather(const plat::NetBuffer* buffers, int count, const plat
   return n < 0 ? RESULT_ERROR : n;
 }
 
+int GNetSocket::ReceiveOn(uint32_t connection, void* buffer, int size) {
+  const int index = FindConnection(connection);
+  if (size <= 0 || index < 0) return 0;
+  if (m_mode == MODE_HOST && m_clients[static_cast<std::size_t>(index)].socket == plat::kNoSocket) return 0;
+  if (m_mode != MODE_HOST && m_mode != MODE_CLIENT) return 0;
+  return ReadEntry(static_cast<std::size_t>(index), buffer, size, nullptr, true);
+}
+
 bool GNetSocket::RemoveClient(const plat::NetAddress& address) {
-  if (m_mode == MODE_CLIENT && !m_clients.empty() && plat::SameNetAddress(m_clients[0].address, address)) {
+  const int index = FindAddress(address);
+  return index >= 0 && RemoveConnection(m_clients[static_cast<std::size_t>(index)].connection);
+}
+
+bool GNetSocket::RemoveConnection(uint32_t connection) {
+  const int found = FindConnection(connection);
+  if (found < 0) return false;
+  const std::size_t i = static_cast<std::size_t>(found);
+  if (m_mode == MODE_CLIENT) {
     // The connection is the main socket: a fresh one can connect again later.
     plat::ShutdownSocket(m_main);
     plat::CloseSocket(m_main);
@@ -171,14 +216,10 @@ bool GNetSocket::RemoveClient(const plat::NetAddress& address) {
     }
     return true;
   }
-  for (std::size_t i = 0; i < m_clients.size(); ++i) {
-    if (!plat::SameNetAddress(m_clients[i].address, address)) continue;
-    plat::ShutdownSocket(m_clients[i].socket);
-    plat::CloseSocket(m_clients[i].socket);
-    m_clients.erase(m_clients.begin() + static_cast<std::ptrdiff_t>(i));
-    if (m_nextRead > i) --m_nextRead;
-    if (m_nextRead >= m_clients.size()) m_nextRead = 0;
-    return true;
-  }
-  return false;
+  plat::ShutdownSocket(m_clients[i].socket);
+  plat::CloseSocket(m_clients[i].socket);
+  m_clients.erase(m_clients.begin() + static_cast<std::ptrdiff_t>(i));
+  if (m_nextRead > i) --m_nextRead;
+  if (m_nextRead >= m_clients.size()) m_nextRead = 0;
+  return true;
 }

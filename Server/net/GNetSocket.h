@@ -2,8 +2,10 @@
 // The TCP layer under the net manager: on a host a listening socket and one connected socket
 // per client, on a client the one connection to the host. No call waits for a socket (the
 // client's connect waits at most CONNECT_TIMEOUT_MS): a socket that is not ready answers
-// "not ready" and the caller tries again on a later frame. Peers are known by their IPv4
-// address and port, never by handle.
+// "not ready" and the caller tries again on a later frame. Every connection gets a number of
+// its own, never reused, by which the manager reads, writes and closes it: an address and
+// port may come back on a new connection while a record of the old one is still kept. The
+// calls by address serve the first connection with that address.
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +28,7 @@ class GNetSocket {
   struct Entry {
     plat::SocketHandle socket = plat::kNoSocket;  // none on a client, which uses the main socket
     plat::NetAddress address;
+    uint32_t connection = 0;
   };
 
   GNetSocket() = default;
@@ -39,8 +42,8 @@ class GNetSocket {
   // The host takes nobody in any more; its clients stay.
   void StopListening();
   // Client: connects to the address (once). Host: accepts one waiting connection. The
-  // entry's address, or null.
-  const plat::NetAddress* AcceptOrConnect(const plat::NetAddress* address);
+  // entry's address, or null; connection, when given, gets the new connection's number.
+  const plat::NetAddress* AcceptOrConnect(const plat::NetAddress* address, uint32_t* connection = nullptr);
   // A read from the first client with data (round robin on a host), or from the one given
   // by a non-zero address; the address read is written back. Bytes read, 0 when nothing
   // waits, RESULT_ERROR, or RESULT_CLOSED when the peer closed its side.
@@ -52,6 +55,13 @@ class GNetSocket {
   // Shuts down, closes and forgets the connection of that peer; false when there is none.
   bool RemoveClient(const plat::NetAddress& address);
 
+  // The same on one connection, by its number: a read of that connection only, with the
+  // results of Recv; a gathered send with the results of SendData (RESULT_NO_PEER when the
+  // connection is gone); the close.
+  int ReceiveOn(uint32_t connection, void* buffer, int size);
+  int SendGatherOn(uint32_t connection, const plat::NetBuffer* buffers, int count);
+  bool RemoveConnection(uint32_t connection);
+
   int32_t GetMode() const { return m_mode; }
   uint32_t GetLastError() const { return m_lastError; }
   uint16_t GetLocalPort() const;
@@ -60,9 +70,13 @@ class GNetSocket {
   static int GetStartupCount();
 
  private:
-  // The socket that carries the peer's stream, or kNoSocket with result set.
-  plat::SocketHandle SocketFor(const plat::NetAddress& address, int& result) const;
+  // The socket that carries the entry's stream, or kNoSocket with result set.
+  plat::SocketHandle SocketOf(const Entry* entry, int& result) const;
+  int SendOn(const Entry* entry, const plat::NetBuffer* buffers, int count);
   int ReadEntry(std::size_t index, void* buffer, int size, plat::NetAddress* address, bool consume);
+  // The index of the first entry with that address or connection, or -1.
+  int FindAddress(const plat::NetAddress& address) const;
+  int FindConnection(uint32_t connection) const;
 
   plat::SocketHandle m_main = plat::kNoSocket;
   int32_t m_mode = MODE_CLOSED;
@@ -71,4 +85,5 @@ class GNetSocket {
   std::vector<Entry> m_clients;
   // The host reads its clients in turn: the first entry the next read looks at.
   std::size_t m_nextRead = 0;
+  uint32_t m_nextConnection = 1;
 };

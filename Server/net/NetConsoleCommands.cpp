@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Server/net/NetSettings.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Console.h"
 #include "core/ConsoleArgs.h"
@@ -15,9 +16,25 @@ constexpr const char* kNoManager = "Error: No active network manager available.\
 NetConsoleCommands::NetConsoleCommands(vokConsole& console, Printer print) : m_console(console), m_print(std::move(print)) {
   m_console.RegisterCommand("netStartStats", START_STATS, this);
   m_console.RegisterCommand("netPrintStats", PRINT_STATS, this);
+  const NetSettings defaults;
+  const struct {
+    const char* key;
+    uint32_t value;
+  } limits[kLimitCount] = {{kStallDropKey, defaults.stallDropMs},
+                           {kFrameRecordsKey, defaults.frameRecords},
+                           {kFrameReadKey, defaults.frameReadMs},
+                           {kRefusedPerSecondKey, defaults.refusedPerSecond},
+                           {kQueueLimitKey, defaults.queueLimit}};
+  for (int i = 0; i < kLimitCount; ++i) {
+    m_limits[i].Declare(limits[i].key, std::to_string(limits[i].value).c_str(), CVAR_INT, 0);
+    m_console.RegisterVariable(&m_limits[i], nullptr);
+  }
 }
 
-NetConsoleCommands::~NetConsoleCommands() { m_console.UnregisterCommands(this); }
+NetConsoleCommands::~NetConsoleCommands() {
+  for (CVar& var : m_limits) m_console.UnregisterVariable(&var);
+  m_console.UnregisterCommands(this);
+}
 
 void NetConsoleCommands::OnCommand(int32_t id, const ConsoleArgs& args) {
   SmartNetManager* net = SmartNetManager::g_NetManager;

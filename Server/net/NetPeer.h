@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 
+#include "Server/net/NetSettings.h"
 #include "Server/net/PacketQueue.h"
+#include "Server/net/PeerRefusals.h"
 #include "Server/net/packets/PacketStreamCutter.h"
 #include "core/stringvok.h"
 #include "platform/net/Socket.h"
@@ -18,8 +20,9 @@ enum NetPeerState : int32_t {
 };
 
 struct NetPeer {
-  // Packets held per peer before it counts as not reading (outgoing) or flooding (incoming).
-  static constexpr std::size_t QUEUE_LIMIT = 200000;
+  // Packets held per peer before it counts as not reading (outgoing) or flooding (incoming),
+  // unless the settings give another limit.
+  static constexpr std::size_t QUEUE_LIMIT = kNetQueueLimit;
 
   // An update the throttle dropped: the latest one goes out once its interval has passed.
   struct HeldUpdate {
@@ -27,13 +30,15 @@ struct NetPeer {
     uint32_t due = 0;
   };
 
-  NetPeer() : incoming(nullptr, QUEUE_LIMIT), outgoing(nullptr, QUEUE_LIMIT) {}
+  explicit NetPeer(std::size_t queueLimit = QUEUE_LIMIT) : incoming(nullptr, queueLimit), outgoing(nullptr, queueLimit) {}
   ~NetPeer();
   NetPeer(const NetPeer&) = delete;
   NetPeer& operator=(const NetPeer&) = delete;
 
   int32_t id = 0;
   plat::NetAddress address;
+  // The socket layer's number of this peer's connection; 0 for the host's own player.
+  uint32_t connection = 0;
   // (ObjID << 8 | Command) -> time of the last packet let through, ms.
   std::map<uint64_t, uint32_t> throttle;
   CStr name;
@@ -49,6 +54,13 @@ struct NetPeer {
   int headSent = 0;
   // The last write left packets behind: new ones wait behind them.
   bool blocked = false;
+  // When the socket last took bytes, or the queue last became non-empty (ms).
+  uint32_t lastAccepted = 0;
+  // Records handed out in the current frame.
+  uint32_t handedOut = 0;
+  PeerRefusals refusals;
+  // A peer in its handshake sent a record the host refuses: it goes at once.
+  bool refusedEarly = false;
   // Cuts the peer's stream; holds the start of a record whose rest has not arrived yet.
   PacketStreamCutter cutter;
   // A host's peer that has not introduced itself yet, and when it must have.

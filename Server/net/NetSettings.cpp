@@ -4,6 +4,16 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 
+namespace {
+
+// A positive whole number of the configuration key when it is registered and holds one.
+void ReadLimit(const vokConsole* console, const char* key, uint32_t& value) {
+  const CVar* var = console ? console->FindVariable(key) : nullptr;
+  if (var && var->GetInt() > 0) value = static_cast<uint32_t>(var->GetInt());
+}
+
+}  // namespace
+
 NetSettings NetSettings::FromConfig() {
   NetSettings s;
   if (!g_Kernel || !g_Kernel->m_engineCfg) return s;
@@ -19,6 +29,11 @@ NetSettings NetSettings::FromConfig() {
   s.checkVersion = cfg.m_netCheckVersion.GetBool();
   s.townDelay = static_cast<uint32_t>(cfg.m_netTownDelayMin.GetInt());
   s.lairDelay = static_cast<uint32_t>(cfg.m_netLairDelayMin.GetInt());
+  ReadLimit(cfg.m_console, kStallDropKey, s.stallDropMs);
+  ReadLimit(cfg.m_console, kFrameRecordsKey, s.frameRecords);
+  ReadLimit(cfg.m_console, kFrameReadKey, s.frameReadMs);
+  ReadLimit(cfg.m_console, kRefusedPerSecondKey, s.refusedPerSecond);
+  ReadLimit(cfg.m_console, kQueueLimitKey, s.queueLimit);
   return s;
 }
 

@@ -12,8 +12,8 @@ constexpr int kColumns = 7;
 using Columns = std::array<std::string, kColumns>;
 
 struct Totals {
-  int32_t packets = 0;
-  int32_t bytes = 0;
+  int64_t packets = 0;
+  int64_t bytes = 0;
 };
 
 Totals Sum(const NetStatistics::Table& table) {
@@ -36,11 +36,11 @@ std::string Rows(const NetStatistics::Table& table, const char* sep) {
     const int command = static_cast<int>(key & 0xFF);
     const int netClass = static_cast<int>((key >> 8) & 0xFF);
     const int packType = static_cast<int>(key >> 16);
-    const double share = total.bytes ? row.bytes * 100.0 / total.bytes : 0.0;
+    const double share = total.bytes ? static_cast<double>(row.bytes) * 100.0 / static_cast<double>(total.bytes) : 0.0;
     Line line{share,
-              {GetCommandName(command), CStr::format_("%d", row.packets).c_str(),
-               CStr::format_("%d", row.bytes).c_str(),
-               CStr::format_("%d", row.packets ? row.bytes / row.packets : 0).c_str(),
+              {GetCommandName(command), CStr::format_("%lld", static_cast<long long>(row.packets)).c_str(),
+               CStr::format_("%lld", static_cast<long long>(row.bytes)).c_str(),
+               CStr::format_("%lld", static_cast<long long>(row.packets ? row.bytes / row.packets : 0)).c_str(),
                CStr::format_("%.2f%%", share).c_str(), GetPackTypeName(packType),
                netClass < CLASS_MAXNUMBER ? GetNetClassName(netClass) : ""}};
     // In front of the first row whose share is not greater.
@@ -88,12 +88,13 @@ std::string NetStatistics::Print(uint32_t now, const char* sep) const {
   const Totals read = Sum(m_read);
   const double elapsed = static_cast<double>(now - m_start) * 0.001;
   std::string text = CStr::format_("Network statistic for %.2f sec.%s-------------------------------------------%s"
-                                   "Send: %i packets (%i bytes)%s",
-                                   elapsed, sep, sep, sent.packets, sent.bytes, sep)
+                                   "Send: %lld packets (%lld bytes)%s",
+                                   elapsed, sep, sep, static_cast<long long>(sent.packets),
+                                   static_cast<long long>(sent.bytes), sep)
                          .c_str();
   text += Rows(m_sent, sep);
-  text += CStr::format_("-------------------------------------------%sRead: %i packets (%i bytes)%s", sep,
-                        read.packets, read.bytes, sep)
+  text += CStr::format_("-------------------------------------------%sRead: %lld packets (%lld bytes)%s", sep,
+                        static_cast<long long>(read.packets), static_cast<long long>(read.bytes), sep)
               .c_str();
   text += Rows(m_read, sep);
   return text;

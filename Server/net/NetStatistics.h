@@ -10,9 +10,10 @@
 
 class NetStatistics {
  public:
+  // 64 bits: a long game's traffic passes 2^31 bytes.
   struct Row {
-    int32_t packets = 0;
-    int32_t bytes = 0;
+    int64_t packets = 0;
+    int64_t bytes = 0;
   };
   using Table = std::map<uint32_t, Row>;
 

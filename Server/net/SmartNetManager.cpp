@@ -31,9 +31,10 @@ SmartNetManager::~SmartNetManager() {
   Disconnect();
 }
 
-void SmartNetManager::AppendPeer(int32_t id, const plat::NetAddress* address) {
-  auto peer = std::make_unique<NetPeer>();
+void SmartNetManager::AppendPeer(int32_t id, const plat::NetAddress* address, uint32_t connection) {
+  auto peer = std::make_unique<NetPeer>(m_settings.queueLimit);
   peer->id = id;
+  peer->connection = connection;
   if (address) peer->address = *address;
   m_peers.push_back(std::move(peer));
 }
@@ -48,7 +49,7 @@ bool SmartNetManager::Start(int32_t mode) {
   if (m_mode != MODE_STOPPED) Disconnect();
   if (mode != MODE_LOCAL && mode != MODE_HOST && mode != MODE_CLIENT) return true;
   if (mode == MODE_LOCAL) {
-    AppendPeer(0, nullptr);
+    AppendPeer(0, nullptr, 0);
     m_mode = MODE_LOCAL;
     return true;
   }
@@ -63,7 +64,7 @@ bool SmartNetManager::Start(int32_t mode) {
     m_mode = MODE_STOPPED;
     return false;
   }
-  if (mode == MODE_HOST) AppendPeer(0, nullptr);
+  if (mode == MODE_HOST) AppendPeer(0, nullptr, 0);
   m_mode = mode;
   return true;
 }
@@ -79,7 +80,7 @@ int SmartNetManager::Send(int32_t target, const SimpleNetPacket* packet, int32_t
     m_serverToClient.PushCopy(packet);
   }
   if (target == 0 || m_mode != MODE_HOST) return 0;
-  if (SendToPeers(packet, target, excludeId) != RESULT_WOULD_BLOCK) return 0;
+  if (QueueToPeers(packet, target, excludeId) != RESULT_WOULD_BLOCK) return 0;
   m_wouldBlock = 1;
   return RESULT_WOULD_BLOCK;
 }
@@ -90,6 +91,19 @@ bool SmartNetManager::ExcludedFromBroadcast(const NetPeer& peer, int32_t exclude
 }
 
 int SmartNetManager::SendToPeers(const SimpleNetPacket* packet, int32_t target, int32_t excludeId) {
+  int result = QueueToPeers(packet, target, excludeId);
+  if (result == RESULT_NOT_STARTED || result == RESULT_NO_PEER || target == 0) return result;
+  // Its callers (the lobby) run no frame that would write the queues: it goes now.
+  for (std::size_t i = 0; i < m_peers.size(); ++i) {
+    const NetPeer& peer = *m_peers[i];
+    if (peer.outgoing.Empty() || peer.blocked || (target != -1 && peer.id != target)) continue;
+    if (peer.id == 0 && m_mode != MODE_CLIENT) continue;
+    if (FlushPeer(static_cast<int>(i)) == RESULT_WOULD_BLOCK) result = RESULT_WOULD_BLOCK;
+  }
+  return result;
+}
+
+int SmartNetManager::QueueToPeers(const SimpleNetPacket* packet, int32_t target, int32_t excludeId) {
   if (m_mode == MODE_STOPPED) return RESULT_NOT_STARTED;
   if (target == 0) return 0;
   if (target == -1) {
@@ -122,6 +136,7 @@ int SmartNetManager::SendToPeer(int index, const SimpleNetPacket* packet, bool c
     BreakPeer(peer, "it does not read and its queue is full");
     return -1;
   }
+  if (peer.outgoing.Empty()) peer.lastAccepted = Now();
   peer.outgoing.PushCopy(packet);
   peer.queuedBytes += static_cast<std::size_t>(length);
   m_sentBytes += length;
@@ -148,7 +163,7 @@ int SmartNetManager::FlushPeer(int index) {
                        static_cast<std::size_t>(GetPacketSize(p) - skip)};
       total += pieces[count].size;
     }
-    const int n = m_socket.SendGather(pieces, count, peer.address);
+    const int n = m_socket.SendGatherOn(peer.connection, pieces, count);
     m_lastSocketError = m_socket.GetLastError();
     if (n == GNetSocket::RESULT_NOT_READY || n == 0) {
       peer.blocked = true;
@@ -159,6 +174,7 @@ int SmartNetManager::FlushPeer(int index) {
       BreakPeer(peer, "a send failed");
       return -1;
     }
+    peer.lastAccepted = Now();
     // Whole packets leave the queue; a packet written in part stays at its head.
     std::size_t left = static_cast<std::size_t>(n);
     while (left > 0) {
@@ -192,7 +208,17 @@ void SmartNetManager::BreakPeer(NetPeer& peer, const char* why) {
   peer.blocked = false;
   peer.cutter.Reset();
   peer.DropHeld();
-  if (m_mode == MODE_HOST) m_socket.RemoveClient(peer.address);
+  // What it sent before is not handed out any more.
+  peer.incoming.Clear();
+  if (m_mode == MODE_HOST) m_socket.RemoveConnection(peer.connection);
+}
+
+int SmartNetManager::WriteQueued(int index) {
+  const int result = FlushPeer(index);
+  NetPeer& peer = *m_peers[static_cast<std::size_t>(index)];
+  if (result != RESULT_WOULD_BLOCK || Now() - peer.lastAccepted < m_settings.stallDropMs) return result;
+  BreakPeer(peer, CStr::format_("it has taken nothing for %u ms", m_settings.stallDropMs).c_str());
+  return -1;
 }
 
 void SmartNetManager::FlushPeerQueues() {
@@ -203,7 +229,7 @@ void SmartNetManager::FlushPeerQueues() {
   for (std::size_t i = 0; i < m_peers.size(); ++i) {
     if (m_peers[i]->id == 0 && m_mode != MODE_CLIENT) continue;
     if (m_peers[i]->outgoing.Empty()) continue;
-    if (FlushPeer(static_cast<int>(i)) == RESULT_WOULD_BLOCK) m_wouldBlock = 1;
+    if (WriteQueued(static_cast<int>(i)) == RESULT_WOULD_BLOCK) m_wouldBlock = 1;
   }
 }
 
@@ -212,7 +238,7 @@ int SmartNetManager::FlushOutgoing() {
   if (m_mode != MODE_CLIENT) return 0;
   while (SimpleNetPacket* p = m_clientToServer.Pop()) {
     if (m_settings.debug > 0 && m_stats.IsOn()) CountPacket(p, true);
-    SendToPeers(p, -1, -1);
+    QueueToPeers(p, -1, -1);
     VOK_FREE(p);
   }
   FlushPeerQueues();
@@ -267,7 +293,9 @@ bool SmartNetManager::ThrottlePosition(const SimpleNetPacket* packet, int peerIn
     const float dz = peer.camera[2] - pos->Pos[2] / 4.0f;
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (d < m_nearDist) return false;
-    interval = d >= m_farDist ? 1000u : static_cast<uint32_t>((d - m_nearDist) / (m_farDist - m_nearDist) * 1000.0f);
+    const float share = (d - m_nearDist) / (m_farDist - m_nearDist);
+    // At or beyond the far distance, and for a distance that is no number, once a second.
+    interval = share >= 0.0f && share < 1.0f ? static_cast<uint32_t>(share * 1000.0f) : 1000u;
   }
   // Wrapping time: the difference tells how long ago the recorded packet went.
   if (now - recorded < interval) {
@@ -289,22 +317,28 @@ bool SmartNetManager::ThrottlePosition(const SimpleNetPacket* packet, int peerIn
 
 void SmartNetManager::ReleaseHeldUpdates() {
   const uint32_t now = Now();
+  std::vector<SimpleNetPacket*> due;
   for (std::size_t i = 0; i < m_peers.size(); ++i) {
     NetPeer& peer = *m_peers[i];
+    // Taken off the held list before any is sent: a send can break the peer, which empties it.
+    due.clear();
     for (auto it = peer.held.begin(); it != peer.held.end();) {
       // Not yet due while the due time lies ahead (wrapping arithmetic).
       if (static_cast<int32_t>(it->second.due - now) > 0) {
         ++it;
         continue;
       }
-      SimpleNetPacket* packet = it->second.packet;
+      due.push_back(it->second.packet);
       peer.throttle[it->first] = now;
       it = peer.held.erase(it);
-      if (peer.id == 0) m_serverToClient.Push(packet, false);
-      else {
-        if (peer.state != PEER_BROKEN) SendToPeer(static_cast<int>(i), packet, false);
-        VOK_FREE(packet);
+    }
+    for (SimpleNetPacket* packet : due) {
+      if (peer.id == 0) {
+        m_serverToClient.Push(packet, false);
+        continue;
       }
+      if (peer.state != PEER_BROKEN) SendToPeer(static_cast<int>(i), packet, false);
+      VOK_FREE(packet);
     }
   }
 }

@@ -5,11 +5,14 @@
 // distance to each peer's camera, holds what a socket cannot take yet, runs the handshake,
 // synchronises the start of a network game, and keeps the packet logs and statistics.
 //
-// A peer is outside input: every record it sends is checked against the command table, its
-// partial records wait in its own buffer, and a peer that breaks the stream, stops reading
-// or floods the host is dropped; nothing a peer does holds the host's frame. Records to one
-// peer are queued in order and written per frame with as few system calls as the socket
-// takes; a record never overtakes an earlier one.
+// A peer is outside input: every record it sends is checked against the command table (its
+// type, length, direction and numbers), its partial records wait in its own buffer, and a
+// peer that breaks the stream, stops reading, floods the host or keeps sending refused
+// records is dropped; nothing a peer does holds the host's frame. Each frame reads and hands
+// out a bounded number of records per peer, in turn, within a bounded time, so every loop
+// that takes records until none is left ends. Records to one peer are queued in order and
+// written per frame with as few system calls as the socket takes; a record never overtakes
+// an earlier one. What a caller outside the game's frames (the lobby) sends goes out at once.
 
 #include <cstdint>
 #include <functional>
@@ -33,8 +36,9 @@ class SmartNetManager {
   static constexpr int RESULT_NO_PEER = -2;
   static constexpr int RESULT_WOULD_BLOCK = -3;
   static constexpr int RECEIVE_BUFFER = 100000;
-  // Socket reads per frame, over all peers; a frame is the time between two calls of
-  // FlushPeerQueues, FlushOutgoing or ReceiveToQueue, READ_WINDOW_MS at most.
+  // Socket reads per frame, over all peers. A frame begins with FlushPeerQueues,
+  // FlushOutgoing or ReceiveToQueue; for callers that run no frame (a lobby), a new one begins
+  // READ_WINDOW_MS after the last began, once that one is used up.
   static constexpr int READS_PER_FRAME = 64;
   static constexpr uint32_t READ_WINDOW_MS = 50;
   static constexpr uint32_t HANDSHAKE_MS = 2000;
@@ -66,7 +70,9 @@ class SmartNetManager {
   int FlushOutgoing();
   void FlushPeerQueues();
 
-  // Receiving. A packet handed out is the taker's (VOK_FREE).
+  // Receiving. A packet handed out is the taker's (VOK_FREE). A frame hands out at most
+  // frameRecords records per peer, the peers in turn, and reads for at most frameReadMs; then
+  // Receive and Poll answer nothing until the next frame.
   int Receive(SimpleNetPacket*& packet, int32_t* senderId, bool queuedFirst);
   NetPeer* Poll();
   SimpleNetPacket* ReceiveCommand(int32_t& senderId);
@@ -124,9 +130,16 @@ class SmartNetManager {
 
  private:
   uint32_t Now() const { return m_clock(); }
-  // A new frame's allowance of socket reads.
+  // A new frame's allowance of reads, records and time.
   void BeginReads();
-  void AppendPeer(int32_t id, const plat::NetAddress* address);
+  // False when this frame's allowance is used up (it then stays closed until the next frame).
+  bool FrameOpen();
+  bool CanHandOut(const NetPeer& peer) const;
+  void AppendPeer(int32_t id, const plat::NetAddress* address, uint32_t connection);
+  // Queues the packet for the targeted peers without writing it (the frame's flush does).
+  int QueueToPeers(const SimpleNetPacket* packet, int32_t target, int32_t excludeId);
+  // FlushPeer, and the drop of a peer whose socket has taken nothing for too long.
+  int WriteQueued(int index);
   // Marks the peer broken and drops its connection (its record stays for FindBrokenPeer).
   void BreakPeer(NetPeer& peer, const char* why);
   // Writes what the peer's queue holds: 0 all written, -3 some left, -1 broken.
@@ -135,6 +148,8 @@ class SmartNetManager {
   void SplitStream(const unsigned char* data, int size, NetPeer& peer);
   // False when the peer broke with this record.
   bool TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer);
+  // Logs a refused record (rate-limited); false when the peer goes for it.
+  bool Refuse(NetPeer& peer, const SimpleNetPacket& packet, const char* why);
   void ReleaseHeldUpdates();
   void ExpireHandshakes();
   // Host: the id of a peer whose handshake just completed, or -1.
@@ -143,7 +158,7 @@ class SmartNetManager {
   void SendHandshake(int index, uint8_t command);
   void StoreHandshakeNames(NetPeer& peer, const CTextPacket& text);
   bool ExcludedFromBroadcast(const NetPeer& peer, int32_t excludeId) const;
-  int NextQueuedPeer();
+  NetPeer* NextQueuedPeer();
 
   NetSettings m_settings;
   Clock m_clock;
@@ -171,8 +186,13 @@ class SmartNetManager {
   int32_t m_mode = MODE_STOPPED;
   GNetSocket m_socket;
   std::vector<std::unique_ptr<NetPeer>> m_peers;
+  // The frame's allowance: reads so far, when its first read or hand-out came, and whether
+  // it is used up.
   int m_readsThisFrame = 0;
-  uint32_t m_readsStart = 0;
-  // Queued packets are handed out from the peers in turn; the peer to look at first.
+  bool m_frameStarted = false;
+  bool m_frameClosed = false;
+  uint32_t m_frameStart = 0;
+  // Peers are read and their queued packets handed out in turn; the peers to look at first.
   std::size_t m_nextQueued = 0;
+  std::size_t m_nextRead = 0;
 };

@@ -14,11 +14,12 @@
 #include "platform/sysinfo/SystemInfo.h"
 
 bool SmartNetManager::AddConnection(const plat::NetAddress* address) {
-  const plat::NetAddress* entry = m_socket.AcceptOrConnect(address);
+  uint32_t connection = 0;
+  const plat::NetAddress* entry = m_socket.AcceptOrConnect(address, &connection);
   m_lastSocketError = m_socket.GetLastError();
   if (!entry) return false;
   ++m_connectionCounter;
-  AppendPeer(m_connectionCounter, entry);
+  AppendPeer(m_connectionCounter, entry, connection);
   return true;
 }
 
@@ -138,14 +139,17 @@ bool SmartNetManager::RemovePeer(int index, bool notify) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_peers.size()) return false;
   NetPeer& peer = *m_peers[static_cast<std::size_t>(index)];
   if (notify && peer.state != PEER_BROKEN && (peer.id != 0 || m_mode == MODE_CLIENT)) {
-    FlushPeer(index);
+    // Behind what the peer is still owed: written on its own it could land inside a record
+    // that an earlier write left half sent. What the socket does not take goes with it.
     CSimplePacket notice;
     notice.hdr.Command = m_mode == MODE_CLIENT ? CNT_CMD_QUITGAME : SRV_CMD_QUITGAME;
-    m_socket.SendData(&notice, sizeof(notice), peer.address);
+    if (peer.outgoing.PushCopy(&notice.hdr)) peer.queuedBytes += sizeof(notice);
+    FlushPeer(index);
   }
-  if (peer.id != 0 || m_mode == MODE_CLIENT) m_socket.RemoveClient(peer.address);
+  if (peer.id != 0 || m_mode == MODE_CLIENT) m_socket.RemoveConnection(peer.connection);
   m_peers.erase(m_peers.begin() + index);
   if (m_nextQueued >= m_peers.size()) m_nextQueued = 0;
+  if (m_nextRead >= m_peers.size()) m_nextRead = 0;
   return true;
 }
 

@@ -9,38 +9,64 @@
 
 void SmartNetManager::BeginReads() {
   m_readsThisFrame = 0;
-  m_readsStart = Now();
+  m_frameStarted = false;
+  m_frameClosed = false;
+  for (auto& p : m_peers) p->handedOut = 0;
+}
+
+bool SmartNetManager::FrameOpen() {
+  const uint32_t now = Now();
+  // A caller that runs no frame gets a new one only after the last was used up: a loop that
+  // takes records until none is left ends at that point, and never reads on into the next.
+  if (m_frameClosed && now - m_frameStart >= READ_WINDOW_MS) BeginReads();
+  if (!m_frameStarted) {
+    m_frameStarted = true;
+    m_frameStart = now;
+  }
+  if (m_readsThisFrame >= READS_PER_FRAME || now - m_frameStart >= m_settings.frameReadMs) m_frameClosed = true;
+  return !m_frameClosed;
+}
+
+bool SmartNetManager::CanHandOut(const NetPeer& peer) const {
+  // The records of a peer in its handshake wait for the handshake; a broken peer's are gone.
+  return !peer.handshaking && peer.state != PEER_BROKEN && !peer.incoming.Empty() &&
+         peer.handedOut < m_settings.frameRecords;
 }
 
 NetPeer* SmartNetManager::Poll() {
   if (m_mode != MODE_HOST && m_mode != MODE_CLIENT) return nullptr;
   if (!m_peers.empty() && m_peers[0]->state == PEER_BROKEN) return nullptr;
-  // Callers that run no frame (a lobby dialog) get a new allowance after a while.
-  if (Now() - m_readsStart >= READ_WINDOW_MS) BeginReads();
-  if (m_readsThisFrame >= READS_PER_FRAME) return nullptr;
-  ++m_readsThisFrame;
+  if (!FrameOpen()) return nullptr;
   unsigned char* const data = m_receiveBuffer.data();
-  plat::NetAddress from;
-  const int n = m_socket.Recv(data, RECEIVE_BUFFER, &from, true);
-  m_lastSocketError = m_socket.GetLastError();
-  if (n == 0) return nullptr;
-  NetPeer* peer = nullptr;
-  for (auto& p : m_peers) {
-    if (p->id != 0 && plat::SameNetAddress(p->address, from)) {
-      peer = p.get();
-      break;
+  const std::size_t count = m_peers.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = (m_nextRead + k) % count;
+    NetPeer& peer = *m_peers[i];
+    if (peer.connection == 0 || peer.state == PEER_BROKEN) continue;
+    // What a lobby sent and the socket did not take yet goes out as the peer's turn comes.
+    if (!peer.outgoing.Empty() && WriteQueued(static_cast<int>(i)) == -1) continue;
+    // A peer whose records of this frame are handed out waits for the next frame.
+    if (peer.handedOut >= m_settings.frameRecords) continue;
+    const int n = m_socket.ReceiveOn(peer.connection, data, RECEIVE_BUFFER);
+    m_lastSocketError = m_socket.GetLastError();
+    if (n == 0) continue;
+    m_nextRead = (i + 1) % count;
+    ++m_readsThisFrame;
+    if (n < 0) {
+      if (n == GNetSocket::RESULT_ERROR) VOK_LOGF(LOG_INFO, "Connection broken on read (%u)", m_lastSocketError);
+      BreakPeer(peer, n == GNetSocket::RESULT_ERROR ? "a read failed" : "it closed the connection");
+    } else {
+      SplitStream(data, n, peer);
     }
+    if (peer.handshaking && (peer.state == PEER_BROKEN || peer.refusedEarly)) {
+      // Nobody knows a peer before its handshake: it goes without leaving a broken record.
+      if (peer.refusedEarly) VOK_LOGF(LOG_INFO, "Refused peer %d: it sent a packet that is refused", peer.id);
+      RemovePeer(static_cast<int>(i), false);
+      return nullptr;
+    }
+    return n < 0 ? nullptr : &peer;
   }
-  if (n < 0) {
-    if (n == GNetSocket::RESULT_ERROR) VOK_LOGF(LOG_INFO, "Connection broken on read (%u)", m_lastSocketError);
-    if (!peer && m_mode == MODE_HOST) m_socket.RemoveClient(from);
-    if (peer) BreakPeer(*peer, n == GNetSocket::RESULT_ERROR ? "a read failed" : "it closed the connection");
-    return nullptr;
-  }
-  // Bytes from an address that matches no peer are discarded.
-  if (!peer) return nullptr;
-  SplitStream(data, n, *peer);
-  return peer;
+  return nullptr;
 }
 
 void SmartNetManager::SplitStream(const unsigned char* data, int size, NetPeer& peer) {
@@ -65,11 +91,8 @@ void SmartNetManager::SplitStream(const unsigned char* data, int size, NetPeer& 
 }
 
 bool SmartNetManager::TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer) {
-  if (const char* why = CheckPacket(packet, static_cast<std::size_t>(length))) {
-    VOK_LOGF(LOG_INFO, "Dropped a packet of peer %d: %s (Command=%i PackType=%i)", peer.id, why, packet->Command,
-             packet->PackType);
-    return true;
-  }
+  const NetDirection way = m_mode == MODE_HOST ? NetDirection::ToHost : NetDirection::ToGuest;
+  if (const char* why = CheckPeerPacket(packet, static_cast<std::size_t>(length), way)) return Refuse(peer, *packet, why);
   if (peer.incoming.Full()) {
     BreakPeer(peer, "it sends more than the game reads");
     return false;
@@ -78,30 +101,45 @@ bool SmartNetManager::TakeRecord(const SimpleNetPacket* packet, int length, NetP
   return true;
 }
 
-int SmartNetManager::NextQueuedPeer() {
+bool SmartNetManager::Refuse(NetPeer& peer, const SimpleNetPacket& packet, const char* why) {
+  int unlogged = 0;
+  if (peer.refusals.Count(why, Now(), unlogged)) {
+    const CStr more = unlogged > 0 ? CStr::format_("; %d more since the last line", unlogged) : CStr();
+    VOK_LOGF(LOG_INFO, "Dropped a packet of peer %d: %s (Command=%i PackType=%i)%s", peer.id, why, packet.Command,
+             packet.PackType, more.c_str());
+  }
+  if (peer.handshaking) {
+    peer.refusedEarly = true;
+    return false;
+  }
+  if (peer.refusals.InPeriod() <= m_settings.refusedPerSecond) return true;
+  BreakPeer(peer, "it keeps sending packets that are refused");
+  return false;
+}
+
+NetPeer* SmartNetManager::NextQueuedPeer() {
   const std::size_t count = m_peers.size();
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t i = (m_nextQueued + k) % count;
-    const NetPeer& p = *m_peers[i];
-    if (p.handshaking || p.incoming.Empty()) continue;
+    if (!CanHandOut(*m_peers[i])) continue;
     m_nextQueued = (i + 1) % count;
-    return static_cast<int>(i);
+    return m_peers[i].get();
   }
-  return -1;
+  return nullptr;
 }
 
 int SmartNetManager::Receive(SimpleNetPacket*& packet, int32_t* senderId, bool queuedFirst) {
   packet = nullptr;
-  if (m_mode == MODE_STOPPED) return 0;
-  NetPeer* peer = nullptr;
-  if (queuedFirst) {
-    const int index = NextQueuedPeer();
-    if (index >= 0) peer = m_peers[static_cast<std::size_t>(index)].get();
+  if (m_mode == MODE_STOPPED || !FrameOpen()) return 0;
+  NetPeer* peer = queuedFirst ? NextQueuedPeer() : nullptr;
+  if (!peer) {
+    peer = Poll();
+    // Whoever has records now, in turn.
+    if (peer && queuedFirst) peer = NextQueuedPeer();
   }
-  if (!peer) peer = Poll();
-  // The records of a peer in its handshake wait for the handshake.
-  if (!peer || peer->handshaking || peer->incoming.Empty()) return 0;
+  if (!peer || !CanHandOut(*peer)) return 0;
   packet = peer->incoming.Pop();
+  ++peer->handedOut;
   if (senderId) *senderId = peer->id;
   if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, packet);
   m_lastCommand = packet->Command;
@@ -113,6 +151,8 @@ namespace {
 void TakeCamera(NetPeer* peer, const SimpleNetPacket* packet) {
   const auto* client = PacketAs<CClientPacket>(packet, static_cast<std::size_t>(GetPacketSize(packet)));
   if (!peer || !client || packet->Command != CNT_CMD_CAMERAUPDATE) return;
+  // A point that is no number would reach the throttle's conversions.
+  if (!PacketNumbersFinite(packet)) return;
   std::memcpy(peer->camera, client->Point, sizeof(peer->camera));
 }
 }  // namespace
@@ -139,6 +179,11 @@ int SmartNetManager::ReceiveToQueue() {
   int total = 0;
   SimpleNetPacket* packet = nullptr;
   for (int n; (n = Receive(packet, nullptr, true)) > 0;) {
+    if (m_serverToClient.Size() >= m_settings.queueLimit) {
+      VOK_FREE(packet);
+      BreakPeer(*m_peers[0], "it sends more than the game reads");
+      break;
+    }
     if (packet) m_serverToClient.Push(packet, false);
     total += n;
   }

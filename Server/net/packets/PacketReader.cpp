@@ -1,5 +1,8 @@
 #include "Server/net/packets/PacketReader.h"
 
+#include <cmath>
+#include <cstring>
+
 PacketCut PacketReader::Next(const SimpleNetPacket*& packet, int& length) {
   packet = nullptr;
   length = 0;
@@ -21,6 +24,44 @@ const char* CheckPacket(const SimpleNetPacket* packet, std::size_t size) {
   if (expected == 0) return "packet type without a length";
   if (size != static_cast<std::size_t>(expected)) return "length does not match its packet type";
   if (!CommandFitsPackType(packet->Command, packet->PackType)) return "command does not travel in this packet type";
+  return nullptr;
+}
+
+namespace {
+
+// The float fields of the records that carry any: offset and count.
+struct FloatFields {
+  std::size_t offset;
+  int count;
+};
+
+FloatFields FloatFieldsOf(int packType) {
+  switch (packType) {
+    case PACKET_CLIENT: return {offsetof(CClientPacket, Point), 6};
+    case PACKET_CAMERA_INFO: return {offsetof(CCameraInfoPacket, Values), 6};
+    case PACKET_PLAYER_INFO: return {offsetof(CPlayerInfoPacket, Mpr), 1};
+    case PACKET_DEBUG_DRAW: return {offsetof(CDebugDrawPacket, Start), 6};
+    default: return {0, 0};
+  }
+}
+
+}  // namespace
+
+bool PacketNumbersFinite(const SimpleNetPacket* packet) {
+  const FloatFields fields = FloatFieldsOf(packet->PackType);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(packet) + fields.offset;
+  for (int i = 0; i < fields.count; ++i) {
+    float value = 0.0f;
+    std::memcpy(&value, bytes + static_cast<std::size_t>(i) * sizeof(float), sizeof(float));
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
+
+const char* CheckPeerPacket(const SimpleNetPacket* packet, std::size_t size, NetDirection direction) {
+  if (const char* why = CheckPacket(packet, size)) return why;
+  if (!CommandTravels(packet->Command, packet->PackType, direction)) return "command does not travel this way";
+  if (!PacketNumbersFinite(packet)) return "a number is not finite";
   return nullptr;
 }
 

@@ -45,6 +45,11 @@ const T* PacketAs(const SimpleNetPacket* packet, std::size_t size) {
 // Why a received record cannot be used, or null when it can: its length does not match its
 // PackType, or its Command does not travel in that PackType.
 const char* CheckPacket(const SimpleNetPacket* packet, std::size_t size);
+// As CheckPacket for a record that a peer sent: besides, its command must travel that way and
+// every number it carries must be finite.
+const char* CheckPeerPacket(const SimpleNetPacket* packet, std::size_t size, NetDirection direction);
+// False when a float field of a record of checked length holds a NaN or an infinity.
+bool PacketNumbersFinite(const SimpleNetPacket* packet);
 
 // A text field read within its bytes, terminated or not.
 inline std::string_view PacketTextView(const char (&field)[NET_TEXT_SIZE]) {

@@ -576,9 +576,13 @@ const char* GetCommandName(int id);
 const char* GetPackTypeName(int id);
 const char* GetNetClassName(int id);
 
-// True when the command table lets the command travel in a record of this PackType. Records
-// from a peer whose pair does not fit are dropped.
+// The way a record travels: from a guest to the host, or from the host to its guests.
+enum class NetDirection : uint8_t { ToHost, ToGuest };
+
+// True when the command table lets the command travel in a record of this PackType, either
+// way or the given way. Records from a peer whose command does not travel that way are dropped.
 bool CommandFitsPackType(int command, int packType);
+bool CommandTravels(int command, int packType, NetDirection direction);
 
 // Texts inside their 100-byte fields: a write copies at most 99 characters and zero-fills the
 // rest; a read never goes past the field, terminated or not.

@@ -1,11 +1,14 @@
 #include "NetTestSupport.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
+#include "core/Hooks.h"
 #include "platform/clock/Clock.h"
 
 namespace net_tests {
@@ -45,8 +48,11 @@ CTextPacket ConnectRequest(const char* banner, const char* name, const char* mag
   return p;
 }
 
-RawPeer::RawPeer(uint16_t port) {
+RawPeer::RawPeer(uint16_t port, uint16_t localPort, int receiveBuffer) {
   m_socket = plat::OpenTcpSocket();
+  if (localPort != 0) plat::BindSocket(m_socket, localPort);
+  // Before the connection: the window it offers follows the buffer.
+  if (receiveBuffer > 0) setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
   plat::NetAddress host;
   plat::ParseDottedAddress("127.0.0.1", port, host);
   if (!plat::ConnectSocket(m_socket, host, 2000)) Close();
@@ -61,8 +67,16 @@ void RawPeer::Close() {
   m_socket = plat::kNoSocket;
 }
 
-std::size_t RawPeer::SendSome(const std::vector<unsigned char>& bytes) {
-  const int n = plat::SendSocket(m_socket, bytes.data(), bytes.size());
+void RawPeer::Reset() {
+  const linger abort{1, 0};
+  setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+  Close();
+}
+
+std::size_t RawPeer::SendSome(const std::vector<unsigned char>& bytes) { return SendSome(bytes.data(), bytes.size()); }
+
+std::size_t RawPeer::SendSome(const unsigned char* bytes, std::size_t size) {
+  const int n = plat::SendSocket(m_socket, bytes, size);
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
@@ -110,6 +124,57 @@ int32_t Introduce(SmartNetManager& host, RawPeer& peer, const char* name, const 
   // The host's reply.
   peer.Read(sizeof(CTextPacket));
   return id;
+}
+
+bool JoinClient(SmartNetManager& host, SmartNetManager& client) {
+  int32_t clientId = -1;
+  const uint16_t port = host.GetLocalPort();
+  std::thread joiner([&] { client.Connect("127.0.0.1", port, clientId); });
+  int32_t id = -1;
+  WaitUntil([&] {
+    int32_t out = -1;
+    id = host.Connect(nullptr, 0, out);
+    return id >= 0;
+  });
+  joiner.join();
+  return id == 1 && clientId == 1;
+}
+
+Owned::~Owned() { VOK_FREE(p); }
+
+void HostFixture::SetUp() {
+  host = std::make_unique<SmartNetManager>(LoopbackSettings(), clock.Function());
+  ASSERT_TRUE(host->Start(SmartNetManager::MODE_HOST));
+  port = host->GetLocalPort();
+  ASSERT_NE(port, 0);
+}
+
+std::unique_ptr<RawPeer> HostFixture::Join(int32_t expectedId) {
+  auto peer = std::make_unique<RawPeer>(port);
+  EXPECT_TRUE(peer->Connected());
+  EXPECT_EQ(Introduce(*host, *peer), expectedId);
+  return peer;
+}
+
+SimpleNetPacket* HostFixture::NextCommand(int32_t& sender) {
+  SimpleNetPacket* packet = nullptr;
+  WaitUntil([&] {
+    host->FlushPeerQueues();
+    packet = host->ReceiveCommand(sender);
+    return packet != nullptr;
+  });
+  return packet;
+}
+
+int HostFixture::FillUntilBlocked(int32_t id) {
+  for (int sent = 0; sent < 200000;) {
+    CPositionPacket p;
+    p.hdr.Command = SRV_CMD_DESTROYUNIT;
+    p.hdr.ObjID = sent++;
+    if (host->Send(id, &p.hdr, -1) == SmartNetManager::RESULT_WOULD_BLOCK) return sent;
+    if (sent % 1000 == 0) host->FlushPeerQueues();
+  }
+  return -1;
 }
 
 ForkedPeer::~ForkedPeer() { Wait(0); }

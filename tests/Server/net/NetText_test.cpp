@@ -58,6 +58,22 @@ TEST(NetStatistics, RowsByShareWithAlignedColumns) {
             "Read: 0 packets (0 bytes)\n");
 }
 
+TEST(NetStatistics, CountsGoPastTwoToTheThirtyOneBytes) {
+  NetStatistics stats;
+  stats.Reset(0);
+  CTextPacket text;
+  text.hdr.Command = CMD_TEXT_MESSAGE;
+  // 2^31 / 206 records and one more: the byte count no longer fits 31 bits.
+  const int64_t records = (int64_t{1} << 31) / 206 + 1;
+  for (int64_t i = 0; i < records; ++i) stats.Count(&text.hdr, false);
+  const NetStatistics::Row& row = stats.Read().begin()->second;
+  EXPECT_EQ(row.packets, records);
+  EXPECT_EQ(row.bytes, records * 206);
+  const std::string printed = stats.Print(1000, "\n");
+  EXPECT_NE(printed.find("Read: 10424678 packets (2147483668 bytes)\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("CMD_TEXT_MESSAGE 10424678 2147483668 206 100.00% PACKET_TEXT"), std::string::npos) << printed;
+}
+
 TEST(NetStatistics, RightAfterAResetOnlyTheHeadersArePrinted) {
   NetStatistics stats;
   EXPECT_FALSE(stats.IsOn());

@@ -14,42 +14,7 @@ using namespace net_tests;
 
 namespace {
 
-class NetHost : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<SmartNetManager>(LoopbackSettings(), clock.Function());
-    ASSERT_TRUE(host->Start(SmartNetManager::MODE_HOST));
-    port = host->GetLocalPort();
-    ASSERT_NE(port, 0);
-  }
-
-  std::unique_ptr<RawPeer> Join(int32_t expectedId) {
-    auto peer = std::make_unique<RawPeer>(port);
-    EXPECT_TRUE(peer->Connected());
-    EXPECT_EQ(Introduce(*host, *peer), expectedId);
-    return peer;
-  }
-
-  // Frames of the host until a command came, at most 5 s; it is the caller's.
-  SimpleNetPacket* NextCommand(int32_t& sender) {
-    SimpleNetPacket* packet = nullptr;
-    WaitUntil([&] {
-      host->FlushPeerQueues();
-      packet = host->ReceiveCommand(sender);
-      return packet != nullptr;
-    });
-    return packet;
-  }
-
-  FakeClock clock;
-  std::unique_ptr<SmartNetManager> host;
-  uint16_t port = 0;
-};
-
-struct Owned {
-  SimpleNetPacket* p;
-  ~Owned() { VOK_FREE(p); }
-};
+class NetHost : public HostFixture {};
 
 TEST_F(NetHost, BroadcastReachesTheLocalQueueAndEveryPeerButTheExcludedOne) {
   auto one = Join(1);
@@ -249,17 +214,9 @@ TEST_F(NetHost, RecordsWrittenByteByByteAreCutCorrectly) {
 TEST_F(NetHost, APeerThatStopsReadingHasItsRecordsHeldAndFlushedInOrder) {
   auto peer = Join(1);
   host->GetPeer(1).name = "sleepy";
-  int sent = 0;
-  bool blocked = false;
   // Fill the socket until the host has to hold records.
-  for (; sent < 200000 && !blocked; ++sent) {
-    CPositionPacket p;
-    p.hdr.Command = SRV_CMD_DESTROYUNIT;
-    p.hdr.ObjID = sent;
-    blocked = host->Send(1, &p.hdr, -1) == SmartNetManager::RESULT_WOULD_BLOCK;
-    if (sent % 1000 == 999) host->FlushPeerQueues();
-  }
-  ASSERT_TRUE(blocked);
+  int sent = FillUntilBlocked(1);
+  ASSERT_GT(sent, 0);
   CStr busy;
   host->GetBusyPeerNames(busy);
   EXPECT_STREQ(busy.c_str(), "sleepy, ");

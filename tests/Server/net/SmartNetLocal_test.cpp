@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cmath>
 #include <string>
 
 #include "NetTestSupport.h"
@@ -69,6 +70,35 @@ TEST_F(NetLocal, TheCameraOfTheLocalPlayerComesFromItsCameraUpdates) {
   VOK_FREE(net->ReceiveCommand(sender));
   EXPECT_EQ(net->GetPeer(0).camera[0], 10.0f);
   EXPECT_EQ(net->GetPeer(0).camera[2], 30.0f);
+}
+
+TEST_F(NetLocal, NumbersThatAreNoNumbersNeverReachTheThrottlesConversion) {
+  const float nan = std::nanf("");
+  struct Row {
+    float camera;
+    float nearDist;
+    float farDist;
+  };
+  // A camera point that is no number is not taken; distances from the rules are not trusted.
+  const Row rows[] = {{nan, 100.0f, 300.0f}, {0.0f, nan, 300.0f}, {0.0f, 100.0f, nan}, {0.0f, 200.0f, 200.0f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.camera);
+    SmartNetManager fresh(LoopbackSettings(), clock.Function());
+    fresh.Start(SmartNetManager::MODE_LOCAL);
+    fresh.SetDistanceThrottle(true, row.nearDist, row.farDist);
+    CClientPacket camera;
+    camera.hdr.Command = CNT_CMD_CAMERAUPDATE;
+    camera.Point[0] = row.camera;
+    fresh.ClientToServer().PushCopy(&camera.hdr);
+    int32_t sender = -1;
+    VOK_FREE(fresh.ReceiveCommand(sender));
+    EXPECT_EQ(fresh.GetPeer(0).camera[0], 0.0f);
+    const CPositionPacket p = UpdateAt(250.0f);
+    fresh.Send(0, &p.hdr, -1);
+    clock.now += 10;
+    fresh.Send(0, &p.hdr, -1);
+    EXPECT_EQ(fresh.ServerToClient().Size(), 1u);
+  }
 }
 
 TEST_F(NetLocal, UpdatesAreSpacedByTheDistanceToThePeersCamera) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "Server/net/SmartNetManager.h"
@@ -119,19 +119,8 @@ TEST(ClientSide, TheHostsQuitNoticeArrivesAndItsCloseMarksTheServerBroken) {
   ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
   SmartNetManager client(LoopbackSettings());
   ASSERT_TRUE(client.Start(SmartNetManager::MODE_CLIENT));
-  const uint16_t port = host.GetLocalPort();
-  int32_t clientId = -1;
   // The client's handshake waits for the answer; the host answers from this thread.
-  std::thread joiner([&] { client.Connect("127.0.0.1", port, clientId); });
-  int32_t id = -1;
-  WaitUntil([&] {
-    int32_t out = -1;
-    id = host.Connect(nullptr, 0, out);
-    return id >= 0;
-  });
-  joiner.join();
-  ASSERT_EQ(id, 1);
-  ASSERT_EQ(clientId, 1);
+  ASSERT_TRUE(JoinClient(host, client));
 
   host.Disconnect();
   bool quit = false;
@@ -145,6 +134,60 @@ TEST(ClientSide, TheHostsQuitNoticeArrivesAndItsCloseMarksTheServerBroken) {
   }));
   EXPECT_TRUE(log.Contains("Peer 1 is dropped: it closed the connection"));
   EXPECT_EQ(client.Poll(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The records a guest took from the host so far, by command.
+std::vector<int> TakenCommands(SmartNetManager& client) {
+  std::vector<int> commands;
+  for (std::size_t i = 0; i < client.ServerToClient().Size(); ++i) commands.push_back(client.ServerToClient().At(i)->Command);
+  return commands;
+}
+
+TEST(ClientSide, AGuestRefusesACommandTheHostMayNotSend) {
+  testing_support::LogCapture log;
+  SmartNetManager host(LoopbackSettings());
+  SmartNetManager client(LoopbackSettings());
+  ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
+  ASSERT_TRUE(client.Start(SmartNetManager::MODE_CLIENT));
+  ASSERT_TRUE(JoinClient(host, client));
+  const CClientPacket order = Command(CNT_CMD_MOVETO, 3);
+  CServerPacket create;
+  create.hdr.Command = SRV_CMD_CREATEUNIT;
+  host.Send(1, &order.hdr, -1);
+  host.Send(1, &create.hdr, -1);
+  host.FlushPeerQueues();
+  ASSERT_TRUE(WaitUntil([&] {
+    client.ReceiveToQueue();
+    return !client.ServerToClient().Empty();
+  }));
+  EXPECT_EQ(TakenCommands(client), std::vector<int>{SRV_CMD_CREATEUNIT});
+  EXPECT_TRUE(log.Contains("Dropped a packet of peer 1: command does not travel this way (Command=82 PackType=4)"));
+}
+
+TEST(ClientSide, AGuestDropsAHostThatSendsMoreThanTheGameTakes) {
+  testing_support::LogCapture log;
+  NetSettings settings = LoopbackSettings();
+  settings.queueLimit = 50;
+  SmartNetManager host(LoopbackSettings());
+  SmartNetManager client(settings);
+  ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
+  ASSERT_TRUE(client.Start(SmartNetManager::MODE_CLIENT));
+  ASSERT_TRUE(JoinClient(host, client));
+  CServerPacket create;
+  create.hdr.Command = SRV_CMD_CREATEUNIT;
+  // Ten records a frame that the guest's game never takes.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (int i = 0; i < 10; ++i) host.Send(1, &create.hdr, -1);
+    host.FlushPeerQueues();
+    client.ReceiveToQueue();
+    return client.FindBrokenPeer() == 0;
+  }));
+  EXPECT_LE(client.ServerToClient().Size(), 50u);
+  EXPECT_TRUE(log.Contains("Peer 1 is dropped: it sends more than the game reads"));
 }
 
 }  // namespace

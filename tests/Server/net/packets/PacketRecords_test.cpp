@@ -265,6 +265,30 @@ TEST(PacketRecords, CommandTableGivesThePackTypesEachCommandTravelsIn) {
   }
 }
 
+TEST(PacketRecords, EachCommandTravelsOneWayOrBoth) {
+  struct Row {
+    int command;
+    int packType;
+    bool toHost;
+    bool toGuest;
+  };
+  const Row rows[] = {
+      {CMD_TEXT_MESSAGE, PACKET_TEXT, true, true},      {CMD_CONNECT, PACKET_TEXT, true, false},
+      {CMD_CONNECT_REPLY, PACKET_TEXT, false, true},    {NET_START_LEVEL, PACKET_SIMPLE, true, true},
+      {SRV_CMD_CREATEUNIT, PACKET_SERVER, false, true}, {SRV_CMD_QUITGAME, PACKET_SIMPLE, false, true},
+      {CMD_OWNER_COLOUR, PACKET_CLIENT, false, true},   {CMD_LAIR_POSITION, PACKET_POSITION, false, true},
+      {CNT_CMD_MOVETO, PACKET_CLIENT, true, false},     {CNT_CMD_CAMERAUPDATE, PACKET_CLIENT, true, false},
+      {CNT_CMD_STARTGAME, PACKET_SIMPLE, true, false},  {CNT_CMD_QUITGAME, PACKET_CLIENT, true, false},
+      {CNT_CMD_QUITGAME, PACKET_SIMPLE, true, false},   {CNT_CMD_QUITGAME, PACKET_TEXT, false, true},
+      {CMD_PLAYER_DIED, PACKET_SIMPLE, true, false},    {CMD_FLOOD_ENTER, PACKET_TEXT, false, true},
+      {CMD_PEER_BROKEN, PACKET_SIMPLE, false, true},    {CNT_CMD_MOVETO, PACKET_SERVER, false, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(CommandTravels(row.command, row.packType, NetDirection::ToHost), row.toHost) << row.command;
+    EXPECT_EQ(CommandTravels(row.command, row.packType, NetDirection::ToGuest), row.toGuest) << row.command;
+  }
+}
+
 TEST(PacketRecords, TextsStayInsideTheirFields) {
   CTextPacket text;
   const std::string longText(150, 'x');
