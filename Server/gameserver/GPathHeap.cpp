@@ -11,36 +11,32 @@ bool GPathHeap::Push(int32_t cell) {
 }
 
 void GPathHeap::SiftUp(int32_t cell, uint32_t slot) {
-  const uint32_t key = m_Keys[cell];
+  const Slot moving{m_Keys[cell], cell};
   while (slot > 0) {
     const uint32_t parent = (slot - 1) / m_Arity;
-    const int32_t above = m_Slots[parent];
-    if (m_Keys[above] <= key) break;
-    Place(above, slot);
+    if (m_Slots[parent].key <= moving.key) break;
+    Place(m_Slots[parent], slot);
     slot = parent;
   }
-  Place(cell, slot);
+  Place(moving, slot);
 }
 
 bool GPathHeap::Pop(int32_t* cell) {
   if (m_Count == 0) return false;
-  *cell = m_Slots[0];
+  *cell = m_Slots[0].cell;
   --m_Count;
   if (m_Count > 0) SiftDown(m_Slots[m_Count], 0);
   return true;
 }
 
-void GPathHeap::SiftDown(int32_t cell, uint32_t slot) {
-  const uint32_t key = m_Keys[cell];
+void GPathHeap::SiftDown(Slot moving, uint32_t slot) {
   for (;;) {
     const uint32_t child = MinChild(slot);
-    if (child == 0) break;
-    const int32_t below = m_Slots[child];
-    if (m_Keys[below] >= key) break;
-    Place(below, slot);
+    if (child == 0 || m_Slots[child].key >= moving.key) break;
+    Place(m_Slots[child], slot);
     slot = child;
   }
-  Place(cell, slot);
+  Place(moving, slot);
 }
 
 uint32_t GPathHeap::MinChild(uint32_t slot) const {
@@ -49,7 +45,7 @@ uint32_t GPathHeap::MinChild(uint32_t slot) const {
   const uint64_t end = first + m_Arity < m_Count ? first + m_Arity : m_Count;
   uint32_t best = static_cast<uint32_t>(first);
   for (uint64_t c = first + 1; c < end; ++c) {
-    if (m_Keys[m_Slots[c]] < m_Keys[m_Slots[best]]) best = static_cast<uint32_t>(c);
+    if (m_Slots[c].key < m_Slots[best].key) best = static_cast<uint32_t>(c);
   }
   return best;
 }

@@ -134,6 +134,7 @@ void GPathSearch::StartInArea(PassMap* map, float x0, float y0, float x1, float 
 void GPathSearch::Restart(bool goalFreeInclusive) {
   m_Points.clear();
   FreeSearchData();
+  m_Expanded = 0;
   const auto inside = [this](int32_t col, int32_t row) {
     return col >= m_RectLeft && col < m_RectRight && row >= m_RectTop && row < m_RectBottom;
   };
@@ -163,6 +164,7 @@ void GPathSearch::Restart(bool goalFreeInclusive) {
 void GPathSearch::FreeSearchData() { m_Search.reset(); }
 
 void GPathSearch::ExpandLocal() {
+  ++m_Expanded;
   SearchData& s = *m_Search;
   const PassMap& map = *m_Map;
   const int32_t x = m_Current % m_AreaWidth;
@@ -230,6 +232,7 @@ void GPathSearch::Step(uint32_t budgetMs) {
 }
 
 void GPathSearch::ExpandGlobal() {
+  ++m_Expanded;
   SearchData& s = *m_Search;
   const PassMap& map = *m_Map;
   const uint8_t threshold = m_Threshold;

@@ -77,6 +77,8 @@ class GPathSearch {
   // The length from point i - 1 to the end (callers pass their current index plus one);
   // 0 when i is past the path.
   float GetRemainingLength(uint32_t i) const;
+  // Cells expanded since the last start, over every stepping call.
+  uint64_t GetExpandedCells() const { return m_Expanded; }
   PassMap* GetMap() const { return m_Map; }
   uint8_t GetThreshold() const { return m_Threshold; }
 
@@ -147,4 +149,5 @@ class GPathSearch {
   float m_EndX = 0.0f;
   float m_EndY = 0.0f;
   MsClock m_Clock;
+  uint64_t m_Expanded = 0;
 };

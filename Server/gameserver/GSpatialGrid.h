@@ -97,7 +97,7 @@ class GSpatialGridOf {
   void QueryRadius(std::vector<T*>& out, const CVector& center, float radius) const {
     out.clear();
     const CVector r(radius, radius, radius);
-    Walk(center - r, center + r, [&](T* object) {
+    VisitObjects(center - r, center + r, [&](T* object) {
       if (Meets(*object, center, radius)) AddOnce(out, object);
       return true;
     });
@@ -109,7 +109,7 @@ class GSpatialGridOf {
     out.clear();
     if (classes.empty()) return;
     const CVector r(radius, radius, radius);
-    Walk(center - r, center + r, [&](T* object) {
+    VisitObjects(center - r, center + r, [&](T* object) {
       if (!Meets(*object, center, radius)) return true;
       if (std::find(classes.begin(), classes.end(), Traits::Class(*object)) != classes.end()) AddOnce(out, object);
       return true;
@@ -121,7 +121,7 @@ class GSpatialGridOf {
   bool IsPlaceFree(const CVector& position, float radius) const {
     const CVector lo(position.x - radius, position.y - radius, position.z - 1.0f);
     const CVector hi(position.x + radius, position.y + radius, position.z + 1.0f);
-    return Walk(lo, hi, [&](T* object) { return !Meets(*object, position, radius); });
+    return VisitObjects(lo, hi, [&](T* object) { return !Meets(*object, position, radius); });
   }
 
   // Registers the object in every in-grid cell of its cube, recording each cell node in the
@@ -144,6 +144,14 @@ class GSpatialGridOf {
       return true;
     });
     links.Clear();
+  }
+
+  // Calls visit(object) for every object listed in the in-grid cells of the box from lo to
+  // hi, cell by cell (z, then y, then x ascending), while it returns true; false when a visit
+  // stopped the walk. An object listed in several of the cells is visited in each.
+  template <class Visit>
+  bool VisitObjects(const CVector& lo, const CVector& hi, Visit visit) const {
+    return ForEachCell(lo, hi, [&](const List& cell) { return cell.ForEach(visit); });
   }
 
   int32_t GetCountX() const { return m_Count[0]; }
@@ -190,11 +198,6 @@ class GSpatialGridOf {
       }
     }
     return true;
-  }
-
-  template <class Visit>
-  bool Walk(const CVector& lo, const CVector& hi, Visit visit) const {
-    return ForEachCell(lo, hi, [&](const List& cell) { return cell.ForEach(visit); });
   }
 
   float m_Extent[3];
