@@ -1,7 +1,12 @@
 #include "Server/gameserver/GPathHeap.h"
 
-GPathHeap::GPathHeap(uint8_t arity, uint32_t capacity, const uint32_t* keys, int32_t* positions)
-    : m_Arity(arity < 2 ? 2 : arity), m_Capacity(capacity), m_Keys(keys), m_Positions(positions), m_Slots(capacity) {}
+GPathHeap::GPathHeap(uint8_t arity, uint32_t capacity, const uint32_t* keys, int32_t* positions, size_t stride)
+    : m_Arity(arity < 2 ? 2 : arity),
+      m_Capacity(capacity),
+      m_Keys(reinterpret_cast<const unsigned char*>(keys)),
+      m_Positions(reinterpret_cast<unsigned char*>(positions)),
+      m_Stride(stride * sizeof(uint32_t)),
+      m_Slots(new Slot[capacity]) {}
 
 bool GPathHeap::Push(int32_t cell) {
   if (m_Count >= m_Capacity) return false;
@@ -11,7 +16,8 @@ bool GPathHeap::Push(int32_t cell) {
 }
 
 void GPathHeap::SiftUp(int32_t cell, uint32_t slot) {
-  const Slot moving{m_Keys[cell], cell};
+  Slot moving{0, cell};
+  std::memcpy(&moving.key, m_Keys + static_cast<size_t>(cell) * m_Stride, sizeof(moving.key));
   while (slot > 0) {
     const uint32_t parent = (slot - 1) / m_Arity;
     if (m_Slots[parent].key <= moving.key) break;
@@ -37,15 +43,4 @@ void GPathHeap::SiftDown(Slot moving, uint32_t slot) {
     slot = child;
   }
   Place(moving, slot);
-}
-
-uint32_t GPathHeap::MinChild(uint32_t slot) const {
-  const uint64_t first = static_cast<uint64_t>(m_Arity) * slot + 1;
-  if (first >= m_Count) return 0;
-  const uint64_t end = first + m_Arity < m_Count ? first + m_Arity : m_Count;
-  uint32_t best = static_cast<uint32_t>(first);
-  for (uint64_t c = first + 1; c < end; ++c) {
-    if (m_Slots[c].key < m_Slots[best].key) best = static_cast<uint32_t>(c);
-  }
-  return best;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <utility>
 
 #include "Server/gameserver/PassMap.h"
@@ -70,8 +71,14 @@ void GPathSearch::ResetTickCounters() { g_TickCounters = TickCounters(); }
 void GPathSearch::SetDefaultClock(MsClock clock) { g_DefaultClock = std::move(clock); }
 
 GPathSearch::SearchData::SearchData(uint32_t cells)
-    : key(cells, kNoCost), heapPos(cells, 0), flag(cells, 0), parent(cells, -1), depth(cells, 0),
-      heap(2, cells, key.data(), heapPos.data()) {}
+    : cell(new CellState[cells]), flag(cells, 0),
+      heap(2, cells, &cell[0].key, &cell[0].heapPos, sizeof(CellState) / sizeof(uint32_t)) {
+  // Depth and heap slot are written before they are read.
+  for (uint32_t i = 0; i < cells; ++i) {
+    cell[i].key = kNoCost;
+    cell[i].parent = -1;
+  }
+}
 
 GPathSearch::GPathSearch() { SetClock(g_DefaultClock); }
 
@@ -156,9 +163,9 @@ void GPathSearch::Restart(bool goalFreeInclusive) {
   m_Search = std::make_unique<SearchData>(static_cast<uint32_t>(m_AreaWidth) * static_cast<uint32_t>(m_AreaHeight));
   // The start is not put into the heap: the first stepping call expands it directly.
   m_Current = AreaCell(m_StartCol, m_StartRow);
-  m_Search->key[m_Current] = 0;
+  m_Search->cell[m_Current].key = 0;
+  m_Search->cell[m_Current].depth = 1;
   m_Search->flag[m_Current] = 1;
-  m_Search->depth[m_Current] = 1;
 }
 
 void GPathSearch::FreeSearchData() { m_Search.reset(); }
@@ -186,9 +193,10 @@ void GPathSearch::ExpandLocal() {
          map.IsFrontBlocked(col, row + nb.dy, d, m_RadiusCells, m_Threshold))) {
       continue;
     }
-    s.key[n] = SquaredDistance(col + nb.dx, row + nb.dy, m_GoalCol, m_GoalRow);
-    s.parent[n] = m_Current;
-    s.depth[n] = s.depth[m_Current] + 1;
+    CellState& next = s.cell[n];
+    next.key = SquaredDistance(col + nb.dx, row + nb.dy, m_GoalCol, m_GoalRow);
+    next.parent = m_Current;
+    next.depth = s.cell[m_Current].depth + 1;
     s.flag[n] = 1;
     s.heap.Push(n);
   }
@@ -210,9 +218,9 @@ void GPathSearch::Step(uint32_t budgetMs) {
       break;
     }
     // Ties keep the earlier cell.
-    if (s.key[m_Current] < bestDistance) {
+    if (s.cell[m_Current].key < bestDistance) {
       best = m_Current;
-      bestDistance = s.key[m_Current];
+      bestDistance = s.cell[m_Current].key;
     }
     if (m_Current == goal) {
       ended = reached = true;
@@ -220,7 +228,7 @@ void GPathSearch::Step(uint32_t budgetMs) {
     }
   }
   m_Points.clear();
-  if (s.parent[best] != -1) {
+  if (s.cell[best].parent != -1) {
     TracePath(best);
     if (ended) m_Points.front() = CVector2(m_StartX, m_StartY);
     if (reached) m_Points.back() = CVector2(m_EndX, m_EndY);
@@ -234,37 +242,42 @@ void GPathSearch::Step(uint32_t budgetMs) {
 void GPathSearch::ExpandGlobal() {
   ++m_Expanded;
   SearchData& s = *m_Search;
-  const PassMap& map = *m_Map;
+  CellState* const cells = s.cell.get();
+  uint8_t* const flag = s.flag.data();
   const uint8_t threshold = m_Threshold;
-  const int32_t x = m_Current % m_AreaWidth;
-  const int32_t y = m_Current / m_AreaWidth;
-  const int32_t col = x + m_RectLeft;
-  const int32_t row = y + m_RectTop;
-  const uint64_t base = s.key[m_Current];
-  const int32_t depth = s.depth[m_Current] + 1;
+  const int32_t width = m_AreaWidth;
+  const int32_t x = m_Current % width;
+  const int32_t y = m_Current / width;
+  // The area lies inside the grid, so every cell read below is a grid cell: its byte is read
+  // directly, without the bounds check of PassMap::GetCell.
+  const int32_t columns = m_Map->GetColumns();
+  const uint8_t* const here = m_Map->GetCells() + (static_cast<size_t>(y + m_RectTop) * static_cast<size_t>(columns) +
+                                                   static_cast<size_t>(x + m_RectLeft));
+  const uint64_t base = cells[m_Current].key;
+  const int32_t nextDepth = cells[m_Current].depth + 1;
   for (const Neighbour& nb : kNeighbours) {
-    if (static_cast<uint32_t>(x + nb.dx) >= static_cast<uint32_t>(m_AreaWidth) ||
+    if (static_cast<uint32_t>(x + nb.dx) >= static_cast<uint32_t>(width) ||
         static_cast<uint32_t>(y + nb.dy) >= static_cast<uint32_t>(m_AreaHeight)) {
       continue;
     }
-    const uint8_t value = map.GetCell(col + nb.dx, row + nb.dy);
+    const ptrdiff_t rowStep = static_cast<ptrdiff_t>(nb.dy) * columns;
+    const uint8_t value = here[rowStep + nb.dx];
     if (value >= threshold) continue;
-    if (nb.dx != 0 && nb.dy != 0 &&
-        (map.GetCell(col + nb.dx, row) >= threshold || map.GetCell(col, row + nb.dy) >= threshold)) {
-      continue;
-    }
-    const int32_t n = m_Current + nb.dy * m_AreaWidth + nb.dx;
+    // A diagonal step may not cut a corner that either orthogonal step would hit.
+    if (nb.dx != 0 && nb.dy != 0 && (here[nb.dx] >= threshold || here[rowStep] >= threshold)) continue;
+    const int32_t n = m_Current + nb.dy * width + nb.dx;
     // A sum that reaches the "no cost yet" mark cannot improve anything.
     const uint64_t cost = base + value + nb.cost;
-    if (cost >= s.key[n]) continue;
-    s.key[n] = static_cast<uint32_t>(cost);
-    s.parent[n] = m_Current;
-    s.depth[n] = depth;
-    if (s.flag[n] == 0) {
-      s.flag[n] = 1;
+    CellState& next = cells[n];
+    if (cost >= next.key) continue;
+    next.key = static_cast<uint32_t>(cost);
+    next.parent = m_Current;
+    next.depth = nextDepth;
+    if (flag[n] == 0) {
+      flag[n] = 1;
       s.heap.Push(n);
     } else {
-      s.heap.SiftUp(n, static_cast<uint32_t>(s.heapPos[n]));
+      s.heap.SiftUp(n, static_cast<uint32_t>(next.heapPos));
     }
   }
 }
@@ -288,7 +301,7 @@ bool GPathSearch::StepGlobal(uint32_t budgetMs) {
 void GPathSearch::FinishGlobal() {
   const int32_t goal = AreaCell(m_GoalCol, m_GoalRow);
   m_Points.clear();
-  if (m_Search->parent[goal] != -1) {
+  if (m_Search->cell[goal].parent != -1) {
     TracePath(goal);
     m_Points.front() = CVector2(m_StartX, m_StartY);
     m_Points.back() = CVector2(m_EndX, m_EndY);

@@ -87,14 +87,18 @@ class GPathSearch {
   virtual void Save(XmlNode* element);
 
  private:
-  // Per-cell state of an open search, indexed by area cell y * W + x.
+  // Per-cell state of an open search, indexed by area cell y * W + x. The fields of one cell
+  // sit together, so that relaxing a neighbour touches one cache line.
+  struct CellState {
+    uint32_t key;     // LOCAL: squared distance to the goal; GLOBAL: path cost
+    int32_t parent;   // previous cell on the best path, -1 none
+    int32_t depth;    // cells from the start, start = 1; set with the key
+    int32_t heapPos;  // the cell's heap slot, while it is in the heap
+  };
   struct SearchData {
     explicit SearchData(uint32_t cells);
-    std::vector<uint32_t> key;  // LOCAL: squared distance to the goal; GLOBAL: path cost
-    std::vector<int32_t> heapPos;
+    std::unique_ptr<CellState[]> cell;
     std::vector<uint8_t> flag;  // LOCAL: visited; GLOBAL: in the open set
-    std::vector<int32_t> parent;
-    std::vector<int32_t> depth;  // cells from the start, start = 1
     GPathHeap heap;
   };
 

@@ -25,13 +25,13 @@ float GPathSearch::GetRemainingLength(uint32_t i) const {
 
 void GPathSearch::TracePath(int32_t cell) {
   const SearchData& s = *m_Search;
-  m_Points.resize(static_cast<size_t>(s.depth[cell]));
+  m_Points.resize(static_cast<size_t>(s.cell[cell].depth));
   // The chain from the start holds exactly depth cells.
   for (size_t i = m_Points.size(); i > 0 && cell != -1; --i) {
     const int32_t col = cell % m_AreaWidth + m_RectLeft;
     const int32_t row = cell / m_AreaWidth + m_RectTop;
     m_Map->CellCenter(col, row, &m_Points[i - 1].x, &m_Points[i - 1].y);
-    cell = s.parent[cell];
+    cell = s.cell[cell].parent;
   }
 }
 
