@@ -80,11 +80,17 @@ GPathSearch::SearchData::SearchData(uint32_t cells)
   }
 }
 
-GPathSearch::GPathSearch() { SetClock(g_DefaultClock); }
+GPathSearch::GPathSearch() = default;
 
 GPathSearch::~GPathSearch() = default;
 
-void GPathSearch::SetClock(MsClock clock) { m_Clock = clock ? std::move(clock) : MsClock(KernelRealTime); }
+void GPathSearch::SetClock(MsClock clock) { m_Clock = std::move(clock); }
+
+const MsClock& GPathSearch::ActiveClock() const {
+  static const MsClock kernelClock(KernelRealTime);
+  if (m_Clock) return m_Clock;
+  return g_DefaultClock ? g_DefaultClock : kernelClock;
+}
 
 void GPathSearch::StoreStart(PassMap* map, float x0, float y0, float x1, float y1, uint8_t threshold) {
   m_Map = map;
@@ -210,7 +216,7 @@ void GPathSearch::Step(uint32_t budgetMs) {
   uint32_t bestDistance = SquaredDistance(m_StartCol, m_StartRow, m_GoalCol, m_GoalRow);
   bool ended = false;
   bool reached = false;
-  BudgetWatch watch(m_Clock, budgetMs);
+  BudgetWatch watch(ActiveClock(), budgetMs);
   while (!watch.Spent()) {
     ExpandLocal();
     if (!s.heap.Pop(&m_Current)) {
@@ -285,7 +291,7 @@ void GPathSearch::ExpandGlobal() {
 bool GPathSearch::StepGlobal(uint32_t budgetMs) {
   SearchData& s = *m_Search;
   const int32_t goal = AreaCell(m_GoalCol, m_GoalRow);
-  BudgetWatch watch(m_Clock, budgetMs);
+  BudgetWatch watch(ActiveClock(), budgetMs);
   for (;;) {
     // Out of time: every array stays as it is and the next call goes on from Current.
     if (watch.Spent()) return false;

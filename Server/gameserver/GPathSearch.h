@@ -46,7 +46,8 @@ class GPathSearch {
   static TickCounters& GetTickCounters();
   static void ResetTickCounters();
 
-  // The clock new searches read; an empty one restores the Kernel timer's real time.
+  // The clock of every search that has none of its own; an empty one restores the Kernel
+  // timer's real time.
   static void SetDefaultClock(MsClock clock);
 
   GPathSearch();
@@ -54,6 +55,7 @@ class GPathSearch {
   GPathSearch(const GPathSearch&) = delete;
   GPathSearch& operator=(const GPathSearch&) = delete;
 
+  // This search's own clock; an empty one follows the default again.
   void SetClock(MsClock clock);
 
   // The straight segment when it is free for the body: two exact points and true. False,
@@ -108,6 +110,7 @@ class GPathSearch {
   void Restart(bool goalFreeInclusive);
   void StoreStart(PassMap* map, float x0, float y0, float x1, float y1, uint8_t threshold);
   void FreeSearchData();
+  const MsClock& ActiveClock() const;
   void ExpandLocal();
   void ExpandGlobal();
   // Returns false when the search is still open (out of time).
@@ -152,6 +155,6 @@ class GPathSearch {
   float m_StartY = 0.0f;
   float m_EndX = 0.0f;
   float m_EndY = 0.0f;
-  MsClock m_Clock;
+  MsClock m_Clock;  // empty: the default clock
   uint64_t m_Expanded = 0;
 };

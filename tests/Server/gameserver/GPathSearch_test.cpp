@@ -356,6 +356,21 @@ TEST_F(LocalSearch, OutOfTimeStartsAtTheStartCellCentre) {
   EXPECT_LT(points.back().x, 25.0f);
 }
 
+TEST(PathClock, SearchesWithoutAClockReadTheDefaultOne) {
+  PassMap map;
+  InitUnitMap(map, 40, 40);
+  GPathSearch search;  // made before the default is set: it follows the default all the same
+  CountingClock clock;
+  GPathSearch::SetDefaultClock(clock.Get());
+  search.StartInArea(&map, 1.5f, 1.5f, 38.5f, 38.5f, 0.0f, 0.0f, 40.0f, 40.0f, 0.0f, 100);
+  search.Step(1);
+  GPathSearch::SetDefaultClock(nullptr);
+  // One millisecond of the counting clock is kClockStride expansions: not enough to arrive.
+  EXPECT_EQ(search.GetResult(), GPathSearch::RESULT_NONE);
+  EXPECT_EQ(search.GetExpandedCells(), GPathSearch::kClockStride);
+  EXPECT_EQ(clock.reads, 2u);
+}
+
 TEST(TickCounters, ResetZeroesBoth) {
   GPathSearch::GetTickCounters().searches = 16;
   GPathSearch::GetTickCounters().troopSteps = 6;
