@@ -19,18 +19,58 @@ function(engine_library name)
   target_link_libraries(${name} ${scope} ${ARG_LINKS})
 endfunction()
 
-# engine_tests(<name> DIR <dir> LINKS <target>...)
-# One GoogleTest program per test folder, registered with CTest test by test.
+# engine_tests(<name> DIR <dir> LINKS <target>... [SHARDS <n>] [COST <seconds>])
+# One GoogleTest program per test folder. CTest runs the whole program as one process, or as
+# <n> processes that each run every n-th case (GoogleTest's sharding) for the slow ones, so the
+# program must pass as one process and two cores stay busy. COST is about how long the whole
+# program runs: CTest starts the longest first. On failure only the failing cases are printed.
 function(engine_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS;COST" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support GTest::gtest GTest::gmock)
-  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+  # One export macro for all: the shared precompiled header is valid only with the same macros.
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON DEFINE_SYMBOL ENGINE_TESTS_EXPORTS)
+  # The test files themselves build unoptimised, which halves their compile time: GoogleTest's
+  # assertions are costly to optimise and run once. The code under test keeps the build's level.
+  if(SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  engine_tests_pch(${name})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  math(EXPR cost "${ARG_COST} / ${ARG_SHARDS} + 1")
+  foreach(shard RANGE ${last})
+    set(test ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(test ${name}.${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES COST ${cost} TIMEOUT 900)
+    if(ARG_SHARDS GREATER 1)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endif()
+  endforeach()
+endfunction()
+
+# GoogleTest's headers cost more to parse than most test files: the first test program
+# precompiles them and the others reuse its header (the compile options are the same for all).
+function(engine_tests_pch name)
+  get_property(owner GLOBAL PROPERTY ENGINE_TESTS_PCH_OWNER)
+  # A header the compiler refuses would silently cost the time again: say so.
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  if(owner)
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY ENGINE_TESTS_PCH_OWNER ${name})
+  endif()
 endfunction()

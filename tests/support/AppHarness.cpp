@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
@@ -24,11 +23,22 @@ void CopyPart(const fs::path& from, const fs::path& to) {
   if (error) ADD_FAILURE() << "AppHarness: cannot copy " << from << ": " << error.message();
 }
 
+// Every key="digits" of the text gets the value instead of its digits.
+void SetQuotedNumber(std::string& text, const std::string& key, int value) {
+  const std::string open = key + "=\"";
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const size_t digits = at + open.size();
+    size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end < text.size() && text[end] == '"') text.replace(digits, end - digits, std::to_string(value));
+  }
+}
+
 // The copied configuration with the harness's display size.
 void SetDisplaySize(const fs::path& config, int width, int height) {
   std::string text = ReadFile(config.string());
-  text = std::regex_replace(text, std::regex("vidWidth=\"[0-9]*\""), "vidWidth=\"" + std::to_string(width) + "\"");
-  text = std::regex_replace(text, std::regex("vidHeight=\"[0-9]*\""), "vidHeight=\"" + std::to_string(height) + "\"");
+  SetQuotedNumber(text, "vidWidth", width);
+  SetQuotedNumber(text, "vidHeight", height);
   std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
 }
 
