@@ -449,6 +449,7 @@ std::string LevelFileText() {
                       Key("WATERLEVEL", water) + Key("MINSAFEX", "80.000") + Key("MINSAFEY", "80.000") +
                       Key("MAXSAFEX", "1200.000") + Key("MAXSAFEY", "1200.000") + Key("MINIMAP", "minimap.tga") +
                       Key("TILES", "tiles.txt") + Key("SKYTYPE", "0");
+  for (const auto& [key, value] : SampleServerKeys()) level += Key(key, value);
   // The level's names are y-up: y+ is the top of the sky, y- the floor under the backdrop, and
   // x and z name the four sides. The sky has no floor and the backdrop no top.
   const char* const sides[4] = {"X_POS", "X_NEG", "Z_POS", "Z_NEG"};

@@ -6,6 +6,7 @@
 // minimap. Everything is deterministic, so the same build writes the same bytes.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace levelgen {
@@ -23,5 +24,11 @@ inline constexpr float kWaterLevel = 24.0f;
 std::vector<LevelFile> SampleLevel();
 // The level's world file: the village, its trees and stones as static-model nodes.
 std::string SampleWorldFile();
+
+// The game server's files of the level, below "maps/greenvale/": the models, the game rules
+// and the display names of models and objects.
+std::vector<LevelFile> SampleServerFiles();
+// The keys of the level file that name them, with their values.
+std::vector<std::pair<std::string, std::string>> SampleServerKeys();
 
 }  // namespace levelgen

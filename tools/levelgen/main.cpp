@@ -3,7 +3,8 @@
 //   levelgen DATA_FOLDER          (or: make samples)
 //
 // The level file goes to DATA_FOLDER/maps/greenvale.ssl and its files below
-// DATA_FOLDER/maps/greenvale/; folders are made as needed and existing files are replaced.
+// DATA_FOLDER/maps/greenvale/, with the game server's files of the level; folders are made as
+// needed and existing files are replaced.
 
 #include <cstdio>
 
@@ -15,8 +16,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: levelgen DATA_FOLDER\n");
     return 2;
   }
-  for (const levelgen::LevelFile& file : levelgen::SampleLevel()) {
-    if (!toolfiles::WriteFileBelow("levelgen", argv[1], file.path, file.bytes)) return 1;
+  for (const auto& files : {levelgen::SampleLevel(), levelgen::SampleServerFiles()}) {
+    for (const levelgen::LevelFile& file : files) {
+      if (!toolfiles::WriteFileBelow("levelgen", argv[1], file.path, file.bytes)) return 1;
+    }
   }
   return 0;
 }

@@ -1,0 +1,38 @@
+#pragma once
+// GModelProperties: the per-model record of class-specific properties (the prototype of a
+// model entry), and the table of record factories by class name. The game server knows the
+// base record only; the unit, site and player libraries register the records of their classes
+// when they register those classes. A model whose class has no factory gets no record.
+
+#include <cstdint>
+
+#include "core/stringvok.h"
+
+class XmlDocument;
+class XmlNode;
+
+class GModelProperties {
+ public:
+  GModelProperties() = default;
+  virtual ~GModelProperties() = default;
+  GModelProperties(const GModelProperties&) = delete;
+  GModelProperties& operator=(const GModelProperties&) = delete;
+
+  // Reads the model element's own children (typically its Properties).
+  virtual void LoadFromXML(XmlDocument* document, XmlNode* element);
+  // Turns model names read from XML into model numbers; runs once every model is known.
+  virtual void ResolveModelNames();
+  // The resource type of a chest model, -1 for every other record.
+  virtual int32_t GetChestResourceType() const { return -1; }
+
+  // The index of the record's model entry; -1 until the models loader sets it.
+  int32_t m_ModelNum = -1;
+};
+
+using ModelPropertiesFactory = GModelProperties* (*)();
+
+// Sets the factory of a class name, replacing an earlier one; null removes it. Returns the
+// factory it replaced. "GObj" starts with the base record.
+ModelPropertiesFactory RegisterModelProperties(const CStr& className, ModelPropertiesFactory factory);
+// A new record for a model of the class (the caller owns it); null when none is registered.
+GModelProperties* CreateModelProperties(const CStr& className);

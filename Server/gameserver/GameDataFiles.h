@@ -1,0 +1,57 @@
+#pragma once
+// GameDataFiles: the four data files a level names, read before its objects are made: the
+// Properties file (game rules and perks), the models file, and the display names of models
+// and of named objects. Each reader logs what it cannot use and goes on; none fails the level.
+//
+// The models file: a "Models" element whose children are "Folder" elements (read like
+// "Models", to any depth) and model elements, numbered in document order.
+
+#include <functional>
+
+#include "Server/gameserver/DisplayNames.h"
+#include "core/ref_ptr.h"
+#include "core/stringvok.h"
+
+class GModelTable;
+class GameRules;
+class XmlDocument;
+class XmlNode;
+
+class GameDataFiles {
+ public:
+  // Reads the "Perk" elements of the Properties element into the perk table.
+  using PerkReader = std::function<void(XmlDocument* document, XmlNode* properties)>;
+
+  struct Targets {
+    GModelTable* Models = nullptr;
+    GameRules* Rules = nullptr;
+    DisplayNameTable* ObjectNames = nullptr;
+    PerkReader ReadPerks;
+  };
+
+  explicit GameDataFiles(Targets targets) : m_targets(std::move(targets)) {}
+
+  void LoadGlobalProperties(const CStr& path);
+  // Then lets every model's record resolve the model names it read.
+  void LoadModels(const CStr& path);
+  // The model and folder elements below parent, in document order. A model of an unknown
+  // Type ends the reading of its folder.
+  void ReadModelElements(XmlDocument* document, XmlNode* parent);
+  void LoadModelNames(const CStr& path);
+  void LoadObjectNames(const CStr& path);
+
+ private:
+  // False when the model element ends the reading of its folder.
+  bool ReadModel(XmlDocument* document, XmlNode* element);
+  // The parsed file; null, after a log line, when it cannot be opened or parsed.
+  static ref_ptr<XmlDocument> OpenFile(const CStr& path);
+  // The first top-level element of that name; null when there is none.
+  static ref_ptr<XmlNode> FindTop(XmlDocument* document, const char* name);
+  // The named top-level element of the file; null, after a log line, when there is none.
+  static ref_ptr<XmlNode> OpenTop(const CStr& path, const char* name, ref_ptr<XmlDocument>& document);
+  using NameSetter = std::function<void(const CStr& id, const CStrW& text)>;
+  // The "Item" elements of a display-name file.
+  static void LoadNames(const CStr& path, const char* top, const NameSetter& set);
+
+  Targets m_targets;
+};

@@ -1,0 +1,67 @@
+#include "Server/gameserver/XmlAttributes.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Server/param/ListText.h"
+#include "core/XmlDocument.h"
+
+namespace {
+
+const char* AttributeText(XmlNode* element, const CStr& name) {
+  if (!element || element->IsNull()) return nullptr;
+  return element->GetAttribute(name.c_str());
+}
+
+// Up to count leading numbers of the text; the rest of out is 0.
+void ReadFloats(const char* text, float* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (end == text || !std::isfinite(value)) return;
+    out[i] = value;
+    text = end;
+  }
+}
+
+}  // namespace
+
+void ReadIntAttr(XmlNode* element, const CStr& name, int32_t& out) {
+  if (const char* text = AttributeText(element, name)) out = TextToInt32(text);
+}
+
+void ReadFloatAttr(XmlNode* element, const CStr& name, float& out) {
+  if (const char* text = AttributeText(element, name)) ReadFloats(text, &out, 1);
+}
+
+void ReadBoolAttr(XmlNode* element, const CStr& name, bool& out) {
+  if (const char* text = AttributeText(element, name)) out = TextToInt32(text) != 0;
+}
+
+// A long is 32 bits here, so it reads as an int does.
+void ReadLongAttr(XmlNode* element, const CStr& name, int32_t& out) { ReadIntAttr(element, name, out); }
+
+void ReadVec2Attr(XmlNode* element, const CStr& name, float& x, float& y) {
+  const char* text = AttributeText(element, name);
+  if (!text) return;
+  float values[2];
+  ReadFloats(text, values, 2);
+  x = values[0];
+  y = values[1];
+}
+
+void ReadVectorAttr(XmlNode* element, const CStr& name, CVector& out) {
+  const char* text = AttributeText(element, name);
+  if (!text) return;
+  float values[3];
+  ReadFloats(text, values, 3);
+  out = CVector(values[0], values[1], values[2]);
+}
+
+bool ReadTextAttr(XmlNode* element, const CStr& name, CStr& text) {
+  const char* value = AttributeText(element, name);
+  if (!value) return false;
+  text = value;
+  return true;
+}

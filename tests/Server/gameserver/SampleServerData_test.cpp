@@ -1,0 +1,112 @@
+// The sample level's server files, read as a level load reads them: every file opens, every
+// model's visual is an item of the level's servers, and nothing is logged.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Server/gameserver/GModelProperties.h"
+#include "Server/gameserver/GModelTable.h"
+#include "Server/gameserver/GameDataFiles.h"
+#include "Server/gameserver/GameRules.h"
+#include "Server/support/StubServerEngine.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "core/XmlHandle.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+using testing_support::LogCapture;
+
+// The game's root is the working folder: the sample data is found from there by its own names.
+class SampleServerData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(VISKORD_SOURCE_DIR);
+    m_fileSystem = Kernel::Instance()->GetFileSystem();
+    m_fileSystem->Clear();
+    m_fileSystem->AddDirectory("data", "*.*");
+    ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
+    ASSERT_TRUE(m_engine.AddServerList("data\\models\\commonservers.xml"));
+    ReadLevel("data\\maps\\greenvale.ssl");
+    m_models.DefineGameConstants();
+  }
+  void TearDown() override {
+    m_fileSystem->Clear();
+    std::filesystem::current_path(m_previous);
+  }
+
+  // What the program copies from the level object.
+  void ReadLevel(const char* path) {
+    ref_ptr<FileStreamProxy> stream(m_fileSystem->CreateStream());
+    ASSERT_TRUE(stream->Open(path, cmn::FILE_MODE_READ));
+    ref_ptr<XmlHandle> ini = NewXmlHandle();
+    ASSERT_TRUE(ini->Load(stream.get()));
+    ServerLevelDescription& level = m_engine.Level;
+    level.Path = ini->GetString("LEVEL", "PATH");
+    level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
+    level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
+    level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
+    level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
+    level.ObjectNames = ini->GetString("LEVEL", "OBJECTNAMES");
+  }
+
+  // In the order of a level load.
+  void LoadAll() {
+    const ServerLevelDescription& level = m_engine.GetLevel();
+    GameDataFiles files({&m_models, &m_rules, &m_objectNames, {}});
+    files.LoadGlobalProperties(level.ServerGlobProp);
+    files.LoadModels(level.ServerGameObj);
+    files.LoadModelNames(level.ModelNames);
+    files.LoadObjectNames(level.GetFilePath(level.ObjectNames));
+  }
+
+  bool IsServerItem(const std::string& name) const {
+    for (const auto* items : {&m_engine.AnimatedModels, &m_engine.StaticModels, &m_engine.Sprites}) {
+      if (std::find(items->begin(), items->end(), name) != items->end()) return true;
+    }
+    return false;
+  }
+
+  std::filesystem::path m_previous;
+  FileSystem* m_fileSystem = nullptr;
+  StubServerEngine m_engine;
+  GModelTable m_models;
+  GameRules m_rules;
+  DisplayNameTable m_objectNames;
+};
+
+TEST_F(SampleServerData, GreenvalesServerFilesLoadWithoutAWord) {
+  LogCapture log;
+  LoadAll();
+  EXPECT_EQ(log.Messages(), std::vector<std::string>());
+
+  ASSERT_GE(m_models.GetModelCount(), 1);
+  EXPECT_EQ(m_models.GetModelNum("Player1"), 0);
+  EXPECT_EQ(m_models.GetClassName(0), CStr("GPlayer"));
+  for (const char* cls : {"GPlayer", "GObj", "GUnit", "GTroop", "GTown", "GMine", "GLair", "GChest"}) {
+    bool found = false;
+    for (int32_t i = 0; i < m_models.GetModelCount(); ++i) found = found || m_models.GetClassName(i) == CStr(cls);
+    EXPECT_TRUE(found) << "no model of class " << cls;
+  }
+  for (int32_t i = 0; i < m_models.GetModelCount(); ++i) {
+    const GModelEntry& model = m_models.GetModel(static_cast<uint32_t>(i));
+    EXPECT_TRUE(IsServerItem(model.ModelFile.c_str())) << model.ModelName.c_str() << ": " << model.ModelFile.c_str();
+    EXPECT_GT(model.Scale, 0.0f) << model.ModelName.c_str();
+    EXPECT_NE(m_models.GetDisplayNameByNum(static_cast<uint32_t>(i)), CStrW()) << model.ModelName.c_str();
+  }
+  EXPECT_EQ(m_models.GetDisplayName("Town"), CStrW(u"Greenvale"));
+  EXPECT_EQ(m_objectNames["Player1"], CStrW(u"Greenvale"));
+
+  // The rules name effects the servers hold.
+  EXPECT_EQ(m_rules.Effects[GameRules::EFFECT_BLOOD].EffectId, ServerEngineServices::kSpriteBase);
+  EXPECT_EQ(m_rules.SpellCost, (std::vector<int32_t>{100, 200, 400, 800, 1600}));
+  EXPECT_EQ(m_rules.PlayerStats.size(), 2u);
+}
+
+}  // namespace

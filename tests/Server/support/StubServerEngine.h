@@ -1,0 +1,86 @@
+#pragma once
+// The engine as a headless game server sees it: the item servers' names, flat ground, the
+// footprints a test gives and a level description. Installed as the server's engine services
+// for the life of the object.
+
+#include <strings.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Server/gameserver/ServerEngineServices.h"
+#include "core/XmlDocument.h"
+#include "core/ref_ptr.h"
+
+class StubServerEngine final : public ServerEngineServices {
+ public:
+  StubServerEngine() : m_previous(GetServerEngineServices()) { SetServerEngineServices(this); }
+  ~StubServerEngine() override { SetServerEngineServices(m_previous); }
+  StubServerEngine(const StubServerEngine&) = delete;
+  StubServerEngine& operator=(const StubServerEngine&) = delete;
+
+  // The items of each server, in item order; names compare ignoring case, as the servers do.
+  std::vector<std::string> AnimatedModels;
+  std::vector<std::string> StaticModels;
+  std::vector<std::string> Indicators;
+  std::vector<std::string> Sprites;
+  std::vector<std::string> Prefabs;
+  float GroundHeight = 0.0f;
+  std::map<int32_t, NodeFootprint> Footprints;
+  ServerLevelDescription Level;
+
+  // The search order and the fallback of the client's lookup: a name no server holds is taken
+  // for an animated model while there are any.
+  int32_t GetModelNumberByName(const char* name) override {
+    if (!name) return -1;
+    const std::pair<const std::vector<std::string>*, int32_t> servers[] = {
+        {&AnimatedModels, kAnimatedModelBase}, {&StaticModels, kStaticModelBase}, {&Indicators, kIndicatorBase},
+        {&Sprites, kSpriteBase},               {&Prefabs, kPrefabBase},
+    };
+    for (const auto& [items, base] : servers) {
+      for (std::size_t i = 0; i < items->size(); ++i) {
+        if (strcasecmp((*items)[i].c_str(), name) == 0) return base + static_cast<int32_t>(i);
+      }
+    }
+    return !AnimatedModels.empty() && *name ? kAnimatedModelBase : -1;
+  }
+
+  float GetGroundHeight(float, float) override { return GroundHeight; }
+
+  bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override {
+    auto found = Footprints.find(objectId);
+    if (found == Footprints.end()) return false;
+    footprint = found->second;
+    return true;
+  }
+
+  const ServerLevelDescription& GetLevel() const override { return Level; }
+
+  // Adds the items of a servers list ("Servers" with one element per server, "Item" children
+  // with an "id"), read through the Kernel's file system. False when it cannot be read.
+  bool AddServerList(const char* path) {
+    ref_ptr<XmlDocument> document = ReadXmlFile(path, nullptr);
+    if (!document) return false;
+    ref_ptr<XmlNode> top = document->CreateNode(XML_NONE, nullptr);
+    if (!document->FirstChild(top.get(), "Servers")) return false;
+    const std::pair<const char*, std::vector<std::string>*> servers[] = {
+        {"AnimatedModelsServer", &AnimatedModels},
+        {"StaticModelsServer", &StaticModels},
+        {"SelectionIndicatorServer", &Indicators},
+        {"SpritesServer", &Sprites},
+    };
+    for (const auto& [element, items] : servers) {
+      ref_ptr<XmlNode> server = document->CreateNode(XML_NONE, nullptr);
+      if (!top->FirstChild(server.get(), element)) continue;
+      ref_ptr<XmlNode> item = document->CreateNode(XML_NONE, nullptr);
+      for (bool found = server->FirstChild(item.get(), "Item"); found; found = item->NextSibling(item.get(), "Item")) {
+        if (const char* id = item->GetAttribute("id")) items->push_back(id);
+      }
+    }
+    return true;
+  }
+
+ private:
+  ServerEngineServices* m_previous;
+};
