@@ -10,7 +10,6 @@
 #include "Server/gameserver/GameMapServices.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
-#include "core/Assert.h"
 #include "core/Log.h"
 
 RT_IMPLEMENT_CLASS(GObj, Object, nullptr)
@@ -53,7 +52,11 @@ int GObj::AcceptPerk(const GPerk&, bool) { return 0; }
 
 int GObj::OnEvent(const GAIEvent& event) {
   if (event.EventID != GE_SUBSCRIBE && event.EventID != GE_UNSUBSCRIBE) return 0;
-  VOK_ASSERT(event.Param1.GetKind() == GAIPARAM_ID);
+  // Scripts post these events: a parameter of another kind is refused, not trusted.
+  if (event.Param1.GetKind() != GAIPARAM_ID) {
+    VOK_LOGF(LOG_INFO, "Error: event %d from %d needs an event id of kind ID", event.EventID, event.SenderID);
+    return 1;
+  }
   if (event.EventID == GE_SUBSCRIBE) {
     Subscribe(event.Param1.GetInt(), event.SenderID);
   } else {

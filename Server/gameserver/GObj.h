@@ -80,7 +80,7 @@ class GObj : public Object, public IPerkTarget {
   // A new object of the same class with the constructor's defaults; nothing is copied.
   Object* Clone() const override;
 
-  bool IsInCinematicList() const { return (m_Flags & GOBJ_IN_CINEMATIC) != 0; }
+  virtual bool IsInCinematicList() const { return (m_Flags & GOBJ_IN_CINEMATIC) != 0; }
   virtual bool NeedsSend() const;
   virtual void Remove();
   virtual int InitFromProperties();

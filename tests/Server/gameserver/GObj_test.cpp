@@ -195,6 +195,15 @@ TEST_F(GObjTest, SubscribeAndUnsubscribeEventsChangeTheList) {
   EXPECT_TRUE(object->m_Recipients[0].Objects.empty());
   event.EventID = GE_FREE;
   EXPECT_EQ(object->OnEvent(event), 0);
+
+  // A script's subscription with a parameter of another kind is refused with a log line.
+  LogCapture log;
+  event.EventID = GE_SUBSCRIBE;
+  event.Param1.SetFloat(11.0f);
+  EXPECT_EQ(object->OnEvent(event), 1);
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"Error: event 2 from 12 needs an event id of kind ID"});
+  EXPECT_TRUE(object->m_Recipients[0].Objects.empty());
+  EXPECT_EQ(object->m_Recipients.size(), 1u);
 }
 
 TEST_F(GObjTest, ParentChainGivesOwnerAndPlayer) {
