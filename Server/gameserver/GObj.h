@@ -141,14 +141,28 @@ class GObj : public Object, public IPerkTarget {
   virtual void WalkToID(int32_t id);
   // Both in client coordinates.
   virtual void WalkToPos(const CVector& pos, const CVector& lookToPos);
+  // Param1: a VECTOR point (client coordinates), a FLOAT id, a STRING object name or any value
+  // as it stands; Param2, when a VECTOR, the point to look towards.
+  virtual void AttackWalk(const GAIParam& param1, const GAIParam& param2);
+  virtual void AttackObj(GObj* target);
+  virtual void AttackID(int32_t id);
+  virtual void HoldPosition();
+  virtual void Stop();
   virtual void Hide();
   virtual void Show();
   virtual void StackOpen();
   virtual void StackClose();
+  virtual void StackLoop();
+  virtual void Ressurection();
   // Sets the time to live; the count-down is started by the creator.
   virtual void SetTTL(float seconds);
   virtual void SetWalkTime(float seconds);
   virtual void PlayAnimation(int32_t animationId, float seconds);
+  // The amount of the model's item in the object's repository; 0 without either.
+  virtual int GetThingAmount(const char* modelName);
+  virtual void AddThing(const char* modelName, int32_t amount);
+  // Takes up to the amount and returns what it took.
+  virtual int GiveUpThing(const char* modelName, int32_t amount);
 
   // IPerkTarget.
   CStr GetPerkClassName() const override { return GetClassName(); }
@@ -254,6 +268,8 @@ class GObj : public Object, public IPerkTarget {
 
  protected:
   static GObjPropertyTable& PropertyTable();
+  // The AI command of an attack order; units choose by their weapons.
+  virtual int32_t GetAttackCommand() const;
   // An object of this very class (a class record compared by identity).
   bool IsExactly(const char* className) const;
 
@@ -267,7 +283,11 @@ class GObj : public Object, public IPerkTarget {
   void ApplyModelModifier(const GModifier& modifier);
   // Starts a walk from here; the default walk time is the time to live.
   void BeginWalk();
+  // A walk towards the object, or no walk for -1.
+  void BeginWalkToID(int32_t id);
   bool PushOrder(int32_t command, const GAIParam& param1, const GAIParam& param2);
+  // The repository and the model of the name, or false without either.
+  bool FindThing(const char* modelName, Repository*& repository, int32_t& modelNum);
   void SaveRecipients(XmlDocument* document, XmlNode* runtime) const;
   void LoadRecipients(XmlDocument* document, XmlNode* runtime);
   void SaveModifiers(XmlDocument* document, XmlNode* runtime) const;

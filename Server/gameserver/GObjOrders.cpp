@@ -4,13 +4,19 @@
 #include "Server/gameserver/GAIStateBase.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/param/Repository.h"
 
 namespace {
 
 // AI command ids the orders push.
 constexpr int32_t kCommandWalk = 1;
 constexpr int32_t kCommandUnitWalk = 2;
+constexpr int32_t kCommandAttack = 2;
+constexpr int32_t kCommandStop = 4;
 constexpr int32_t kCommandHideShow = 5;
+constexpr int32_t kCommandAttackWalk = 7;
+constexpr int32_t kCommandHold = 10;
+constexpr int32_t kCommandLoop = 17;
 
 // Below this a walk takes the time to live as its time.
 constexpr float kNoWalkTime = 0.001f;
@@ -44,6 +50,10 @@ void GObj::WalkToObj(GObj* target) {
 
 void GObj::WalkToID(int32_t id) {
   if (PushOrder(IsExactly("GUnit") ? kCommandUnitWalk : kCommandWalk, GAIParam(id), GAIParam())) return;
+  BeginWalkToID(id);
+}
+
+void GObj::BeginWalkToID(int32_t id) {
   m_WalkTargetID = id;
   if (id == -1) {
     m_WalkStart = m_Pos;
@@ -65,6 +75,44 @@ void GObj::WalkToPos(const CVector& pos, const CVector& lookToPos) {
   BeginWalk();
 }
 
+int32_t GObj::GetAttackCommand() const { return kCommandAttack; }
+
+void GObj::AttackWalk(const GAIParam& param1, const GAIParam& param2) {
+  GAIParam target = param1;
+  if (param1.GetKind() == GAIPARAM_VECTOR) {
+    target.SetVector(ClientToServer(param1.GetVector()));
+  } else if (param1.GetKind() == GAIPARAM_FLOAT) {
+    target = GAIParam(param1.GetInt());
+  } else if (param1.GetKind() == GAIPARAM_STRING) {
+    GObjContainer* container = GObjContainer::Instance();
+    GObj* named = container ? container->GetEntityByObjName(param1.ToString()) : nullptr;
+    // A name that names nothing cancels the whole order.
+    if (!named) return;
+    target = GAIParam(named->m_ObjID);
+  }
+  GAIParam look;
+  if (param2.GetKind() == GAIPARAM_VECTOR) look.SetVector((param2.GetVector() - param1.GetVector()) * 0.1f);
+  if (PushOrder(IsExactly("GUnit") ? kCommandUnitWalk : kCommandAttackWalk, target, look)) return;
+  m_WalkStart = m_Pos;
+  if (target.GetKind() == GAIPARAM_VECTOR) {
+    m_WalkTarget = target.GetVector();
+    m_WalkTargetID = -1;
+    BeginWalk();
+  } else if (target.GetKind() == GAIPARAM_ID) {
+    BeginWalkToID(target.GetInt());
+  }
+}
+
+void GObj::AttackObj(GObj* target) {
+  if (target) PushOrder(GetAttackCommand(), GAIParam(target->m_ObjID), GAIParam());
+}
+
+void GObj::AttackID(int32_t id) { PushOrder(GetAttackCommand(), GAIParam(id), GAIParam()); }
+
+void GObj::HoldPosition() { PushOrder(kCommandHold, GAIParam(), GAIParam()); }
+
+void GObj::Stop() { PushOrder(IsExactly("GUnit") ? kCommandWalk : kCommandStop, GAIParam(), GAIParam()); }
+
 void GObj::Hide() {
   if (PushOrder(kCommandHideShow, GAIParam(), GAIParam())) return;
   m_Flags |= GOBJ_HIDDEN;
@@ -83,6 +131,10 @@ void GObj::StackClose() {
   if (GAIStateBase* ai = GetAIState()) ai->m_OpenQueue = false;
 }
 
+void GObj::StackLoop() { PushOrder(kCommandLoop, GAIParam(), GAIParam()); }
+
+void GObj::Ressurection() {}
+
 void GObj::SetTTL(float seconds) { m_TTL = seconds; }
 
 void GObj::SetWalkTime(float seconds) {
@@ -94,4 +146,33 @@ void GObj::SetWalkTime(float seconds) {
 void GObj::PlayAnimation(int32_t animationId, float seconds) {
   m_AnimationID = animationId;
   m_AnimationTime = seconds;
+}
+
+bool GObj::FindThing(const char* modelName, Repository*& repository, int32_t& modelNum) {
+  repository = GetRepository();
+  GObjContainer* container = GObjContainer::Instance();
+  if (!repository || !container || !modelName) return false;
+  modelNum = container->m_Models.GetModelNum(modelName);
+  return modelNum != -1;
+}
+
+int GObj::GetThingAmount(const char* modelName) {
+  Repository* repository = nullptr;
+  int32_t modelNum = -1;
+  return FindThing(modelName, repository, modelNum) ? repository->GetAmountByModel(modelNum) : 0;
+}
+
+void GObj::AddThing(const char* modelName, int32_t amount) {
+  Repository* repository = nullptr;
+  int32_t modelNum = -1;
+  if (FindThing(modelName, repository, modelNum)) repository->AddItem(RepositoryItem(modelNum, amount));
+}
+
+int GObj::GiveUpThing(const char* modelName, int32_t amount) {
+  Repository* repository = nullptr;
+  int32_t modelNum = -1;
+  if (!FindThing(modelName, repository, modelNum)) return 0;
+  const int32_t taken = repository->SubtractByModel(modelNum, amount);
+  repository->RemoveEmpty();
+  return taken;
 }

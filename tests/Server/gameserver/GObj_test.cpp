@@ -336,4 +336,61 @@ TEST_F(GObjTest, OrdersGoToTheAIStateWhenThereIsOne) {
   EXPECT_TRUE(object->IsAlive());
 }
 
+TEST_F(GObjTest, OrderCommandsOfAThinkingObject) {
+  ThinkingObj* object = AddObject<ThinkingObj>();
+  GObj* target = AddObject(-1, "tower");
+  object->AttackID(9);
+  object->AttackObj(target);
+  object->AttackObj(nullptr);
+  object->HoldPosition();
+  object->Stop();
+  object->StackLoop();
+  GAIParam point;
+  point.SetVector(GObj::ServerToClient(CVector(2, 3, 0)));
+  object->AttackWalk(point, GAIParam());
+  object->AttackWalk(GAIParam(CStr("tower")), GAIParam());
+  object->AttackWalk(GAIParam(CStr("nobody")), GAIParam());
+  EXPECT_EQ(object->State.Commands, (std::vector<int32_t>{2, 2, 10, 4, 17, 7, 7}));
+  EXPECT_EQ(object->State.Targets[0].GetInt(), 9);
+  EXPECT_EQ(object->State.Targets[1].GetInt(), target->m_ObjID);
+  EXPECT_NEAR(object->State.Targets[5].GetVector().y, 3.0f, 1e-4f);
+  EXPECT_EQ(object->State.Targets[6].GetInt(), target->m_ObjID);
+}
+
+TEST_F(GObjTest, APlainObjectAttackWalksLikeAWalk) {
+  GObj* target = AddObject(-1, "tower");
+  target->m_Pos = CVector(4, 0, 0);
+  GObj* walker = AddObject();
+  walker->SetWalkTime(1.0f);
+  walker->AttackWalk(GAIParam(CStr("tower")), GAIParam());
+  walker->Update(0.5f, 2);
+  EXPECT_NEAR(walker->m_Pos.x, 2.0f, 1e-4f);
+  walker->AttackID(3);
+  walker->Update(0.5f, 2);
+  EXPECT_NEAR(walker->m_Pos.x, 4.0f, 1e-4f);
+  EXPECT_EQ(m_events.Of(GE_TARGET_REACHED).size(), 1u);
+}
+
+class StoreObj : public GObj {
+ public:
+  Repository* GetRepository() override { return &Store; }
+  Repository Store;
+};
+
+TEST_F(GObjTest, ThingsGoInAndOutOfTheRepository) {
+  AddModel("gold");
+  AddModel("sword");
+  StoreObj* store = AddObject<StoreObj>();
+  store->AddThing("gold", 10);
+  store->AddThing("gold", 5);
+  store->AddThing("nothing", 5);
+  EXPECT_EQ(store->GetThingAmount("gold"), 15);
+  EXPECT_EQ(store->GiveUpThing("gold", 20), 15);
+  EXPECT_EQ(store->Store.GetSize(), 0);
+  EXPECT_EQ(store->GiveUpThing("sword", 1), 0);
+  GObj* plain = AddObject();
+  plain->AddThing("gold", 1);
+  EXPECT_EQ(plain->GetThingAmount("gold"), 0);
+}
+
 }  // namespace
