@@ -22,6 +22,58 @@ TEST_F(GObjPropertiesTest, IdsByNameInAnyCaseAndNamesById) {
   EXPECT_EQ(object.GetPropertyName(999), CStr());
 }
 
+// A class with names of its own, chained to GObj's as the game classes chain theirs.
+class Soldier : public GObj {
+ public:
+  static GObjPropertyTable& Table() {
+    static GObjPropertyTable table;
+    return table;
+  }
+  int32_t GetPropertyId(const CStr& name) override {
+    const int32_t id = Table().GetId(name);
+    return id != GObjPropertyTable::kNoProperty ? id : GObj::GetPropertyId(name);
+  }
+  void CollectPropertyNames(PropertyNameMap& names) override {
+    Table().CollectNames(names);
+    GObj::CollectPropertyNames(names);
+  }
+  bool GetPropertyById(int32_t id, GAIParam& out) override {
+    if (id != 26) return GObj::GetPropertyById(id, out);
+    out.SetFloat(Hp);
+    return true;
+  }
+  float Hp = 12.0f;
+};
+
+TEST_F(GObjPropertiesTest, ASubclassNameComesFirstAndTheRestFallsThrough) {
+  Soldier::Table().Register("hp", 26, 0);
+  Soldier::Table().Register("name", 99, 0);
+  Soldier soldier;
+  soldier.m_Belong = 5;
+  EXPECT_EQ(soldier.GetPropertyId("HP"), 26);
+  EXPECT_EQ(soldier.GetPropertyId("Name"), 99);
+  EXPECT_EQ(soldier.GetPropertyId("belong"), 2);
+  EXPECT_EQ(soldier.GetProperty("hp").GetFloat(), 12.0f);
+  EXPECT_EQ(soldier.GetProperty("Belong").GetInt(), 5);
+  PropertyNameMap names;
+  soldier.CollectPropertyNames(names);
+  EXPECT_EQ(names.at("NAME"), 99);
+  EXPECT_EQ(names.at("hp"), 26);
+  EXPECT_EQ(names.size(), 10u);
+}
+
+TEST_F(GObjPropertiesTest, UnknownIdsLeaveTheValueAlone) {
+  GObj object;
+  GAIParam value(7);
+  EXPECT_FALSE(object.GetPropertyById(999, value));
+  EXPECT_FALSE(object.GetDefaultProperty(-1, value));
+  EXPECT_EQ(value.GetInt(), 7);
+  EXPECT_FALSE(object.SetPropertyById(70, GAIParam(CStr("GUnit"))));
+  EXPECT_TRUE(object.GetPropertyById(PROP_BELONG, value));
+  EXPECT_EQ(value.GetInt(), 1000);
+  EXPECT_EQ(object.GetDefaultPropertyByName("modelname").GetKind(), GAIPARAM_UNDEFINE);
+}
+
 TEST_F(GObjPropertiesTest, SaveFlagsOfTheIds) {
   GObj object;
   const std::pair<int32_t, int32_t> rows[] = {{6, 1}, {2, 0}, {1, 2}, {4, 2}, {3, 1}, {70, 1}, {999, 0}};
