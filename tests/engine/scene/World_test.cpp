@@ -115,19 +115,28 @@ TEST_F(WorldTest, SampleLevelLoadsWithoutAnErrorLine) {
   world.Unload();
 }
 
-// The level's SERVERS value is a path from the game's root, like the default list's.
-TEST_F(WorldTest, TheLevelsServerListIsAPathFromTheRoot) {
+// The level's SERVERS and STATICSERVERS values are paths from the game's root, like the
+// default lists': each list the level names is loaded in place of its default.
+TEST_F(WorldTest, TheLevelsServerListsArePathsFromTheRoot) {
   std::filesystem::create_directories(m_app.Root() + "/data/lists");
   WriteFile(m_app.Root() + "/data/lists/rocks.xml",
             "<Servers><StaticModelsServer><Item id=\"Rock\" file=\"data\\models\\staticmodels.xml\" />"
             "</StaticModelsServer></Servers>");
-  const std::string level = SampleLevelWith("<Key name=\"SERVERS\">data\\lists\\rocks.xml</Key>", "");
+  WriteFile(m_app.Root() + "/data/lists/scorch.xml",
+            "<Servers><SpritesServer><Item id=\"scorch\" file=\"data\\models\\sprites\\scorch.tga\" />"
+            "</SpritesServer></Servers>");
+  const std::string level = SampleLevelWith("<Key name=\"SERVERS\">data\\lists\\rocks.xml</Key>"
+                                            "<Key name=\"STATICSERVERS\">data\\lists\\scorch.xml</Key>",
+                                            "");
   World world(m_app.GetRenderer());
   ViewCamera camera;
   ASSERT_EQ(world.Load(CStr(level.c_str()), camera, true), 1);
   DataServer* statics = m_app.GetServer(SERVER_STATIC_MODELS);
   EXPECT_GE(statics->GetItemByName("rock"), 0);
   EXPECT_EQ(statics->GetItemByName("house"), -1) << "the default list was loaded instead";
+  DataServer* sprites = m_app.GetServer(SERVER_SPRITES);
+  EXPECT_GE(sprites->GetItemByName("scorch"), 0);
+  EXPECT_EQ(sprites->GetItemByName("rune"), -1) << "the default common list was loaded instead";
   world.Unload();
 }
 
