@@ -8,6 +8,7 @@
 #include "core/Hooks.h"
 #include "core/Kernel.h"
 #include "inkavel/PollThread.h"
+#include "platform/crash/ThreadSignalStack.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int CInput::Create(Kernel* kernel, InputLogFn log) {
   m_device = &device;
   try {
     m_thread = std::thread([this] {
+      const plat::ThreadSignalStack crashStack;
       PollThread(m_shared, *m_device).Run();
       m_threadEnded.set_value();
     });

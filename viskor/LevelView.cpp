@@ -8,6 +8,7 @@
 #include "core/IRenderer.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "core/Timer.h"
 #include "engine/scene/World.h"
 #include "engine/scene/vokLevel.h"
 
@@ -45,7 +46,10 @@ void LevelView::FrameMove() {
       VOK_LOG(LOG_INFO, CStr("-level: the level ") + m_levelFile + " did not load");
     }
   }
-  if (m_world->IsLoaded()) m_world->Update();
+  if (!m_world->IsLoaded()) return;
+  m_world->Update();
+  const Timer* timer = g_Kernel->GetTimer();
+  m_world->UpdateDemo(m_camera, timer ? timer->m_frameTime / 1000.0 : 0.0);
 }
 
 void LevelView::ApplyCamera() {

@@ -26,7 +26,7 @@ class LevelView final : public ConsoleHandler {
   // The level file the command line names after "-level"; empty when it names none.
   static CStr LevelFileFromArgs(const std::vector<CStr>& args);
 
-  // The first call loads the level; every call updates the world.
+  // The first call loads the level; every call updates the world and plays its demo.
   void FrameMove();
   // Sets the camera of the level on the renderer and draws the world.
   void Render();

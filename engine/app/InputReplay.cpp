@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "platform/clock/Clock.h"
+#include "platform/crash/ThreadSignalStack.h"
 
 namespace {
 // How often the player looks for due events.
@@ -31,7 +32,10 @@ bool InputReplay::Load(const char* fileName) {
 void InputReplay::Start() {
   if (m_thread.joinable()) return;
   m_stop = false;
-  m_thread = std::thread([this] { Play(); });
+  m_thread = std::thread([this] {
+    const plat::ThreadSignalStack crashStack;
+    Play();
+  });
 }
 
 void InputReplay::Stop() {

@@ -15,6 +15,7 @@
 #include "core/ref_ptr.h"
 #include "engine/items/AnimationState.h"
 #include "engine/items/ModelTexturePath.h"
+#include "engine/items/ParentLoopCheck.h"
 
 const SamActionSlot kSamActionSlots[SAM_ACTION_SLOTS] = {
     {"STAND1", 0},     {"STAND2", -1},    {"MOVE1", 2},      {"MOVE2", 3},       {"ATTACK1", 10},   {"ATTACK2", 10},
@@ -283,24 +284,9 @@ bool AnimatedModel::ReadNodes(const CStr& path, const uint8_t* data, uint64_t si
     }
     parents.push_back(node.parent);
   }
-  if (!ParentsFormForest(parents)) {
+  if (!ParentLoopCheck(parents.size()).FormsForest(parents)) {
     Refuse(path, "its node parents form a loop");
     return false;
-  }
-  return true;
-}
-
-// True when walking up from any node reaches a root within the node count.
-bool AnimatedModel::ParentsFormForest(const std::vector<int32_t>& parents) const {
-  const auto count = static_cast<int64_t>(parents.size());
-  for (int64_t start = 0; start < count; ++start) {
-    int64_t node = start;
-    int64_t steps = 0;
-    while (node >= 0 && steps <= count) {
-      node = parents[static_cast<std::size_t>(node)];
-      ++steps;
-    }
-    if (node >= 0) return false;
   }
   return true;
 }
@@ -398,6 +384,12 @@ bool AnimatedModel::ReadAnimations(const CStr& path, const uint8_t* data, uint64
   SamReader reader(data, size);
   m_animations.resize(static_cast<std::size_t>(count));
   const auto nodeCount = static_cast<int32_t>(m_nodes.size());
+  // The skeleton's parents, changed by one animation's re-parenting at a time: only a loop
+  // through a re-parented node can be new, so the check walks up from those alone.
+  std::vector<int32_t> parents;
+  for (const SamNode& node : m_nodes) parents.push_back(node.parent);
+  ParentLoopCheck loops(parents.size());
+  std::vector<int32_t> reparented;
   for (SamAnimation& animation : m_animations) {
     animation.keysStored = reader.I16();
     animation.frameCount = reader.I16();
@@ -418,9 +410,8 @@ bool AnimatedModel::ReadAnimations(const CStr& path, const uint8_t* data, uint64
     if (animation.keysStored > nodeCount) {
       VOK_LOG(LOG_INFO, (CStr("AnimatedModel ") + path + " contains animation " + animation.name + " w/ wrong # of nodes").c_str());
     }
-    std::vector<int32_t> parents;
-    for (const SamNode& node : m_nodes) parents.push_back(node.parent);
     animation.overrides.resize(static_cast<std::size_t>(overrides));
+    reparented.clear();
     for (SamOverride& o : animation.overrides) {
       o.node = reader.I16();
       o.kind = reader.I32();
@@ -429,12 +420,16 @@ bool AnimatedModel::ReadAnimations(const CStr& path, const uint8_t* data, uint64
         Refuse(path, std::string("animation ") + animation.name.c_str() + " overrides a node outside the skeleton");
         return false;
       }
-      if (o.kind == SAM_OVERRIDE_REPARENT) parents[static_cast<std::size_t>(o.node)] = o.newParent < 0 ? -1 : o.newParent;
+      if (o.kind == SAM_OVERRIDE_REPARENT) {
+        parents[static_cast<std::size_t>(o.node)] = o.newParent < 0 ? -1 : o.newParent;
+        reparented.push_back(o.node);
+      }
     }
-    if (!ParentsFormForest(parents)) {
+    if (!loops.ReachRoots(parents, reparented)) {
       Refuse(path, std::string("animation ") + animation.name.c_str() + " re-parents nodes into a loop");
       return false;
     }
+    for (const int32_t node : reparented) parents[static_cast<std::size_t>(node)] = m_nodes[static_cast<std::size_t>(node)].parent;
     const uint64_t keyCount = static_cast<uint64_t>(animation.frameCount) * static_cast<uint64_t>(animation.keysStored);
     if (!reader.Has(keyCount * SAM_KEY_SIZE)) {
       Refuse(path, std::string("animation ") + animation.name.c_str() + " is cut short");
@@ -466,8 +461,10 @@ void AnimatedModel::ComputeInverseRest() {
     pose.parent = m_nodes[i].parent;
   }
   m_inverseRest.resize(m_nodes.size());
+  // One stamp for the whole rest pose: each node's matrix is built once, on its parent's.
+  constexpr int32_t kRestStamp = 0;
   for (std::size_t i = 0; i < m_nodes.size(); ++i) {
-    ComputeNodeMatrix(rest, -1, static_cast<int32_t>(i));
+    ComputeNodeMatrix(rest, kRestStamp, static_cast<int32_t>(i));
     m_inverseRest[i] = RestInverse(rest.m_pose[i].world);
   }
 }

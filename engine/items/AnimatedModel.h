@@ -102,7 +102,6 @@ class AnimatedModel {
   bool ReadNodes(const CStr& path, const uint8_t* data, uint64_t size, int32_t count);
   bool ReadMeshes(const CStr& path, const uint8_t* data, uint64_t size, int32_t count);
   bool ReadAnimations(const CStr& path, const uint8_t* data, uint64_t size, int32_t count);
-  bool ParentsFormForest(const std::vector<int32_t>& parents) const;
   void ComputeInverseRest();
   void PrepareRestGeometry();
   void CreateMeshBuffers(SamMesh& mesh);

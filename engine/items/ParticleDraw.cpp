@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Assert.h"
 #include "engine/app/Vertex2D.h"
 #include "engine/items/GSModel.h"
 #include "engine/items/ItemServerHost.h"
@@ -31,6 +32,12 @@ WorldVertex Vertex(const CVector& p, uint32_t colour, float u, float v) { return
 WorldVertex* LockStream(IRenderer& renderer, rend::VbHandle stream, int32_t count, int& start) {
   if (stream < 0 || count <= 0 || count > kStreamVertices) return nullptr;
   return static_cast<WorldVertex*>(renderer.LockVbStreaming(stream, count, start, nullptr));
+}
+
+// The vertex writers write the live list's particles into a lock sized by the live count, and
+// never more: a list that holds another number than its count is a broken instance.
+void CheckWrittenCount(int32_t written, int32_t count) {
+  if (written != count) vok::AssertFailed("uint( j ) == parts->m_numParticles", __FILE__, __LINE__);
 }
 
 void DrawStream(IRenderer& renderer, rend::VbHandle stream, rend::IbHandle ib, int start, rend::PrimType type,
@@ -146,11 +153,14 @@ void ParticleSystem::DrawQuads(IRenderer& renderer, const ParticleInstance& inst
   if (!v) return;
   const float us[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   const float vs[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-  for (const Particle* particle = instance.m_live; particle; particle = particle->next) {
+  int32_t j = 0;
+  for (const Particle* particle = instance.m_live; particle; particle = particle->next, ++j) {
+    if (j >= count) continue;
     const CVector p = DrawPosition(*particle);
     const float size = particle->state.size;
     for (int k = 0; k < 4; ++k) *v++ = Vertex(p + corners[k] * size, particle->state.colour, us[k], vs[k]);
   }
+  CheckWrittenCount(j, count);
   DrawStream(renderer, stream, instance.m_ib, start, rend::PT_TRIANGLELIST, static_cast<unsigned>(count * 4),
              static_cast<unsigned>(count * 2));
 }
@@ -165,6 +175,7 @@ void ParticleSystem::DrawStrips(IRenderer& renderer, ParticleInstance& instance)
   if (!v) return;
   int32_t j = 0;
   for (const Particle* particle = instance.m_live; particle; particle = particle->next, ++j) {
+    if (j >= count) continue;
     const ParticleState& s = particle->state;
     const CVector head = DrawPosition(*particle);
     CVector tail = s.spawnPosition;
@@ -187,6 +198,7 @@ void ParticleSystem::DrawStrips(IRenderer& renderer, ParticleInstance& instance)
       v[4 * j + k].v = uvs[k][1];
     }
   }
+  CheckWrittenCount(j, count);
   DrawStream(renderer, stream, instance.m_ib, start, rend::PT_TRIANGLESTRIP, static_cast<unsigned>(count * 2),
              static_cast<unsigned>(count * 2 - 2));
   instance.m_spriteAngle += m_spriteAngle;
@@ -250,11 +262,14 @@ void ParticleSystem::DrawLines(IRenderer& renderer, const ParticleInstance& inst
   int start = 0;
   WorldVertex* v = LockStream(renderer, stream, count * 2, start);
   if (!v) return;
-  for (const Particle* particle = instance.m_live; particle; particle = particle->next) {
+  int32_t j = 0;
+  for (const Particle* particle = instance.m_live; particle; particle = particle->next, ++j) {
+    if (j >= count) continue;
     const ParticleState& s = particle->state;
     *v++ = Vertex(s.position, s.colour, 0.0f, 0.0f);
     *v++ = Vertex(s.position + CVector(0.0f, 0.0f, s.size), 0, 0.0f, 1.0f);
   }
+  CheckWrittenCount(j, count);
   DrawStream(renderer, stream, instance.m_ib, start, rend::PT_LINELIST, static_cast<unsigned>(count * 2),
              static_cast<unsigned>(count));
 }

@@ -1,5 +1,7 @@
 #include "engine/items/ParticlesServer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -199,7 +201,9 @@ void ParticlesServer::PlaceWeather(Node& node) {
   const CVector2 centre(static_cast<float>(config.m_vidWidth.GetInt()) * 0.5f,
                         static_cast<float>(config.m_vidHeight.GetInt()) * 0.5f);
   const CVector direction = renderer->Unproject(centre);
-  node.m_origin = renderer->MatGetOrgInv() + direction * kDefaultWeatherDistance;
+  const float setting = config.m_weatherdist.GetFloat();
+  const float distance = std::isnan(setting) ? kDefaultWeatherDistance : std::clamp(setting, 0.0f, kMaxWeatherDistance);
+  node.m_origin = renderer->MatGetOrgInv() + direction * distance;
   node.MarkTransformDirty(NODE_DIRTY_ORIGIN);
 }
 

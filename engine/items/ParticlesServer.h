@@ -30,9 +30,10 @@ inline constexpr int kParticleEmitterMeshRelease = 0x4008;
 // Item property 0x3006: the definition behind an item (the record's first word, as a pointer).
 inline constexpr int kParticleDefinitionQuery = 0x3006;
 inline constexpr int kParticleModelBoxQuery = 0x3000;
-// Where weather effects stand in front of the camera, until the client's setting reaches the
-// servers.
+// How far in front of the camera weather effects stand: the setting "weatherdist", kept within
+// these bounds (the default where it is not a number).
 inline constexpr float kDefaultWeatherDistance = 20.0f;
+inline constexpr float kMaxWeatherDistance = 100.0f;
 
 struct EmitterMeshQuery {
   Node* node = nullptr;  // the unit node

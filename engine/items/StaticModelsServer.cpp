@@ -459,7 +459,8 @@ int StaticModelsServer::RenderItem(int item, void* record) {
 
 // ---- Saving ----
 
-int StaticModelsServer::SaveToXml() { return 0; }
+// Without a path there is nothing to write to: like every server's, the answer is 1.
+int StaticModelsServer::SaveToXml() { return 1; }
 
 int StaticModelsServer::SaveToXml(const char* path) {
   ref_ptr<XmlDocument> document = g_Kernel->CreateXmlDocument();

@@ -109,7 +109,8 @@ class StaticModelsServer final : public DataServer {
   // (record: StaticDrawRecord). The milliseconds spent.
   int RenderItem(int item, void* record) override;
   // Writes the StaticModels list of every item, flags tessellate and trackland left out, to
-  // the file saved with SaveToXml(path); 1, also when it cannot be written.
+  // the file saved with SaveToXml(path); 1, also when it cannot be written. Without a path it
+  // writes nothing and answers 1.
   int SaveToXml() override;
   int SaveToXml(const char* path);
 

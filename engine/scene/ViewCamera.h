@@ -2,8 +2,10 @@
 // ViewCamera: the game client's camera record. The level file fills its first six values
 // (position, then yaw, pitch and roll in radians); the two fields of view follow.
 //
-// Scene space is z up. Yaw turns about z from the x axis toward y, pitch raises the view
-// above the horizontal, roll turns about the view direction.
+// Scene space is z up. The view direction is (cos pitch sin yaw, -cos pitch cos yaw,
+// -sin pitch): yaw 0 looks along -y, a quarter turn of yaw along +x, and a positive pitch looks
+// down (levels' CAMERA sections, demos and cinematic paths store their angles so). Roll turns
+// about the view direction.
 
 #include "core/CMatrix.h"
 #include "engine/scene/vokLevel.h"

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Timer.h"
 #include "engine/app/Codepage.h"
+#include "engine/app/DemoPlayer.h"
 #include "engine/app/vokApplication.h"
 #include "engine/items/GSModel.h"
 #include "engine/items/StaticModelsServer.h"
@@ -132,6 +133,7 @@ int World::Load(const CStr& levelFile, ViewCamera& camera, bool quiet) {
   LogStep("Prefabs", t);
 
   if (vokApplication* application = GetApplication()) application->EndServersLoading();
+  LoadDemo();
   LoadMusic();
   ReleaseMinimap();
   if (IRenderer* renderer = GetRenderer()) {
@@ -144,15 +146,16 @@ int World::Load(const CStr& levelFile, ViewCamera& camera, bool quiet) {
 }
 
 // Each half falls back to its default file when the level names no list or its list fails;
-// the step fails only when both halves end without success.
+// the step fails only when both halves end without success. The level's lists are paths from
+// the game's root, like the defaults, not names in the level folder.
 bool World::LoadItemServers(bool quiet) {
   bool ok = true;
   const CStr& servers = m_levelObject->m_servers;
-  if (servers.empty() || !LoadServerList(m_levelObject->GetFilePath(servers), quiet)) {
+  if (servers.empty() || !LoadServerList(servers, quiet)) {
     ok = LoadServerList(CStr(kDefaultServers), quiet);
   }
   const CStr& statics = m_levelObject->m_staticServers;
-  if (statics.empty() || !LoadServerList(m_levelObject->GetFilePath(statics), quiet)) {
+  if (statics.empty() || !LoadServerList(statics, quiet)) {
     ok = LoadServerList(CStr(kCommonServers), quiet) || ok;
   }
   return ok;
@@ -162,6 +165,16 @@ void World::LoadPrefabs() {
   if (m_prefabs.CreatePrefabsFromFile(m_levelObject->GetFilePath(CStr(kPrefabs)).c_str())) return;
   if (m_prefabs.CreatePrefabsFromFile(kDefaultPrefabs)) return;
   VOK_LOG(LOG_INFO, "Could not find prefabs.xml");
+}
+
+// Every load makes a new demo player, idle unless the level plays its demo at start-up.
+void World::LoadDemo() {
+  m_demo = std::make_unique<DemoPlayer>();
+  if (m_levelObject->m_demoStartup != 0) m_demo->Load(m_levelObject->GetFilePath(m_levelObject->m_demoFile));
+}
+
+void World::UpdateDemo(ViewCamera& camera, double dt) {
+  if (m_demo) m_demo->Update(camera, dt);
 }
 
 void World::LoadMusic() {
@@ -193,6 +206,7 @@ void World::Unload() {
   ReleaseEnvironment();
   Clear();
   m_scene.Clear();
+  m_demo.reset();
   ReleaseMinimap();
   m_prefabs.ClearPrefabs();
   m_loaded = false;
@@ -271,7 +285,9 @@ void World::BuildCollision() {
 }
 
 float World::GetHeight(float x, float y, Node* ignore) {
-  return Landscape::GetHeight(x, y, reinterpret_cast<intptr_t>(ignore), false);
+  // Nodes stand on the terrain and the collision meshes; the camera map's boxes only hold
+  // the camera up.
+  return Landscape::GetHeight(x, y, reinterpret_cast<intptr_t>(ignore), true);
 }
 
 int32_t World::GetFogOfWar(float x, float y) { return Landscape::GetFogOfWar(x, y); }

@@ -26,6 +26,7 @@
 #include "engine/scene/TerrainPass.h"
 #include "engine/scene/ViewCamera.h"
 
+class DemoPlayer;
 class SkyBox;
 class vokLevel;
 
@@ -53,13 +54,16 @@ class World : public Landscape, public SceneContext, public TerrainSource, publi
 
   // Loads the level file into an unloaded world: the level's settings (camera into the given
   // record, which the world keeps as its camera), environment, landscape maps, item servers,
-  // the world file's nodes, prefabs, music lists, minimap and collision. Each step logs
+  // the world file's nodes, prefabs, a new demo player (playing the level's demo when the level
+  // asks for it at start-up), music lists, minimap and collision. Each step logs
   // "----------------------- <step> loaded in: <ms>". quiet: no loading screen of its own.
   // 1 loaded; 0 failed, with what the finished steps loaded left in place.
   int Load(const CStr& levelFile, ViewCamera& camera, bool quiet);
   void Unload();
   // Once per frame: the scene grid's scheduled updates, expiry and transforms.
   void Update();
+  // Once per frame while a demo plays: moves the camera along the demo's path by dt seconds.
+  void UpdateDemo(ViewCamera& camera, double dt);
   // Once per frame: the visibility of the frame, then the world's passes, seen from the
   // renderer's current camera.
   void Render();
@@ -107,6 +111,8 @@ class World : public Landscape, public SceneContext, public TerrainSource, publi
   const SceneGraph& GetSceneGraph() const { return m_scene; }
   // The camera record handed to the last Load; null before it.
   ViewCamera* GetCamera() const { return m_camera; }
+  // The demo player the last Load made; null before it and after Unload.
+  DemoPlayer* GetDemoPlayer() const { return m_demo.get(); }
   Frustum& GetFrustum() { return m_frustum; }
   PrefabTable& GetPrefabs() { return m_prefabs; }
   // A new copy of the prefab, owned by the caller; null for an unknown number.
@@ -152,6 +158,7 @@ class World : public Landscape, public SceneContext, public TerrainSource, publi
   static uint32_t FrameTimeMs();
   bool LoadItemServers(bool quiet);
   void LoadPrefabs();
+  void LoadDemo();
   void LoadMusic();
   void ReleaseMusic();
   void ReleaseMinimap();
@@ -163,6 +170,7 @@ class World : public Landscape, public SceneContext, public TerrainSource, publi
   PrefabTable m_prefabs;
   rend::TexHandle m_minimapTexture = rend::INVALID_HANDLE;
   ViewCamera* m_camera = nullptr;
+  std::unique_ptr<DemoPlayer> m_demo;
   Frustum m_frustum;
   Frustum m_savedFrustum;
   Frustum m_reflectionFrustum;

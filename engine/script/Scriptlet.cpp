@@ -17,14 +17,14 @@ int32_t Scriptlet::Load(const char* fileName) {
   FileSystem* fileSystem = g_Kernel->GetFileSystem();
   ref_ptr<cmn::FileStream> stream(fileSystem ? fileSystem->CreateStream() : nullptr);
   if (!stream || !stream->Open(fileName, cmn::FILE_MODE_READ)) {
-    VOK_LOG(LOG_INFO, CStr("Could not open script file ") + CStr(fileName));
+    VOK_LOG(LOG_INFO, CStr("Could not open script file ") + vokScriptServer::NormaliseName(fileName));
     return SCRIPT_FILE_ERROR;
   }
   const uint32_t size = stream->GetSize();
   const bool fits = size > 0 && size <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
   m_text = fits ? static_cast<char*>(VOK_ALLOC(size)) : nullptr;
   if (!m_text || stream->Read(m_text, size) != size) {
-    VOK_LOG(LOG_INFO, CStr("Could not read script file ") + CStr(fileName));
+    VOK_LOG(LOG_INFO, CStr("Could not read script file ") + vokScriptServer::NormaliseName(fileName));
     FreeText();
     return SCRIPT_FILE_ERROR;
   }

@@ -13,9 +13,10 @@ class Scriptlet {
   Scriptlet& operator=(const Scriptlet&) = delete;
   ~Scriptlet();
 
-  // 0 when the whole file was read, 2 otherwise (the text is then gone). The name is kept as
-  // given: the file system finds relative names in any spelling, but an absolute path only as
-  // it is on disk.
+  // 0 when the whole file was read, 2 otherwise (the text is then gone). The file is read by
+  // the name as given: the file system finds relative names in any spelling, but an absolute
+  // path only as it is on disk. A failure is logged under the script server's normalised name,
+  // the name scripts and their errors go by.
   int32_t Load(const char* fileName);
   // Load again from the name of the last Load.
   int32_t Reload();

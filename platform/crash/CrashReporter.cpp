@@ -16,6 +16,7 @@
 #include "platform/crash/CrashReport.h"
 #include "platform/crash/CrashText.h"
 #include "platform/crash/ModuleTable.h"
+#include "platform/crash/ThreadSignalStack.h"
 
 namespace plat {
 
@@ -25,8 +26,8 @@ constexpr size_t kPathCapacity = 4096;
 constexpr unsigned kMaxReportNumber = 9999;
 constexpr int kCaughtSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
 constexpr size_t kSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
-// Room for the report's formatting and the unwinder, with a stack overflow behind it.
-constexpr size_t kAltStackBytes = 128 * 1024;
+// The installing thread's handler stack; threads the program starts make their own.
+constexpr size_t kAltStackBytes = ThreadSignalStack::kBytes;
 // How long a second faulting thread waits for the first to end the process.
 constexpr int kWaitForReporterMs = 10000;
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -14,6 +15,8 @@ extern "C" {
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include "platform/crash/ThreadSignalStack.h"
 
 namespace plat {
 
@@ -64,7 +67,7 @@ struct VideoDecoder::State {
     if (pts == AV_NOPTS_VALUE) return !stop;
     if (firstPts == AV_NOPTS_VALUE) firstPts = pts;
     const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(static_cast<double>(pts - firstPts) * timeBase));
+                                 std::chrono::duration<double>(VideoFrameDelay(pts, firstPts, timeBase)));
     while (!stop && Clock::now() < due) std::this_thread::sleep_for(std::min<Clock::duration>(due - Clock::now(), kStopPoll));
     return !stop;
   }
@@ -124,6 +127,13 @@ struct VideoDecoder::State {
   }
 };
 
+double VideoFrameDelay(int64_t pts, int64_t firstPts, double timeBase) {
+  // The difference is taken in doubles: in integers it can overflow.
+  const double seconds = (static_cast<double>(pts) - static_cast<double>(firstPts)) * timeBase;
+  if (!(seconds > 0.0)) return 0.0;
+  return std::min(seconds, kMaxVideoSeconds);
+}
+
 VideoDecoder::VideoDecoder() = default;
 
 VideoDecoder::~VideoDecoder() { Stop(); }
@@ -133,7 +143,10 @@ bool VideoDecoder::Open(const std::string& path) {
   m_state = std::make_unique<State>();
   State& s = *m_state;
   m_failedStep = OPEN_FILE;
-  m_errorCode = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  m_errorCode = avformat_open_input(&s.format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (m_errorCode < 0) return false;
   m_errorCode = avformat_find_stream_info(s.format, nullptr);
   if (m_errorCode < 0) return false;
@@ -211,7 +224,10 @@ bool VideoDecoder::Start(VideoFrameSink& sink) {
   if (!m_state || m_failedStep != OPEN_OK || m_state->thread.joinable()) return false;
   m_state->sink = &sink;
   try {
-    m_state->thread = std::thread([state = m_state.get()] { state->Run(); });
+    m_state->thread = std::thread([state = m_state.get()] {
+      const ThreadSignalStack crashStack;
+      state->Run();
+    });
   } catch (const std::system_error&) {
     return false;
   }

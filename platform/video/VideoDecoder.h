@@ -31,6 +31,13 @@ class VideoSoundSink {
 // Frames larger than this on either side are refused: a broken file must not ask for
 // gigabytes of pixels.
 inline constexpr int kMaxVideoSide = 4096;
+// A frame is never due later than this after the first: a broken file's timestamps must
+// neither overflow the clock nor hold the player.
+inline constexpr double kMaxVideoSeconds = 24.0 * 60.0 * 60.0;
+
+// The seconds after the first frame at which the frame of pts is due, in the stream's time
+// base; within 0 and kMaxVideoSeconds whatever the numbers (0 when they make no time).
+double VideoFrameDelay(int64_t pts, int64_t firstPts, double timeBase);
 
 class VideoDecoder {
  public:
@@ -42,8 +49,10 @@ class VideoDecoder {
   // What failed, for the caller's log line.
   enum OpenStep { OPEN_OK, OPEN_FILE, OPEN_DECODER };
 
-  // Opens the file and readies a decoder for its first video stream. On failure the step
-  // that failed and FFmpeg's error code (negative) are kept.
+  // Opens the file and readies a decoder for its first video stream. The path names a file:
+  // FFmpeg's other protocols (network, concatenation, pieces of files) are refused, also
+  // inside the file. On failure the step that failed and FFmpeg's error code (negative) are
+  // kept.
   bool Open(const std::string& path);
   OpenStep FailedStep() const { return m_failedStep; }
   int ErrorCode() const { return m_errorCode; }

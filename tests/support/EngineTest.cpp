@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,22 @@ bool LogCapture::Contains(const std::string& text) const {
     if (line.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+std::vector<std::string> LogCapture::Failures() const {
+  static const char* const kFailureWords[] = {"error", "cannot", "can't", "could not", "not found",
+                                              "failed", "missing", "wrong", "not a "};
+  std::vector<std::string> failures;
+  for (const std::string& message : Messages()) {
+    std::string lower = message;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : kFailureWords) {
+      if (lower.find(word) == std::string::npos) continue;
+      failures.push_back(message);
+      break;
+    }
+  }
+  return failures;
 }
 
 TempDir::TempDir() {

@@ -35,6 +35,9 @@ class LogCapture {
   // The message part of each line (after the fixed-width prefix).
   std::vector<std::string> Messages() const;
   bool Contains(const std::string& text) const;
+  // The messages that report a failure: those naming an error, something that cannot be
+  // opened, read, parsed or found, or that failed.
+  std::vector<std::string> Failures() const;
 
  private:
   long m_start;

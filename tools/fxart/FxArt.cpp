@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 #include "tools/common/BmpWriter.h"
@@ -206,6 +207,27 @@ std::vector<uint32_t> PaintBackdrop() {
   return pixels;
 }
 
+// The water caustics: bright threads where three ripples cancel, drifting round in
+// kCausticFrames steps. Each ripple has whole periods across the texture, so it tiles.
+constexpr int kCausticFrames = 8;
+
+Shader Caustic(int frame) {
+  const float phase = 2.0f * kPi * static_cast<float>(frame) / kCausticFrames;
+  return [phase](float u, float v, float) {
+    const float sum = std::sin(kPi * (2.0f * u + v) + phase) + std::sin(kPi * (u - 2.0f * v) - phase) +
+                      std::sin(kPi * (3.0f * v - u) + 2.0f * phase);
+    const float light = std::pow(1.0f - std::fabs(sum) / 3.0f, 8.0f);
+    return Colour{0.55f + 0.45f * light, 0.6f + 0.4f * light, 0.62f + 0.38f * light, 1.0f};
+  };
+}
+
+// The animated texture that names the caustic frames, in the renderer's description format.
+std::string CausticDescription() {
+  return "<!-- VOK_SHADER -->\n<Ini>\n    <Section name=\"MAPS\">\n        <Key name=\"FPS\">12</Key>\n"
+         "        <Key name=\"FRAME\">data\\tiles\\caustic%%.tga</Key>\n        <Key name=\"LOOPED\">1</Key>\n"
+         "    </Section>\n</Ini>\n";
+}
+
 }  // namespace
 
 std::vector<FxFile> SampleFxArt() {
@@ -227,6 +249,12 @@ std::vector<FxFile> SampleFxArt() {
   }
   files.push_back(FxFile{"env/bgmount.tga", toolfiles::TgaFile(kBackdropWidth, kBackdropHeight, PaintBackdrop(),
                                                                  toolfiles::TgaPacking::Raw)});
+  for (int frame = 0; frame < kCausticFrames; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tiles/caustic%02d.tga", frame);
+    files.push_back(FxFile{name, toolfiles::TgaFile(kSize, kSize, Paint(Caustic(frame)), toolfiles::TgaPacking::Raw)});
+  }
+  files.push_back(FxFile{"tiles/caustic.shader", CausticDescription()});
   return files;
 }
 

@@ -17,8 +17,9 @@ struct FxFile {
 // "fx/flare0.bmp" to "fx/flare5.bmp" (24-bit BMP: the flares are added to the screen, so they
 // need no alpha) and "models/sprites/scorch.tga", "rune.tga", "shadow.tga" (32-bit TGA with
 // alpha), and the particle textures "fx/particles/glow.tga", "spark.tga", "smoke.tga" (white
-// with alpha: the particle colours tint them), and the mountain backdrop "env/bgmount.tga"
-// (256 by 128, opaque).
+// with alpha: the particle colours tint them), the mountain backdrop "env/bgmount.tga"
+// (256 by 128, opaque), and the landscape's water caustics: the frames "tiles/caustic00.tga"
+// to "caustic07.tga" (tiling, opaque) and their animated texture "tiles/caustic.shader".
 std::vector<FxFile> SampleFxArt();
 
 }  // namespace fxart

@@ -4,7 +4,7 @@
 //   fxart DATA_FOLDER          (or: make samples)
 //
 // Every file goes to its path below DATA_FOLDER (fx/flare0.bmp to fx/flare5.bmp,
-// models/sprites/*.tga, env/bgmount.tga); folders are made as needed and existing files are replaced.
+// models/sprites/*.tga, env/bgmount.tga, tiles/caustic*); folders are made as needed and existing files are replaced.
 
 #include <cstdio>
 

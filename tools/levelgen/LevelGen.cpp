@@ -460,8 +460,8 @@ std::string LevelFileText() {
   level += Key("ENV_SKY_SCALE_S", "4.000") + Key("ENV_SKY_SCALE_T", "4.000") + Key("ENV_SKY_SCROLL_SPEED", "0.020") +
            Key("ENV_SKY_ROTATE_SPEED", "1.000") + Key("ENV_SKY_CLOUDS_ENABLE", "1") + Key("SUN_AZIMUTH", "130.000") +
            Key("SUN_ASCENTION", "48.000") + Key("WEATHERTYPE", "none");
-  const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "1.200") +
-                             Key("B", "-0.550") + Key("G", "0.000");
+  const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "2.771") +
+                             Key("B", "0.550") + Key("G", "0.000");
   const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "128 128 128") +
                             Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
                             Key("LS_COLOR", "64 66 70") + Key("LS_DIFFUSE", "255 250 238") +

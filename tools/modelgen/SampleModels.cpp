@@ -559,8 +559,8 @@ std::vector<SampleModel> SampleModels() {
     SampleModel chest;
     chest.id = "Chest";
     chest.fileStem = "chest";
-    chest.form = GsmForm::Plain2;
-    chest.mesh = Inverted(ChestMesh());
+    chest.form = GsmForm::Tagged2;
+    chest.mesh = ChestMesh();
     chest.texture = ChestTexture();
     chest.footprintSide = 4;
     chest.footprint = EllipseMask(4, 2.0f, 1.5f, kBlocking);
@@ -568,6 +568,19 @@ std::vector<SampleModel> SampleModels() {
     models.push_back(std::move(chest));
   }
   return models;
+}
+
+SampleModel LegacyChest() {
+  SampleModel chest;
+  chest.id = "LegacyChest";
+  chest.fileStem = "legacy_chest";
+  chest.form = GsmForm::Plain2;
+  chest.mesh = Inverted(ChestMesh());
+  chest.texture = ChestTexture();
+  chest.footprintSide = 4;
+  chest.footprint = EllipseMask(4, 2.0f, 1.5f, kBlocking);
+  chest.shadow = 0;
+  return chest;
 }
 
 std::string BmpFile(const Texture& texture) {

@@ -42,6 +42,10 @@ struct SampleModel {
 };
 
 std::vector<SampleModel> SampleModels();
+// The chest as an old exporter wrote it: a plain version-2 file with its normals pointing
+// inwards. Not sample data (the sample's files load without a complaint): the tests keep it as
+// their fixture "tests/data/engine/items/legacy_chest.gsm".
+SampleModel LegacyChest();
 
 // A whole BMP file: 24 bits, rows bottom first, each padded to four bytes.
 std::string BmpFile(const Texture& texture);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ParticleTestSupport.h"
+#include "support/EngineTest.h"
 #include "engine/items/ParticleInstance.h"
 #include "engine/items/ParticleSystem.h"
 
@@ -255,6 +257,36 @@ TEST_F(ParticleDrawTest, NothingIsDrawnWithoutParticlesOrDuringTheDelay) {
   m_instance.m_startDelay = 5.0f;
   Run(PDM_FACING_QUADS, 3);
   EXPECT_EQ(Renderer().Count("DrawIndexedPrimitive"), 0);
+}
+
+// A live list longer than the live count is reported, and its extra particle stays outside the
+// vertices locked for the count.
+TEST_F(ParticleDrawTest, ALiveListLongerThanItsCountIsReportedAndNotWrittenPastTheLock) {
+  for (const int32_t mode : {PDM_FACING_QUADS, PDM_FLAT_QUADS, PDM_STRIPS, PDM_CURTAINS, PDM_LINES}) {
+    ParticleInstance instance;
+    instance.m_ib = m_instance.m_ib;
+    m_definition.m_trailType = mode;
+    m_definition.Draw(m_world, instance);
+    for (int step = 0; step < 4; ++step) m_definition.Step(instance, 0.1f, 1.0f);
+    ASSERT_EQ(instance.m_numParticles, 4) << mode;
+    instance.m_numParticles = 3;
+    const FakeRenderer::Buffer* stream = Renderer().FindVb(m_host.m_stream);
+    ASSERT_NE(stream, nullptr);
+    const std::vector<uint8_t> before = stream->data;
+    Renderer().ClearCalls();
+    testing_support::AssertCapture asserts;
+    m_definition.Draw(m_world, instance);
+    EXPECT_TRUE(asserts.Saw("uint( j ) == parts->m_numParticles")) << mode;
+    const std::vector<FakeRenderer::Call> locks = Renderer().CallsNamed("LockVbStreaming");
+    ASSERT_EQ(locks.size(), 1u) << mode;
+    const size_t lockedEnd = Renderer().VbWrites().back().start + Renderer().VbWrites().back().count;
+    const size_t end = lockedEnd * sizeof(WorldVertex);
+    ASSERT_LE(end, before.size());
+    EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(end), before.end(),
+                           stream->data.begin() + static_cast<std::ptrdiff_t>(end)))
+        << mode << ": written past the lock";
+    instance.m_numParticles = 4;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ParticleTestSupport.h"
@@ -170,27 +172,36 @@ TEST_F(ParticlesServerTest, TheBatchPushesItsStatesAndPopsThem) {
   }
 }
 
-TEST_F(ParticlesServerTest, AWeatherEffectStandsInFrontOfTheCamera) {
+// The setting "weatherdist" places it, kept within 0 to 100; not a number gives the default.
+TEST_F(ParticlesServerTest, AWeatherEffectStandsInFrontOfTheCameraAtTheSetDistance) {
   ServeFiles({});
   ParticlesServer server;
   const int item = server.AddItem("new:rain", "Rain");
   server.GetDefinition(item)->m_weather = 1;
-  Node parent;
-  Node node;
-  parent.AddChild(&node);
-  server.AttachNode(&node);
-  DataServerUpdate update{&node, 16};
-  server.UpdateItem(item, &update);
-  const EngineCfg& config = g_Kernel->GetEngineCfg();
+  EngineCfg& config = g_Kernel->GetEngineCfg();
+  const float saved = config.m_weatherdist.GetFloat();
   const CVector direction = m_host.m_renderer.Unproject(CVector2(static_cast<float>(config.m_vidWidth.GetInt()) * 0.5f,
                                                                  static_cast<float>(config.m_vidHeight.GetInt()) * 0.5f));
-  const CVector expected = m_host.m_renderer.MatGetOrgInv() + direction * kDefaultWeatherDistance;
-  EXPECT_EQ(node.m_origin.x, expected.x);
-  EXPECT_EQ(node.m_origin.y, expected.y);
-  EXPECT_NE(node.m_dirty & NODE_DIRTY_ORIGIN, 0);
-  EXPECT_EQ(parent.m_changed, 1);
-  server.DetachNode(&node);
-  parent.RemoveChild(&node);
+  const std::pair<float, float> cases[] = {{20.0f, 20.0f}, {55.0f, 55.0f}, {-3.0f, 0.0f}, {1e9f, 100.0f},
+                                           {std::nanf(""), kDefaultWeatherDistance}};
+  for (const auto& [setting, distance] : cases) {
+    config.m_weatherdist.SetFloat(setting);
+    Node parent;
+    Node node;
+    parent.AddChild(&node);
+    server.AttachNode(&node);
+    DataServerUpdate update{&node, 16};
+    server.UpdateItem(item, &update);
+    const CVector expected = m_host.m_renderer.MatGetOrgInv() + direction * distance;
+    EXPECT_FLOAT_EQ(node.m_origin.x, expected.x) << setting;
+    EXPECT_FLOAT_EQ(node.m_origin.y, expected.y) << setting;
+    EXPECT_FLOAT_EQ(node.m_origin.z, expected.z) << setting;
+    EXPECT_NE(node.m_dirty & NODE_DIRTY_ORIGIN, 0);
+    EXPECT_EQ(parent.m_changed, 1);
+    server.DetachNode(&node);
+    parent.RemoveChild(&node);
+  }
+  config.m_weatherdist.SetFloat(saved);
 }
 
 }  // namespace

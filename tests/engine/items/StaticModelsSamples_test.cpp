@@ -1,8 +1,10 @@
 // The sample game's static props under data/models: the committed files are what the
-// generator writes, and the server lists load them into the static-model server.
+// generator writes, the server lists load them into the static-model server, and every one
+// is in a current form (the old plain form is the tests' fixture, not the sample's).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +70,13 @@ TEST(SampleModelsTest, TheGeneratorRemakesTheCommittedFiles) {
             samples::StaticModelsXml(models, "data\\models"));
 }
 
+TEST_F(SampleDataTest, EveryPropLoadsWithoutALogLine) {
+  testing_support::LogCapture log;
+  ASSERT_TRUE(LoadList("data\\models\\servers.xml"));
+  EXPECT_EQ(m_server.GetItemCount(), 4);
+  for (const std::string& failure : log.Failures()) ADD_FAILURE() << failure;
+}
+
 struct SampleCase {
   const char* id;
   int footprintSide;
@@ -110,13 +119,25 @@ TEST_F(SampleDataTest, TheServerListsLoadEveryProp) {
   EXPECT_EQ(m_server.GetVbCount(), 1);
 }
 
-// The chest is written in the old plain form of version 2, whose normals point inwards:
-// loaded, they point out again.
+// The fixture legacy_chest.gsm is the chest in the old plain form of version 2, whose normals
+// point inwards: loaded, they point out again.
 TEST_F(SampleDataTest, TheLegacyChestsNormalsComeOutTurnedRound) {
-  const std::string source = "file:data\\models\\staticmodels.xml";
-  ASSERT_EQ(m_server.AddItem(source.c_str(), "Chest"), 0);
-  const samples::SampleModel chest = samples::SampleModels()[3];
+  const samples::SampleModel chest = samples::LegacyChest();
   ASSERT_EQ(chest.form, samples::GsmForm::Plain2);
+  const fs::path fixture = fs::path(VISKORD_SOURCE_DIR) / "tests" / "data" / "engine" / "items" / "legacy_chest.gsm";
+  testing_support::TempDir written;
+  ASSERT_TRUE(samples::WriteGsm(chest, written.File("legacy_chest.gsm")));
+  if (std::getenv("VISKORD_WRITE_REFERENCES")) {
+    fs::copy_file(written.File("legacy_chest.gsm"), fixture, fs::copy_options::overwrite_existing);
+  }
+  ASSERT_EQ(testing_support::ReadFile(fixture.string()), testing_support::ReadFile(written.File("legacy_chest.gsm")))
+      << "the generator remakes the fixture";
+  fs::copy_file(fixture, fs::path(m_dir.Path()) / "data" / "models" / "legacy_chest.gsm");
+  m_dir.Write("data/models/legacy.xml",
+              "<StaticModels><model id=\"LegacyChest\" file=\"data\\models\\legacy_chest.gsm\" /></StaticModels>");
+  m_fileSystem.Clear();
+  ASSERT_EQ(m_fileSystem.LoadList("0\ndata\n", false), 0);
+  ASSERT_EQ(m_server.AddItem("file:data\\models\\legacy.xml", "LegacyChest"), 0);
   const GSModel* model = m_server.GetModel(0);
   ASSERT_EQ(model->GetVertexCount(), chest.mesh.vertices.size());
   for (std::size_t i = 0; i < chest.mesh.vertices.size(); ++i) {

@@ -568,6 +568,9 @@ TEST_F(StaticServerTest, SavingWhereNothingCanBeWrittenLeavesNoFileAndAnswers1) 
   EXPECT_EQ(m_server.SaveToXml(path.c_str()), 1);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(log.Contains("StaticModelsServer: cannot save " + path));
+  // Without a path: nothing written, and the same answer as every server's.
+  DataServer& server = m_server;
+  EXPECT_EQ(server.SaveToXml(), 1);
 }
 
 TEST_F(StaticServerTest, DoneReleasesModelsTexturesAndBuffers) {

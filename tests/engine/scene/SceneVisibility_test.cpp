@@ -56,15 +56,16 @@ class SceneVisibilityTest : public SceneTest {
     SceneTest::TearDown();
   }
 
-  // The camera at the point, turned by yaw and pitch (radians), on the renderer and in the
-  // frustum; the view reaches 13 cells.
-  void LookFrom(const CVector& eye, float yaw, float pitch) {
+  // The camera at the point, looking along the heading (radians from the x axis toward y) and
+  // the elevation (radians above the horizontal), on the renderer and in the frustum; the view
+  // reaches 13 cells.
+  void LookFrom(const CVector& eye, float heading, float elevation) {
     ViewCamera camera;
     camera.x = eye.x;
     camera.y = eye.y;
     camera.z = eye.z;
-    camera.yaw = yaw;
-    camera.pitch = pitch;
+    camera.yaw = heading + 1.5707963f;
+    camera.pitch = -elevation;
     m_renderer.MatSet(camera.ViewMatrix());
     m_frustum.Build(eye, camera.ViewMatrix(), 1.2f, 0.9f, 5.0f, 13.0f * kCell);
   }
@@ -202,14 +203,14 @@ TEST_F(SceneVisibilityTest, CameraFarOutsideTheLevelWalksOnlyTheRingsTheTableHol
 TEST_F(SceneVisibilityTest, FlaggedCellsAreThoseTheFrustumDoesNotReject) {
   struct Camera {
     CVector eye;
-    float yaw, pitch;
+    float heading, elevation;
   };
   const Camera cameras[] = {{{1280.0f, 1280.0f, 300.0f}, 0.0f, -0.3f},
                             {{100.0f, 100.0f, 500.0f}, 0.8f, -0.6f},
                             {{2400.0f, 300.0f, 200.0f}, 2.5f, -0.2f},
                             {{1280.0f, -900.0f, 800.0f}, 1.0f, -0.5f}};
   for (const Camera& camera : cameras) {
-    LookFrom(camera.eye, camera.yaw, camera.pitch);
+    LookFrom(camera.eye, camera.heading, camera.elevation);
     m_grid.CollectVisible(true, &m_frustum);
     m_grid.MarkVisibleCells(&m_frustum, SceneGraph::VIEW_BIT_REFLECTION);
     int flagged = 0;
@@ -268,7 +269,7 @@ TEST_F(SceneVisibilityTest, FixedCamerasListTheStoredCountsPerClass) {
   }
   struct Expected {
     CVector eye;
-    float yaw, pitch;
+    float heading, elevation;
     int32_t models, sprites, lights;
   };
   // Lights are 0.4 units wide: 4 pixels, too small to draw.
@@ -279,7 +280,7 @@ TEST_F(SceneVisibilityTest, FixedCamerasListTheStoredCountsPerClass) {
   NodeSprite sprite;
   NodePointLightSource light;
   for (const Expected& c : cases) {
-    LookFrom(c.eye, c.yaw, c.pitch);
+    LookFrom(c.eye, c.heading, c.elevation);
     Collect();
     EXPECT_EQ(m_grid.GetVisibleCount(SceneGraph::LayerOf(model)), c.models);
     EXPECT_EQ(m_grid.GetVisibleCount(SceneGraph::LayerOf(sprite)), c.sprites);

@@ -1,10 +1,13 @@
-// The camera record's view: yaw turns from x toward y, pitch raises the view, up stays z, and
-// the projection maps the near and far distances to depths 0 and 1.
+// The camera record's view: yaw 0 looks along -y, a positive pitch looks down, up stays z, the
+// cinematic look-at angles aim the camera at their target, and the projection maps the near
+// and far distances to depths 0 and 1.
 #include "engine/scene/ViewCamera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/scene/Cinematic.h"
 
 namespace {
 
@@ -16,9 +19,10 @@ struct ViewCase {
 
 TEST(ViewCameraTest, ViewMatrixLooksAlongYawAndPitchWithZUp) {
   const ViewCase cases[] = {
-      {"east", 0.0f, 0.0f, {110.0f, 20.0f, 30.0f}},
-      {"north", 1.5707963f, 0.0f, {10.0f, 120.0f, 30.0f}},
-      {"west, looking down", 3.1415927f, -0.5235988f, {10.0f - 86.60254f, 20.0f, 30.0f - 50.0f}},
+      {"south", 0.0f, 0.0f, {10.0f, -80.0f, 30.0f}},
+      {"east", 1.5707963f, 0.0f, {110.0f, 20.0f, 30.0f}},
+      {"north, looking down", 3.1415927f, 0.5235988f, {10.0f, 20.0f + 86.60254f, 30.0f - 50.0f}},
+      {"west, looking up", -1.5707963f, -0.5235988f, {10.0f - 86.60254f, 20.0f, 30.0f + 50.0f}},
   };
   for (const ViewCase& c : cases) {
     ViewCamera camera;
@@ -34,6 +38,24 @@ TEST(ViewCameraTest, ViewMatrixLooksAlongYawAndPitchWithZUp) {
     EXPECT_NEAR(seen.z, 100.0f, 1e-3f) << c.name;
     // A point above the camera is up on the screen.
     EXPECT_GT(view.TransformPoint(CVector(10.0f, 20.0f, 130.0f)).y, 0.0f) << c.name;
+  }
+}
+
+// The angles a cinematic path aims with put their target straight ahead of the view camera.
+TEST(ViewCameraTest, LookAtAnglesPutTheTargetStraightAhead) {
+  const CVector eye(100.0f, 200.0f, 300.0f);
+  const CVector targets[] = {{100.0f, 300.0f, 300.0f}, {180.0f, 150.0f, 250.0f}, {20.0f, 260.0f, 10.0f},
+                             {60.0f, 140.0f, 420.0f}};
+  for (const CVector& target : targets) {
+    ViewCamera camera;
+    camera.SetPosition(eye);
+    const CVector angles = CCinematic::LookAtAngles(eye, target);
+    camera.yaw = angles.x;
+    camera.pitch = angles.y;
+    const CVector seen = camera.ViewMatrix().TransformPoint(target);
+    EXPECT_NEAR(seen.x, 0.0f, 1e-2f) << target.x << " " << target.y << " " << target.z;
+    EXPECT_NEAR(seen.y, 0.0f, 1e-2f) << target.x << " " << target.y << " " << target.z;
+    EXPECT_NEAR(seen.z, (target - eye).length(), 1e-2f);
   }
 }
 

@@ -8,16 +8,18 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/EngineCfg.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+#include "engine/app/DemoPlayer.h"
 #include "engine/items/DataServer.h"
 #include "engine/scene/FrozenClock.h"
+#include "engine/scene/SampleWorldTest.h"
 #include "engine/scene/NodeStaticModel.h"
-#include "engine/scene/SceneClasses.h"
 #include "support/AppHarness.h"
 #include "support/EngineTest.h"
 #include "support/ReferenceImage.h"
@@ -25,21 +27,15 @@
 namespace {
 
 using testing_support::AppHarness;
-using testing_support::AppHarnessOptions;
 using testing_support::LogCapture;
 
-constexpr const char* kLevel = "data\\maps\\greenvale.ssl";
+constexpr const char* kLevel = scene_tests::kSampleLevel;
 constexpr const char* kSteps[] = {"Landscape", "Servers", "Nodes", "Prefabs", "World"};
 
-// The scene's classes take their places in the application's class order, as the program
-// supplies them before it builds the application.
-AppHarnessOptions SmallWindow() {
-  SupplySceneClasses();
-  AppHarnessOptions options;
-  options.width = 320;
-  options.height = 240;
-  options.dataParts = {"if", "cursors", "models", "maps"};
-  return options;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool StepLogged(const LogCapture& log, const char* step) {
@@ -66,7 +62,20 @@ void WriteFile(const std::string& path, const std::string& text) {
 class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_app.Started()); }
-  AppHarness m_app{SmallWindow()};
+
+  // A copy of the sample level, beside it, with more keys in its LEVEL section and more
+  // sections; returns the level's name for World::Load.
+  std::string SampleLevelWith(const std::string& levelKeys, const std::string& sections) {
+    std::string text = ReadText(m_app.Root() + "/data/maps/greenvale.ssl");
+    const size_t levelEnd = text.find("</Section>");
+    text.insert(levelEnd, levelKeys);
+    text.insert(text.rfind("</Ini>"), sections);
+    WriteFile(m_app.Root() + "/data/maps/variant.ssl", text);
+    g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
+    return "data\\maps\\variant.ssl";
+  }
+
+  AppHarness m_app{scene_tests::SampleLevelOptions(320, 240)};
 };
 
 TEST_F(WorldTest, SampleLevelLoadsEveryStepWithItsTimeAndPublishesTheLevel) {
@@ -93,6 +102,91 @@ TEST_F(WorldTest, SampleLevelLoadsEveryStepWithItsTimeAndPublishesTheLevel) {
   EXPECT_EQ(GetSceneContext(), nullptr);
   EXPECT_EQ(world.GetMinimapTexture(), rend::INVALID_HANDLE);
   EXPECT_EQ(world.GetSceneGraph().GetNodeCount(), 0);
+}
+
+// Every file the sample level names is there: its loading writes no line of a failure.
+TEST_F(WorldTest, SampleLevelLoadsWithoutAnErrorLine) {
+  World world(m_app.GetRenderer());
+  LogCapture log;
+  ViewCamera camera;
+  ASSERT_EQ(world.Load(CStr(kLevel), camera, false), 1);
+  for (const std::string& failure : log.Failures()) ADD_FAILURE() << failure;
+  EXPECT_GT(world.GetPrefabs().Count(), 0);
+  world.Unload();
+}
+
+// The level's SERVERS and STATICSERVERS values are paths from the game's root, like the
+// default lists': each list the level names is loaded in place of its default.
+TEST_F(WorldTest, TheLevelsServerListsArePathsFromTheRoot) {
+  std::filesystem::create_directories(m_app.Root() + "/data/lists");
+  WriteFile(m_app.Root() + "/data/lists/rocks.xml",
+            "<Servers><StaticModelsServer><Item id=\"Rock\" file=\"data\\models\\staticmodels.xml\" />"
+            "</StaticModelsServer></Servers>");
+  WriteFile(m_app.Root() + "/data/lists/scorch.xml",
+            "<Servers><SpritesServer><Item id=\"scorch\" file=\"data\\models\\sprites\\scorch.tga\" />"
+            "</SpritesServer></Servers>");
+  const std::string level = SampleLevelWith("<Key name=\"SERVERS\">data\\lists\\rocks.xml</Key>"
+                                            "<Key name=\"STATICSERVERS\">data\\lists\\scorch.xml</Key>",
+                                            "");
+  World world(m_app.GetRenderer());
+  ViewCamera camera;
+  ASSERT_EQ(world.Load(CStr(level.c_str()), camera, true), 1);
+  DataServer* statics = m_app.GetServer(SERVER_STATIC_MODELS);
+  EXPECT_GE(statics->GetItemByName("rock"), 0);
+  EXPECT_EQ(statics->GetItemByName("house"), -1) << "the default list was loaded instead";
+  DataServer* sprites = m_app.GetServer(SERVER_SPRITES);
+  EXPECT_GE(sprites->GetItemByName("scorch"), 0);
+  EXPECT_EQ(sprites->GetItemByName("rune"), -1) << "the default common list was loaded instead";
+  world.Unload();
+}
+
+// Every load makes a demo player; a level that plays its demo at start-up has it playing,
+// and the frames move the camera along the demo.
+TEST_F(WorldTest, TheLevelsStartUpDemoPlays) {
+  WriteFile(m_app.Root() + "/data/maps/greenvale/flight.txt",
+            "3\n100 100 300 0.5 0 1.0\n500 100 300 0.5 0 1.5\n500 500 300 0.5 0 2.0\n");
+  {
+    World world(m_app.GetRenderer());
+    ViewCamera camera;
+    ASSERT_EQ(world.Load(CStr(kLevel), camera, true), 1);
+    ASSERT_NE(world.GetDemoPlayer(), nullptr);
+    EXPECT_FALSE(world.GetDemoPlayer()->IsPlaying());
+    world.Unload();
+    EXPECT_EQ(world.GetDemoPlayer(), nullptr);
+  }
+  const std::string level =
+      SampleLevelWith("", "<Section name=\"DEMO\"><Key name=\"STARTUP\">1</Key><Key name=\"FILE\">flight.txt</Key></Section>");
+  World world(m_app.GetRenderer());
+  ViewCamera camera;
+  ASSERT_EQ(world.Load(CStr(level.c_str()), camera, true), 1);
+  ASSERT_NE(world.GetDemoPlayer(), nullptr);
+  EXPECT_TRUE(world.GetDemoPlayer()->IsPlaying());
+  world.UpdateDemo(camera, 0.0);
+  EXPECT_FLOAT_EQ(camera.x, 100.0f);
+  EXPECT_FLOAT_EQ(camera.y, 100.0f);
+  EXPECT_FLOAT_EQ(camera.pitch, 0.5f);
+  world.UpdateDemo(camera, 1.0);
+  world.UpdateDemo(camera, 0.0);
+  EXPECT_GT(camera.x, 100.0f);
+  world.Unload();
+}
+
+// The camera map's boxes hold the camera up; nodes stand on the ground beneath them.
+TEST_F(WorldTest, NodesStandOnTheGroundUnderCameraMapBoxes) {
+  World world(m_app.GetRenderer());
+  ViewCamera camera;
+  ASSERT_EQ(world.Load(CStr(kLevel), camera, true), 1);
+  const float side = static_cast<float>(world.GetSceneGraph().GetLevelSize()) * SceneGraph::CELL_UNITS;
+  int boxed = 0;
+  for (float y = 5.0f; y < side; y += 10.0f) {
+    for (float x = 5.0f; x < side; x += 10.0f) {
+      const float ground = world.Landscape::GetHeight(x, y, 0, true);
+      if (world.Landscape::GetHeight(x, y, 0, false) > ground + 1.0f) ++boxed;
+      ASSERT_FLOAT_EQ(world.GetHeight(x, y, nullptr), ground) << x << " " << y;
+    }
+  }
+  EXPECT_GT(boxed, 0) << "the sample's camera map has a box";
+  world.Unload();
 }
 
 TEST_F(WorldTest, MissingLevelFileFailsBeforeAnythingElseLoads) {

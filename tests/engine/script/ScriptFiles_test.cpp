@@ -33,23 +33,27 @@ class ScriptFileTest : public script_test::ScriptTest {
   TempDir m_dir;
 };
 
-TEST_F(ScriptFileTest, LoadingAMissingFileLogsItsNameAsPassed) {
+// The script server's name of a file: backslashes and lower case.
+std::string NormalName(const std::string& name) { return vokScriptServer::NormaliseName(name.c_str()).c_str(); }
+
+TEST_F(ScriptFileTest, LoadingAMissingFileLogsItsNormalisedName) {
   LogCapture log;
   Scriptlet script;
-  const std::string name = m_dir.File("Missing.lua");
+  const std::string name = m_dir.File("Scripts/Missing.lua");
   EXPECT_EQ(script.Load(name.c_str()), SCRIPT_FILE_ERROR);
   ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_EQ(log.Messages()[0], "Could not open script file " + name);
+  EXPECT_EQ(log.Messages()[0], "Could not open script file " + NormalName(name));
+  EXPECT_EQ(log.Messages()[0].find('/'), std::string::npos);
   EXPECT_EQ(script.Run("x"), SCRIPT_UNKNOWN_ERROR);
 }
 
-TEST_F(ScriptFileTest, AnEmptyFileCannotBeRead) {
+TEST_F(ScriptFileTest, AnEmptyFileCannotBeReadAndIsLoggedByItsNormalisedName) {
   LogCapture log;
   Scriptlet script;
-  const std::string name = Write("empty.lua", "");
+  const std::string name = Write("Empty.lua", "");
   EXPECT_EQ(script.Load(name.c_str()), SCRIPT_FILE_ERROR);
   ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_EQ(log.Messages()[0], "Could not read script file " + name);
+  EXPECT_EQ(log.Messages()[0], "Could not read script file " + NormalName(name));
 }
 
 TEST_F(ScriptFileTest, ReloadingReplacesTheTextAndAFailedReloadLeavesNone) {

@@ -137,6 +137,17 @@ TEST(CrashReportNumbers, ANumberTakenSinceInstallationIsNotOverwritten) {
   EXPECT_NE(ReadFile(probe.Report("0001")).find("ACCESS VIOLATION"), std::string::npos);
 }
 
+// A thread's stack overflow leaves no room on that stack for the handler: the thread's own
+// handler stack takes it, and the report names the recursing function.
+TEST(CrashReportThreads, AStackOverflowOnAStartedThreadIsReported) {
+  CrashProbe probe;
+  const ProbeRun run = probe.Run("thread-overflow");
+  EXPECT_TRUE(EndedBadly(run)) << "status " << run.exitStatus << " signal " << run.signal;
+  const std::string report = ReadFile(probe.Report("0000"));
+  EXPECT_NE(report.find("-== Exception type : STACK OVERFLOW"), std::string::npos) << report;
+  EXPECT_NE(report.find("CrashProbeRecurse"), std::string::npos) << report;
+}
+
 TEST(CrashReportNesting, AFaultInsideTheHandlerEndsTheProcessAtOnce) {
   CrashProbe probe;
   const ProbeRun run = probe.Run("nested");

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -124,6 +126,44 @@ TEST_F(VideoDecoderTest, FilesThatAreNotVideosAreRefused) {
   EXPECT_FALSE(decoder.Open(WriteVideo("")));
   RecordingSink sink;
   EXPECT_FALSE(decoder.Start(sink));
+}
+
+// A video name opens a file and nothing else: the sample itself through FFmpeg's other
+// protocols is refused.
+TEST_F(VideoDecoderTest, NamesOpenOnlyFiles) {
+  const std::string path = WriteVideo(s_video);
+  plat::VideoDecoder decoder;
+  EXPECT_TRUE(decoder.Open(path));
+  EXPECT_TRUE(decoder.Open("file:" + path));
+  const std::string refused[] = {"concat:" + path + "|" + path, "subfile,,start,0,end,0,,:" + path,
+                                 "async:file:" + path, "crypto:" + path, "http://127.0.0.1:9/video.asf"};
+  for (const std::string& name : refused) {
+    EXPECT_FALSE(decoder.Open(name)) << name;
+    EXPECT_EQ(decoder.FailedStep(), plat::VideoDecoder::OPEN_FILE) << name;
+  }
+}
+
+struct DelayCase {
+  int64_t pts, firstPts;
+  double timeBase, seconds;
+};
+
+// Timestamps from a file are bounded before they become clock times.
+TEST(VideoFrameDelayTest, StaysWithinZeroAndTheLongestVideo) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min() + 1;
+  const DelayCase cases[] = {
+      {1500, 500, 0.001, 1.0},
+      {500, 1500, 0.001, 0.0},
+      {kMax, kMin, 0.001, plat::kMaxVideoSeconds},
+      {kMin, kMax, 0.001, 0.0},
+      {100, 0, std::numeric_limits<double>::infinity(), plat::kMaxVideoSeconds},
+      {100, 0, std::nan(""), 0.0},
+      {100, 0, -1.0, 0.0},
+  };
+  for (const DelayCase& c : cases) {
+    EXPECT_DOUBLE_EQ(plat::VideoFrameDelay(c.pts, c.firstPts, c.timeBase), c.seconds) << c.pts << " " << c.firstPts;
+  }
 }
 
 TEST_F(VideoDecoderTest, ACutFileShowsTheFramesItHolds) {

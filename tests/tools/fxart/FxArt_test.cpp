@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,7 +23,7 @@ std::string ReadWhole(const std::string& path) {
 
 TEST(FxArtTest, TheCommittedFilesAreWhatTheToolDraws) {
   const std::vector<fxart::FxFile> files = fxart::SampleFxArt();
-  ASSERT_EQ(files.size(), 13u);
+  ASSERT_EQ(files.size(), 22u);
   for (const fxart::FxFile& file : files) {
     EXPECT_TRUE(ReadWhole(std::string(VISKORD_SOURCE_DIR) + "/data/" + file.path) == file.bytes)
         << file.path << ": run make samples";
@@ -68,3 +69,28 @@ TEST(FxArtTest, TheBackdropReadsBackAsAnOpaqueTga) {
 }
 
 }  // namespace
+
+// The caustic description names its frames with a two-digit run: frames 00 up to the first
+// gap, all opaque 64 by 64 TGA images.
+TEST(FxArtTest, TheCausticDescriptionNamesItsFrames) {
+  const std::vector<fxart::FxFile> files = fxart::SampleFxArt();
+  const auto description = std::find_if(files.begin(), files.end(),
+                                        [](const fxart::FxFile& file) { return file.path == "tiles/caustic.shader"; });
+  ASSERT_NE(description, files.end());
+  EXPECT_EQ(description->bytes.rfind("<!-- VOK_SHADER -->", 0), 0u);
+  EXPECT_NE(description->bytes.find("<Key name=\"FRAME\">data\\tiles\\caustic%%.tga</Key>"), std::string::npos);
+  int frames = 0;
+  for (const fxart::FxFile& file : files) {
+    if (file.path.rfind("tiles/caustic", 0) != 0 || file.path == description->path) continue;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "tiles/caustic%02d.tga", frames++);
+    EXPECT_EQ(file.path, expected);
+    d3dx::LevelImage image;
+    d3dx::ImageInfo info;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+    ASSERT_FALSE(d3d::Failed(d3dx::ReadTga(bytes, file.bytes.size(), false, image, info))) << file.path;
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_EQ(image.height, 64u);
+  }
+  EXPECT_EQ(frames, 8);
+}

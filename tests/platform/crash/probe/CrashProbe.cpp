@@ -1,14 +1,16 @@
 // crash_probe: a program that installs the crash reporter and then dies on purpose, for the
 // reporter's tests. Its faulting functions are exported, so that the report can name them.
 //
-//   crash_probe null | write | divide | abort | trap | nested | taken
+//   crash_probe null | write | divide | abort | trap | nested | taken | thread-overflow
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/crash/ThreadSignalStack.h"
 
 namespace probe {
 
@@ -17,6 +19,10 @@ __attribute__((noinline)) int NullDereference(volatile int* pointer) { return *p
 }  // namespace probe
 
 extern "C" {
+
+// Under the address sanitizer: no signal stacks of its own on the threads, so that a thread
+// has only the handler stack the program gives it.
+__attribute__((used)) const char* __asan_default_options() { return "use_sigaltstack=0"; }
 
 __attribute__((noinline)) void CrashProbeWrite(volatile int* pointer) { pointer[4] = 1; }
 
@@ -28,9 +34,29 @@ __attribute__((noinline)) void CrashProbeAbort() { std::abort(); }
 
 __attribute__((noinline)) void CrashProbeTrap() { __builtin_trap(); }
 
+// Far deeper than any thread's stack.
+volatile int g_probeDepth = 1 << 30;
+
+// Recurses until the stack runs out; the volatile buffer keeps every frame.
+__attribute__((noinline)) int CrashProbeRecurse(int depth) {
+  volatile char frame[256];
+  frame[depth % 256] = static_cast<char>(depth);
+  if (depth >= g_probeDepth) return frame[0];
+  return CrashProbeRecurse(depth + 1) + frame[(depth + 1) % 256];
+}
+
 }  // extern "C"
 
 namespace {
+
+// A thread started as the program starts its own: its stack overflows.
+void OverflowOnThread() {
+  std::thread thread([] {
+    const plat::ThreadSignalStack crashStack;
+    CrashProbeRecurse(0);
+  });
+  thread.join();
+}
 
 volatile int* g_null = nullptr;
 
@@ -55,5 +81,6 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "divide") == 0) return CrashProbeDivide(&argc, &zero);
   if (std::strcmp(mode, "abort") == 0) CrashProbeAbort();
   if (std::strcmp(mode, "trap") == 0) CrashProbeTrap();
+  if (std::strcmp(mode, "thread-overflow") == 0) OverflowOnThread();
   return probe::NullDereference(g_null);
 }
