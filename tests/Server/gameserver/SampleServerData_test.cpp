@@ -12,6 +12,7 @@
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameRules.h"
+#include "Server/param/GPerkTable.h"
 #include "Server/support/StubServerEngine.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
@@ -59,7 +60,7 @@ class SampleServerData : public ::testing::Test {
   // In the order of a level load.
   void LoadAll() {
     const ServerLevelDescription& level = m_engine.GetLevel();
-    GameDataFiles files({&m_models, &m_rules, &m_objectNames, {}});
+    GameDataFiles files({&m_models, &m_rules, &m_objectNames, &m_perks});
     files.LoadGlobalProperties(level.ServerGlobProp);
     files.LoadModels(level.ServerGameObj);
     files.LoadModelNames(level.ModelNames);
@@ -79,6 +80,7 @@ class SampleServerData : public ::testing::Test {
   GModelTable m_models;
   GameRules m_rules;
   DisplayNameTable m_objectNames;
+  GPerkTable m_perks;
 };
 
 TEST_F(SampleServerData, GreenvalesServerFilesLoadWithoutAWord) {
@@ -107,6 +109,8 @@ TEST_F(SampleServerData, GreenvalesServerFilesLoadWithoutAWord) {
   EXPECT_EQ(m_rules.Effects[GameRules::EFFECT_BLOOD].EffectId, ServerEngineServices::kSpriteBase);
   EXPECT_EQ(m_rules.SpellCost, (std::vector<int32_t>{100, 200, 400, 800, 1600}));
   EXPECT_EQ(m_rules.PlayerStats.size(), 2u);
+  EXPECT_EQ(m_perks.GetPerks().size(), 2u);
+  EXPECT_NE(m_perks.FindByID(PERK_SPY), nullptr);
 }
 
 }  // namespace
