@@ -13,6 +13,7 @@
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameRules.h"
+#include "Server/param/GPerkTable.h"
 #include "Server/support/StubAIServices.h"
 #include "Server/support/StubServerEngine.h"
 #include "core/Kernel.h"
@@ -74,7 +75,8 @@ void ReadDataFiles() {
   models.DefineGameConstants();
   GameRules rules;
   DisplayNameTable objectNames;
-  GameDataFiles files({&models, &rules, &objectNames, {}});
+  GPerkTable perks;
+  GameDataFiles files({&models, &rules, &objectNames, &perks});
   files.LoadGlobalProperties(kProperties);
   files.LoadModels(kModels);
   files.LoadModelNames(kModels);

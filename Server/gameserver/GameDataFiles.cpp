@@ -4,6 +4,7 @@
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GameRules.h"
+#include "Server/param/GPerkTable.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "core/FileStream.h"
@@ -68,7 +69,7 @@ void GameDataFiles::LoadGlobalProperties(const CStr& path) {
   // The readers take a missing element as an empty one.
   if (!properties) properties = document->CreateNode(XML_ELEMENT, "Properties");
   if (m_targets.Rules) m_targets.Rules->LoadFromXML(document.get(), properties.get());
-  if (m_targets.ReadPerks) m_targets.ReadPerks(document.get(), properties.get());
+  if (m_targets.Perks) m_targets.Perks->LoadFromXML(document.get(), properties.get());
 }
 
 void GameDataFiles::LoadModels(const CStr& path) {

@@ -14,20 +14,20 @@
 #include "core/stringvok.h"
 
 class GModelTable;
+class GPerkTable;
 class GameRules;
 class XmlDocument;
 class XmlNode;
 
 class GameDataFiles {
  public:
-  // Reads the "Perk" elements of the Properties element into the perk table.
-  using PerkReader = std::function<void(XmlDocument* document, XmlNode* properties)>;
-
+  // A null target is not filled.
   struct Targets {
     GModelTable* Models = nullptr;
     GameRules* Rules = nullptr;
     DisplayNameTable* ObjectNames = nullptr;
-    PerkReader ReadPerks;
+    // Takes the "Perk" elements of the Properties element.
+    GPerkTable* Perks = nullptr;
   };
 
   explicit GameDataFiles(Targets targets) : m_targets(std::move(targets)) {}

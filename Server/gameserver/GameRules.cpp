@@ -118,8 +118,10 @@ void GameRules::ReadPlayerStats(XmlDocument* document, XmlNode* stats) {
         record.expcost = attribute->GetValue();
         continue;
       }
-      GStatChange change{name, attribute->GetValue()};
-      change.Name.toLower();
+      GModifier change;
+      change.Parse(CStr(attribute->GetValue()));
+      change.PropertyName = name;
+      change.PropertyName.toLower();
       record.Modifiers.push_back(change);
     }
     PlayerStats.push_back(record);

@@ -9,19 +9,14 @@
 
 #include "Server/gameserver/EffectRef.h"
 #include "Server/gameserver/GModelProperties.h"
+#include "Server/param/GModifier.h"
 #include "core/stringvok.h"
 
-// One change a step of a player skill applies: the attribute it came from, in lower case, and
-// its modifier text.
-struct GStatChange {
-  CStr Name;
-  CStr Text;
-};
-
-// A player skill: the script function that gives its experience cost, and what a step changes.
+// A player skill: the script function that gives its experience cost, and what a step changes,
+// each change named by the attribute it came from, in lower case.
 struct GStatSkill {
   CStr expcost;
-  std::vector<GStatChange> Modifiers;
+  std::vector<GModifier> Modifiers;
 };
 
 class GameRules : public GModelProperties {

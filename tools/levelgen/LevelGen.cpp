@@ -6,61 +6,14 @@
 #include <cstdio>
 
 #include "tools/common/TgaWriter.h"
+#include "tools/levelgen/Terrain.h"
 
 namespace levelgen {
 namespace {
 
-constexpr int kSamples = kLevelSize * 16;  // S
-constexpr int kTiles = kLevelSize * 4;     // M
-constexpr float kStep = 20.0f;             // world units per sample
-constexpr float kHeightUnit = 0.3f;        // world units per stored step
-constexpr float kExtent = kSamples * kStep;
 constexpr int kTileTexture = 64;
 constexpr const char* kFolder = "maps/greenvale/";
 constexpr const char* kDataFolder = "data\\maps\\greenvale";
-
-// ---- Deterministic noise ----
-
-uint32_t Hash(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return h ^ (h >> 16);
-}
-
-float Lattice(int x, int y, int period, uint32_t seed) {
-  x = ((x % period) + period) % period;
-  y = ((y % period) + period) % period;
-  return static_cast<float>(Hash(x, y, seed) & 0xFFFF) / 65535.0f;
-}
-
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-
-// Value noise over a lattice that repeats every period cells; x and y in lattice cells.
-float ValueNoise(float x, float y, int period, uint32_t seed) {
-  const int x0 = static_cast<int>(std::floor(x));
-  const int y0 = static_cast<int>(std::floor(y));
-  const float fx = Smooth(x - static_cast<float>(x0));
-  const float fy = Smooth(y - static_cast<float>(y0));
-  const float a = Lattice(x0, y0, period, seed) + (Lattice(x0 + 1, y0, period, seed) - Lattice(x0, y0, period, seed)) * fx;
-  const float b =
-      Lattice(x0, y0 + 1, period, seed) + (Lattice(x0 + 1, y0 + 1, period, seed) - Lattice(x0, y0 + 1, period, seed)) * fx;
-  return a + (b - a) * fy;
-}
-
-// Fractal noise in [0, 1] over the unit square, repeating at its edges.
-float Fbm(float u, float v, int basePeriod, int octaves, uint32_t seed) {
-  float sum = 0.0f;
-  float amplitude = 0.5f;
-  float total = 0.0f;
-  int period = basePeriod;
-  for (int o = 0; o < octaves; ++o) {
-    sum += amplitude * ValueNoise(u * static_cast<float>(period), v * static_cast<float>(period), period, seed + 17u * o);
-    total += amplitude;
-    amplitude *= 0.5f;
-    period *= 2;
-  }
-  return sum / total;
-}
 
 // ---- Colours ----
 
@@ -87,108 +40,6 @@ void PutLe16(std::string& out, uint16_t v) {
 
 void PutLe32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// ---- Terrain ----
-
-float Bump(float x, float y, float cx, float cy, float radius, float height) {
-  const float dx = (x - cx) / radius;
-  const float dy = (y - cy) / radius;
-  return height * std::exp(-(dx * dx + dy * dy));
-}
-
-// Ground height in world units at a world point.
-float GroundAt(float x, float y) {
-  float h = 46.0f;
-  h += Bump(x, y, 260.0f, 980.0f, 230.0f, 150.0f);   // the north-west hill
-  h += Bump(x, y, 1010.0f, 1020.0f, 170.0f, 125.0f);  // the watch hill, with its camera box
-  h += Bump(x, y, 1030.0f, 280.0f, 200.0f, 80.0f);    // the south-east rise
-  h += Bump(x, y, 640.0f, 1180.0f, 260.0f, 55.0f);    // the ridge behind the valley
-  h -= Bump(x, y, 560.0f, 500.0f, 210.0f, 50.0f);     // the lake basin
-  h -= Bump(x, y, 700.0f, 620.0f, 140.0f, 18.0f);
-  h += (Fbm(x / kExtent, y / kExtent, 4, 4, 11u) - 0.5f) * 26.0f;
-  return std::max(h, 2.0f);
-}
-
-struct Terrain {
-  std::vector<uint16_t> samples;  // S x S stored steps
-  std::vector<float> heights;     // S x S world units, as the landscape reads them
-  std::vector<int16_t> water;     // M x M
-  std::vector<int16_t> camera;    // M x M
-  std::vector<int> land;          // M x M: 0 grass, 1 rock, 2 sand
-  std::vector<int> rotation;      // M x M
-};
-
-float SampleHeight(const Terrain& t, int x, int y) {
-  x = std::clamp(x, 0, kSamples - 1);
-  y = std::clamp(y, 0, kSamples - 1);
-  return t.heights[static_cast<size_t>(x + y * kSamples)];
-}
-
-enum Land { GRASS = 0, ROCK = 1, SAND = 2 };
-
-// The old road from the south edge to the north, east of the lake, through the pass between
-// the hills.
-float RoadDistance(float x, float y) {
-  const float roadX = 830.0f + 110.0f * std::sin(y / 260.0f);
-  return std::abs(x - roadX);
-}
-
-int LandOfTile(const Terrain& t, int tx, int ty) {
-  float low = 1e9f, high = -1e9f, sum = 0.0f;
-  for (int y = 4 * ty; y <= 4 * ty + 4; ++y) {
-    for (int x = 4 * tx; x <= 4 * tx + 4; ++x) {
-      const float h = SampleHeight(t, x, y);
-      low = std::min(low, h);
-      high = std::max(high, h);
-      sum += h;
-    }
-  }
-  const float mean = sum / 25.0f;
-  const float u = (static_cast<float>(tx) + 0.5f) / kTiles;
-  const float v = (static_cast<float>(ty) + 0.5f) / kTiles;
-  const float outcrops = Fbm(u, v, 4, 3, 29u);
-  if (low < kWaterLevel + 5.0f) return SAND;
-  if (high - low > 44.0f || mean > 175.0f || (outcrops > 0.70f && mean > 70.0f)) return ROCK;
-  if (RoadDistance(u * kExtent, v * kExtent) < 45.0f) return SAND;
-  return GRASS;
-}
-
-Terrain MakeTerrain() {
-  Terrain t;
-  t.samples.resize(kSamples * kSamples);
-  t.heights.resize(kSamples * kSamples);
-  for (int y = 0; y < kSamples; ++y) {
-    for (int x = 0; x < kSamples; ++x) {
-      const float h = GroundAt(static_cast<float>(x) * kStep, static_cast<float>(y) * kStep);
-      const auto stored = static_cast<uint16_t>(std::lround(h / kHeightUnit));
-      t.samples[static_cast<size_t>(x + y * kSamples)] = stored;
-      t.heights[static_cast<size_t>(x + y * kSamples)] = static_cast<float>(stored) * kHeightUnit;
-    }
-  }
-  const auto waterStep = static_cast<int16_t>(std::lround(kWaterLevel / kHeightUnit));
-  t.water.assign(kTiles * kTiles, 0);
-  t.camera.assign(kTiles * kTiles, 0);
-  t.land.assign(kTiles * kTiles, GRASS);
-  t.rotation.assign(kTiles * kTiles, 0);
-  for (int ty = 0; ty < kTiles; ++ty) {
-    for (int tx = 0; tx < kTiles; ++tx) {
-      const size_t k = static_cast<size_t>(tx + ty * kTiles);
-      float low = 1e9f;
-      for (int y = 4 * ty; y <= 4 * ty + 4; ++y) {
-        for (int x = 4 * tx; x <= 4 * tx + 4; ++x) low = std::min(low, SampleHeight(t, x, y));
-      }
-      if (low < kWaterLevel) t.water[k] = waterStep;
-      t.land[k] = LandOfTile(t, tx, ty);
-      t.rotation[k] = static_cast<int>(Hash(tx, ty, 5u) & 3u);
-    }
-  }
-  // The watch hill's top tile keeps the camera 60 units above its summit.
-  const int hillX = static_cast<int>(1010.0f / 80.0f);
-  const int hillY = static_cast<int>(1020.0f / 80.0f);
-  const float summit = SampleHeight(t, hillX * 4 + 2, hillY * 4 + 2);
-  t.camera[static_cast<size_t>(hillX + hillY * kTiles)] = static_cast<int16_t>(std::lround((summit + 60.0f) / kHeightUnit));
-  return t;
 }
 
 // ---- Textures ----
@@ -279,7 +130,7 @@ std::string MaskAtlas() {
   return Tga(kWidth, kHeight, pixels);
 }
 
-const Rgb kHorizon{0.78f, 0.85f, 0.90f};
+const Rgb kHorizon{0.70f, 0.80f, 0.90f};
 const Rgb kZenith{0.30f, 0.52f, 0.82f};
 
 // A sky side: from the horizon at the bottom row to the zenith at the top, with thin clouds.
@@ -310,26 +161,26 @@ std::string SkyFlat(bool top) {
   return Tga(kSide, kSide, pixels);
 }
 
-// Distant hills against a clear sky: two ranges, the farther one paler.
+// Distant mountains in the haze against a clear sky: two ranges, the farther one paler, low
+// over the horizon (the middle row) so that the valley's own mountains hide most of them and
+// the sky stays open above. Their tops fade out over a few texels, so that a coarse copy of the
+// texture still shows soft skylines.
 std::string Backdrop() {
-  constexpr int kWidth = 128, kHeight = 64;
+  constexpr int kWidth = 256, kHeight = 128;
+  constexpr float kSoft = 3.0f / kHeight;
   std::vector<uint32_t> pixels(kWidth * kHeight, 0x00000000u);
   for (int x = 0; x < kWidth; ++x) {
     const float u = static_cast<float>(x) / kWidth;
-    const float farRidge = 0.45f + 0.25f * Fbm(u, 0.3f, 3, 4, 601u);
-    const float nearRidge = 0.25f + 0.25f * Fbm(u, 0.7f, 4, 4, 607u);
+    const float farRidge = 0.50f + 0.05f * Fbm(u, 0.3f, 3, 4, 601u);
+    const float nearRidge = 0.48f + 0.04f * Fbm(u, 0.7f, 5, 4, 607u);
     for (int y = 0; y < kHeight; ++y) {
       const float up = 1.0f - static_cast<float>(y) / (kHeight - 1);
-      Rgb c{0, 0, 0};
-      float alpha = 0.0f;
-      if (up < nearRidge) {
-        c = Mix(Rgb{0.25f, 0.36f, 0.28f}, Rgb{0.38f, 0.48f, 0.40f}, up / nearRidge);
-        alpha = 1.0f;
-      } else if (up < farRidge) {
-        c = Mix(Rgb{0.48f, 0.58f, 0.62f}, kHorizon, (up - nearRidge) / (farRidge - nearRidge) * 0.5f);
-        alpha = 1.0f;
-      }
-      pixels[static_cast<size_t>(x + y * kWidth)] = Argb(c, alpha);
+      const float nearAlpha = std::clamp((nearRidge - up) / kSoft, 0.0f, 1.0f);
+      const float farAlpha = std::clamp((farRidge - up) / kSoft, 0.0f, 1.0f);
+      const Rgb nearColour = Mix(Rgb{0.40f, 0.50f, 0.52f}, Rgb{0.55f, 0.64f, 0.68f}, std::clamp((up - 0.40f) / 0.12f, 0.0f, 1.0f));
+      const Rgb farColour = Mix(Rgb{0.60f, 0.69f, 0.76f}, kHorizon, 0.35f);
+      const Rgb c = Mix(farColour, nearColour, nearAlpha);
+      pixels[static_cast<size_t>(x + y * kWidth)] = Argb(c, std::max(nearAlpha, farAlpha));
     }
   }
   return Tga(kWidth, kHeight, pixels);
@@ -362,7 +213,10 @@ std::string ColorMap(const Terrain& t) {
     for (int x = 0; x < kSamples; ++x) {
       const float h = SampleHeight(t, x, y);
       const float warm = std::clamp((h - 40.0f) / 160.0f, 0.0f, 1.0f);
-      const Rgb tint = Mix(Rgb{0.90f, 0.93f, 0.96f}, Rgb{1.0f, 0.97f, 0.90f}, warm);
+      Rgb tint = Mix(Rgb{0.90f, 0.93f, 0.96f}, Rgb{1.0f, 0.97f, 0.90f}, warm);
+      // The lake's bed darkens to deep blue-green with the depth of the water over it.
+      const float depth = std::clamp((kWaterLevel - h) / 10.0f, 0.0f, 1.0f);
+      tint = Mix(tint, Rgb{0.10f, 0.30f, 0.50f}, depth * 0.9f);
       PutLe32(out, Argb(Scale(tint, kColorMapLevel * Shading(t, x, y))));
     }
   }
@@ -446,9 +300,10 @@ std::string LevelFileText() {
   std::string level = Key("PATH", kDataFolder) + Key("LEVELNAME", "Greenvale") + Key("HIGHMAP", "height.raw") +
                       Key("DETMAP", "water.raw") + Key("CAMERAMAP", "camera.raw") + Key("COLORMAP", "colormap.raw") +
                       Key("LEVELSIZE", std::to_string(kLevelSize)) + Key("MAXHEIGHT", "1400.000") +
-                      Key("WATERLEVEL", water) + Key("MINSAFEX", "80.000") + Key("MINSAFEY", "80.000") +
-                      Key("MAXSAFEX", "1200.000") + Key("MAXSAFEY", "1200.000") + Key("MINIMAP", "minimap.tga") +
-                      Key("TILES", "tiles.txt") + Key("SKYTYPE", "0");
+                      Key("WATERLEVEL", water) + Key("MINSAFEX", "320.000") + Key("MINSAFEY", "320.000") +
+                      Key("MAXSAFEX", "2240.000") + Key("MAXSAFEY", "2240.000") + Key("MINIMAP", "minimap.tga") +
+                      Key("TILES", "tiles.txt") + Key("PASSMAP", kPassMapFile) +
+                      Key("PASSMAPSIZE", std::to_string(kPassCell)) + Key("SKYTYPE", "0");
   for (const auto& [key, value] : SampleServerKeys()) level += Key(key, value);
   // The level's names are y-up: y+ is the top of the sky, y- the floor under the backdrop, and
   // x and z name the four sides. The sky has no floor and the backdrop no top.
@@ -460,9 +315,11 @@ std::string LevelFileText() {
   level += Key("ENV_SKY_SCALE_S", "4.000") + Key("ENV_SKY_SCALE_T", "4.000") + Key("ENV_SKY_SCROLL_SPEED", "0.020") +
            Key("ENV_SKY_ROTATE_SPEED", "1.000") + Key("ENV_SKY_CLOUDS_ENABLE", "1") + Key("SUN_AZIMUTH", "130.000") +
            Key("SUN_ASCENTION", "48.000") + Key("WEATHERTYPE", "none");
-  const std::string camera = Key("X", "640.000") + Key("Y", "180.000") + Key("Z", "520.000") + Key("A", "2.771") +
-                             Key("B", "0.550") + Key("G", "0.000");
-  const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "128 128 128") +
+  // On the foot of the southern mountains, looking north over the lake and the village to the
+  // ridge, with the northern range and the sky above it.
+  const std::string camera = Key("X", "900.000") + Key("Y", "420.000") + Key("Z", "240.000") + Key("A", "2.951") +
+                             Key("B", "0.200") + Key("G", "0.000");
+  const std::string light = Key("FOG_COLOR", "176 196 212") + Key("SKY_COLOR", "128 128 128 110") +
                             Key("MODEL_AMBIENT", "150 150 160") + Key("MODEL_DIFFUSE", "255 248 235") +
                             Key("LS_COLOR", "64 66 70") + Key("LS_DIFFUSE", "255 250 238") +
                             Key("LS_TFACTOR", "0.000");
@@ -487,6 +344,7 @@ std::vector<LevelFile> SampleLevel() {
       {folder + "water.raw", Int16Map(terrain.water)},
       {folder + "camera.raw", Int16Map(terrain.camera)},
       {folder + "tiles.txt", TilesFile(terrain)},
+      {folder + kPassMapFile, PassabilityFile()},
       {folder + "minimap.tga", Minimap(terrain)},
       {folder + "sky_side.tga", SkySide()},
       {folder + "sky_top.tga", SkyFlat(true)},

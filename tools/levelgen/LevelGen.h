@@ -1,9 +1,10 @@
 #pragma once
-// The sample level "Greenvale", made procedurally: a valley of four by four scene cells with
-// grassy hills, a lake in a basin, rocky slopes and sandy shores. It writes the level file,
-// the raw height, colour, water and camera maps, the tiles file, the tile set with its mask
-// atlas and three land types, the tile textures, the sky and backdrop textures and the
-// minimap. Everything is deterministic, so the same build writes the same bytes.
+// The sample level "Greenvale", made procedurally: a valley of eight by eight scene cells ringed
+// by mountains, with grassy hills, a lake in a basin, sandy shores and a road that crosses the
+// rocky ridge splitting the valley at its one pass. It writes the level file, the raw height,
+// colour, water, camera and passability maps, the tiles file, the tile set with its mask atlas
+// and three land types, the tile textures, the sky and backdrop textures and the minimap.
+// Everything is deterministic, so the same build writes the same bytes.
 
 #include <string>
 #include <utility>
@@ -17,8 +18,25 @@ struct LevelFile {
 };
 
 // Scene cells per side of the sample level, and the water surface height in world units.
-inline constexpr int kLevelSize = 4;
+inline constexpr int kLevelSize = 8;
 inline constexpr float kWaterLevel = 24.0f;
+
+// The passability file: its name in the level folder and its cell size in the game server's
+// units (a tenth of the scene's): one cell per height sample.
+inline constexpr const char* kPassMapFile = "passmap.raw";
+inline constexpr int kPassCell = 2;
+inline constexpr int kPassCells = kLevelSize * 32 / kPassCell;
+
+// The places the game's sites and armies stand on, in the scene's world units (x east, y north).
+struct Place {
+  float x, y;
+};
+inline constexpr Place kTownPlace{1240.0f, 1140.0f};  // the village on the road, east of the lake
+inline constexpr Place kMinePlace{520.0f, 760.0f};    // at the foot of the western mountains
+inline constexpr Place kLairPlace{1900.0f, 1960.0f};  // north of the ridge
+inline constexpr Place kArmyPlaces[2] = {{1750.0f, 1000.0f}, {860.0f, 1930.0f}};
+// Where the road crosses the ridge.
+inline constexpr Place kPassPlace{1042.0f, 1540.0f};
 
 // "maps/greenvale.ssl" and the files of the folder "maps/greenvale/".
 std::vector<LevelFile> SampleLevel();

@@ -78,7 +78,7 @@ std::string ModelsFile() {
 }
 
 // The rules of the sample game: the defaults of the game, the effects its sprites can show,
-// two player skills and the experience costs of the spell levels.
+// two player skills, the experience costs of the spell levels and two perks the player can buy.
 std::string PropertiesFile() {
   return std::string(kHeader) +
          "<Properties>\n"
@@ -96,6 +96,10 @@ std::string PropertiesFile() {
          "    </PlayerStats>\n"
          "    <SpellCost expcost=\"100 200 400 800 1600\" />\n"
          "    <StatsUpgrade Mpr=\"0.1\" Mana=\"10\" UnitsSkill=\"0.05\" Leadership=\"1\" />\n"
+         "    <Perk Name=\"Toughness\" ID=\"1\" xp=\"25\">\n"
+         "        <Action TargetClass=\"GTroop\" maxhp=\"* 0.1\" />\n"
+         "    </Perk>\n"
+         "    <Perk Name=\"Spy\" ClientSide=\"1\" ID=\"PERK_SPY\" xp=\"40\" />\n"
          "</Properties>\n";
 }
 

@@ -1,5 +1,6 @@
 // The scene of the sample level: the village of Greenvale on both sides of the old road north
-// of the lake, with its trees, the stones on the slopes and a chest by the inn. Every prop
+// of the lake, with its trees, the stones on the slopes and a chest by the inn; the boulders at
+// the mine's mouth and the ring of stones of the raiders' camp beyond the ridge. Every prop
 // follows the ground ("orgRel"), so only its place on the map, its turn and its size are set.
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "tools/levelgen/LevelGen.h"
+#include "tools/levelgen/Terrain.h"
 
 namespace levelgen {
 namespace {
@@ -21,18 +23,32 @@ struct Prop {
 
 // Houses along the road, the inn with its chest, and the mill by the watch hill.
 constexpr Prop kVillage[] = {
-    {"House", 770.0f, 700.0f, 90.0f, 22.0f},  {"House", 760.0f, 830.0f, 80.0f, 24.0f},
-    {"House", 930.0f, 690.0f, 260.0f, 22.0f}, {"House", 950.0f, 820.0f, 275.0f, 26.0f},
-    {"House", 900.0f, 950.0f, 180.0f, 24.0f}, {"House", 1060.0f, 760.0f, 300.0f, 20.0f},
-    {"Chest", 905.0f, 800.0f, 35.0f, 10.0f},  {"Chest", 800.0f, 760.0f, 120.0f, 9.0f},
+    {"House", 1090.0f, 1020.0f, 90.0f, 22.0f},  {"House", 1080.0f, 1150.0f, 80.0f, 24.0f},
+    {"House", 1250.0f, 1010.0f, 260.0f, 22.0f}, {"House", 1270.0f, 1140.0f, 275.0f, 26.0f},
+    {"House", 1220.0f, 1270.0f, 180.0f, 24.0f}, {"House", 1380.0f, 1080.0f, 300.0f, 20.0f},
+    {"Chest", 1225.0f, 1120.0f, 35.0f, 10.0f},  {"Chest", 1120.0f, 1080.0f, 120.0f, 9.0f},
 };
 
 // Stones on the slopes of the hills and along the shore.
 constexpr Prop kStones[] = {
-    {"Rock", 330.0f, 880.0f, 10.0f, 16.0f},  {"Rock", 200.0f, 1060.0f, 70.0f, 22.0f},
-    {"Rock", 1110.0f, 1090.0f, 140.0f, 18.0f}, {"Rock", 1000.0f, 330.0f, 200.0f, 20.0f},
-    {"Rock", 420.0f, 300.0f, 250.0f, 14.0f},  {"Rock", 700.0f, 380.0f, 30.0f, 12.0f},
-    {"Rock", 1180.0f, 520.0f, 300.0f, 15.0f},
+    {"Rock", 650.0f, 1200.0f, 10.0f, 16.0f},  {"Rock", 520.0f, 1380.0f, 70.0f, 22.0f},
+    {"Rock", 1430.0f, 1410.0f, 140.0f, 18.0f}, {"Rock", 1320.0f, 650.0f, 200.0f, 20.0f},
+    {"Rock", 740.0f, 620.0f, 250.0f, 14.0f},  {"Rock", 1020.0f, 700.0f, 30.0f, 12.0f},
+    {"Rock", 1500.0f, 840.0f, 300.0f, 15.0f},
+};
+
+// The boulders around the mine's mouth, and the raiders' camp: a ring of stones with their loot.
+constexpr Prop kMine[] = {
+    {"Rock", kMinePlace.x - 60.0f, kMinePlace.y + 20.0f, 40.0f, 26.0f},
+    {"Rock", kMinePlace.x - 30.0f, kMinePlace.y - 50.0f, 160.0f, 20.0f},
+    {"Rock", kMinePlace.x - 80.0f, kMinePlace.y - 20.0f, 280.0f, 30.0f},
+};
+constexpr Prop kLair[] = {
+    {"Rock", kLairPlace.x + 70.0f, kLairPlace.y, 0.0f, 18.0f},
+    {"Rock", kLairPlace.x, kLairPlace.y + 70.0f, 90.0f, 20.0f},
+    {"Rock", kLairPlace.x - 70.0f, kLairPlace.y, 180.0f, 17.0f},
+    {"Rock", kLairPlace.x + 10.0f, kLairPlace.y - 70.0f, 270.0f, 19.0f},
+    {"Chest", kLairPlace.x + 15.0f, kLairPlace.y + 10.0f, 200.0f, 10.0f},
 };
 
 uint32_t Hash(uint32_t n) {
@@ -45,14 +61,22 @@ uint32_t Hash(uint32_t n) {
 
 float Unit(uint32_t n) { return static_cast<float>(Hash(n) & 0xFFFF) / 65535.0f; }
 
-// Trees grow on the hills and in the meadows, not in the lake, on the road or in the village.
+bool Near(float x, float y, const Place& place, float radius) {
+  const float dx = x - place.x, dy = y - place.y;
+  return dx * dx + dy * dy < radius * radius;
+}
+
+// Trees grow on the hills, in the meadows and low on the mountains: not in the lake, on the
+// road, on the cliffs, in the village or on the places kept for the sites and the armies.
 bool TreeGrowsAt(float x, float y) {
-  const float lakeX = (x - 560.0f) / 230.0f;
-  const float lakeY = (y - 500.0f) / 200.0f;
-  if (lakeX * lakeX + lakeY * lakeY < 1.0f) return false;
-  if (std::abs(x - (830.0f + 110.0f * std::sin(y / 260.0f))) < 45.0f) return false;
-  const bool village = x > 720.0f && x < 1110.0f && y > 640.0f && y < 1000.0f;
-  return !village && x > 40.0f && y > 40.0f && x < 1240.0f && y < 1240.0f;
+  if (InLake(x, y) || RoadDistance(x, y) < 45.0f) return false;
+  if (RidgeRise(x, y) > 40.0f || MountainRise(x, y) > 120.0f) return false;
+  const bool village = x > 1040.0f && x < 1430.0f && y > 960.0f && y < 1320.0f;
+  if (village || Near(x, y, kMinePlace, 140.0f) || Near(x, y, kLairPlace, 160.0f)) return false;
+  for (const Place& army : kArmyPlaces) {
+    if (Near(x, y, army, 180.0f)) return false;
+  }
+  return x > 40.0f && y > 40.0f && x < kExtent - 40.0f && y < kExtent - 40.0f;
 }
 
 std::string Turn(float degrees) {
@@ -82,10 +106,12 @@ std::string SampleWorldFile() {
   int n = 0;
   for (const Prop& prop : kVillage) text += PropElement(std::string(prop.item) + std::to_string(++n), prop);
   for (const Prop& prop : kStones) text += PropElement(std::string("stone") + std::to_string(++n), prop);
-  // A grid of 12 x 12 places, each jittered; a tree where one grows.
-  for (uint32_t i = 0; i < 144; ++i) {
-    const float x = (static_cast<float>(i % 12) + 0.2f + 0.6f * Unit(3 * i)) * 106.0f;
-    const float y = (static_cast<float>(i / 12) + 0.2f + 0.6f * Unit(3 * i + 1)) * 106.0f;
+  for (const Prop& prop : kMine) text += PropElement(std::string("mine") + std::to_string(++n), prop);
+  for (const Prop& prop : kLair) text += PropElement(std::string("camp") + std::to_string(++n), prop);
+  // A grid of 24 x 24 places, each jittered; a tree where one grows.
+  for (uint32_t i = 0; i < 576; ++i) {
+    const float x = (static_cast<float>(i % 24) + 0.2f + 0.6f * Unit(3 * i)) * 106.0f;
+    const float y = (static_cast<float>(i / 24) + 0.2f + 0.6f * Unit(3 * i + 1)) * 106.0f;
     if (!TreeGrowsAt(x, y) || Unit(3 * i + 2) < 0.35f) continue;
     const Prop tree{"Tree", x, y, 360.0f * Unit(7 * i), 16.0f + 10.0f * Unit(11 * i)};
     text += PropElement(std::string("tree") + std::to_string(++n), tree);

@@ -8,6 +8,7 @@
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GameRules.h"
+#include "Server/param/GPerkTable.h"
 #include "Server/support/StubAIServices.h"
 #include "Server/support/StubServerEngine.h"
 #include "core/XmlDocument.h"
@@ -46,7 +47,7 @@ class GameData : public ::testing::Test {
     m_dir.Write(name, text);
     return m_dir.File(name);
   }
-  GameDataFiles Files() { return GameDataFiles({&m_models, &m_rules, &m_objectNames, m_readPerks}); }
+  GameDataFiles Files() { return GameDataFiles({&m_models, &m_rules, &m_objectNames, &m_perks}); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (int32_t i = 0; i < m_models.GetModelCount(); ++i) names.push_back(m_models.GetModelName(i).c_str());
@@ -57,7 +58,7 @@ class GameData : public ::testing::Test {
   GModelTable m_models;
   GameRules m_rules;
   DisplayNameTable m_objectNames;
-  GameDataFiles::PerkReader m_readPerks;
+  GPerkTable m_perks;
   TempDir m_dir;
   ModelPropertiesFactory m_previous = nullptr;
 };
@@ -202,17 +203,35 @@ TEST_F(GameData, DisplayNamesTakeTheLastTextOfAnId) {
   EXPECT_EQ(m_objectNames["Town1"], CStrW(u"Greenvale"));
 }
 
-TEST_F(GameData, PropertiesGoToTheRulesAndThePerkReader) {
-  std::vector<std::string> handed;
-  m_readPerks = [&](XmlDocument*, XmlNode* properties) { handed.push_back(properties->GetValue()); };
-  const std::string path = Write("properties.xml", "<Properties><PassMapNorm PassValueToUnit=\"80\" /></Properties>");
-  const std::string empty = Write("empty.xml", "<Other><PassMapNorm PassValueToUnit=\"70\" /></Other>");
+TEST_F(GameData, PropertiesGoToTheRulesAndThePerkTable) {
+  const std::string path = Write("properties.xml",
+                                 "<Properties><PassMapNorm PassValueToUnit=\"80\" />"
+                                 "<Perk Name=\"Toughness\" ID=\"3\" xp=\"25\">"
+                                 "<Action TargetClass=\"GUnit\" HP=\"+ 5\" /></Perk>"
+                                 "<Perk Name=\"Spy\" ClientSide=\"1\" ID=\"PERK_X_RAY\" />"
+                                 "</Properties>");
+  const std::string empty = Write("empty.xml", "<Other><PassMapNorm PassValueToUnit=\"70\" /><Perk Name=\"x\" /></Other>");
   Files().LoadGlobalProperties(path.c_str());
   EXPECT_EQ(m_rules.PassValueToUnit, 80);
-  // A file without the element hands an empty one on.
+  ASSERT_EQ(m_perks.GetPerks().size(), 2u);
+  const GPerk* toughness = m_perks.FindByName("Toughness");
+  ASSERT_NE(toughness, nullptr);
+  EXPECT_EQ(toughness->xp, 25);
+  ASSERT_EQ(toughness->entries.count("GUnit"), 1u);
+  EXPECT_EQ(toughness->entries.at("GUnit").Modifiers.size(), 1u);
+  EXPECT_EQ(m_perks.FindByID(PERK_X_RAY), m_perks.FindByName("Spy"));
+  // A file without the element hands an empty one on: the rules and perks stay.
   Files().LoadGlobalProperties(empty.c_str());
   EXPECT_EQ(m_rules.PassValueToUnit, 80);
-  EXPECT_EQ(handed, (std::vector<std::string>{"Properties", "Properties"}));
+  EXPECT_EQ(m_perks.GetPerks().size(), 2u);
+}
+
+TEST_F(GameData, WithoutAPerkTableThePropertiesStillReachTheRules) {
+  const std::string path = Write("properties.xml",
+                                 "<Properties><PassMapNorm PassValueToUnit=\"80\" /><Perk Name=\"Toughness\" /></Properties>");
+  GameDataFiles({&m_models, &m_rules, &m_objectNames, nullptr}).LoadGlobalProperties(path.c_str());
+  EXPECT_EQ(m_rules.PassValueToUnit, 80);
+  EXPECT_TRUE(m_perks.GetPerks().empty());
 }
 
 }  // namespace

@@ -137,21 +137,45 @@ TEST(GameRules, SkillsKeepTheirCostFunctionAndLowerCasedChangesAndAppend) {
   XmlFixture xml(
       "<Properties><PlayerStats>"
       "<skill expcost=\"A\" hp=\"+5\" />"
-      "<skill HP=\"+1\" Mana=\"*2\" expcost=\"B\" />"
+      "<skill HP=\"- 1\" Mana=\"* 2\" expcost=\"B\" />"
       "</PlayerStats></Properties>");
   GameRules rules;
   rules.LoadFromXML(xml.Document(), xml.Root());
   ASSERT_EQ(rules.PlayerStats.size(), 2u);
   EXPECT_EQ(rules.PlayerStats[0].expcost, CStr("A"));
   ASSERT_EQ(rules.PlayerStats[0].Modifiers.size(), 1u);
-  EXPECT_EQ(rules.PlayerStats[0].Modifiers[0].Name, CStr("hp"));
-  EXPECT_EQ(rules.PlayerStats[0].Modifiers[0].Text, CStr("+5"));
+  EXPECT_EQ(rules.PlayerStats[0].Modifiers[0].PropertyName, CStr("hp"));
   EXPECT_EQ(rules.PlayerStats[1].expcost, CStr("B"));
   ASSERT_EQ(rules.PlayerStats[1].Modifiers.size(), 2u);
-  EXPECT_EQ(rules.PlayerStats[1].Modifiers[0].Name, CStr("hp"));
-  EXPECT_EQ(rules.PlayerStats[1].Modifiers[1].Name, CStr("mana"));
+  EXPECT_EQ(rules.PlayerStats[1].Modifiers[0].PropertyName, CStr("hp"));
+  EXPECT_EQ(rules.PlayerStats[1].Modifiers[1].PropertyName, CStr("mana"));
   rules.LoadFromXML(xml.Document(), xml.Root());
   EXPECT_EQ(rules.PlayerStats.size(), 4u);
+}
+
+// A skill step is a modifier ready to apply: its text gives the operation and the value.
+TEST(GameRules, SkillChangesApplyAsTheirTextSays) {
+  struct Case {
+    const char* text;
+    int32_t operation;
+    float after;  // applied to 10 with base 10; * and / add and take a share of the base
+  };
+  const Case cases[] = {{"5", MO_ADD, 15.0f},   {"-5", MO_ADD, 5.0f},  {"- 3", MO_SUB, 7.0f},
+                        {"* 0.5", MO_MULT, 15.0f}, {"/ 0.2", MO_DIV, 8.0f}, {"= 4", MO_SET, 4.0f}};
+  for (const Case& c : cases) {
+    XmlFixture xml(std::string("<Properties><PlayerStats><skill maxHP=\"") + c.text +
+                   "\" /></PlayerStats></Properties>");
+    GameRules rules;
+    rules.LoadFromXML(xml.Document(), xml.Root());
+    ASSERT_EQ(rules.PlayerStats.size(), 1u) << c.text;
+    ASSERT_EQ(rules.PlayerStats[0].Modifiers.size(), 1u) << c.text;
+    const GModifier& change = rules.PlayerStats[0].Modifiers[0];
+    EXPECT_EQ(change.PropertyName, CStr("maxhp")) << c.text;
+    EXPECT_EQ(change.Operation, c.operation) << c.text;
+    float value = 10.0f;
+    change.ApplyToFloat(value, 10.0f);
+    EXPECT_FLOAT_EQ(value, c.after) << c.text;
+  }
 }
 
 TEST(GameRules, NetQualitySpansTheConfiguredFigures) {

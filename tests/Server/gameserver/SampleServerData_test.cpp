@@ -12,6 +12,7 @@
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameRules.h"
+#include "Server/param/GPerkTable.h"
 #include "Server/support/StubServerEngine.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
@@ -50,6 +51,8 @@ class SampleServerData : public ::testing::Test {
     ServerLevelDescription& level = m_engine.Level;
     level.Path = ini->GetString("LEVEL", "PATH");
     level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
+    level.PassMap = ini->GetString("LEVEL", "PASSMAP");
+    level.PassMapSize = ini->GetInt("LEVEL", "PASSMAPSIZE");
     level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
     level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
     level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
@@ -59,7 +62,7 @@ class SampleServerData : public ::testing::Test {
   // In the order of a level load.
   void LoadAll() {
     const ServerLevelDescription& level = m_engine.GetLevel();
-    GameDataFiles files({&m_models, &m_rules, &m_objectNames, {}});
+    GameDataFiles files({&m_models, &m_rules, &m_objectNames, &m_perks});
     files.LoadGlobalProperties(level.ServerGlobProp);
     files.LoadModels(level.ServerGameObj);
     files.LoadModelNames(level.ModelNames);
@@ -79,6 +82,7 @@ class SampleServerData : public ::testing::Test {
   GModelTable m_models;
   GameRules m_rules;
   DisplayNameTable m_objectNames;
+  GPerkTable m_perks;
 };
 
 TEST_F(SampleServerData, GreenvalesServerFilesLoadWithoutAWord) {
@@ -107,6 +111,21 @@ TEST_F(SampleServerData, GreenvalesServerFilesLoadWithoutAWord) {
   EXPECT_EQ(m_rules.Effects[GameRules::EFFECT_BLOOD].EffectId, ServerEngineServices::kSpriteBase);
   EXPECT_EQ(m_rules.SpellCost, (std::vector<int32_t>{100, 200, 400, 800, 1600}));
   EXPECT_EQ(m_rules.PlayerStats.size(), 2u);
+  EXPECT_EQ(m_perks.GetPerks().size(), 2u);
+  EXPECT_NE(m_perks.FindByID(PERK_SPY), nullptr);
+}
+
+// The coarse passability grid covers the map's 32 units per cell side with cells of the level's
+// cell size; its file holds one byte per cell, read through the level folder as the server does.
+TEST_F(SampleServerData, GreenvalesPassabilityFileCoversTheWholeMap) {
+  const ServerLevelDescription& level = m_engine.GetLevel();
+  EXPECT_GE(level.LevelSize, 8);
+  ASSERT_GT(level.PassMapSize, 0);
+  ASSERT_EQ(level.LevelSize * 32 % level.PassMapSize, 0);
+  const uint32_t side = static_cast<uint32_t>(level.LevelSize * 32 / level.PassMapSize);
+  ref_ptr<FileStreamProxy> stream(m_fileSystem->CreateStream());
+  ASSERT_TRUE(stream->Open(level.GetFilePath(level.PassMap).c_str(), cmn::FILE_MODE_READ)) << level.PassMap.c_str();
+  EXPECT_EQ(stream->GetSize(), side * side);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST_F(SampleLevel, GreenvaleLoadsWithItsWaterCameraBoxAndBlendedLayers) {
   LevelCamera camera;
   ASSERT_EQ(level.LoadLevel("data\\maps\\greenvale.ssl", camera), 1);
   EXPECT_STREQ(level.m_levelName.c_str(), "Greenvale");
-  EXPECT_EQ(level.m_levelSize, 4);
-  EXPECT_FLOAT_EQ(camera.z, 520.0f);
+  EXPECT_EQ(level.m_levelSize, 8);
+  EXPECT_FLOAT_EQ(camera.z, 240.0f);
 
   FakeRenderer renderer;
   Landscape land(&renderer);
@@ -59,19 +59,19 @@ TEST_F(SampleLevel, GreenvaleLoadsWithItsWaterCameraBoxAndBlendedLayers) {
   EXPECT_NEAR(level.m_waterLevel, 24.0f, 1e-3f);
 
   bool water = false;
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) water = water || land.CellHasWater(x, y);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) water = water || land.CellHasWater(x, y);
   }
   EXPECT_TRUE(water);
 
   int blended = 0;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) blended += land.GetTile(x, y)->layerCount > 1;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) blended += land.GetTile(x, y)->layerCount > 1;
   }
   EXPECT_GT(blended, 0);
 
-  // The watch hill's top tile (12, 12) holds the camera above its summit.
-  const float x = 12 * 80 + 40, y = 12 * 80 + 40;
+  // The watch hill's top tile (16, 16) holds the camera above its summit.
+  const float x = 16 * 80 + 40, y = 16 * 80 + 40;
   EXPECT_GT(land.GetHeight(x, y, -1, false), land.HeightFieldAt(x, y) + 30.0f);
   EXPECT_FLOAT_EQ(land.GetHeight(x, y, -1, true), land.HeightFieldAt(x, y));
   for (rend::TexHandle texture : land.m_tileTextures) EXPECT_GE(texture, 0);

@@ -87,16 +87,17 @@ class TerrainShot : public ::testing::Test {
 };
 
 TEST_F(TerrainShot, TheSampleLevelFromAboveTexturedWithBlendedLayers) {
-  // The whole level of 1,280 units.
-  const testing_support::TestImage image = DrawFromAbove(640.0f, 640.0f, 1900.0f);
+  // The whole level of 2,560 units.
+  const testing_support::TestImage image = DrawFromAbove(1280.0f, 1280.0f, 3800.0f);
   ASSERT_EQ(image.width, 400u);
   reference_images::ExpectMatchesReference(image, "engine/scene/greenvale_from_above", 12, {}, 400);
 }
 
 TEST_F(TerrainShot, TheSampleLevelFromAboveInWireframe) {
   HeldValue wire(g_Kernel->GetEngineCfg().m_lsWireFrame, 1);
-  // About 5 by 4 tiles at the edge of the west rocks, so that the strips' triangles show.
-  const testing_support::TestImage image = DrawFromAbove(400.0f, 960.0f, 450.0f);
+  // About 5 by 4 tiles at the foot of the ridge's rocks west of the pass, so that the strips'
+  // triangles show.
+  const testing_support::TestImage image = DrawFromAbove(680.0f, 1400.0f, 450.0f);
   ASSERT_EQ(image.width, 400u);
   reference_images::ExpectMatchesReference(image, "engine/scene/greenvale_wireframe", 12, {}, 600);
 }

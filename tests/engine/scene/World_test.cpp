@@ -88,8 +88,8 @@ TEST_F(WorldTest, SampleLevelLoadsEveryStepWithItsTimeAndPublishesTheLevel) {
   for (const char* step : kSteps) EXPECT_TRUE(StepLogged(log, step)) << step;
   EXPECT_STREQ(g_Kernel->GetEngineCfg().m_levFileName.GetText(), kLevel);
   EXPECT_EQ(world.GetCamera(), &camera);
-  EXPECT_FLOAT_EQ(camera.z, 520.0f);
-  EXPECT_EQ(world.GetSceneGraph().GetLevelSize(), 4);
+  EXPECT_FLOAT_EQ(camera.z, 240.0f);
+  EXPECT_EQ(world.GetSceneGraph().GetLevelSize(), 8);
   EXPECT_EQ(GetSceneContext(), &world);
   EXPECT_GE(world.GetMinimapTexture(), 0);
   // The village, its trees and stones stand in the grid; the houses have collision meshes.

@@ -1,15 +1,25 @@
 // The sample level: what is committed under data/ is what the tool makes, its maps have the
-// sizes the level's size asks for, and the level file names the game server's files.
+// sizes the level's size asks for, the level file names the game server's files, and its
+// passability keeps the sites reachable, walls in the map and splits the valley at the pass.
 
 #include "tools/levelgen/LevelGen.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
+
+std::string LevelFile(const std::string& path) {
+  for (const levelgen::LevelFile& file : levelgen::SampleLevel()) {
+    if (file.path == path) return file.bytes;
+  }
+  return {};
+}
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -25,13 +35,15 @@ void ExpectCommitted(const std::vector<levelgen::LevelFile>& files) {
 
 TEST(LevelGenTest, TheCommittedFilesAreWhatTheToolMakes) {
   const std::vector<levelgen::LevelFile> files = levelgen::SampleLevel();
-  ASSERT_EQ(files.size(), 17u);
+  ASSERT_EQ(files.size(), 18u);
   ExpectCommitted(files);
 }
 
 TEST(LevelGenTest, MapsHaveTheSizesOfTheLevel) {
   constexpr size_t kSamples = levelgen::kLevelSize * 16;
   constexpr size_t kTiles = levelgen::kLevelSize * 4;
+  constexpr size_t kPassSide = levelgen::kLevelSize * 32 / levelgen::kPassCell;
+  EXPECT_GE(levelgen::kLevelSize, 8);
   for (const levelgen::LevelFile& file : levelgen::SampleLevel()) {
     if (file.path.ends_with("height.raw")) {
       EXPECT_EQ(file.bytes.size(), kSamples * kSamples * 2);
@@ -41,6 +53,10 @@ TEST(LevelGenTest, MapsHaveTheSizesOfTheLevel) {
     }
     if (file.path.ends_with("water.raw") || file.path.ends_with("camera.raw")) {
       EXPECT_EQ(file.bytes.size(), kTiles * kTiles * 2) << file.path;
+    }
+    // The game server's grid covers 32 of its units per scene cell.
+    if (file.path.ends_with(levelgen::kPassMapFile)) {
+      EXPECT_EQ(file.bytes.size(), kPassSide * kPassSide);
     }
   }
 }
@@ -52,13 +68,118 @@ TEST(ServerDataGen, TheCommittedServerFilesAreWhatTheToolMakes) {
 }
 
 TEST(ServerDataGen, TheLevelFileNamesEveryServerFile) {
-  std::string level;
-  for (const levelgen::LevelFile& file : levelgen::SampleLevel()) {
-    if (file.path == "maps/greenvale.ssl") level = file.bytes;
-  }
+  const std::string level = LevelFile("maps/greenvale.ssl");
   for (const auto& [key, value] : levelgen::SampleServerKeys()) {
     EXPECT_NE(level.find("<Key name=\"" + key + "\">" + value + "</Key>"), std::string::npos) << key;
   }
+}
+
+// The passability grid as the game server reads it: byte (column, row), row 0 at y = 0, a cell
+// of kPassCell server units standing for ten times as many scene units.
+class Passability : public ::testing::Test {
+ protected:
+  static constexpr int kSide = levelgen::kPassCells;
+  static constexpr float kCell = levelgen::kPassCell * 10.0f;
+
+  void SetUp() override {
+    const std::string bytes = LevelFile(std::string("maps/greenvale/") + levelgen::kPassMapFile);
+    m_cells.assign(bytes.begin(), bytes.end());
+    ASSERT_EQ(m_cells.size(), static_cast<size_t>(kSide * kSide));
+  }
+
+  uint8_t& At(int column, int row) { return m_cells[static_cast<size_t>(column + row * kSide)]; }
+  uint8_t& At(const levelgen::Place& place) {
+    return At(static_cast<int>(place.x / kCell), static_cast<int>(place.y / kCell));
+  }
+  // Every cell whose centre lies within the radius of the place.
+  template <class Visit>
+  void ForAround(const levelgen::Place& place, float radius, Visit visit) {
+    for (int row = 0; row < kSide; ++row) {
+      for (int column = 0; column < kSide; ++column) {
+        const float dx = (static_cast<float>(column) + 0.5f) * kCell - place.x;
+        const float dy = (static_cast<float>(row) + 0.5f) * kCell - place.y;
+        if (dx * dx + dy * dy <= radius * radius) visit(At(column, row));
+      }
+    }
+  }
+  // A walk through the cells below 255, one step across a side at a time.
+  bool Reachable(const levelgen::Place& from, const levelgen::Place& to) {
+    std::vector<uint8_t> seen(m_cells.size(), 0);
+    std::vector<int> open{static_cast<int>(from.x / kCell) + static_cast<int>(from.y / kCell) * kSide};
+    const int goal = static_cast<int>(to.x / kCell) + static_cast<int>(to.y / kCell) * kSide;
+    while (!open.empty()) {
+      const int cell = open.back();
+      open.pop_back();
+      if (cell == goal) return true;
+      const int column = cell % kSide, row = cell / kSide;
+      const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (const auto& step : steps) {
+        const int c = column + step[0], r = row + step[1];
+        if (c < 0 || r < 0 || c >= kSide || r >= kSide) continue;
+        const int next = c + r * kSide;
+        if (seen[static_cast<size_t>(next)] || m_cells[static_cast<size_t>(next)] == 255) continue;
+        seen[static_cast<size_t>(next)] = 1;
+        open.push_back(next);
+      }
+    }
+    return false;
+  }
+
+  std::vector<uint8_t> m_cells;
+};
+
+TEST_F(Passability, TheLevelFileNamesTheGridAndItsCellSize) {
+  const std::string level = LevelFile("maps/greenvale.ssl");
+  EXPECT_NE(level.find(std::string("<Key name=\"PASSMAP\">") + levelgen::kPassMapFile + "</Key>"), std::string::npos);
+  EXPECT_NE(level.find("<Key name=\"PASSMAPSIZE\">" + std::to_string(levelgen::kPassCell) + "</Key>"),
+            std::string::npos);
+  EXPECT_NE(level.find("<Key name=\"LEVELSIZE\">" + std::to_string(levelgen::kLevelSize) + "</Key>"),
+            std::string::npos);
+}
+
+TEST_F(Passability, MountainsWallInTheMapAndTheLakeIsNoRoad) {
+  for (int i = 0; i < kSide; ++i) {
+    EXPECT_EQ(At(i, 0), 255) << i;
+    EXPECT_EQ(At(i, kSide - 1), 255) << i;
+    EXPECT_EQ(At(0, i), 255) << i;
+    EXPECT_EQ(At(kSide - 1, i), 255) << i;
+  }
+  EXPECT_EQ(At(levelgen::Place{880.0f, 820.0f}), 255);
+}
+
+// Room for each site and army: ground every unit can walk within its radius.
+TEST_F(Passability, TheSitesAndArmiesHaveRoomToStand) {
+  const struct {
+    const char* name;
+    levelgen::Place place;
+    float radius;
+  } cases[] = {{"town", levelgen::kTownPlace, 120.0f},
+               {"mine", levelgen::kMinePlace, 60.0f},
+               {"lair", levelgen::kLairPlace, 100.0f},
+               {"army 1", levelgen::kArmyPlaces[0], 120.0f},
+               {"army 2", levelgen::kArmyPlaces[1], 120.0f}};
+  for (const auto& c : cases) {
+    int cells = 0, blocked = 0;
+    ForAround(c.place, c.radius, [&](uint8_t value) {
+      ++cells;
+      blocked += value == 255;
+    });
+    EXPECT_GT(cells, 20) << c.name;
+    EXPECT_EQ(blocked, 0) << c.name;
+  }
+  for (const auto& c : cases) EXPECT_TRUE(Reachable(levelgen::kTownPlace, c.place)) << c.name;
+}
+
+// The ridge splits the valley: every way from the town north to the lair and the second army
+// goes over the pass, and walling the pass up cuts them off.
+TEST_F(Passability, TheRidgeIsCrossedOnlyAtThePass) {
+  EXPECT_LT(At(levelgen::kPassPlace), 255);
+  EXPECT_TRUE(Reachable(levelgen::kTownPlace, levelgen::kLairPlace));
+  ForAround(levelgen::kPassPlace, 160.0f, [](uint8_t& value) { value = 255; });
+  EXPECT_FALSE(Reachable(levelgen::kTownPlace, levelgen::kLairPlace));
+  EXPECT_FALSE(Reachable(levelgen::kTownPlace, levelgen::kArmyPlaces[1]));
+  EXPECT_TRUE(Reachable(levelgen::kTownPlace, levelgen::kArmyPlaces[0]));
+  EXPECT_TRUE(Reachable(levelgen::kTownPlace, levelgen::kMinePlace));
 }
 
 }  // namespace
