@@ -2,8 +2,9 @@
 # Remakes the generated sample data under data/: the static props of data/models (models,
 # textures, footprints and their StaticModels list), the soldier of data/models/units with its
 # sounds under data/sounds, the lens flares of data/fx and the ground
-# sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample level data/maps/greenvale and the sample video data/video/intro.asf. The runs are reproducible: the same sources write the same bytes.
-"$build/bin/videogen" data
+# sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample
+# level data/maps/greenvale with its server data and the sample video data/video/intro.asf. The
+# runs are reproducible: the same sources write the same bytes.
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)
 set -euo pipefail
