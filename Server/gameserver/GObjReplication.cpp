@@ -116,9 +116,11 @@ void GObj::FillServerPacket(CServerPacket& packet) {
 }
 
 void GObj::SendState() {
-  if ((m_Flags & GOBJ_VISIBLE) == 0 || m_EngineModelID == -1 || m_ObjID == -1) return;
+  if ((m_Flags & GOBJ_VISIBLE) == 0 || m_EngineModelID == -1) return;
   CServerPacket packet = EmptyServerPacket();
   FillServerPacket(packet);
+  // An object without an id (an assertion above) has nothing the clients could know it by.
+  if (packet.hdr.ObjID == -1) return;
   // The state is replicated from here on, sent or found unchanged.
   m_Changed = false;
   if (SameState(m_LastServerPacket, packet)) return;

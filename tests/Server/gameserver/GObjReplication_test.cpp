@@ -210,6 +210,7 @@ TEST_F(GObjReplication, AnObjectWithoutIdIsAnAssertion) {
   EXPECT_TRUE(asserts.Saw("m_ObjID != -1"));
   EXPECT_EQ(+packet.hdr.ObjID, -1);
   object.SendState();
+  EXPECT_EQ(asserts.Expressions().size(), 2u);
   EXPECT_TRUE(TakeRecords().empty());
 }
 
