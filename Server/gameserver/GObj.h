@@ -164,6 +164,25 @@ class GObj : public Object, public IPerkTarget {
   // Takes up to the amount and returns what it took.
   virtual int GiveUpThing(const char* modelName, int32_t amount);
 
+  // Replication to the clients and client-side effects (GObjReplication.cpp). Records are
+  // built from their zero-filled defaults, so equal states send equal bytes.
+  // Broadcasts the object's server record when it differs from the last one sent.
+  virtual void SendState();
+  virtual void FillServerPacket(CServerPacket& packet);
+  // Writes the position part (offsets 0-14) of a PACKET_POSITION or PACKET_SERVER record.
+  virtual void FillPositionPacket(SimpleNetPacket& packet);
+  // A new client effect at the object, attached to it with flag 0x8 or 0x10; its id, or -1.
+  int32_t ShowEffect(int32_t effectId, int32_t lifeMs, uint8_t flags);
+  // A new client effect at a server position, never attached; its id, or -1.
+  int32_t ShowTimedEffect(int32_t effectId, const CVector& pos, int32_t lifeMs);
+  // Ends the effect at once, or after the delay in seconds.
+  void RemoveEffect(int32_t effectId, float delay);
+  // "<effect> [time] [letters]" shown at the object, or at a server position.
+  void PutEffect(const CStr& text);
+  void PutEffectToPos(const CStr& text, const CVector& pos);
+  // A plain object (GObj, GAllocObj) shows another engine model from its next SendState on.
+  virtual void SetNewEngineModel(const CStr& name);
+
   // IPerkTarget.
   CStr GetPerkClassName() const override { return GetClassName(); }
   GAIParam GetPerkProperty(const CStr& name) override { return GetProperty(name); }
