@@ -1,5 +1,6 @@
 #include "engine/items/ParticlesServer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/ref_ptr.h"
+#include "engine/items/EmitterMeshQuery.h"
 #include "engine/items/ItemServerHost.h"
 #include "engine/items/ParticleSystem.h"
 #include "engine/scene/Node.h"
@@ -170,19 +172,48 @@ void ParticlesServer::AttachNode(Node* node) {
   kept.meshServer = unit->GetServer();
   kept.meshItem = unit->m_item;
   kept.meshNumber = meshNumber;
-  if (kept.meshItem == -1 || !kept.meshServer) return;
-  kept.mesh.node = unit;
-  kept.mesh.mesh = meshNumber;
-  kept.meshServer->GetInstanceProperty(kept.meshItem, kParticleEmitterMeshQuery, &kept.mesh);
-  if (!kept.mesh.meshes.empty()) kept.instance->SetEmitterMeshes(kept.mesh.meshes);
+  TakeUnitMeshes(kept);
 }
 
-void ParticlesServer::DestroyRecord(Node*, NodeRecord& record) {
-  if (!record.mesh.meshes.empty() && record.meshServer) {
-    record.meshServer->GetInstanceProperty(record.meshItem, kParticleEmitterMeshRelease, &record.mesh);
+void ParticlesServer::TakeUnitMeshes(NodeRecord& record) {
+  if (record.meshItem == -1 || !record.meshServer) return;
+  EmitterMeshQuery query;
+  query.mesh = record.meshNumber;
+  query.node = record.meshNode;
+  record.meshServer->GetInstanceProperty(record.meshItem, kEmitterMeshQuery, &query);
+  const SamMeshArrays& arrays = query.arrays;
+  if (arrays.count <= 0 || !arrays.vertices) return;
+  const auto count = static_cast<std::size_t>(arrays.count);
+  record.points.resize(count);
+  record.faces.resize(count);
+  record.transforms.resize(count);
+  record.meshes.assign(count, ParticleEmitterMesh{});
+  for (std::size_t m = 0; m < count; ++m) {
+    const SamVertex* vertices = arrays.vertices[m];
+    const int32_t vertexCount = vertices ? std::max(arrays.vertexCounts[m], 0) : 0;
+    record.points[m].resize(static_cast<std::size_t>(vertexCount));
+    for (int32_t v = 0; v < vertexCount; ++v) {
+      const SamVertex& from = vertices[v];
+      ParticleEmitterPoint& to = record.points[m][static_cast<std::size_t>(v)];
+      to.position = CVector(from.position[0], from.position[1], from.position[2]);
+      to.u = from.uv[0];
+      to.v = from.uv[1];
+    }
+    const int32_t faceCount = arrays.faces[m] ? std::max(arrays.triangleCounts[m], 0) : 0;
+    const auto* indexes = reinterpret_cast<const uint16_t*>(arrays.faces[m]);
+    record.faces[m].assign(indexes, indexes + 3 * static_cast<std::size_t>(faceCount));
+    if (arrays.matrices[m]) record.transforms[m] = *arrays.matrices[m];
+    record.meshes[m] = ParticleEmitterMesh{arrays.matrices[m] ? &record.transforms[m] : nullptr, record.points[m].data(),
+                                           record.faces[m].data(), vertexCount, faceCount};
   }
-  record.instance->ReleaseBuffers(ItemRenderer());
+  record.meshServer->SetItemProperty(record.meshItem, kEmitterMeshRelease, *reinterpret_cast<const int32_t*>(&query));
+  const int32_t current = record.instance->m_currentMesh;
+  const bool first = record.instance->m_meshes.size() != count || record.instance->m_ownsPoints;
+  record.instance->SetEmitterMeshes(record.meshes);
+  record.instance->m_currentMesh = first ? record.meshNumber : current;
 }
+
+void ParticlesServer::DestroyRecord(Node*, NodeRecord& record) { record.instance->ReleaseBuffers(ItemRenderer()); }
 
 void ParticlesServer::DetachNode(Node* node) {
   auto found = m_records.find(node);
@@ -210,6 +241,7 @@ int ParticlesServer::UpdateItem(int item, DataServerUpdate* record) {
   auto found = m_records.find(record->node);
   if (found == m_records.end()) return 0;
   if (definition->m_weather) PlaceWeather(*record->node);
+  if (found->second->meshNode) TakeUnitMeshes(*found->second);
   ParticleInstance& instance = *found->second->instance;
   instance.m_nodeMatrix = record->node->m_worldMatrix;
   definition->Step(instance, static_cast<float>(record->elapsedMs) * 0.001f, 1.0f);

@@ -13,8 +13,13 @@
 #include "engine/items/GameClientHooks.h"
 #include "engine/items/RequestedSounds.h"
 #include "engine/items/StaticModelsServer.h"
+#include "engine/scene/GridSceneContext.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeRecords.h"
+#include "engine/scene/NodeSprite.h"
+#include "engine/scene/SceneClasses.h"
+#include "engine/scene/SceneContext.h"
+#include "engine/scene/SceneGraph.h"
 #include "tests/engine/items/ItemTestHost.h"
 #include "tests/engine/items/SamTestModels.h"
 
@@ -277,6 +282,60 @@ TEST_F(AnimatedServerTest, SwitchingActionsKeepsTheEffectNodesBothShare) {
   EXPECT_EQ(unit.m_generic[NODE_PROP_SERVER_DATA], 0);
 }
 
+// The effect nodes below a unit that stands in the scene grid are listed with it when they
+// come and forgotten before they go, so the grid never holds a deleted node.
+// Effects shown as sprites, a class the scene grid lists.
+class SpriteEffects final : public GameClientHooks {
+ public:
+  SpriteEffects() { SetGameClientHooks(this); }
+  ~SpriteEffects() override { SetGameClientHooks(nullptr); }
+  Node* CreateNodeByModelNumber(int32_t modelNumber) override {
+    Node* node = new NodeSprite;
+    node->m_item = modelNumber;
+    return node;
+  }
+  bool GetPlayerColour(int32_t, int32_t&) override { return false; }
+  int32_t GetModelNumberByName(const char* name) override { return m_names.GetModelNumberByName(name); }
+
+ private:
+  TestClientHooks m_names;
+};
+
+TEST_F(AnimatedServerTest, EffectNodesComeAndGoThroughTheSceneGrid) {
+  RegisterSceneClasses();
+  const int32_t layer = SceneGraph::LayerOf(NodeSprite());
+  ASSERT_GE(layer, 0);
+  SpriteEffects hooks;
+  std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
+  m_server.Load(entries);
+  m_server.EndLoading();
+  SceneGraph grid;
+  grid.SetLevelSize(8);
+  GridSceneContext context(grid);
+  SetSceneContext(&context);
+  auto* unit = new Node;
+  unit->m_item = 0;
+  m_server.AttachNode(unit);
+  grid.Root().AddChild(unit);
+  grid.Add(unit);
+  auto listedEffects = [&] {
+    return std::set<const Node*>(grid.SubtreeLayer(unit, layer).begin(), grid.SubtreeLayer(unit, layer).end());
+  };
+  auto children = [&] {
+    std::set<const Node*> nodes;
+    for (Object* child = unit->m_firstChild; child; child = child->m_next) nodes.insert(static_cast<Node*>(child));
+    return nodes;
+  };
+  for (int32_t action : {4, 2, 0, 4}) {
+    SetAction(*unit, action);
+    EXPECT_EQ(listedEffects(), children()) << action;
+  }
+  EXPECT_EQ(children().size(), 2u);
+  m_server.DetachNode(unit);
+  grid.RemoveNode(unit);
+  SetSceneContext(nullptr);
+}
+
 TEST_F(AnimatedServerTest, UpdateMovesEffectNodesToTheirLinkPoint) {
   TestClientHooks hooks;
   std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
@@ -368,7 +427,7 @@ TEST_F(AnimatedServerTest, MeshGeometryFollowsTheLastPose) {
   std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
   m_server.Load(entries);
   Node& unit = Attach(0);
-  AnimatedMeshQuery query;
+  EmitterMeshQuery query;
   query.node = &unit;
   ASSERT_EQ(m_server.GetInstanceProperty(0, AMP_MESH_GEOMETRY, &query), 1);
   ASSERT_EQ(query.arrays.count, 3);
