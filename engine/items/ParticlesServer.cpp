@@ -181,8 +181,19 @@ void ParticlesServer::TakeUnitMeshes(NodeRecord& record) {
   query.mesh = record.meshNumber;
   query.node = record.meshNode;
   record.meshServer->GetInstanceProperty(record.meshItem, kEmitterMeshQuery, &query);
-  const SamMeshArrays& arrays = query.arrays;
-  if (arrays.count <= 0 || !arrays.vertices) return;
+  const bool answered = query.arrays.count > 0 && query.arrays.vertices;
+  if (answered) CopyUnitMeshes(query.arrays, record);
+  // What was handed out goes back at once: the copies do not refer to it.
+  record.meshServer->SetItemProperty(record.meshItem, kEmitterMeshRelease, *reinterpret_cast<const int32_t*>(&query));
+  if (!answered) return;
+  ParticleInstance& instance = *record.instance;
+  const bool first = instance.m_ownsPoints || instance.m_meshes.size() != record.meshes.size();
+  const int32_t current = first ? record.meshNumber : instance.m_currentMesh;
+  instance.SetEmitterMeshes(record.meshes);
+  instance.m_currentMesh = current;
+}
+
+void ParticlesServer::CopyUnitMeshes(const SamMeshArrays& arrays, NodeRecord& record) {
   const auto count = static_cast<std::size_t>(arrays.count);
   record.points.resize(count);
   record.faces.resize(count);
@@ -193,24 +204,19 @@ void ParticlesServer::TakeUnitMeshes(NodeRecord& record) {
     const int32_t vertexCount = vertices ? std::max(arrays.vertexCounts[m], 0) : 0;
     record.points[m].resize(static_cast<std::size_t>(vertexCount));
     for (int32_t v = 0; v < vertexCount; ++v) {
-      const SamVertex& from = vertices[v];
       ParticleEmitterPoint& to = record.points[m][static_cast<std::size_t>(v)];
-      to.position = CVector(from.position[0], from.position[1], from.position[2]);
-      to.u = from.uv[0];
-      to.v = from.uv[1];
+      to.position = CVector(vertices[v].position[0], vertices[v].position[1], vertices[v].position[2]);
+      to.u = vertices[v].uv[0];
+      to.v = vertices[v].uv[1];
     }
     const int32_t faceCount = arrays.faces[m] ? std::max(arrays.triangleCounts[m], 0) : 0;
     const auto* indexes = reinterpret_cast<const uint16_t*>(arrays.faces[m]);
     record.faces[m].assign(indexes, indexes + 3 * static_cast<std::size_t>(faceCount));
     if (arrays.matrices[m]) record.transforms[m] = *arrays.matrices[m];
-    record.meshes[m] = ParticleEmitterMesh{arrays.matrices[m] ? &record.transforms[m] : nullptr, record.points[m].data(),
-                                           record.faces[m].data(), vertexCount, faceCount};
+    const CMatrix* transform = arrays.matrices[m] ? &record.transforms[m] : nullptr;
+    record.meshes[m] =
+        ParticleEmitterMesh{transform, record.points[m].data(), record.faces[m].data(), vertexCount, faceCount};
   }
-  record.meshServer->SetItemProperty(record.meshItem, kEmitterMeshRelease, *reinterpret_cast<const int32_t*>(&query));
-  const int32_t current = record.instance->m_currentMesh;
-  const bool first = record.instance->m_meshes.size() != count || record.instance->m_ownsPoints;
-  record.instance->SetEmitterMeshes(record.meshes);
-  record.instance->m_currentMesh = first ? record.meshNumber : current;
 }
 
 void ParticlesServer::DestroyRecord(Node*, NodeRecord& record) { record.instance->ReleaseBuffers(ItemRenderer()); }

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/items/AnimatedModel.h"
 #include "engine/items/DataServer.h"
 #include "engine/items/EffectsFile.h"
 #include "engine/items/ParticleInstance.h"
@@ -76,6 +77,7 @@ class ParticlesServer final : public DataServer {
   void DestroyRecord(Node* node, NodeRecord& record);
   // Asks the unit's server for its posed meshes and keeps copies in the record and instance.
   void TakeUnitMeshes(NodeRecord& record);
+  static void CopyUnitMeshes(const SamMeshArrays& arrays, NodeRecord& record);
   void PlaceWeather(Node& node);
 
   ServerProfile m_profile;

@@ -16,8 +16,6 @@
 #include "engine/scene/GridSceneContext.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeRecords.h"
-#include "engine/scene/NodeSprite.h"
-#include "engine/scene/SceneClasses.h"
 #include "engine/scene/SceneContext.h"
 #include "engine/scene/SceneGraph.h"
 #include "tests/engine/items/ItemTestHost.h"
@@ -282,58 +280,55 @@ TEST_F(AnimatedServerTest, SwitchingActionsKeepsTheEffectNodesBothShare) {
   EXPECT_EQ(unit.m_generic[NODE_PROP_SERVER_DATA], 0);
 }
 
-// The effect nodes below a unit that stands in the scene grid are listed with it when they
-// come and forgotten before they go, so the grid never holds a deleted node.
-// Effects shown as sprites, a class the scene grid lists.
-class SpriteEffects final : public GameClientHooks {
+// The scene a unit stands in, as far as its effect nodes go: which the server announced as
+// linked and how many it handed back to be deleted; the grid does the rest.
+class EffectScene final : public GridSceneContext {
  public:
-  SpriteEffects() { SetGameClientHooks(this); }
-  ~SpriteEffects() override { SetGameClientHooks(nullptr); }
-  Node* CreateNodeByModelNumber(int32_t modelNumber) override {
-    Node* node = new NodeSprite;
-    node->m_item = modelNumber;
-    return node;
+  explicit EffectScene(SceneGraph& grid) : GridSceneContext(grid) { SetSceneContext(this); }
+  ~EffectScene() override { SetSceneContext(nullptr); }
+  void AddLinkedNode(Node* node) override {
+    m_linked.insert(node);
+    GridSceneContext::AddLinkedNode(node);
   }
-  bool GetPlayerColour(int32_t, int32_t&) override { return false; }
-  int32_t GetModelNumberByName(const char* name) override { return m_names.GetModelNumberByName(name); }
-
- private:
-  TestClientHooks m_names;
+  void DeleteNode(Node* node) override {
+    m_linked.erase(node);
+    ++m_deleted;
+    GridSceneContext::DeleteNode(node);
+  }
+  std::set<const Node*> m_linked;
+  int m_deleted = 0;
 };
 
-TEST_F(AnimatedServerTest, EffectNodesComeAndGoThroughTheSceneGrid) {
-  RegisterSceneClasses();
-  const int32_t layer = SceneGraph::LayerOf(NodeSprite());
-  ASSERT_GE(layer, 0);
-  SpriteEffects hooks;
+// The effect nodes below a unit that stands in the scene come and go through the scene, so
+// that it lists the new ones and forgets the old before they are deleted.
+TEST_F(AnimatedServerTest, EffectNodesComeAndGoThroughTheScene) {
+  TestClientHooks hooks;
   std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
   m_server.Load(entries);
   m_server.EndLoading();
   SceneGraph grid;
   grid.SetLevelSize(8);
-  GridSceneContext context(grid);
-  SetSceneContext(&context);
+  EffectScene scene(grid);
   auto* unit = new Node;
   unit->m_item = 0;
   m_server.AttachNode(unit);
   grid.Root().AddChild(unit);
   grid.Add(unit);
-  auto listedEffects = [&] {
-    return std::set<const Node*>(grid.SubtreeLayer(unit, layer).begin(), grid.SubtreeLayer(unit, layer).end());
-  };
   auto children = [&] {
     std::set<const Node*> nodes;
     for (Object* child = unit->m_firstChild; child; child = child->m_next) nodes.insert(static_cast<Node*>(child));
     return nodes;
   };
-  for (int32_t action : {4, 2, 0, 4}) {
-    SetAction(*unit, action);
-    EXPECT_EQ(listedEffects(), children()) << action;
+  const int32_t actions[] = {4, 2, 0, 4};
+  const int deleted[] = {0, 1, 4, 4};
+  for (int k = 0; k < 4; ++k) {
+    SetAction(*unit, actions[k]);
+    EXPECT_EQ(scene.m_linked, children()) << actions[k];
+    EXPECT_EQ(scene.m_deleted, deleted[k]) << actions[k];
   }
   EXPECT_EQ(children().size(), 2u);
   m_server.DetachNode(unit);
   grid.RemoveNode(unit);
-  SetSceneContext(nullptr);
 }
 
 TEST_F(AnimatedServerTest, UpdateMovesEffectNodesToTheirLinkPoint) {
