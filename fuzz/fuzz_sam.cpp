@@ -145,7 +145,7 @@ void LoadList(AnimatedModelsServer& server, const std::vector<uint8_t>& soldier,
       server.GetInstanceProperty(item, AMP_ACTION_LENGTH, &time);
       server.GetInstanceProperty(item, AMP_ATTACK_TIME, &time);
     }
-    AnimatedMeshQuery query;
+    EmitterMeshQuery query;
     query.node = &node;
     server.GetInstanceProperty(item, AMP_MESH_GEOMETRY, &query);
     server.SetItemProperty(item, AMP_MESH_RELEASE, *reinterpret_cast<const int32_t*>(&query));

@@ -19,6 +19,7 @@
 #include "engine/items/GSModel.h"
 #include "engine/items/ServerList.h"
 #include "engine/items/StaticModelsServer.h"
+#include "engine/scene/NodeRecords.h"
 #include "fuzz/FuzzInput.h"
 #include "support/FakeRenderer.h"
 #include "tools/gdppack/GdpWriter.h"
@@ -80,11 +81,11 @@ void AskEveryProperty(StaticModelsServer& server, int item) {
   StaticCollisionDataRecord data{vertices.data(), faces.data()};
   server.GetInstanceProperty(item, SMP_COLLISION_DATA, &data);
   for (int point = -1; point < 3; ++point) {
-    StaticLoadPointRecord record;
-    record.loadPoint = point;
+    LoadPointQuery record;
+    record.number = point;
     server.GetInstanceProperty(item, SMP_LOAD_POINT, &record);
   }
-  StaticSnapshotRecord snapshot;
+  FootprintSnapshotQuery snapshot;
   server.GetInstanceProperty(item, SMP_FOOTPRINT_SNAPSHOT, &snapshot);
   // A reader of the footprint stays inside side * side bytes.
   volatile uint32_t sum = 0;

@@ -1,6 +1,8 @@
 #include "core/ObjectXml.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/Kernel.h"
@@ -19,14 +21,64 @@ constexpr const char* kPrefabsElement = "Prefabs";
 // the depth limit.
 std::vector<CStr> s_externChain;
 
-// The file part as the file system looks names up (backslashes to slashes, lower case), so
-// that two spellings of one file count as one; the node name stays case-sensitive.
-CStr ExternKey(const CStr& file, const CStr& nodeName) {
+// The load the references belong to: the files parsed so far (null for one that could not be
+// read, with its error) and the objects made through references.
+struct ExternLoad {
+  struct Parsed {
+    ref_ptr<XmlDocument> document;
+    CStr error;
+  };
+  int scopes = 0;
+  int objects = 0;
+  bool overLimitLogged = false;
+  std::map<std::string, Parsed> files;
+};
+ExternLoad s_load;
+
+void EndExternLoad() {
+  s_load.objects = 0;
+  s_load.overLimitLogged = false;
+  s_load.files.clear();
+}
+
+// Counts one object made through a reference; false (logged once a load) past the limit.
+bool CountExternObject(const CStr& where) {
+  if (s_load.objects < OBJECT_EXTERN_OBJECT_LIMIT) {
+    ++s_load.objects;
+    return true;
+  }
+  if (!s_load.overLimitLogged) {
+    s_load.overLimitLogged = true;
+    VOK_LOGF(LOG_INFO, "ChildNodeFromXmlFile: extern references make more than %d nodes at %s",
+             OBJECT_EXTERN_OBJECT_LIMIT, where.c_str());
+  }
+  return false;
+}
+
+// The file name as the file system looks names up (backslashes to slashes, lower case), so
+// that two spellings of one file count as one.
+CStr FileKey(const CStr& file) {
   CStr key = LowerCase(file);
   for (int i = 0; i < key.length(); ++i) {
     if (key[i] == '\\') key[i] = '/';
   }
-  return key + ":" + nodeName;
+  return key;
+}
+
+// The node name stays case-sensitive.
+CStr ExternKey(const CStr& file, const CStr& nodeName) { return FileKey(file) + ":" + nodeName; }
+
+// The parsed file, read once per load; null (error set) when it cannot be read.
+ref_ptr<XmlDocument> ParsedExternFile(const CStr& file, CStr& error) {
+  const std::string key = FileKey(file).c_str();
+  auto found = s_load.files.find(key);
+  if (found == s_load.files.end()) {
+    ExternLoad::Parsed parsed;
+    parsed.document = ReadXmlFile(file.c_str(), &parsed.error);
+    found = s_load.files.emplace(key, parsed).first;
+  }
+  error = found->second.error;
+  return found->second.document;
 }
 
 CStr AttributeText(XmlNode* element, const char* name) {
@@ -80,7 +132,7 @@ ref_ptr<XmlNode> FindDocumentElement(XmlDocument* document) {
 
 Object* LoadExtern(Object* parent, const CStr& reference, const CStr& file, const CStr& nodeName) {
   CStr error;
-  ref_ptr<XmlDocument> document = ReadXmlFile(file.c_str(), &error);
+  ref_ptr<XmlDocument> document = ParsedExternFile(file, error);
   if (!document) {
     VOK_LOG(LOG_INFO, CStr("ChildNodeFromXmlFile: ") + error);
     return nullptr;
@@ -103,6 +155,12 @@ Object* LoadExtern(Object* parent, const CStr& reference, const CStr& file, cons
 }
 
 }  // namespace
+
+ExternLoadScope::ExternLoadScope() { ++s_load.scopes; }
+
+ExternLoadScope::~ExternLoadScope() {
+  if (--s_load.scopes == 0) EndExternLoad();
+}
 
 bool IsWrittenWithParent(Object* child) {
   if (!child->m_saved) return false;
@@ -128,6 +186,9 @@ Object* ChildNodeFromXmlFile(Object* parent, const char* reference) {
     VOK_LOG(LOG_INFO, CStr("ChildNodeFromXmlFile: extern references nest too deeply at ") + text);
     return nullptr;
   }
+  // A reference read outside any load is a load of its own.
+  const ExternLoadScope load;
+  if (!CountExternObject(text)) return nullptr;
   s_externChain.push_back(key);
   Object* child = LoadExtern(parent, text, file, nodeName);
   s_externChain.pop_back();
@@ -142,6 +203,8 @@ Object* ChildNodeFromXmlNode(Object* parent, XmlDocument* document, XmlNode* ele
     return nullptr;
   }
   const char* reference = element->GetAttribute("extern");
+  // What a referenced file holds counts against the load; the reference itself counts there.
+  if (!reference && !s_externChain.empty() && !CountExternObject(name)) return nullptr;
   Object* child = reference ? ChildNodeFromXmlFile(parent, reference) : g_Kernel->New(AttributeText(element, "class"));
   if (!child) return reference ? nullptr : CannotLoad(name);
   // An extern child is attached already; it now reads the referencing element over what the

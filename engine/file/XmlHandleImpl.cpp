@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -100,6 +102,20 @@ void XmlHandleImpl::SetInt(const CStr& section, const CStr& key, int value) {
 
 void XmlHandleImpl::SetFloat(const CStr& section, const CStr& key, float value) {
   SetString(section, key, CStr::format_("%.3f", static_cast<double>(value)).c_str());
+}
+
+std::vector<std::pair<CStr, CStr>> XmlHandleImpl::GetKeys(const CStr& section) const {
+  std::vector<std::pair<CStr, CStr>> keys;
+  std::unordered_set<std::string> seen;
+  TiXmlElement* sectionElement = FindSection(section);
+  if (!sectionElement) return keys;
+  for (TiXmlElement* e = sectionElement->FirstChildElement(kKey); e; e = e->NextSiblingElement(kKey)) {
+    const char* name = e->Attribute(kName);
+    if (!name || !seen.insert(name).second) continue;
+    const TiXmlText* text = FirstText(e);
+    keys.emplace_back(CStr(name), CStr(text ? text->Value() : ""));
+  }
+  return keys;
 }
 
 TiXmlElement* XmlHandleImpl::FindSection(const CStr& section) const {

@@ -22,6 +22,7 @@ class XmlHandleImpl final : public XmlRefCounted<XmlHandle, XmlHandleImpl> {
   void SetString(const CStr& section, const CStr& key, const char* text) override;
   void SetInt(const CStr& section, const CStr& key, int value) override;
   void SetFloat(const CStr& section, const CStr& key, float value) override;
+  std::vector<std::pair<CStr, CStr>> GetKeys(const CStr& section) const override;
 
  private:
   TiXmlElement* FindSection(const CStr& section) const;

@@ -12,6 +12,7 @@
 #include "engine/items/StaticModelsServer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeRecords.h"
+#include "engine/scene/SceneContext.h"
 
 namespace {
 
@@ -23,16 +24,24 @@ bool KeyLess(const LinkPointEffectEntry& a, const LinkPointEffectEntry& b) {
   return a.linkPointIndex != b.linkPointIndex ? a.linkPointIndex < b.linkPointIndex : a.modelNumber < b.modelNumber;
 }
 
-void DestroyEffectNode(Node* parent, Node* effect) {
+// Effect nodes come and go through the scene, which lists them with the unit's top-level
+// node and must forget them before they are deleted.
+void DestroyEffectNode(Node* effect) {
   if (!effect) return;
-  if (parent) parent->RemoveChild(effect);
+  if (SceneContext* scene = GetSceneContext()) {
+    scene->DeleteNode(effect);
+    return;
+  }
+  if (Object* parent = effect->m_parent) parent->RemoveChild(effect);
   delete effect;
 }
 
 Node* CreateEffectNode(Node* parent, int32_t modelNumber) {
   GameClientHooks* hooks = GetGameClientHooks();
   Node* effect = hooks ? hooks->CreateNodeByModelNumber(modelNumber) : nullptr;
-  if (effect && parent) parent->AddChild(effect);
+  if (!effect || !parent) return effect;
+  parent->AddChild(effect);
+  if (SceneContext* scene = GetSceneContext()) scene->AddLinkedNode(effect);
   return effect;
 }
 
@@ -135,7 +144,7 @@ void AnimatedModelsServer::SetAction(Node* node, int32_t action) {
   std::size_t w = 0;
   while (c < current.size() || w < wanted.size()) {
     if (w == wanted.size() || (c < current.size() && KeyLess(current[c], wanted[w]))) {
-      DestroyEffectNode(node, current[c++].node);
+      DestroyEffectNode(current[c++].node);
     } else if (c == current.size() || KeyLess(wanted[w], current[c])) {
       wanted[w].node = CreateEffectNode(node, wanted[w].modelNumber);
       ++w;

@@ -276,7 +276,7 @@ int AnimatedModelsServer::SetItemProperty(int item, int id, const int32_t& value
     return 1;
   }
   if (id == AMP_MESH_RELEASE) {
-    auto* query = reinterpret_cast<AnimatedMeshQuery*>(const_cast<int32_t*>(&value));
+    auto* query = reinterpret_cast<EmitterMeshQuery*>(const_cast<int32_t*>(&value));
     AnimatedModel::FreeMeshArrays(query->arrays);
     return 1;
   }
@@ -336,7 +336,7 @@ int AnimatedModelsServer::GetInstanceProperty(int item, int id, void* record) {
       return 1;
     }
     case AMP_MESH_GEOMETRY: {
-      auto* query = static_cast<AnimatedMeshQuery*>(record);
+      auto* query = static_cast<EmitterMeshQuery*>(record);
       const Instance* instance = InstanceOf(query->node);
       if (!model || !instance || instance->boundModel != model->model.get()) return 1;
       model->model->GetMeshArrays(instance->state, query->arrays, &query->lastSkinned);

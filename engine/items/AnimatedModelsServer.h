@@ -35,6 +35,7 @@
 #include "engine/items/AnimatedModel.h"
 #include "engine/items/AnimationState.h"
 #include "engine/items/DataServer.h"
+#include "engine/items/EmitterMeshQuery.h"
 #include "engine/items/ServerProfile.h"
 #include "engine/scene/ActionRecords.h"
 
@@ -48,8 +49,8 @@ enum AnimatedModelProperty : int32_t {
   AMP_ACTION_LOOPED = 0x3006,      // int32_t: the action in, its looped flag out
   AMP_ACTION_LENGTH = 0x3008,      // AnimatedTimeRecord
   AMP_ATTACK_TIME = 0x3009,        // AnimatedTimeRecord (seconds only)
-  AMP_MESH_GEOMETRY = 0x4007,      // AnimatedMeshQuery; 0x4008 gives it back
-  AMP_MESH_RELEASE = 0x4008,
+  AMP_MESH_GEOMETRY = kEmitterMeshQuery,  // EmitterMeshQuery; 0x4008 gives it back
+  AMP_MESH_RELEASE = kEmitterMeshRelease,
   AMP_SET_ACTION = 0x2200,         // ActionRecord (engine/scene/NodeRecords.h)
 };
 
@@ -57,13 +58,6 @@ enum AnimatedModelProperty : int32_t {
 // the model's text, valid while the item lives.
 using AnimatedSoundRecord = ActionSoundQuery;
 using AnimatedTimeRecord = ActionTimeQuery;
-
-struct AnimatedMeshQuery {
-  int32_t mesh = 0;
-  Node* node = nullptr;
-  SamMeshArrays arrays;
-  int32_t lastSkinned = 0;
-};
 
 struct LinkPointEffect {
   CStr linkPoint;

@@ -11,15 +11,9 @@
 #include "core/CVector.h"
 #include "core/IRenderer.h"
 #include "engine/items/DrawnItemServer.h"
+#include "engine/scene/NodeRecords.h"
 
 class Node;
-
-// Built by a light node each frame.
-struct LightRenderRecord {
-  const CVector* position = nullptr;  // the node position lowered by its height offset
-  float radius = 0.0f;                // world units
-  uint32_t colour = 0;                // ARGB
-};
 
 // The record of the light query (item property 0x3005), passed in place of the property word:
 // the asking node, and the vector the reaching light nodes are appended to.
@@ -64,7 +58,7 @@ class LightsServer final : public DrawnItemServer {
  private:
   void BeginBatch(IRenderer& renderer) override;
   void EndBatch(IRenderer& renderer) override;
-  // The light's spot for a LightRenderRecord.
+  // The light's spot for a LightRenderRecord (engine/scene/NodeRecords.h).
   int DrawItem(IRenderer& renderer, int item, const void* record) override;
   void MakeGlowTexture(IRenderer& renderer);
   void ReleaseTextures();

@@ -10,6 +10,7 @@
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/ref_ptr.h"
+#include "engine/items/EmitterMeshQuery.h"
 #include "engine/items/ItemServerHost.h"
 #include "engine/items/ParticleSystem.h"
 #include "engine/scene/Node.h"
@@ -172,19 +173,54 @@ void ParticlesServer::AttachNode(Node* node) {
   kept.meshServer = unit->GetServer();
   kept.meshItem = unit->m_item;
   kept.meshNumber = meshNumber;
-  if (kept.meshItem == -1 || !kept.meshServer) return;
-  kept.mesh.node = unit;
-  kept.mesh.mesh = meshNumber;
-  kept.meshServer->GetInstanceProperty(kept.meshItem, kParticleEmitterMeshQuery, &kept.mesh);
-  if (!kept.mesh.meshes.empty()) kept.instance->SetEmitterMeshes(kept.mesh.meshes);
+  TakeUnitMeshes(kept);
 }
 
-void ParticlesServer::DestroyRecord(Node*, NodeRecord& record) {
-  if (!record.mesh.meshes.empty() && record.meshServer) {
-    record.meshServer->GetInstanceProperty(record.meshItem, kParticleEmitterMeshRelease, &record.mesh);
-  }
-  record.instance->ReleaseBuffers(ItemRenderer());
+void ParticlesServer::TakeUnitMeshes(NodeRecord& record) {
+  if (record.meshItem == -1 || !record.meshServer) return;
+  EmitterMeshQuery query;
+  query.mesh = record.meshNumber;
+  query.node = record.meshNode;
+  record.meshServer->GetInstanceProperty(record.meshItem, kEmitterMeshQuery, &query);
+  const bool answered = query.arrays.count > 0 && query.arrays.vertices;
+  if (answered) CopyUnitMeshes(query.arrays, record);
+  // What was handed out goes back at once: the copies do not refer to it.
+  record.meshServer->SetItemProperty(record.meshItem, kEmitterMeshRelease, *reinterpret_cast<const int32_t*>(&query));
+  if (!answered) return;
+  ParticleInstance& instance = *record.instance;
+  const bool first = instance.m_ownsPoints || instance.m_meshes.size() != record.meshes.size();
+  const int32_t current = first ? record.meshNumber : instance.m_currentMesh;
+  instance.SetEmitterMeshes(record.meshes);
+  instance.m_currentMesh = current;
 }
+
+void ParticlesServer::CopyUnitMeshes(const SamMeshArrays& arrays, NodeRecord& record) {
+  const auto count = static_cast<std::size_t>(arrays.count);
+  record.points.resize(count);
+  record.faces.resize(count);
+  record.transforms.resize(count);
+  record.meshes.assign(count, ParticleEmitterMesh{});
+  for (std::size_t m = 0; m < count; ++m) {
+    const SamVertex* vertices = arrays.vertices[m];
+    const int32_t vertexCount = vertices ? std::max(arrays.vertexCounts[m], 0) : 0;
+    record.points[m].resize(static_cast<std::size_t>(vertexCount));
+    for (int32_t v = 0; v < vertexCount; ++v) {
+      ParticleEmitterPoint& to = record.points[m][static_cast<std::size_t>(v)];
+      to.position = CVector(vertices[v].position[0], vertices[v].position[1], vertices[v].position[2]);
+      to.u = vertices[v].uv[0];
+      to.v = vertices[v].uv[1];
+    }
+    const int32_t faceCount = arrays.faces[m] ? std::max(arrays.triangleCounts[m], 0) : 0;
+    const auto* indexes = reinterpret_cast<const uint16_t*>(arrays.faces[m]);
+    record.faces[m].assign(indexes, indexes + 3 * static_cast<std::size_t>(faceCount));
+    if (arrays.matrices[m]) record.transforms[m] = *arrays.matrices[m];
+    const CMatrix* transform = arrays.matrices[m] ? &record.transforms[m] : nullptr;
+    record.meshes[m] =
+        ParticleEmitterMesh{transform, record.points[m].data(), record.faces[m].data(), vertexCount, faceCount};
+  }
+}
+
+void ParticlesServer::DestroyRecord(Node*, NodeRecord& record) { record.instance->ReleaseBuffers(ItemRenderer()); }
 
 void ParticlesServer::DetachNode(Node* node) {
   auto found = m_records.find(node);
@@ -214,6 +250,7 @@ int ParticlesServer::UpdateItem(int item, DataServerUpdate* record) {
   auto found = m_records.find(record->node);
   if (found == m_records.end()) return 0;
   if (definition->m_weather) PlaceWeather(*record->node);
+  if (found->second->meshNode) TakeUnitMeshes(*found->second);
   ParticleInstance& instance = *found->second->instance;
   instance.m_nodeMatrix = record->node->m_worldMatrix;
   definition->Step(instance, static_cast<float>(record->elapsedMs) * 0.001f, 1.0f);

@@ -8,16 +8,18 @@
 // A file that does not add up is refused with a log line, and the XML files are read instead.
 //
 // A node below a game unit can emit from a mesh of the unit's model: the server asks the
-// unit's own server for the geometry with the instance property kParticleEmitterMeshQuery and
-// hands it back with kParticleEmitterMeshRelease (both through GetInstanceProperty, with an
-// EmitterMeshQuery). Until a server answers, such a node emits without a mesh, and a draw-mode
-// 10 effect on it is stepped but never drawn.
+// unit's own server for the posed geometry with kEmitterMeshQuery, copies the points and faces
+// it needs and hands the geometry back at once with kEmitterMeshRelease
+// (engine/items/EmitterMeshQuery.h); it asks again on every update, so the points follow the
+// unit's pose and never refer to the unit's buffers. Until a server answers, such a node emits
+// without a mesh, and a draw-mode 10 effect on it is stepped but never drawn.
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/items/AnimatedModel.h"
 #include "engine/items/DataServer.h"
 #include "engine/items/EffectsFile.h"
 #include "engine/items/ParticleInstance.h"
@@ -25,8 +27,6 @@
 
 class ParticleSystem;
 
-inline constexpr int kParticleEmitterMeshQuery = 0x4007;
-inline constexpr int kParticleEmitterMeshRelease = 0x4008;
 // Item property 0x3006: the definition behind an item (the record's first word, as a pointer).
 inline constexpr int kParticleDefinitionQuery = 0x3006;
 inline constexpr int kParticleModelBoxQuery = 0x3000;
@@ -34,12 +34,6 @@ inline constexpr int kParticleModelBoxQuery = 0x3000;
 // these bounds (the default where it is not a number).
 inline constexpr float kDefaultWeatherDistance = 20.0f;
 inline constexpr float kMaxWeatherDistance = 100.0f;
-
-struct EmitterMeshQuery {
-  Node* node = nullptr;  // the unit node
-  int32_t mesh = -1;     // the particle node's emitter-mesh number
-  std::vector<ParticleEmitterMesh> meshes;
-};
 
 class ParticlesServer final : public DataServer {
  public:
@@ -71,13 +65,20 @@ class ParticlesServer final : public DataServer {
     DataServer* meshServer = nullptr;
     int32_t meshItem = -1;
     int32_t meshNumber = -1;
-    EmitterMeshQuery mesh;
+    // The unit's meshes as last asked: points and faces copied, pose matrices kept by value.
+    std::vector<std::vector<ParticleEmitterPoint>> points;
+    std::vector<std::vector<uint16_t>> faces;
+    std::vector<CMatrix> transforms;
+    std::vector<ParticleEmitterMesh> meshes;
   };
 
   // True when the effects file was there and added up.
   bool LoadEffectsFile();
   void DestroyItems();
   void DestroyRecord(Node* node, NodeRecord& record);
+  // Asks the unit's server for its posed meshes and keeps copies in the record and instance.
+  void TakeUnitMeshes(NodeRecord& record);
+  static void CopyUnitMeshes(const SamMeshArrays& arrays, NodeRecord& record);
   void PlaceWeather(Node& node);
 
   ServerProfile m_profile;

@@ -25,7 +25,7 @@ class ShapeDrawer {
   ShapeDrawer(ItemServerHost& host, const SelectionRenderRecord& record, float heading)
       : m_host(host),
         m_colour(record.colour),
-        m_radius(static_cast<float>(record.radius)),
+        m_radius(static_cast<float>(record.size)),
         m_centre(record.matrix.m[12], record.matrix.m[13], record.matrix.m[14]),
         m_cos(std::cos(heading)),
         m_sin(std::sin(heading)) {}

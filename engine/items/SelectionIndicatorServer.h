@@ -9,14 +9,10 @@
 
 #include "core/CMatrix.h"
 #include "engine/items/DataServer.h"
+#include "engine/scene/NodeRecords.h"
 
-// Built by a lines node from its properties.
-struct SelectionRenderRecord {
-  int32_t radius = 0;   // world units
-  uint32_t colour = 0;  // ARGB
-  // The node's world matrix; drawing shapes 0 to 2 resets its rotation part to the identity.
-  CMatrix matrix;
-};
+// Built by a lines node from its properties (engine/scene/NodeRecords.h).
+using SelectionRenderRecord = LinesRenderRecord;
 
 enum SelectionShape : int32_t {
   LSI_CIRCLE = 0,

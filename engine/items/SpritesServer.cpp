@@ -97,7 +97,7 @@ int SpritesServer::DrawItem(IRenderer& renderer, int item, const void* record) {
     default:
       break;
   }
-  const CVector size(kSpriteSpread * sprite.widthFactor, kSpriteSpread * sprite.heightFactor, 0.0f);
+  const CVector size(kSpriteSpread * sprite.sizeX, kSpriteSpread * sprite.sizeY, 0.0f);
   renderer.SetTexture(0, TextureOf(m_items[static_cast<std::size_t>(item)]), sprite.phase);
   DrawGroundProjectedTexture(sprite.colour, *sprite.position, size, sprite.angle);
   return 1;

@@ -9,17 +9,7 @@
 
 #include "core/CVector.h"
 #include "engine/items/DrawnItemServer.h"
-
-// Built by a sprite node each frame.
-struct SpriteRenderRecord {
-  const CVector* position = nullptr;  // the node's world position
-  float widthFactor = 0.0f;           // 1 / (20 * length of the world matrix's first column)
-  float heightFactor = 0.0f;          // 1 / (20 * length of its second column)
-  float angle = 0.0f;                 // radians
-  uint32_t colour = 0;                // ARGB
-  int32_t mode = 0;                   // a SpriteMode; other values keep the states as they are
-  float phase = 0.0f;                 // animation phase of the texture
-};
+#include "engine/scene/NodeRecords.h"
 
 enum SpriteMode : int32_t {
   SPRITE_MULTIPLY = 0,  // darkens the ground by the texture
@@ -43,7 +33,7 @@ class SpritesServer final : public DrawnItemServer {
  private:
   void BeginBatch(IRenderer& renderer) override;
   void EndBatch(IRenderer& renderer) override;
-  // A sprite for a SpriteRenderRecord.
+  // A sprite for a SpriteRenderRecord (engine/scene/NodeRecords.h).
   int DrawItem(IRenderer& renderer, int item, const void* record) override;
   void ReleaseItems();
 };

@@ -14,6 +14,7 @@
 #include "core/ref_ptr.h"
 #include "engine/items/FootprintSnapshot.h"
 #include "engine/items/GSModel.h"
+#include "engine/scene/NodeRecords.h"
 #include "platform/clock/Clock.h"
 
 namespace {
@@ -213,7 +214,7 @@ int StaticModelsServer::GetInstanceProperty(int item, int id, void* record) {
       VOK_LOG(LOG_INFO, "Error: could't read snapshot for empty model");
       return 1;
     }
-    static_cast<StaticSnapshotRecord*>(record)->snapshot = m_snapshots[static_cast<std::size_t>(item)];
+    static_cast<FootprintSnapshotQuery*>(record)->snapshot = m_snapshots[static_cast<std::size_t>(item)];
     return 1;
   }
   const bool known = id == SMP_BOUNDING_BOX || id == SMP_COLLISION_COUNTS || id == SMP_COLLISION_DATA ||
@@ -248,9 +249,9 @@ int StaticModelsServer::GetInstanceProperty(int item, int id, void* record) {
       return 1;
     }
     default: {
-      auto* point = static_cast<StaticLoadPointRecord*>(record);
-      if (point->loadPoint < 0 || static_cast<uint32_t>(point->loadPoint) >= model->GetLoadPointCount()) return 1;
-      std::memcpy(point->position, model->GetLoadPoints()[point->loadPoint].position, sizeof(point->position));
+      auto* point = static_cast<LoadPointQuery*>(record);
+      if (point->number < 0 || static_cast<uint32_t>(point->number) >= model->GetLoadPointCount()) return 1;
+      std::memcpy(point->position, model->GetLoadPoints()[point->number].position, sizeof(point->position));
       return 1;
     }
   }

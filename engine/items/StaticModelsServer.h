@@ -21,6 +21,7 @@
 
 #include "core/IRenderer.h"
 #include "engine/items/DataServer.h"
+#include "engine/scene/NodeRecords.h"
 
 class GSModel;
 class Profiler;
@@ -34,38 +35,19 @@ enum StaticModelProperty : int32_t {
   SMP_BOUNDING_BOX = 0x3000,        // StaticBoundsRecord
   SMP_COLLISION_COUNTS = 12290,     // StaticCollisionCountsRecord
   SMP_COLLISION_DATA = 12291,       // StaticCollisionDataRecord
-  SMP_LOAD_POINT = 12292,           // StaticLoadPointRecord
-  SMP_FOOTPRINT_SNAPSHOT = 12295,   // StaticSnapshotRecord
+  SMP_LOAD_POINT = 12292,           // LoadPointQuery (engine/scene/NodeRecords.h)
+  SMP_FOOTPRINT_SNAPSHOT = 12295,   // FootprintSnapshotQuery (engine/scene/NodeRecords.h)
 };
 
-// The records keep the order of the caller's words; pointers have their native width.
-struct StaticBoundsRecord {
-  int32_t unused = 0;
-  float* box = nullptr;  // six floats: minimum x, y, z, maximum x, y, z
-};
-
-struct StaticCollisionCountsRecord {
-  int32_t vertexCount = 0;
-  int32_t faceCount = 0;
-};
+// The records keep the order of the caller's words; pointers have their native width. The
+// nodes ask the box and the counts with their own records (engine/scene/NodeRecords.h).
+using StaticBoundsRecord = ModelBoxQuery;
+using StaticCollisionCountsRecord = CollisionSizeQuery;
 
 // Both buffers are the caller's, sized by the counts of StaticCollisionCountsRecord.
 struct StaticCollisionDataRecord {
   GsmCollisionVertex* vertices = nullptr;
   GsmFace* faces = nullptr;
-};
-
-// Twelve words: word 11 names the load point, words 1 to 3 receive its position.
-struct StaticLoadPointRecord {
-  int32_t unused0 = 0;
-  float position[3] = {};
-  int32_t unused4[7] = {};
-  int32_t loadPoint = 0;
-};
-static_assert(sizeof(StaticLoadPointRecord) == 48);
-
-struct StaticSnapshotRecord {
-  const uint8_t* snapshot = nullptr;  // side, side, then side * side bytes; null for none
 };
 
 // The six flags of a model, in user-word order.
@@ -78,12 +60,8 @@ struct StaticBatchRecord {
   uint8_t tessellate = 0;  // byte 20: whether the run may tessellate
 };
 
-// The record of RenderItem for one item.
-struct StaticDrawRecord {
-  const CMatrix* world = nullptr;
-  float alpha = 1.0f;
-  int32_t cull = rend::CULL_CCW;
-};
+// The record of RenderItem for one item: the static-model node's (engine/scene/NodeRecords.h).
+using StaticDrawRecord = StaticModelRenderRecord;
 
 class StaticModelsServer final : public DataServer {
  public:

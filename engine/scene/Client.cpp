@@ -1,6 +1,7 @@
 #include "engine/scene/Client.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/IRenderer.h"
 #include "core/Kernel.h"
@@ -42,6 +43,8 @@ bool AskActionTime(int32_t engineModel, int32_t action, int32_t id, float& secon
   if (!server) return false;
   ActionTimeQuery query;
   query.action = action;
+  // What the server leaves unanswered (an unknown model or action) keeps the caller's value.
+  query.seconds = seconds;
   if (!server->GetInstanceProperty(engineModel - ENGINE_MODEL_ANIMATED, id, &query)) return false;
   seconds = query.seconds;
   return true;
@@ -93,20 +96,22 @@ int32_t Client::GetNodeServerId(const Node* node) const {
 void Client::AddNode(Node* node, int32_t objectId) {
   if (!node || !m_world) return;
   SceneGraph& scene = m_world->GetSceneGraph();
-  if (Node* parent = node->ParentNode()) {
+  if (node->ParentNode()) {
     scene.AddToExpiryList(node);
-    // Only top-level nodes are placed: a chain of links re-places its topmost node.
-    Node* top = parent;
-    while (top->ParentNode() && top->ParentNode() != &scene.Root()) top = top->ParentNode();
-    if (scene.IsPlaced(top)) scene.Move(top);
+    scene.AddLinked(node);
   } else {
     scene.Add(node);
     scene.Root().AddChild(node);
   }
   if (node->m_expiry < 0 || node->m_keepAfterExpiry) {
     const auto earlier = m_nodeById.find(objectId);
-    // A node replaced under its id stays in the scene but is no longer registered.
-    if (earlier != m_nodeById.end() && earlier->second != node) Unregister(earlier->second);
+    // A node replaced under its id stays in the scene, no longer registered, until it goes
+    // by itself or the nodes are cleared.
+    if (earlier != m_nodeById.end() && earlier->second != node) {
+      Node* replaced = earlier->second;
+      Unregister(replaced);
+      m_replaced.insert(replaced);
+    }
     m_nodeById[objectId] = node;
     m_idByNode[node] = objectId;
     m_nodes.push_back(node);
@@ -115,6 +120,7 @@ void Client::AddNode(Node* node, int32_t objectId) {
 }
 
 void Client::Unregister(Node* node) {
+  m_replaced.erase(node);
   const auto found = m_idByNode.find(node);
   if (found == m_idByNode.end()) return;
   const auto byId = m_nodeById.find(found->second);
@@ -149,20 +155,22 @@ void Client::RemoveNode(Node* node, bool keepInScene) {
 }
 
 void Client::ClearNodes() {
+  // A node linked under another object goes with that object.
+  std::unordered_set<Node*> tops;
   if (m_world) {
-    SceneGraph& scene = m_world->GetSceneGraph();
-    while (!m_nodes.empty()) {
-      Node* node = m_nodes.front();
-      m_nodes.pop_front();
-      // A node linked under another object goes with that object.
-      if (node->m_parent != &scene.Root()) continue;
-      WalkBelow(node, [this](Node* descendant) { m_nodes.remove(descendant); });
-      scene.RemoveNode(node);
+    const Node* root = &m_world->GetSceneGraph().Root();
+    for (Node* node : m_nodes) {
+      if (node->m_parent == root) tops.insert(node);
+    }
+    for (Node* node : m_replaced) {
+      if (node->m_parent == root) tops.insert(node);
     }
   }
   m_nodes.clear();
+  m_replaced.clear();
   m_nodeById.clear();
   m_idByNode.clear();
+  for (Node* node : tops) m_world->GetSceneGraph().RemoveNode(node);
   if (m_world) m_world->GetSceneGraph().DeleteExpiryNodes();
 }
 
@@ -216,7 +224,7 @@ float Client::GetActionKeyTime(int32_t engineModel, int32_t action) const {
   return seconds >= 0.0f ? seconds : -1.0f;
 }
 
-bool Client::GetObjectBox(int32_t objectId, OBBox* box, int32_t* footprint) const {
+bool Client::GetObjectBox(int32_t objectId, OBBox* box, FootprintSnapshotQuery* footprint) const {
   Node* node = FindNode(objectId);
   if (!node) return false;
   OBBox result;

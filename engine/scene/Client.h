@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/BBox.h"
 #include "core/ConsoleHandler.h"
@@ -26,6 +27,7 @@ class GameServerView;
 class IRenderer;
 class Node;
 class World;
+struct FootprintSnapshotQuery;
 struct SimpleNetPacket;
 
 enum EngineModelKind : int32_t {
@@ -97,9 +99,9 @@ class Client : public ConsoleHandler {
   float GetActionDuration(int32_t engineModel, int32_t action) const;
   // Seconds; -1 when not answered or the action has no key frame.
   float GetActionKeyTime(int32_t engineModel, int32_t action) const;
-  // The registered node's world box and its footprint; false (nothing written) for an
-  // unregistered id.
-  bool GetObjectBox(int32_t objectId, OBBox* box, int32_t* footprint) const;
+  // The registered node's world box and its footprint (a static model's snapshot; other
+  // nodes leave it as it was); false (nothing written) for an unregistered id.
+  bool GetObjectBox(int32_t objectId, OBBox* box, FootprintSnapshotQuery* footprint) const;
 
  private:
   void Unregister(Node* node);
@@ -111,5 +113,7 @@ class Client : public ConsoleHandler {
   std::unordered_map<int32_t, Node*> m_nodeById;
   std::unordered_map<const Node*, int32_t> m_idByNode;
   std::list<Node*> m_nodes;
+  // Nodes replaced under their id that still stand in the scene.
+  std::unordered_set<Node*> m_replaced;
   const GameServerView* m_gameServer = nullptr;
 };

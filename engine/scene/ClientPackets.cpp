@@ -228,6 +228,12 @@ bool PacketApplication::LinkToParent(Node* node, const char* flagName) {
     delete node;
     return false;
   }
+  if (SceneGraph::DepthBelowRoot(parent) >= SceneGraph::MAX_TREE_DEPTH) {
+    VOK_LOGF(LOG_INFO, "Warning! %s but the parent's tree is %d nodes deep already, servername is: %s model is:%d",
+             flagName, SceneGraph::MAX_TREE_DEPTH, ModelName(m_server, m_f.id).c_str(), m_f.engineModel);
+    delete node;
+    return false;
+  }
   parent->AddChild(node);
   node->UpdateTransform(false, true);
   return true;

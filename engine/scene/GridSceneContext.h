@@ -18,6 +18,8 @@ class GridSceneContext : public SceneContext {
   float GetFadeFactor(const Node*) override { return 1.0f; }
   void SetupNodeLights(Node*) override {}
   float WorldToScreen(const CVector&, float) override { return SCENE_UNKNOWN_SCREEN_RADIUS; }
+  void AddLinkedNode(Node* node) override { m_grid.AddLinked(node); }
+  void DeleteNode(Node* node) override { m_grid.RemoveNode(node); }
 
  protected:
   SceneGraph& m_grid;

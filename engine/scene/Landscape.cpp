@@ -136,9 +136,9 @@ float Landscape::HeightAt(int x, int y) const {
 float Landscape::HeightFieldAt(float x, float y) const {
   const int s = m_samplesPerSide;
   if (m_heights.empty()) return 0.0f;
-  const int i = static_cast<int>(x / kSampleStep);
-  const int j = static_cast<int>(y / kSampleStep);
-  if (i < 0 || j < 0 || i > s - 1 || j > s - 1) return 0.0f;
+  int32_t i = 0;
+  int32_t j = 0;
+  if (!TruncatedIndex(x / kSampleStep, s, i) || !TruncatedIndex(y / kSampleStep, s, j)) return 0.0f;
   const float fx = (x - kSampleStep * static_cast<float>(i)) / kSampleStep;
   const float fy = (y - kSampleStep * static_cast<float>(j)) / kSampleStep;
   if (std::abs(fx) + std::abs(fy) > 1.0f) {
@@ -151,11 +151,13 @@ float Landscape::HeightFieldAt(float x, float y) const {
 
 float Landscape::GetHeight(float x, float y, intptr_t ignoreOwner, bool skipCameraMap) const {
   float result = HeightFieldAt(x, y);
-  const int tx = static_cast<int>(x / kSampleStep * 0.25f);
-  const int ty = static_cast<int>(y / kSampleStep * 0.25f);
   const int m = m_tilesPerSide;
+  int32_t tx = 0;
+  int32_t ty = 0;
+  const bool onMap =
+      TruncatedIndex(x / kSampleStep * 0.25f, m, tx) && TruncatedIndex(y / kSampleStep * 0.25f, m, ty);
   float camera = kNoCameraBox;
-  if (!m_cameraMap.empty() && tx >= 0 && ty >= 0 && tx < m && ty < m) {
+  if (!m_cameraMap.empty() && onMap) {
     const int16_t box = m_cameraMap[static_cast<size_t>(tx + ty * m)];
     if (box != 0) camera = static_cast<float>(box) * kHeightUnit;
   }

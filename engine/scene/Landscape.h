@@ -126,7 +126,9 @@ class Landscape : public Node, public SceneGround {
   void ClearTiles();
   // Callers keep x and y in [0, M).
   LandscapeTile* GetTile(int x, int y) { return &m_tiles[static_cast<size_t>(x + y * m_tilesPerSide)]; }
+  // count empty batches, sized by the tile layers as they stand.
   void CreateTextureBatches(int count);
+  void SizeTextureBatches();
   // The texture coordinates of a tile's 5 x 5 vertices in each rotation, and in the cells of
   // the mask atlas.
   void BuildTexCoordTables();

@@ -32,23 +32,27 @@ void Landscape::FillVisibilityFalloff() {
 void Landscape::RevealFogOfWar(float x, float y, int radius) {
   const int r = radius / 4;
   if (r <= 0 || m_fogOfWar.empty()) return;
-  // The 16.16 step that maps the 2 r cells across onto the table's 64 entries.
-  const int32_t step = 0x400000 / (2 * r);
   const float fx = x * 0.25f;
   const float fy = y * 0.25f;
+  const int f = FogPerSide();
+  // A circle that misses the map reveals nothing; so does a point that is not a number. What
+  // is left converts safely.
+  const float reach = static_cast<float>(r) + 1.0f;
+  const float side = static_cast<float>(f);
+  if (!(fx > -reach && fx < side + reach && fy > -reach && fy < side + reach)) return;
+  // The 16.16 step that maps the 2 r cells across onto the table's 64 entries.
+  const int32_t step = 0x400000 / (2 * r);
   const float cornerX = std::ceil(fx) - fx;
   const float cornerY = std::ceil(fy) - fy;
   const auto offset = static_cast<int32_t>(std::sqrt(cornerY * cornerY + cornerX * cornerX) * 65536.0f);
-  const int f = FogPerSide();
   const int baseJ = static_cast<int>(fy) - r;
   const int baseI = static_cast<int>(fx) - r;
-  for (int k = 0; k < 2 * r; ++k) {
+  // Only the cells on the map are visited, however large the radius.
+  for (int k = std::max(0, -baseJ); k < 2 * r && baseJ + k < f; ++k) {
     const int j = baseJ + k;
-    if (j < 0 || j >= f) continue;
     const int row = (k * step) >> 16;
-    for (int l = 0; l < 2 * r; ++l) {
+    for (int l = std::max(0, -baseI); l < 2 * r && baseI + l < f; ++l) {
       const int i = baseI + l;
-      if (i < 0 || i >= f) continue;
       const int column = (l * step) >> 16;
       const int32_t value = std::max(0, m_visibilityFalloff[row * kFalloffSide + column] - offset) >> 16;
       uint8_t& cell = m_fogOfWar[static_cast<size_t>(i + j * f)];
@@ -62,6 +66,7 @@ uint8_t Landscape::GetFogOfWar(float x, float y) const {
   const float fx = x / kFogCellUnits;
   const float fy = y / kFogCellUnits;
   const auto f = static_cast<float>(FogPerSide());
-  if (fx < 0.0f || fx >= f || fy < 0.0f || fy >= f) return 0;
+  // Written so that NaN fails too: it must never reach the conversion.
+  if (!(fx >= 0.0f && fx < f && fy >= 0.0f && fy < f)) return 0;
   return m_fogOfWar[static_cast<size_t>(static_cast<int>(fy) * FogPerSide() + static_cast<int>(fx))];
 }

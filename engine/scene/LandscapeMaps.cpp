@@ -24,7 +24,9 @@ constexpr float kNoBound = 999999.0f;
 
 float Dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// NaN (a "nan" water level) counts as 0.
 int16_t ClampToInt16(float value) {
+  if (std::isnan(value)) return 0;
   const float clamped = std::clamp(value, static_cast<float>(std::numeric_limits<int16_t>::min()),
                                    static_cast<float>(std::numeric_limits<int16_t>::max()));
   return static_cast<int16_t>(clamped);
@@ -277,9 +279,12 @@ int Landscape::UpdateNormals(int x0, int y0, int width, int height) {
 // The normal of the surface at the sample itself: the four triangles that meet there, with
 // the samples past the edges clamped onto the edge.
 CVector Landscape::ComputeNormal(float wx, float wy) const {
-  const int i = static_cast<int>(wx / kSampleStep);
-  const int j = static_cast<int>(wy / kSampleStep);
-  if (m_heights.empty() || i < 0 || j < 0 || i > m_samplesPerSide || j > m_samplesPerSide) return CVector();
+  int32_t i = 0;
+  int32_t j = 0;
+  const int32_t samples = m_samplesPerSide + 1;
+  if (m_heights.empty() || !TruncatedIndex(wx / kSampleStep, samples, i) || !TruncatedIndex(wy / kSampleStep, samples, j)) {
+    return CVector();
+  }
   auto h = [this](int x, int y) { return ClampedHeight(x, y); };
   CVector sum = TriangleNormal(h(i, j) - h(i - 1, j), h(i, j) - h(i, j - 1));
   sum += TriangleNormal(h(i + 1, j - 1) - h(i, j - 1), h(i, j) - h(i, j - 1));
@@ -292,7 +297,13 @@ void Landscape::GetBoxHeightRange(float box[6], float extra) const {
   box[2] = kNoBound;
   box[5] = -kNoBound;
   const int l = m_cellsPerSide;
-  const auto cell = [](float v) { return static_cast<int>(v / (kSampleStep * kSamplesPerCell)); };
+  // Held to -1 ... l before the conversion: the loops below skip what lies off the map.
+  const auto cell = [l](float v) {
+    const float c = v / (kSampleStep * kSamplesPerCell);
+    if (!(c > -1.0f)) return -1;
+    if (c >= static_cast<float>(l)) return l;
+    return static_cast<int>(c);
+  };
   for (int cx = cell(box[0]); cx < cell(box[3]); ++cx) {
     for (int cy = cell(box[1]); cy < cell(box[4]); ++cy) {
       if (cx < 0 || cy < 0 || cx >= l || cy >= l || m_sceneCellBounds.empty()) continue;

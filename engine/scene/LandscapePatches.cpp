@@ -45,8 +45,9 @@ void Landscape::DrawTerrainPatch(float x, float y, float halfWidth, float halfHe
   bool covered = false;
   for (const std::unique_ptr<CollisionMesh>& mesh : m_collisionMeshes) {
     const BBox& box = mesh->worldBox;
-    // A box that only touches the rectangle's edge counts.
-    if (box.min.x > maxX || box.max.x < minX || box.min.y > maxY || box.max.y < minY) continue;
+    // A box that only touches the rectangle's edge counts; a rectangle that is not a number
+    // touches none.
+    if (!(box.min.x <= maxX && box.max.x >= minX && box.min.y <= maxY && box.max.y >= minY)) continue;
     if (!skipMeshes) mesh->DrawRaised(colour);
     covered = true;
   }

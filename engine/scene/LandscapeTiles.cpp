@@ -133,7 +133,6 @@ void Landscape::ReadAlphaSets(XmlDocument& document, XmlNode& alphaNode) {
   ForEachChild(document, alphaNode, "Set", [&](XmlNode& setNode) {
     AlphaSet set;
     set.name = Attribute(setNode, "name");
-    // The mask atlas has cells for the first eight sets only.
     if (m_alphaSets.size() >= static_cast<size_t>(AlphaSet::kMaxSets)) {
       VOK_LOGF(LOG_INFO, "TileSet: alpha set %s refused, a tile set holds at most %d", set.name.c_str(),
                AlphaSet::kMaxSets);
@@ -193,8 +192,23 @@ int Landscape::RegisterTileTexture(const CStr& name) {
 void Landscape::CreateTextureBatches(int count) {
   m_textureBatches.clear();
   m_textureBatches.resize(static_cast<size_t>(std::max(count, 0)));
-  // Sized once per level, so that filling them every frame allocates nothing.
-  for (TextureBatch& batch : m_textureBatches) batch.entries.assign(TextureBatch::kCapacity, 0);
+  SizeTextureBatches();
+}
+
+// Sized once per level by the tile layers that draw with each texture, so that filling them
+// every frame allocates nothing and a file of many names costs no more than its tiles.
+void Landscape::SizeTextureBatches() {
+  std::vector<size_t> uses(m_textureBatches.size(), 0);
+  for (const LandscapeTile& tile : m_tiles) {
+    for (int32_t k = 0; k < std::clamp(tile.layerCount, 0, 4); ++k) {
+      const int32_t texture = tile.layerTextures[k];
+      if (texture >= 0 && static_cast<size_t>(texture) < uses.size()) ++uses[static_cast<size_t>(texture)];
+    }
+  }
+  for (size_t i = 0; i < m_textureBatches.size(); ++i) {
+    m_textureBatches[i].entries.assign(uses[i], 0);
+    m_textureBatches[i].count = 0;
+  }
 }
 
 int32_t Landscape::LandTypeOf(int32_t texture) const {
@@ -247,6 +261,7 @@ void Landscape::ComputeTileLayers() {
       for (int a = 0; a < tile.layerCount; ++a) layerTextures.insert(tile.layerTextures[a]);
     }
   }
+  SizeTextureBatches();
   // The textures the terrain pass binds for this level.
   VOK_LOGF(LOG_INFO, "Unique Textures count : %zu", layerTextures.size());
 }

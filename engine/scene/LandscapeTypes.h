@@ -7,6 +7,14 @@
 #include "core/IRenderer.h"
 #include "core/stringvok.h"
 
+// The index value truncates to (toward zero, as the grid's conversions do) when that lies in
+// 0 to count - 1; false, before any conversion, for values outside and for NaN.
+inline bool TruncatedIndex(float value, int32_t count, int32_t& index) {
+  if (!(value > -1.0f && value < static_cast<float>(count))) return false;
+  index = static_cast<int32_t>(value);
+  return true;
+}
+
 // One tile of 80 x 80 units (4 x 4 height samples).
 struct LandscapeTile {
   // Tile texture index of the tile's own texture.
@@ -23,7 +31,9 @@ struct LandscapeTile {
 // A family of blend masks; list k - 1 holds the textures of the set's "mask<k>" elements.
 struct AlphaSet {
   // The mask atlas holds the shapes of this many sets; a tile set's further sets are refused.
-  static constexpr int32_t kMaxSets = 8;
+  // Its 8 x 4 cells hold the full shape and four shapes of seven sets: the last shape of an
+  // eighth set would lie below the atlas.
+  static constexpr int32_t kMaxSets = 7;
   CStr name;
   std::vector<rend::TexHandle> masks[4];
 };
@@ -52,8 +62,8 @@ struct CellBounds {
 // The tiles of one tile texture that the terrain pass draws in a frame. Entries pack tx, ty,
 // rotation and corner mask in one word each; the count is 0 between frames. The landscape
 // sizes the entries to the capacity when it makes the batches.
+// One entry room per tile layer drawn with the texture.
 struct TextureBatch {
-  static constexpr int32_t kCapacity = 65536;
   std::vector<uint32_t> entries;
   int32_t count = 0;
 };

@@ -345,7 +345,7 @@ Node* Node::FindOwnCollisionModel() {
     Node* node = RT_DYNCAST(object, Node);
     if (node && RT_DYNCAST(node, NodeStaticModel) && node->GetServer() && node->m_item != -1) {
       CollisionSizeQuery size;
-      if (node->GetItemProperty(ITEM_PROP_COLLISION_SIZE, &size) && size.vertices != 0) return node;
+      if (node->GetItemProperty(ITEM_PROP_COLLISION_SIZE, &size) && size.vertexCount != 0) return node;
     }
     if (object->m_firstChild) {
       object = object->m_firstChild;

@@ -35,10 +35,11 @@ int NodeStaticModel::Render(int32_t flags, const CMatrix* pass, void*, void*) {
   if (m_item == -1 || !server) return 0;
   SceneContext* context = GetSceneContext();
   if (!(flags & NODE_RENDER_NO_LIGHTS) && context) context->SetupNodeLights(this);
+  CMatrix world;
+  GetWorldMatrix(&world, flags, pass);
   StaticModelRenderRecord record;
-  GetWorldMatrix(&record.world, flags, pass);
-  record.matrix = &record.world;
-  record.fade = context ? context->GetFadeFactor(this) : 1.0f;
+  record.world = &world;
+  record.alpha = context ? context->GetFadeFactor(this) : 1.0f;
   server->RenderItem(m_item, &record);
   return 1;
 }

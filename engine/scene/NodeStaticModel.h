@@ -12,7 +12,8 @@ class NodeStaticModel : public Node {
   NodeStaticModel(const NodeStaticModel& other) = default;
 
   Object* Clone() const override;
-  // 0x3007 asks the item's snapshot value; without an item it is logged and out is untouched.
+  // 0x3007 asks the item's snapshot into a FootprintSnapshotQuery; without an item it is
+  // logged and the record is untouched.
   int GetProperty(int id, void* result) override;
   int EnumProperties(void* sink) override;
   DataServer* GetServer() const override;

@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "core/ObjectXml.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 #include "core/stringW.h"
@@ -77,6 +78,7 @@ void PrefabTable::ReadPrefabs(XmlDocument* document, std::vector<Entry>& entries
 }
 
 int PrefabTable::LoadPrefabFile(const CStr& path) {
+  const ExternLoadScope load;
   ParsedFile file = ParseFile(path);
   if (!file.opened) return 1;
   if (!file.document) {

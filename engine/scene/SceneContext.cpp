@@ -1,9 +1,19 @@
 #include "engine/scene/SceneContext.h"
 
+#include "engine/scene/Node.h"
+
 namespace {
 SceneContext* s_context = nullptr;
 DataServer* s_servers[SERVER_COUNT] = {};
 }  // namespace
+
+void SceneContext::AddLinkedNode(Node*) {}
+
+void SceneContext::DeleteNode(Node* node) {
+  if (!node) return;
+  if (Object* parent = node->m_parent) parent->RemoveChild(node);
+  delete node;
+}
 
 SceneContext* GetSceneContext() { return s_context; }
 

@@ -36,6 +36,12 @@ class SceneContext {
   virtual void SetupNodeLights(Node* node) = 0;
   // The on-screen radius in pixels of a sphere of the radius at the point.
   virtual float WorldToScreen(const CVector& point, float radius) = 0;
+  // A node an item server has just linked below another (an effect at a unit's link point):
+  // the scene lists it with the top-level node above it. Nothing to list without a scene.
+  virtual void AddLinkedNode(Node* node);
+  // A node an item server is done with: the scene forgets it and its subtree wherever it
+  // lists them, then it is detached and deleted.
+  virtual void DeleteNode(Node* node);
 };
 
 // The current world's context, null when there is none.

@@ -43,9 +43,12 @@ void EraseAll(std::vector<Node*>& list, const Node* node) { std::erase(list, nod
 
 void WarnNotFound(const Node& node) { VOK_LOG(LOG_INFO, CStr("Warning, object not found: ") + node.m_name); }
 
+// Clamped before the conversion: a far or non-finite coordinate has no integer cell.
 int32_t CellOfCoordinate(float value, int32_t levelSize) {
-  const int32_t cell = static_cast<int32_t>(value / SceneGraph::CELL_UNITS);
-  return std::clamp(cell, 0, levelSize - 1);
+  const float cell = value / SceneGraph::CELL_UNITS;
+  if (!(cell >= 0.0f)) return 0;
+  if (cell >= static_cast<float>(levelSize)) return levelSize - 1;
+  return static_cast<int32_t>(cell);
 }
 
 bool HasAncestorAmong(const Node* node, const std::set<const Node*>& nodes) {
@@ -110,7 +113,11 @@ void SceneGraph::Add(Node* node) {
   auto* entry = new SceneEntry();
   node->m_sceneEntry = entry;
   ListSubtree(*entry, node);
+  PlaceCells(node, *entry);
+  if (node->m_expiry >= 1) m_expiryList.push_back(node);
+}
 
+void SceneGraph::PlaceCells(Node* node, SceneEntry& entry) {
   CVector min = node->m_groupBox.min + node->m_worldPos;
   CVector max = node->m_groupBox.max + node->m_worldPos;
   const int32_t layer = LayerOf(*node);
@@ -118,42 +125,61 @@ void SceneGraph::Add(Node* node) {
   for (int32_t x = cells.x0; x <= cells.x1; ++x) {
     for (int32_t y = cells.y0; y <= cells.y1; ++y) {
       if (layer >= 0) m_cells[x + GRID_SIZE * y].layers[layer].push_back(node);
-      entry->cellKeys.push_back(CellKey(x, y));
+      entry.cellKeys.push_back(CellKey(x, y));
     }
   }
 
   int32_t castsShadow = 1;
   node->GetItemProperty(ITEM_PROP_SHADOW, &castsShadow);
-  if (castsShadow) {
-    const float reach = (max.z - min.z) * SHADOW_REACH;
-    min.x -= reach;
-    min.y -= reach;
-    max.x += reach;
-    max.y += reach;
-    const CellRange shadow = RangeOf(min, max);
-    for (int32_t x = shadow.x0; x <= shadow.x1; ++x) {
-      for (int32_t y = shadow.y0; y <= shadow.y1; ++y) {
-        m_cells[x + GRID_SIZE * y].shadowCasters.push_back(node);
-        entry->shadowKeys.push_back(CellKey(x, y));
-      }
+  if (!castsShadow) return;
+  const float reach = (max.z - min.z) * SHADOW_REACH;
+  min.x -= reach;
+  min.y -= reach;
+  max.x += reach;
+  max.y += reach;
+  const CellRange shadow = RangeOf(min, max);
+  for (int32_t x = shadow.x0; x <= shadow.x1; ++x) {
+    for (int32_t y = shadow.y0; y <= shadow.y1; ++y) {
+      m_cells[x + GRID_SIZE * y].shadowCasters.push_back(node);
+      entry.shadowKeys.push_back(CellKey(x, y));
     }
   }
+}
 
-  if (node->m_expiry >= 1) m_expiryList.push_back(node);
+void SceneGraph::UnplaceCells(Node* node, SceneEntry& entry) {
+  const int32_t layer = LayerOf(*node);
+  for (int32_t key : entry.cellKeys) {
+    if (layer < 0) continue;
+    if (!EraseOne(CellOf(key).layers[layer], node)) WarnNotFound(*node);
+  }
+  for (int32_t key : entry.shadowKeys) EraseAll(CellOf(key).shadowCasters, node);
+  entry.cellKeys.clear();
+  entry.shadowKeys.clear();
 }
 
 void SceneGraph::Remove(Node* node) {
   std::unique_ptr<SceneEntry> entry(EntryOf(node));
   if (!entry) return;
   node->m_sceneEntry = nullptr;
-  const int32_t layer = LayerOf(*node);
-  for (int32_t key : entry->cellKeys) {
-    if (layer < 0) continue;
-    if (!EraseOne(CellOf(key).layers[layer], node)) WarnNotFound(*node);
-  }
-  for (int32_t key : entry->shadowKeys) EraseAll(CellOf(key).shadowCasters, node);
+  UnplaceCells(node, *entry);
   if (node->m_expiry > 0) RemoveFromExpiryList(node);
   --m_nodeCount;
+}
+
+void SceneGraph::AddLinked(Node* node) {
+  Node* top = node;
+  while (top->ParentNode() && !top->ParentNode()->m_sceneRoot) top = top->ParentNode();
+  if (top == node || !IsPlaced(top)) return;
+  SceneEntry& entry = *EntryOf(top);
+  ListSubtree(entry, node);
+  UnplaceCells(top, entry);
+  PlaceCells(top, entry);
+}
+
+int32_t SceneGraph::DepthBelowRoot(const Node* node) {
+  int32_t depth = 0;
+  for (const Node* up = node; up && !up->m_sceneRoot && depth <= MAX_TREE_DEPTH; up = up->ParentNode()) ++depth;
+  return depth;
 }
 
 void SceneGraph::Move(Node* node) {

@@ -55,7 +55,15 @@ class SceneGraph {
   // A node without a scene entry is left alone.
   void Remove(Node* node);
   void Move(Node* node);
+  // A node just linked below a placed top-level node: it and its subtree join the top's
+  // lists and the top is placed again by its box, without listing the rest of its subtree.
+  void AddLinked(Node* node);
   bool IsPlaced(const Node* node) const;
+  // How deep a node tree may grow below the root: deeper links are refused, so no walk over
+  // a tree runs out of stack.
+  static constexpr int32_t MAX_TREE_DEPTH = 64;
+  // The node's depth (1 for a top-level node), counted up to MAX_TREE_DEPTH + 1 at most.
+  static int32_t DepthBelowRoot(const Node* node);
   void Clear();
 
   // Appends the node when its expiry time is greater than 0.
@@ -162,6 +170,8 @@ class SceneGraph {
   CellRange RangeOf(const CVector& min, const CVector& max) const;
   SceneCell& CellOf(int32_t key);
   void ListSubtree(SceneEntry& entry, Node* node);
+  void PlaceCells(Node* node, SceneEntry& entry);
+  void UnplaceCells(Node* node, SceneEntry& entry);
   void EraseFromAncestorLayers(Node* node);
   void EraseSubtreeFromExpiryList(Node* node);
   void RunScheduledUpdates(int32_t now);

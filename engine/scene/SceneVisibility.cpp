@@ -83,8 +83,10 @@ struct PassClass {
 
 int32_t SceneGraph::RingLimit() {
   const float divider = g_Kernel->GetEngineCfg().m_lsViewDistanceDivider.GetFloat();
-  const float rings = std::clamp(8.0f * divider + 5.0f, 0.0f, 100.0f);
-  return std::clamp(static_cast<int32_t>(rings), MIN_RINGS, MAX_RINGS);
+  const float rings = 8.0f * divider + 5.0f;
+  // A "nan" setting sees as little as the least.
+  if (std::isnan(rings)) return MIN_RINGS;
+  return std::clamp(static_cast<int32_t>(std::clamp(rings, 0.0f, 100.0f)), MIN_RINGS, MAX_RINGS);
 }
 
 void SceneGraph::SetRenderer(IRenderer* renderer) {

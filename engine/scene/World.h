@@ -133,6 +133,8 @@ class World : public Landscape, public SceneContext, public TerrainSource, publi
   float GetFadeFactor(const Node* node) override { return m_scene.GetFade(node); }
   void SetupNodeLights(Node* node) override;
   float WorldToScreen(const CVector& point, float radius) override;
+  void AddLinkedNode(Node* node) override { m_scene.AddLinked(node); }
+  void DeleteNode(Node* node) override { m_scene.RemoveNode(node); }
 
   // TerrainSource.
   uint32_t TerrainAmbient() override;

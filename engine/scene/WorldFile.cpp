@@ -2,6 +2,7 @@
 
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "core/ObjectXml.h"
 #include "core/XmlDocument.h"
 #include "core/XmlFileHelpers.h"
 #include "core/ref_ptr.h"
@@ -13,6 +14,7 @@ constexpr const char* kWorldElement = "World";
 
 int ReadWorldFile(Node* root, const char* path) {
   if (!root) return 0;
+  const ExternLoadScope load;
   CStr error;
   ref_ptr<XmlDocument> document = ReadXmlFile(path, &error);
   if (!document) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "core/Color.h"
@@ -63,13 +65,16 @@ CStr AsciiLower(const CStr& text) {
 
 CStr TrackKey(size_t n) { return CStr::format_("TRACK%02d", static_cast<int>(n)); }
 
+// The tracks from TRACK00 up to the first that is missing or empty, out of one pass over the
+// section. The file is finite, so a missing key always comes.
 void ReadPlayList(const XmlHandle& ini, const char* section, std::vector<CStr>& list) {
   list.clear();
-  // The file is finite, so a missing key always comes.
+  std::unordered_map<std::string, CStr> tracks;
+  for (const auto& [key, text] : ini.GetKeys(section)) tracks.emplace(key.c_str(), text);
   for (size_t n = 0;; ++n) {
-    CStr track = Text(ini, section, TrackKey(n).c_str());
-    if (track.empty()) return;
-    list.push_back(track);
+    const auto found = tracks.find(TrackKey(n).c_str());
+    if (found == tracks.end() || found->second.empty()) return;
+    list.push_back(found->second);
   }
 }
 

@@ -8,6 +8,9 @@
 // Names compare case-sensitively; only the first "Ini" element counts. Reference counted
 // like the document interface, and called across the plug-in boundary in this order.
 
+#include <utility>
+#include <vector>
+
 #include "core/RefIface.h"
 #include "core/stringvok.h"
 
@@ -31,6 +34,10 @@ class XmlHandle : public RefIface {
   virtual void SetString(const CStr& section, const CStr& key, const char* text) = 0;
   virtual void SetInt(const CStr& section, const CStr& key, int value) = 0;      // "%d"
   virtual void SetFloat(const CStr& section, const CStr& key, float value) = 0;  // "%.3f"
+  // The section's keys in file order with the texts GetString gives them, each name once (its
+  // first key, as GetString finds it); empty when the section is missing. One pass over the
+  // section, where asking GetString for every key would pass over it once per key.
+  virtual std::vector<std::pair<CStr, CStr>> GetKeys(const CStr& section) const = 0;
 
  protected:
   ~XmlHandle() = default;

@@ -13,8 +13,11 @@
 #include "engine/items/GameClientHooks.h"
 #include "engine/items/RequestedSounds.h"
 #include "engine/items/StaticModelsServer.h"
+#include "engine/scene/GridSceneContext.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeRecords.h"
+#include "engine/scene/SceneContext.h"
+#include "engine/scene/SceneGraph.h"
 #include "tests/engine/items/ItemTestHost.h"
 #include "tests/engine/items/SamTestModels.h"
 
@@ -277,6 +280,57 @@ TEST_F(AnimatedServerTest, SwitchingActionsKeepsTheEffectNodesBothShare) {
   EXPECT_EQ(unit.m_generic[NODE_PROP_SERVER_DATA], 0);
 }
 
+// The scene a unit stands in, as far as its effect nodes go: which the server announced as
+// linked and how many it handed back to be deleted; the grid does the rest.
+class EffectScene final : public GridSceneContext {
+ public:
+  explicit EffectScene(SceneGraph& grid) : GridSceneContext(grid) { SetSceneContext(this); }
+  ~EffectScene() override { SetSceneContext(nullptr); }
+  void AddLinkedNode(Node* node) override {
+    m_linked.insert(node);
+    GridSceneContext::AddLinkedNode(node);
+  }
+  void DeleteNode(Node* node) override {
+    m_linked.erase(node);
+    ++m_deleted;
+    GridSceneContext::DeleteNode(node);
+  }
+  std::set<const Node*> m_linked;
+  int m_deleted = 0;
+};
+
+// The effect nodes below a unit that stands in the scene come and go through the scene, so
+// that it lists the new ones and forgets the old before they are deleted.
+TEST_F(AnimatedServerTest, EffectNodesComeAndGoThroughTheScene) {
+  TestClientHooks hooks;
+  std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
+  m_server.Load(entries);
+  m_server.EndLoading();
+  SceneGraph grid;
+  grid.SetLevelSize(8);
+  EffectScene scene(grid);
+  auto* unit = new Node;
+  unit->m_item = 0;
+  m_server.AttachNode(unit);
+  grid.Root().AddChild(unit);
+  grid.Add(unit);
+  auto children = [&] {
+    std::set<const Node*> nodes;
+    for (Object* child = unit->m_firstChild; child; child = child->m_next) nodes.insert(static_cast<Node*>(child));
+    return nodes;
+  };
+  const int32_t actions[] = {4, 2, 0, 4};
+  const int deleted[] = {0, 1, 4, 4};
+  for (int k = 0; k < 4; ++k) {
+    SetAction(*unit, actions[k]);
+    EXPECT_EQ(scene.m_linked, children()) << actions[k];
+    EXPECT_EQ(scene.m_deleted, deleted[k]) << actions[k];
+  }
+  EXPECT_EQ(children().size(), 2u);
+  m_server.DetachNode(unit);
+  grid.RemoveNode(unit);
+}
+
 TEST_F(AnimatedServerTest, UpdateMovesEffectNodesToTheirLinkPoint) {
   TestClientHooks hooks;
   std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
@@ -368,7 +422,7 @@ TEST_F(AnimatedServerTest, MeshGeometryFollowsTheLastPose) {
   std::vector<DataServerPendingItem> entries = Entries(StandardList(), {"Archer"});
   m_server.Load(entries);
   Node& unit = Attach(0);
-  AnimatedMeshQuery query;
+  EmitterMeshQuery query;
   query.node = &unit;
   ASSERT_EQ(m_server.GetInstanceProperty(0, AMP_MESH_GEOMETRY, &query), 1);
   ASSERT_EQ(query.arrays.count, 3);

@@ -25,7 +25,7 @@ void ExpectPoint(const CVector& actual, float x, float y, float z) {
 
 SelectionRenderRecord At(float x, float y, float z, int32_t radius) {
   SelectionRenderRecord record;
-  record.radius = radius;
+  record.size = radius;
   record.colour = 0xFF00FF00u;
   record.matrix = CMatrix::Translation(x, y, z);
   return record;

@@ -14,6 +14,7 @@
 #include "engine/items/GSModel.h"
 #include "engine/items/ServerList.h"
 #include "engine/items/StaticModelsServer.h"
+#include "engine/scene/NodeRecords.h"
 #include "support/EngineTest.h"
 #include "support/FakeRenderer.h"
 #include "tools/modelgen/SampleModels.h"
@@ -103,7 +104,7 @@ TEST_F(SampleDataTest, TheServerListsLoadEveryProp) {
     EXPECT_EQ(flag, c.shadow) << c.id;
     m_server.GetItemProperty(item, 1, flag);
     EXPECT_EQ(flag, c.windwavy) << c.id;
-    StaticSnapshotRecord snapshot;
+    FootprintSnapshotQuery snapshot;
     ASSERT_EQ(m_server.GetInstanceProperty(item, SMP_FOOTPRINT_SNAPSHOT, &snapshot), 1);
     ASSERT_NE(snapshot.snapshot, nullptr) << c.id;
     EXPECT_EQ(snapshot.snapshot[0], c.footprintSide) << c.id;
@@ -166,7 +167,7 @@ TEST_F(SampleDataTest, TheHouseAnswersItsCollisionMeshAndLoadPoints) {
   ASSERT_EQ(m_server.GetInstanceProperty(0, SMP_COLLISION_COUNTS, &counts), 1);
   EXPECT_EQ(counts.vertexCount, 8);
   EXPECT_EQ(counts.faceCount, 12);
-  StaticLoadPointRecord chimney;
+  LoadPointQuery chimney;
   ASSERT_EQ(m_server.GetInstanceProperty(0, SMP_LOAD_POINT, &chimney), 1);
   EXPECT_GT(chimney.position[2], 3.0f);
   float box[6] = {};

@@ -15,6 +15,7 @@
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 #include "engine/items/GSModel.h"
+#include "engine/scene/NodeRecords.h"
 #include "support/EngineTest.h"
 #include "support/FakeRenderer.h"
 #include "tools/modelgen/GsmWriter.h"
@@ -240,8 +241,8 @@ TEST_F(StaticServerTest, BoundingBoxCollisionAndLoadPointsAnswerFromTheModel) {
   EXPECT_FLOAT_EQ(vertices[3].position[0], 0.5f);
   EXPECT_EQ(faces[1].index[2], 3);
 
-  StaticLoadPointRecord point;
-  point.loadPoint = 1;
+  LoadPointQuery point;
+  point.number = 1;
   ASSERT_EQ(m_server.GetInstanceProperty(0, SMP_LOAD_POINT, &point), 1);
   EXPECT_FLOAT_EQ(point.position[0], 4.0f);
   EXPECT_FLOAT_EQ(point.position[2], 6.0f);
@@ -259,9 +260,9 @@ class StaticOutsideTest : public StaticServerTest, public ::testing::WithParamIn
 TEST_P(StaticOutsideTest, AnswersWithoutFollowingTheIndex) {
   const OutsideCase& c = GetParam();
   ASSERT_EQ(m_server.AddItem(CubeList().c_str(), "Cube"), 0);
-  StaticLoadPointRecord point;
+  LoadPointQuery point;
   point.position[0] = 9.0f;
-  point.loadPoint = c.loadPoint;
+  point.number = c.loadPoint;
   EXPECT_EQ(m_server.GetInstanceProperty(c.item, SMP_LOAD_POINT, &point), 1);
   EXPECT_FLOAT_EQ(point.position[0], 9.0f);
   StaticCollisionCountsRecord counts{-5, -5};
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Indexes, StaticOutsideTest,
 
 TEST_F(StaticServerTest, SnapshotOfAnItemOutsideIsAnErrorLine) {
   ASSERT_EQ(m_server.AddItem(CubeList().c_str(), "Cube"), 0);
-  StaticSnapshotRecord record;
+  FootprintSnapshotQuery record;
   const uint8_t marker = 7;
   record.snapshot = &marker;
   LogCapture log;
@@ -302,7 +303,7 @@ TEST_P(StaticSnapshotTest, TheRawFileBesideTheModelIsTheSnapshot) {
   const std::string model = WriteModel("hut.gsm", gsm::Cube("hut.bmp"));
   if (c.rawBytes >= 0) m_dir.Write("hut.raw", std::string(static_cast<std::size_t>(c.rawBytes), '\x81'));
   ASSERT_EQ(m_server.AddItem(WriteList({{"Hut", model, ""}}).c_str(), "Hut"), 0);
-  StaticSnapshotRecord record;
+  FootprintSnapshotQuery record;
   ASSERT_EQ(m_server.GetInstanceProperty(0, SMP_FOOTPRINT_SNAPSHOT, &record), 1);
   if (c.rawBytes < 0) {
     EXPECT_EQ(record.snapshot, nullptr);
@@ -329,7 +330,7 @@ TEST_F(StaticServerTest, AThreeCharacterModelPathFindsItsRawFileWhole) {
   const int item = m_server.AddItem(WriteList({{"Hut", "hut", ""}}).c_str(), "Hut");
   std::filesystem::current_path(previous);
   ASSERT_EQ(item, 0);
-  StaticSnapshotRecord record;
+  FootprintSnapshotQuery record;
   ASSERT_EQ(m_server.GetInstanceProperty(0, SMP_FOOTPRINT_SNAPSHOT, &record), 1);
   ASSERT_NE(record.snapshot, nullptr);
   EXPECT_EQ(record.snapshot[0], 4);

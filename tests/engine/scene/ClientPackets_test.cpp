@@ -130,6 +130,32 @@ TEST_F(ClientPackets, LinkedNodeHangsUnderItsParentAndKeepsItsOriginOnUpdate) {
   EXPECT_EQ(RootChildren(), 0);
 }
 
+// A server that links every object under the one before: the tree stops growing at the
+// grid's depth with a log line, and each link costs the same however long the chain is.
+TEST_F(ClientPackets, AChainOfLinksStopsAtTheTreeDepth) {
+  Apply(ServerPacket(1, SRV_CMD_CREATEUNIT, 0x1001, CVector(100, 100, 0)));
+  LogCapture log;
+  for (int32_t id = 2; id <= 8000; ++id) {
+    CServerPacket link = ServerPacket(id, SRV_CMD_CREATEUNIT, 0x5002);
+    link.PosState = 0x08;
+    link.ParentID = id - 1;
+    Apply(link);
+  }
+  const int32_t depth = SceneGraph::MAX_TREE_DEPTH;
+  ASSERT_NE(m_client->FindNode(depth), nullptr);
+  EXPECT_EQ(m_client->FindNode(depth + 1), nullptr);
+  EXPECT_EQ(SceneGraph::DepthBelowRoot(m_client->FindNode(depth)), depth);
+  EXPECT_TRUE(log.Contains("Warning! LinkToParent but the parent's tree is " + std::to_string(depth) +
+                           " nodes deep already, servername is: Model Unknown model is:20482"));
+  // Every link stands in its top-level node's lists once.
+  Node* top = m_client->FindNode(1);
+  const int32_t layer = SceneGraph::LayerOf(*m_client->FindNode(2));
+  EXPECT_EQ(Scene().SubtreeLayer(top, layer).size(), static_cast<std::size_t>(depth - 1));
+  Apply(PositionPacket(1, SRV_CMD_DESTROYUNIT, CVector(), 0));
+  EXPECT_EQ(m_client->GetRegisteredCount(), 0u);
+  EXPECT_EQ(RootChildren(), 0);
+}
+
 TEST_F(ClientPackets, LinkOrEmitWithoutItsParentLeavesNoNode) {
   const struct {
     uint8_t state;

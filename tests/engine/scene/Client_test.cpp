@@ -7,6 +7,7 @@
 #include "ClientTestSupport.h"
 #include "engine/scene/NodeGameUnit.h"
 #include "engine/scene/NodeLines.h"
+#include "engine/scene/NodeRecords.h"
 #include "engine/scene/NodeSprite.h"
 #include "engine/scene/NodeStaticModel.h"
 #include "support/FakeRenderer.h"
@@ -90,6 +91,17 @@ TEST_F(ClientNodes, ClearNodesDeletesAChainOnceAndEmptiesEverything) {
   EXPECT_EQ(RootChildren(), 0);
 }
 
+TEST_F(ClientNodes, ClearNodesAlsoTakesTheNodesReplacedUnderTheirIds) {
+  Placed(1);
+  Node* replaced = Placed(7);
+  Placed(8, replaced);
+  Placed(1);
+  Placed(7);
+  m_client->ClearNodes();
+  EXPECT_EQ(RootChildren(), 0);
+  EXPECT_EQ(Scene().GetNodeCount(), 0);
+}
+
 TEST_F(ClientNodes, NodesForEngineModelNumbers) {
   const struct {
     int32_t number;
@@ -138,8 +150,10 @@ TEST_F(ClientNodes, ObjectBoxOfARegisteredNode) {
   node->m_groupBox.max = CVector(1, 2, 3);
   node->m_worldMatrix = CMatrix::Translation(10, 20, 0);
   OBBox box;
-  int32_t footprint = -7;
+  const uint8_t marker = 7;
+  FootprintSnapshotQuery footprint{&marker};
   EXPECT_TRUE(m_client->GetObjectBox(1, &box, &footprint));
+  EXPECT_EQ(footprint.snapshot, &marker);
   EXPECT_FLOAT_EQ(box.origin.x, 10.0f);
   EXPECT_FLOAT_EQ(box.max.z, 3.0f);
   EXPECT_FALSE(m_client->GetObjectBox(2, &box, &footprint));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
 #include "engine/scene/Landscape.h"
 
 namespace {
@@ -66,6 +70,24 @@ TEST_F(Fog, QueryReadsTheCellUnderAWorldPoint) {
   EXPECT_EQ(m_land.GetFogOfWar(-0.5f, 10), 0);
   EXPECT_EQ(m_land.GetFogOfWar(80.0f * 9, 10), 0);
   EXPECT_EQ(m_land.GetFogOfWar(80.0f * 9 - 1, 80.0f * 9 - 1), 12);
+}
+
+// Points no integer holds, or that lie far off the map, reveal and read nothing, however large
+// the radius; a large radius at a point on the map walks only the map's cells.
+TEST_F(Fog, PointsThatAreNotNumbersOrLieFarOffTheMapRevealNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x, y;
+  } points[] = {{nan, 16}, {16, nan}, {inf, 16}, {-inf, -inf}, {1e12f, 0}, {0, -1e12f}};
+  for (const auto& p : points) {
+    m_land.RevealFogOfWar(p.x, p.y, 8);
+    m_land.RevealFogOfWar(p.x, p.y, INT_MAX);
+    EXPECT_EQ(m_land.GetFogOfWar(p.x * 20.0f, p.y * 20.0f), 0) << p.x << " " << p.y;
+  }
+  EXPECT_EQ(Revealed(), 0);
+  m_land.RevealFogOfWar(16, 16, 400);
+  EXPECT_EQ(Revealed(), 81);
 }
 
 }  // namespace

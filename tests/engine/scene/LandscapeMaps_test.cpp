@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,6 +148,14 @@ TEST_F(Maps, AWaterByteMaskFloodsItsTilesAtTheWaterLevel) {
   EXPECT_EQ(m_land.m_waterMap[6], 0);
   EXPECT_FLOAT_EQ(m_level.m_waterLevel, 30.0f);
   EXPECT_TRUE(m_land.CellHasWater(0, 0));
+}
+
+TEST_F(Maps, AWaterByteMaskWithAWaterLevelThatIsNotANumberFloodsNothing) {
+  std::string mask(kM * kM, '\xFF');
+  m_dir.Write("water.raw", mask);
+  m_level.m_waterLevel = std::nanf("");
+  ASSERT_EQ(Load(), 1);
+  for (int16_t water : m_land.m_waterMap) EXPECT_EQ(water, 0);
 }
 
 TEST_F(Maps, AWaterMapOfTwoBytesPerTileIsSixteenBit) {

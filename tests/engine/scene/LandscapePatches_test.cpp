@@ -140,6 +140,13 @@ TEST_F(Patches, AMarkOnAModelLeavesTheGroundBeneathAlone) {
   m_land.DrawTerrainPatch(40, 150, 50, 10, 0xFF00FF00u, 0, 0);
   EXPECT_EQ(m_renderer.Count("DrawPrimitive"), 0);
   EXPECT_GT(m_renderer.Count("DrawIndexedPrimitive"), 0);
+  // A rectangle that is not a number touches no model.
+  for (float nan : {std::nanf(""), -std::nanf("")}) {
+    m_renderer.ClearCalls();
+    m_land.DrawTerrainPatch(nan, 150, 100, 60, 0xFF00FF00u, 0, 0);
+    m_land.DrawTerrainPatch(150, 150, nan, nan, 0xFF00FF00u, 0, 0);
+    EXPECT_EQ(m_renderer.Count("DrawPrimitive"), 0);
+  }
 }
 
 TEST_F(Patches, AProjectedDecalCoversOneRepeatAroundItsCentre) {

@@ -42,13 +42,21 @@ TEST(LandscapeRender, TilesPerDrawIsClampCellsHeldToTheStrips) {
   }
 }
 
-TEST(LandscapeRender, BatchesAreMadeFullSizeAndEmpty) {
+TEST(LandscapeRender, BatchesAreMadeEmptyWithRoomForTheTileLayersOfTheirTexture) {
   Landscape land;
+  land.m_tiles.assign(4, LandscapeTile{});
+  for (LandscapeTile& tile : land.m_tiles) tile.layerCount = 0;
+  land.m_tiles[0].layerCount = 2;
+  land.m_tiles[0].layerTextures[0] = 0;
+  land.m_tiles[0].layerTextures[1] = 2;
+  land.m_tiles[1].layerTextures[0] = 2;
+  land.m_tiles[1].layerCount = 1;
   land.CreateTextureBatches(3);
   ASSERT_EQ(land.m_textureBatches.size(), 3u);
-  for (const TextureBatch& batch : land.m_textureBatches) {
-    EXPECT_EQ(batch.entries.size(), static_cast<size_t>(TextureBatch::kCapacity));
-    EXPECT_EQ(batch.count, 0);
+  const size_t sizes[] = {1, 0, 2};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(land.m_textureBatches[i].entries.size(), sizes[i]) << i;
+    EXPECT_EQ(land.m_textureBatches[i].count, 0);
   }
   land.CreateTextureBatches(-1);
   EXPECT_TRUE(land.m_textureBatches.empty());
@@ -84,15 +92,27 @@ class LandscapeAlphaSets : public ::testing::Test {
   Landscape m_land{&m_renderer};
 };
 
-TEST_F(LandscapeAlphaSets, SetsBeyondTheEighthAreRefused) {
+TEST_F(LandscapeAlphaSets, SetsBeyondTheSeventhAreRefusedSoEveryShapeLiesInTheAtlas) {
   LogCapture log;
   ASSERT_EQ(Read(TileSetOfTenAlphaSets()), 1);
-  ASSERT_EQ(m_land.m_alphaSets.size(), 8u);
-  EXPECT_TRUE(log.Contains("TileSet: alpha set s8 refused, a tile set holds at most 8"));
-  EXPECT_TRUE(log.Contains("TileSet: alpha set s9 refused, a tile set holds at most 8"));
+  ASSERT_EQ(m_land.m_alphaSets.size(), 7u);
+  for (const char* set : {"s7", "s8", "s9"}) {
+    EXPECT_TRUE(log.Contains(std::string("TileSet: alpha set ") + set + " refused, a tile set holds at most 7")) << set;
+  }
+  for (size_t set = 0; set < m_land.m_alphaSets.size(); ++set) {
+    for (const auto& shape : m_land.m_atlasTexCoords[set]) {
+      for (const auto& rotation : shape) {
+        for (const auto& row : rotation) {
+          for (const auto& uv : row) {
+            EXPECT_TRUE(uv[0] > 0.0f && uv[0] < 1.0f && uv[1] > 0.0f && uv[1] < 1.0f) << set;
+          }
+        }
+      }
+    }
+  }
   // Their masks are never loaded.
   for (const auto& [handle, texture] : m_renderer.Textures()) {
-    EXPECT_EQ(texture.name.find("m8.png"), std::string::npos);
+    EXPECT_EQ(texture.name.find("m7.png"), std::string::npos);
   }
   EXPECT_EQ(m_land.FirstMaskTexture(), m_land.m_alphaSets[0].masks[0][0]);
   EXPECT_EQ(m_land.AlphaSetOfTexture(TextureOf("grass.png")), 3);

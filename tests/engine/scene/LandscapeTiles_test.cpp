@@ -50,6 +50,25 @@ TEST_F(Tiles, RotationsAreClampedToZeroToFour) {
   EXPECT_EQ(m_land.GetTile(2, 0)->rotation, 2);
 }
 
+// Each batch holds as many entries as tile layers draw its texture: a file of sixteen names
+// makes sixteen small batches.
+TEST_F(Tiles, EachNameGetsABatchOfTheTileLayersThatUseIt) {
+  std::vector<std::string> entries;
+  for (int k = 0; k < kTiles; ++k) entries.push_back("t" + std::to_string(k) + ".png 0");
+  ASSERT_EQ(Read(m_dir.Path(), entries), 1);
+  ASSERT_EQ(m_land.m_textureBatches.size(), static_cast<size_t>(kTiles));
+  size_t layers = 0;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) layers += static_cast<size_t>(m_land.GetTile(x, y)->layerCount);
+  }
+  size_t entriesMade = 0;
+  for (const TextureBatch& batch : m_land.m_textureBatches) {
+    EXPECT_LE(batch.entries.size(), 4u);
+    entriesMade += batch.entries.size();
+  }
+  EXPECT_EQ(entriesMade, layers);
+}
+
 TEST_F(Tiles, TheFolderEndsWithOneBackslash) {
   ASSERT_EQ(Read(m_dir.Path(), Entries("grass.png")), 1);
   EXPECT_EQ(std::string(m_land.m_tilesDirectory.c_str()), Folder());

@@ -197,6 +197,24 @@ TEST_F(OneCellLandscape, NormalsAreThoseOfTheSurfaceAtTheirOwnSample) {
   ExpectVector(m_land.ComputeNormal(-30, 0), 0, 0, 0);
 }
 
+// Coordinates no integer holds stand off the map: every query answers as it does there.
+TEST_F(OneCellLandscape, CoordinatesThatAreNotNumbersOrLieFarAwayAnswerAsOffTheMap) {
+  H(1, 1) = 10.0f;
+  Camera(0, 0) = 1;
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  const float values[] = {nan, inf, -inf, 1e12f, -1e12f};
+  for (float v : values) {
+    EXPECT_EQ(m_land.GetHeight(v, 30.0f, -1, false), 0.0f) << v;
+    EXPECT_EQ(m_land.GetHeight(30.0f, v, -1, true), 0.0f) << v;
+    ExpectVector(m_land.ComputeNormal(v, 0.0f), 0, 0, 0);
+    float box[6] = {v, 0.0f, 0.0f, 100.0f, v, 0.0f};
+    m_land.GetBoxHeightRange(box, 0);
+    float far[6] = {-v, -v, 0.0f, v, v, 0.0f};
+    m_land.GetBoxHeightRange(far, 0);
+  }
+}
+
 TEST_F(OneCellLandscape, NormalsAtTheEdgesDoNotWrapRound) {
   // A cliff along column 0 must not tilt the normals of the far edge.
   for (int y = 0; y <= 16; ++y) H(0, y) = 500;

@@ -227,9 +227,10 @@ TEST_F(NodeClasses, StaticModelWithoutItemLogsItsSnapshot) {
   NodeStaticModel model;
   model.m_name = "ruin";
   LogCapture log;
-  int32_t snapshot = 55;
+  const uint8_t marker = 55;
+  FootprintSnapshotQuery snapshot{&marker};
   EXPECT_EQ(model.GetProperty(ITEM_PROP_SNAPSHOT, &snapshot), 1);
-  EXPECT_EQ(snapshot, 55);
+  EXPECT_EQ(snapshot.snapshot, &marker);
   EXPECT_TRUE(log.Contains("Error in snapshot, no model found:ruin"));
   EXPECT_EQ(model.Render(0, nullptr, nullptr, nullptr), 0);
 }

@@ -9,9 +9,11 @@
 
 #include "SceneTestSupport.h"
 #include "core/FileSystem.h"
+#include "core/ObjectXml.h"
 #include "engine/scene/NodeAnimatedModel.h"
 #include "engine/scene/NodePointLightSource.h"
 #include "engine/scene/NodeStaticModel.h"
+#include "engine/scene/NodeWalk.h"
 #include "engine/scene/PrefabTable.h"
 #include "engine/scene/WorldFile.h"
 #include "support/EngineTest.h"
@@ -207,6 +209,34 @@ TEST_F(SceneFiles, ExternPrefabNodesAreWrittenBackAsReferences) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("class=\"NodeLines\""), std::string::npos);
+}
+
+// Each level names the next sixteen times: four levels ask for 69,904 nodes from a file of a
+// few hundred bytes, parsed once for the whole load.
+TEST_F(SceneFiles, ExternReferencesThatFanOutStopAtTheLoadsNodeLimit) {
+  std::string prefabs = "<Prefabs>";
+  for (int level = 0; level < 4; ++level) {
+    prefabs += "<Node name=\"n" + std::to_string(level) + "\" class=\"Node\">";
+    for (int child = 0; child < 16; ++child) {
+      prefabs += "<Node name=\"c" + std::to_string(child) + "\" extern=\"data\\fan.xml:n" + std::to_string(level + 1) + "\"/>";
+    }
+    prefabs += "</Node>";
+  }
+  prefabs += "<Node name=\"n4\" class=\"Node\"/></Prefabs>";
+  AddDataFile("fan.xml", prefabs);
+  AddDataFile("fanworld.xml", "<World name=\"scene\" class=\"Node\"><Node name=\"top\" extern=\"data\\fan.xml:n0\"/></World>");
+  LogCapture log;
+  auto root = std::make_unique<Node>();
+  ReadWorldFile(root.get(), "data\\fanworld.xml");
+  EXPECT_TRUE(log.Contains("ChildNodeFromXmlFile: extern references make more than " +
+                           std::to_string(OBJECT_EXTERN_OBJECT_LIMIT) + " nodes at "));
+  int nodes = 0;
+  WalkBelow(root.get(), [&](Node*) { ++nodes; });
+  EXPECT_LE(nodes, OBJECT_EXTERN_OBJECT_LIMIT);
+  // The next load counts from nothing again.
+  AddDataFile("small.xml", "<World name=\"scene\" class=\"Node\"><Node name=\"one\" extern=\"data\\fan.xml:n3\"/></World>");
+  auto small = std::make_unique<Node>();
+  EXPECT_EQ(ReadWorldFile(small.get(), "data\\small.xml"), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,10 @@ TEST_F(SceneGraphTest, NodeIsRecordedInEveryCellItsBoxCoversClampedIntoTheLevel)
       {"two rows", {10, 300, 0}, {20, 330, 0}, {SceneGraph::CellKey(0, 0), SceneGraph::CellKey(0, 1)}},
       {"negative coordinates", {-500, -20, 0}, {-400, -10, 0}, {0}},
       {"beyond the level", {5000, 400, 0}, {6000, 500, 0}, {SceneGraph::CellKey(7, 1)}},
+      {"far beyond the level", {1e12f, 400, 0}, {2e12f, 500, 0}, {SceneGraph::CellKey(7, 1)}},
+      {"far before the level", {-1e12f, -1e12f, 0}, {-1e11f, 10, 0}, {0}},
+      {"not a number", {std::nanf(""), 10, 0}, {std::nanf(""), 20, 0}, {0}},
+      {"infinite", {-INFINITY, 10, 0}, {INFINITY, 20, 0}, {0, 1, 2, 3, 4, 5, 6, 7}},
   };
   for (const PlacementCase& c : cases) {
     Node* node = AddBoxNode(c.name, c.min, c.max);

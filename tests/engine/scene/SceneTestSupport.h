@@ -37,7 +37,7 @@ class TableServer final : public DataServer {
     }
     if (id == ITEM_PROP_COLLISION_SIZE) {
       auto* query = static_cast<CollisionSizeQuery*>(record);
-      query->vertices = m_collision.count(item) ? 3 : 0;
+      query->vertexCount = m_collision.count(item) ? 3 : 0;
       return m_collision.count(item) ? 1 : 0;
     }
     if (id == ITEM_PROP_LOAD_POINT) {

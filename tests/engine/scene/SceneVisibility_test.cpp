@@ -133,7 +133,7 @@ struct RingLimitCase {
 };
 
 TEST_F(SceneVisibilityTest, WalkGoesRingByRingFromTheCameraCellUpToTheViewDistance) {
-  const RingLimitCase cases[] = {{"0", 5}, {"0.5", 9}, {"1.0", 13}, {"2.0", 13}};
+  const RingLimitCase cases[] = {{"0", 5}, {"0.5", 9}, {"1.0", 13}, {"2.0", 13}, {"nan", 5}, {"1e30", 13}};
   LookFrom(CVector(2.5f * kCell, 3.5f * kCell, 100.0f), 0.0f, 0.0f);
   m_grid.BuildRingTable();
   for (const RingLimitCase& c : cases) {

@@ -47,6 +47,7 @@ class TerrainPassTest : public ::testing::Test {
       tile.layerTextures[k] = layers[k].first;
       tile.layerMasks[k] = layers[k].second;
     }
+    m_land.SizeTextureBatches();
   }
   std::vector<Draw> Drawn() const { return Draws(m_renderer); }
   // The tile a drawn tile's first vertex lies on.

@@ -161,6 +161,16 @@ TEST_F(LevelFile, PlayListsEndAtTheFirstMissingNumber) {
   EXPECT_STREQ(m_level.m_musicEvents[0].c_str(), "e.ogg");
 }
 
+// A long list is read in one pass over its section; a repeated key keeps its first text.
+TEST_F(LevelFile, PlayListsOfThousandsOfTracksReadInFileOrderWithTheFirstOfARepeatedKey) {
+  std::string tracks = Key("TRACK00", "first.ogg") + Key("TRACK00", "second.ogg");
+  for (int n = 1; n < 8000; ++n) tracks += Key(CStr::format_("TRACK%02d", n).c_str(), "t" + std::to_string(n) + ".ogg");
+  ASSERT_EQ(Load(Ini(Section("MUSICWEATHER", tracks))), 1);
+  ASSERT_EQ(m_level.m_musicWeather.size(), 8000u);
+  EXPECT_STREQ(m_level.m_musicWeather[0].c_str(), "first.ogg");
+  EXPECT_STREQ(m_level.m_musicWeather[7999].c_str(), "t7999.ogg");
+}
+
 TEST_F(LevelFile, BackdropIsReadOnlyWithSkyTypeZero) {
   ASSERT_EQ(LoadLevelKeys(Key("ENV_SKY_Z_POS", "sky_up.png") + Key("ENV_BDROP_X_POS", "hills_e.png")), 1);
   EXPECT_STREQ(m_level.m_envTextures[ENV_SKY_Z_POS].c_str(), "sky_up.png");
