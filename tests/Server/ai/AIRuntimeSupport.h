@@ -154,4 +154,25 @@ class SaveDocument {
   ref_ptr<XmlNode> m_root;
 };
 
+// A document parsed from text, read through the Kernel's file system, and its root element of
+// the name.
+class ParsedXml {
+ public:
+  ParsedXml(const std::string& text, const char* root) {
+    ServeDecisionFiles({{"parsed.xml", text}});
+    m_document = ReadXmlFile("data\\gamedata\\parsed.xml", nullptr);
+    Kernel::Instance()->GetFileSystem()->Clear();
+    EXPECT_TRUE(m_document) << text;
+    if (!m_document) m_document = NewXmlDocument();
+    m_root = m_document->CreateNode(XML_NONE, nullptr);
+    m_document->FirstChild(m_root.get(), root);
+  }
+  XmlDocument* Document() const { return m_document.get(); }
+  XmlNode* Root() const { return m_root.get(); }
+
+ private:
+  ref_ptr<XmlDocument> m_document;
+  ref_ptr<XmlNode> m_root;
+};
+
 }  // namespace ai_testing

@@ -35,14 +35,10 @@ class GAIStateXmlTest : public AIRuntimeTest {
 
   // The state loaded from the text of an "AI" element into a fresh state with the matrix.
   GAIState Loaded(const std::string& text, uint32_t matrix) {
-    ai_testing::ServeDecisionFiles({{"ai.xml", text}});
-    ref_ptr<XmlDocument> document = ReadXmlFile("data\\gamedata\\ai.xml", nullptr);
-    EXPECT_TRUE(document);
-    ref_ptr<XmlNode> root = document->CreateNode(XML_NONE, nullptr);
-    document->FirstChild(root.get(), "AI");
+    const ai_testing::ParsedXml xml(text, "AI");
     GAIState ai;
     ai.SetMatrix(matrix);
-    ai.Load(document.get(), root.get());
+    ai.Load(xml.Document(), xml.Root());
     return ai;
   }
 };
