@@ -85,14 +85,19 @@ class GAIState : public GAIStateBase {
 
   bool IsCommandStackOpen() const { return m_OpenQueue; }
 
-  std::vector<AIStackElement> m_Stack2;
-  std::vector<AIStackElement> m_Stack1;
-  bool m_StateStack2Changed = false;
-  std::vector<AICommand> m_Messages2;
-  std::vector<AICommand> m_Messages1;
-  std::vector<AICommand> m_Commands;
+  // Every step reads the first fields: they stay together, ahead of the rest.
+ private:
+  const AIMatrix* m_Matrix = nullptr;
+
+ public:
   int32_t m_CurCommand = 0;
   bool m_CommandProcessed = false;
+  bool m_StateStack2Changed = false;
+  std::vector<AIStackElement> m_Stack2;
+  std::vector<AICommand> m_Commands;
+  std::vector<AICommand> m_Messages2;
+  std::vector<AIStackElement> m_Stack1;
+  std::vector<AICommand> m_Messages1;
 
  private:
   // Step parts; each answers the signal to move on, AI_NONE when none.
@@ -112,6 +117,4 @@ class GAIState : public GAIStateBase {
   bool IsCurrentInList() const;
 
   void DropBadStates(std::vector<AIStackElement>& stack, const AIMatrix* matrix, const char* level);
-
-  const AIMatrix* m_Matrix = nullptr;
 };
