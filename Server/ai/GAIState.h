@@ -76,7 +76,8 @@ class GAIState : public GAIStateBase {
 
   // The whole state in the element "AI" the owner made. Load expects a fresh state whose
   // matrix is set: stack elements naming no state of their level's matrix are dropped and
-  // the current command is kept inside the list, each with a log line.
+  // a current index outside the list by more than one is set to the list's end, each with a
+  // log line.
   void Save(XmlDocument* document, XmlNode* element) const;
   void Load(XmlDocument* document, XmlNode* element);
 

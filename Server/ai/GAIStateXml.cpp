@@ -116,11 +116,16 @@ void GAIState::Load(XmlDocument* document, XmlNode* element) {
   LoadList(document, element, "Message2Element_", m_Messages2);
 
   DropBadStates(m_Stack2, m_Matrix, "outer");
-  // The inner states belong to the sub-matrix of the outer top state.
-  DropBadStates(m_Stack1, GetSubMatrix(), "inner");
+  // The inner states belong to the sub-matrix of the outer top state. After a change of the
+  // outer stack they are left over from the previous one and the next step empties them
+  // before reading them.
+  if (!m_StateStack2Changed) DropBadStates(m_Stack1, GetSubMatrix(), "inner");
   const auto count = static_cast<int32_t>(m_Commands.size());
-  if (m_CurCommand < 0 || m_CurCommand > count) {
+  // Every index from the list's length on means the same to the step (the list is done),
+  // and a step leaves at most one past it; further out, or below 0, the index says nothing
+  // the list could mean and would only run towards overflow.
+  if (m_CurCommand < 0 || m_CurCommand > count + 1) {
     VOK_LOGF(LOG_INFO, "AI Error: saved current command %d is outside the list of %d, clamped", m_CurCommand, count);
-    m_CurCommand = m_CurCommand < 0 ? 0 : count;
+    m_CurCommand = count;
   }
 }

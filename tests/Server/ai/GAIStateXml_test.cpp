@@ -112,6 +112,11 @@ TEST_F(GAIStateXmlTest, StatesOutsideTheirMatrixAreDroppedAndTheIndexIsClamped) 
       {"<AI CurCommand=\"1\"><Command_0 Num=\"1\"/><Stack2Element_0 StateNum=\"1\"/><Stack1Element_0 StateNum=\"1\"/></AI>", 1, 1, 1, false},
       {"<AI CurCommand=\"7\"><Command_0 Num=\"1\"/></AI>", 0, 0, 1, true},
       {"<AI CurCommand=\"-4\"/>", 0, 0, 0, true},
+      // One past the end is where a step leaves an empty list; a negative index means the same.
+      {"<AI CurCommand=\"1\"/>", 0, 0, 1, false},
+      {"<AI CurCommand=\"-1\"><Command_0 Num=\"1\"/></AI>", 0, 0, 1, true},
+      // After the outer stack changed, the inner one is left over and the next step empties it.
+      {"<AI StateStack2Changed=\"1\"><Stack2Element_0 StateNum=\"0\"/><Stack1Element_0 StateNum=\"1\"/></AI>", 1, 1, 0, false},
       {"<AI><Stack2Element_0 StateNum=\"1\"/><Stack2Element_1 StateNum=\"3\"/><Stack2Element_2/></AI>", 1, 0, 0, true},
       {"<AI><Stack2Element_0 StateNum=\"1\"/><Stack1Element_0 StateNum=\"2\"/><Stack1Element_1 StateNum=\"-1\"/></AI>", 1, 0, 0, true},
       // Idle (0) has no inner matrix: no inner state can be right.
