@@ -94,6 +94,7 @@ class AIManager : public AIServices {
   // Empty for an index outside the list.
   CStr GetMatrixName(uint32_t index) const { return index < m_matrices.size() ? m_matrices[index].name : CStr(); }
   void Dump() const;
+  float GetTimeStep() const override { return m_TimeStep; }
 
   // The parser's own state machine.
   const AIMatrix& GetParserMatrix() const { return *m_parserMatrix; }

@@ -58,6 +58,10 @@ struct GAIEvent {
   int32_t SenderID = -1;
   // Seconds until delivery.
   float TimeOut = 0.0f;
+  // The game clock in seconds when the event was queued, and the queue's running number of
+  // it; both are kept for saves and debugging only.
+  float TimeStamp = 0.0f;
+  int32_t DebugNum = 0;
   GAIParam Param1;
   GAIParam Param2;
 };
