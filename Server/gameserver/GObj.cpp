@@ -6,13 +6,14 @@
 #include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/GAIStateBase.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GObjScript.h"
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameMapServices.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Log.h"
 
-RT_IMPLEMENT_CLASS(GObj, Object, nullptr)
+RT_IMPLEMENT_CLASS(GObj, Object, GObjExportTable())
 
 namespace {
 
