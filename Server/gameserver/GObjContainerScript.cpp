@@ -4,10 +4,13 @@
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GRelationship.h"
+#include "Server/gameserver/ScriptArgs.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptExport.h"
 
 namespace {
+
+using script_args::Finite;
 
 GObjContainer* Self(ScriptContext& context) { return context.GetObjectOf<GObjContainer>(0); }
 
@@ -37,7 +40,7 @@ int CreateDummy(ScriptContext& context) {
   const int32_t belong = context.GetInt(7);
   const float ttl = context.GetFloat(8);
   const bool erase = context.GetBool(9);
-  return context.PushInt(self ? self->CreateDummy(model, name, position, angle, scale, parent, belong, ttl, erase)
+  return context.PushInt(self && Finite("CreateDummy", position, angle, scale, ttl) ? self->CreateDummy(model, name, position, angle, scale, parent, belong, ttl, erase)
                               : -1);
 }
 
@@ -62,14 +65,14 @@ int CreateEntity(ScriptContext& context) {
   GObjContainer* self = Self(context);
   const EntityArgs a = ReadEntityArgs(context);
   // A sixth argument is not read: a script never chooses the id.
-  return context.PushInt(self ? self->CreateEntity(a.model, a.name, a.position, a.angle, a.parent, -1) : -1);
+  return context.PushInt(self && Finite("CreateEntity", a.position, a.angle) ? self->CreateEntity(a.model, a.name, a.position, a.angle, a.parent, -1) : -1);
 }
 
 int CreateNewObject(ScriptContext& context) {
   GObjContainer* self = Self(context);
   const EntityArgs a = ReadEntityArgs(context);
   const int32_t belong = context.GetInt(6);
-  return context.PushInt(self ? self->CreateNewObject(a.model, a.name, a.position, a.angle, a.parent, belong) : -1);
+  return context.PushInt(self && Finite("CreateNewObject", a.position, a.angle) ? self->CreateNewObject(a.model, a.name, a.position, a.angle, a.parent, belong) : -1);
 }
 
 int GetSize(ScriptContext& context) {
@@ -100,7 +103,7 @@ int GetObjList(ScriptContext& context) {
   const char* className = OptionalString(context, 1);
   const CVector centre = *context.GetVector(2);
   const float radius = context.GetFloat(3);
-  return context.PushParam(self ? self->GetObjList(className, centre, radius) : GAIParam());
+  return context.PushParam(self && Finite("GetObjList", centre, radius) ? self->GetObjList(className, centre, radius) : GAIParam());
 }
 
 int MessageBox(ScriptContext& context) {
@@ -130,7 +133,7 @@ int ChangeTolerance(ScriptContext& context) {
   const int32_t b = context.GetInt(2);
   const float value = context.GetFloat(3);
   GRelationship* relations = Self(context) ? Relations() : nullptr;
-  if (relations) (relations->*Change)(a, b, value);
+  if (relations && Finite("SetTolerance/IncTolerance", value)) (relations->*Change)(a, b, value);
   return 1;
 }
 

@@ -3,12 +3,22 @@
 #include <cmath>
 
 #include "Server/gameserver/GObj.h"
+#include "Server/gameserver/ScriptArgs.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptExport.h"
 
 namespace {
 
+using script_args::Finite;
+
 GObjEffectCalls g_effectCalls;
+
+// The vector or number of a parameter; other kinds carry no number of the script's.
+bool FiniteParam(const GAIParam& param) {
+  if (param.GetKind() == GAIPARAM_VECTOR) return Finite("AttackWalk", param.GetVector());
+  if (param.GetKind() == GAIPARAM_FLOAT) return Finite("AttackWalk", param.GetFloat());
+  return true;
+}
 
 // Null for nil; a missing or foreign argument 0 ends the script.
 GObj* Self(ScriptContext& context) { return context.GetObjectOf<GObj>(0); }
@@ -34,14 +44,14 @@ int SetTo(ScriptContext& context) {
   GObj* self = Self(context);
   const CVector position = *context.GetVector(1);
   const float scale = context.GetFloat(2);
-  if (self) self->SetTo(position, scale);
+  if (self && Finite("SetTo", position, scale)) self->SetTo(position, scale);
   return 1;
 }
 
 int SetSize(ScriptContext& context) {
   GObj* self = Self(context);
   const CVector size = *context.GetVector(1);
-  if (self) self->SetSize(size);
+  if (self && Finite("SetSize", size)) self->SetSize(size);
   return 1;
 }
 
@@ -56,14 +66,14 @@ int SetDeletedStatus(ScriptContext& context) {
 int SetColPos(ScriptContext& context) {
   GObj* self = Self(context);
   const CVector position = *context.GetVector(1);
-  if (self) self->m_Pos = position;
+  if (self && Finite("setColPos", position)) self->m_Pos = position;
   return 1;
 }
 
 int SetColRadius(ScriptContext& context) {
   GObj* self = Self(context);
   const float radius = context.GetFloat(1);
-  if (self) self->m_ColRadius = radius;
+  if (self && Finite("setColRadius", radius)) self->m_ColRadius = radius;
   return 1;
 }
 
@@ -80,14 +90,14 @@ int GetColRadius(ScriptContext& context) {
 int MoveTo(ScriptContext& context) {
   GObj* self = Self(context);
   const CVector position = *context.GetVector(1);
-  if (self) self->MoveTo(position);
+  if (self && Finite("MoveTo", position)) self->MoveTo(position);
   return 1;
 }
 
 int SetRotation(ScriptContext& context) {
   GObj* self = Self(context);
   const float angle = context.GetFloat(1);
-  if (self) self->SetRotation(angle);
+  if (self && Finite("SetRotation", angle)) self->SetRotation(angle);
   return 1;
 }
 
@@ -99,7 +109,7 @@ int GetAngle(ScriptContext& context) {
 int SetAngle(ScriptContext& context) {
   GObj* self = Self(context);
   const float radians = context.GetFloat(1);
-  if (!self) return 1;
+  if (!self || !Finite("SetAngle", radians)) return 1;
   self->m_Dir.x = std::sin(radians);
   self->m_Dir.y = -std::cos(radians);
   return 1;
@@ -108,7 +118,7 @@ int SetAngle(ScriptContext& context) {
 int SetScale(ScriptContext& context) {
   GObj* self = Self(context);
   const float scale = context.GetFloat(1);
-  if (self) self->m_Scale = scale;
+  if (self && Finite("SetScale", scale)) self->m_Scale = scale;
   return 1;
 }
 
@@ -192,7 +202,7 @@ int WalkToPos(ScriptContext& context) {
   GObj* self = Self(context);
   const CVector position = *context.GetVector(1);
   const CVector lookTo = *context.GetVector(2);
-  if (self) self->WalkToPos(position, lookTo);
+  if (self && Finite("WalkToPos", position, lookTo)) self->WalkToPos(position, lookTo);
   return 1;
 }
 
@@ -200,7 +210,7 @@ int AttackWalk(ScriptContext& context) {
   GObj* self = Self(context);
   const GAIParam target = *context.GetParam(1);
   const GAIParam lookTo = *context.GetParam(2);
-  if (self) self->AttackWalk(target, lookTo);
+  if (self && FiniteParam(target) && FiniteParam(lookTo)) self->AttackWalk(target, lookTo);
   return 1;
 }
 
@@ -222,7 +232,7 @@ int PlayAnimation(ScriptContext& context) {
   GObj* self = Self(context);
   const int32_t animation = context.GetInt(1);
   const float seconds = context.GetFloat(2);
-  if (self) self->PlayAnimation(animation, seconds);
+  if (self && Finite("PlayAnimation", seconds)) self->PlayAnimation(animation, seconds);
   return 1;
 }
 
@@ -269,7 +279,7 @@ int PutEffectToPos(ScriptContext& context) {
   GObj* self = Self(context);
   const char* text = context.GetString(1);
   const CVector position = *context.GetVector(2);
-  if (self && g_effectCalls.PutEffectToPos) g_effectCalls.PutEffectToPos(*self, text, position);
+  if (self && g_effectCalls.PutEffectToPos && Finite("PutEffectToPos", position)) g_effectCalls.PutEffectToPos(*self, text, position);
   return 1;
 }
 
@@ -278,7 +288,7 @@ template <void (GObj::*Setter)(float)>
 int SetSeconds(ScriptContext& context) {
   GObj* self = Self(context);
   const float seconds = context.GetFloat(1);
-  if (self) (self->*Setter)(seconds);
+  if (self && Finite("SetTTL/SetWalkTime", seconds)) (self->*Setter)(seconds);
   return 1;
 }
 

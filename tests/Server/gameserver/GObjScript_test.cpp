@@ -303,6 +303,34 @@ TEST_F(GObjScriptTest, AWrongOrMissingArgumentIsAScriptErrorAndChangesNothing) {
   EXPECT_EQ(Eval(Obj(object->m_ObjID) + ":GetName()")[0].GetString(), std::string("target"));
 }
 
+TEST_F(GObjScriptTest, NumbersThatAreNotFiniteAreRefused) {
+  ThinkingObj* object = AddObject<ThinkingObj>(-1, "target");
+  object->m_TTL = 2.0f;
+  const char* calls[] = {
+      "o:SetTo(CVector(inf, 0, 0), 1)", "o:SetScale(nan)",       "o:SetAngle(inf)",
+      "o:setColPos(CVector(0, nan, 0))", "o:setColRadius(-inf)",  "o:MoveTo(CVector(0, 0, inf))",
+      "o:SetRotation(nan)",             "o:SetTTL(inf)",          "o:SetWalkTime(nan)",
+      "o:WalkToPos(CVector(inf, 0, 0), CVector(0, 0, 0))",        "o:AttackWalk(CVector(nan, 0, 0), 0)",
+      "o:AttackWalk(inf, 0)",           "o:PlayAnimation(1, nan)", "o:SetSize(CVector(inf, 1, 1))",
+      "id = C:CreateDummy('tree', 'd', CVector(0, 0, 0), nan, 1, -1, 1000, 2, false)",
+      "C:SetTolerance(1, 2, nan)",
+  };
+  testing_support::LogCapture log;
+  for (const char* call : calls) {
+    EXPECT_EQ(Run(std::string("inf = 1 / 0\nnan = 0 / 0\no = ") + Obj(object->m_ObjID) + "\n" + call), SCRIPT_SUCCESS)
+        << call;
+  }
+  EXPECT_TRUE(log.Contains("not finite"));
+  EXPECT_EQ(EvalInt("id"), -1);
+  EXPECT_TRUE(object->State.Commands.empty());
+  EXPECT_FLOAT_EQ(object->m_TTL, 2.0f);
+  EXPECT_FLOAT_EQ(object->m_Scale, 1.0f);
+  EXPECT_FLOAT_EQ(object->m_ColRadius, 0.5f);
+  EXPECT_FLOAT_EQ(object->m_Dir.y, -1.0f);
+  EXPECT_EQ(object->m_Pos.length(), 0.0f);
+  EXPECT_EQ(object->m_AnimationID, -1);
+}
+
 TEST_F(GObjScriptTest, AScriptWrittenForLua40CallsTheMethods) {
   GObj* object = AddObject(-1, "old");
   ASSERT_EQ(Run("local o = " + Obj(object->m_ObjID) +
