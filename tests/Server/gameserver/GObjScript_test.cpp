@@ -331,6 +331,21 @@ TEST_F(GObjScriptTest, NumbersThatAreNotFiniteAreRefused) {
   EXPECT_EQ(object->m_AnimationID, -1);
 }
 
+TEST_F(GObjScriptTest, AnObjectMadeItsOwnParentHasNoOwnerAndNoPlayer) {
+  const int32_t model = AddModel("stone");
+  AddObject<GPlayer>(-1, "P");
+  // The next free id is the new object's own.
+  ASSERT_EQ(Run("id = C:CreateEntity(" + std::to_string(model) + ", 'loop', CVector(0, 0, 0), 0, C:GetSize(), -1)\n"
+                "local o = C:GetEntityByObjID(id)\n"
+                "owner = o:GetOwner()\nplayer = o:GetPlayer()\nparent = o:GetParent():GetName()"),
+            SCRIPT_SUCCESS);
+  const auto values = Eval("owner, player, parent");
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0].GetObject(), nullptr);
+  EXPECT_EQ(values[1].GetObject(), nullptr);
+  EXPECT_STREQ(values[2].GetString(), "loop");
+}
+
 TEST_F(GObjScriptTest, AScriptWrittenForLua40CallsTheMethods) {
   GObj* object = AddObject(-1, "old");
   ASSERT_EQ(Run("local o = " + Obj(object->m_ObjID) +
