@@ -18,6 +18,12 @@ void GModelProperties::LoadFromXML(XmlDocument*, XmlNode*) {}
 
 void GModelProperties::ResolveModelNames() {}
 
+bool GModelProperties::GetUnitStatistics(GUnitStatistics&) const { return false; }
+
+bool GModelProperties::GetTroopStatistics(int32_t&, int32_t&) const { return false; }
+
+bool GModelProperties::GetSpellStatistics(int32_t&, int32_t&) const { return false; }
+
 ModelPropertiesFactory RegisterModelProperties(const CStr& className, ModelPropertiesFactory factory) {
   auto& factories = Factories();
   const std::string key(className.c_str());

@@ -11,6 +11,24 @@
 class XmlDocument;
 class XmlNode;
 
+// A unit model's figures at its first level: its first per-level record, its melee damage, its
+// combat value at level 0 and the model of its first ranged spell (-1 without one).
+struct GUnitStatistics {
+  float MaxHp = 0.0f;
+  float Hpr = 0.0f;
+  float Mpr = 0.0f;
+  float WalkSpeed = 0.0f;
+  float Fov = 0.0f;
+  float Attack = 0.0f;
+  float Armor = 0.0f;
+  float CriticalHit = 0.0f;
+  float Resist[3] = {};
+  float AttackDelay = 0.0f;
+  float MeleeDamage[2] = {};
+  int32_t FirstRangeMagic = -1;
+  float CombatValue = 0.0f;
+};
+
 class GModelProperties {
  public:
   GModelProperties() = default;
@@ -24,6 +42,10 @@ class GModelProperties {
   virtual void ResolveModelNames();
   // The resource type of a chest model, -1 for every other record.
   virtual int32_t GetChestResourceType() const { return -1; }
+  // The figures the container's statistics dump prints; false for records without them.
+  virtual bool GetUnitStatistics(GUnitStatistics& out) const;
+  virtual bool GetTroopStatistics(int32_t& amount, int32_t& price) const;
+  virtual bool GetSpellStatistics(int32_t& manaCost, int32_t& power) const;
 
   // The index of the record's model entry; -1 until the models loader sets it.
   int32_t m_ModelNum = -1;

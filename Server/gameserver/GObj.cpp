@@ -6,13 +6,14 @@
 #include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/GAIStateBase.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GObjScript.h"
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameMapServices.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Log.h"
 
-RT_IMPLEMENT_CLASS(GObj, Object, nullptr)
+RT_IMPLEMENT_CLASS(GObj, Object, GObjExportTable())
 
 namespace {
 
@@ -22,6 +23,13 @@ GObj* FindObject(int32_t id) {
   GObjContainer* container = GObjContainer::Instance();
   if (!container || id == -1) return nullptr;
   return container->GetEntityByObjID(static_cast<uint32_t>(id));
+}
+
+// A parent chain with more links than the registry has objects runs in a circle (a script or
+// a file can name an object's own id as its parent).
+std::size_t ChainLimit() {
+  GObjContainer* container = GObjContainer::Instance();
+  return container ? container->GetObjects().size() : 0;
 }
 
 }  // namespace
@@ -155,7 +163,9 @@ bool GObj::IsExactly(const char* className) const { return std::strcmp(GetClass(
 
 GObj* GObj::GetPlayer() {
   // Class names are unique in the Kernel's registry, so equal names mean the same record.
-  for (GObj* object = this; object; object = FindObject(object->m_ParentID)) {
+  std::size_t links = 0;
+  const std::size_t limit = ChainLimit();
+  for (GObj* object = this; object && links <= limit; object = FindObject(object->m_ParentID), ++links) {
     if (object->IsExactly("GPlayer")) return object;
   }
   return nullptr;
@@ -165,7 +175,10 @@ GObj* GObj::GetParent() { return FindObject(m_ParentID); }
 
 GObj* GObj::GetOwner() {
   GObj* object = this;
+  std::size_t links = 0;
+  const std::size_t limit = ChainLimit();
   while (object->m_ParentID != -1) {
+    if (++links > limit) return nullptr;
     object = FindObject(object->m_ParentID);
     if (!object) return nullptr;
   }

@@ -154,6 +154,11 @@ class GObj : public Object, public IPerkTarget {
   virtual void StackClose();
   virtual void StackLoop();
   virtual void Ressurection();
+  // Puts the repository's things on the ground as objects, at the place PrepareDrop gives.
+  virtual void DropAll();
+  // Readies the things for a drop (a troop takes off its artifacts) and gives where they go;
+  // false for a class that drops nothing, as a plain object.
+  virtual bool PrepareDrop(CVector& place);
   // Sets the time to live; the count-down is started by the creator.
   virtual void SetTTL(float seconds);
   virtual void SetWalkTime(float seconds);

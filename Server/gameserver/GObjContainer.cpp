@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "Server/gameserver/GObj.h"
+#include "Server/gameserver/GObjContainerScript.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/param/ModelCatalog.h"
 #include "core/Hooks.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
 
-RT_IMPLEMENT_CLASS(GObjContainer, Object, nullptr)
+RT_IMPLEMENT_CLASS(GObjContainer, Object, GObjContainerExportTable())
 
 namespace {
 

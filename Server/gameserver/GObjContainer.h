@@ -14,6 +14,7 @@
 #include "Server/gameserver/DisplayNames.h"
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GameRules.h"
+#include "Server/param/GAIParam.h"
 #include "Server/param/GPerkTable.h"
 #include "core/CVector.h"
 #include "core/Object.h"
@@ -55,6 +56,18 @@ class GObjContainer : public Object {
   // the time to live counts down: a positive one deletes the dummy at the end, else it hides.
   int32_t CreateDummy(const char* engineModelName, const char* name, const CVector& pos, float angleDeg,
                       float scale, int32_t parentId, int32_t belongId, float ttl, bool eraseAfterTtl);
+
+  // What scripts ask of the container (bodies in GObjContainerScript.cpp). The ids of the
+  // placed objects whose spheres meet the sphere, of exactly the class unless the name is
+  // null, empty, "all" or "All"; a GAIPARAM_NUM_LIST, empty when none is near.
+  GAIParam GetObjList(const char* className, const CVector& centre, float radius) const;
+  // A message box (kind 0 message, 1 quest started, 2 done, 3 log, 4 log and message,
+  // 5 failed) to the player's peer, or to every peer without a player.
+  void MessageBox(int32_t kind, int32_t textId, GObj* player) const;
+  // Shows (show != 0) or removes the counter box; texts longer than the packet's field are cut.
+  void CounterBox(int32_t show, const char* text, const char* secondText, int32_t number, GObj* player) const;
+  // Writes the unit and troop models' figures to the log.
+  void UnitsStatistic() const;
 
   // Drops the objects marked deleted, keeping the order of the rest.
   void RemoveDeleted();

@@ -4,7 +4,9 @@
 #include "Server/gameserver/GAIStateBase.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/param/ObjectPlacer.h"
 #include "Server/param/Repository.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -175,4 +177,18 @@ int GObj::GiveUpThing(const char* modelName, int32_t amount) {
   const int32_t taken = repository->SubtractByModel(modelNum, amount);
   repository->RemoveEmpty();
   return taken;
+}
+
+bool GObj::PrepareDrop(CVector&) { return false; }
+
+void GObj::DropAll() {
+  Repository* repository = GetRepository();
+  CVector place;
+  if (!repository || !PrepareDrop(place)) return;
+  // The drop makes new objects at free places; without a running level the things stay.
+  if (!g_ObjectPlacer) {
+    VOK_LOGF(LOG_INFO, "WARNING! GObj::DropAll: no level places objects; %d keeps its things", m_ObjID);
+    return;
+  }
+  repository->DropToGround(place);
 }

@@ -28,18 +28,22 @@ void ScriptTest::SetUp() {
 
 void ScriptTest::TearDown() { DeleteServer(m_server); }
 
-int32_t ScriptTest::Run(const std::string& text) {
-  return m_server->RunString(text.c_str(), "data\\scripts\\test.lua");
+int32_t RunChunk(vokScriptServer* server, const std::string& text) {
+  return server->RunString(text.c_str(), "data\\scripts\\test.lua");
 }
 
-std::vector<funcArg> ScriptTest::Eval(const std::string& expressions) {
-  EXPECT_EQ(Run("function __eval() return " + expressions + " end"), SCRIPT_SUCCESS);
+std::vector<funcArg> EvalIn(vokScriptServer* server, const std::string& expressions) {
+  EXPECT_EQ(RunChunk(server, "function __eval() return " + expressions + " end"), SCRIPT_SUCCESS);
   funcStack stack;
-  EXPECT_EQ(m_server->CallFunction("__eval", stack, -1), SCRIPT_SUCCESS);
+  EXPECT_EQ(server->CallFunction("__eval", stack, -1), SCRIPT_SUCCESS);
   std::vector<funcArg> values(stack.m_out, stack.m_out + stack.m_numOutArgs);
   std::reverse(values.begin(), values.end());
   return values;
 }
+
+int32_t ScriptTest::Run(const std::string& text) { return RunChunk(m_server, text); }
+
+std::vector<funcArg> ScriptTest::Eval(const std::string& expressions) { return EvalIn(m_server, expressions); }
 
 std::string ScriptTest::Report(int32_t code) {
   CStr report;

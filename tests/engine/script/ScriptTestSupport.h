@@ -29,5 +29,8 @@ class ScriptTest : public ::testing::Test {
 // Registers vokScriptServer with the Kernel once and makes a new, initialised server.
 vokScriptServer* NewServer();
 void DeleteServer(vokScriptServer* server);
+// ScriptTest::Run and ScriptTest::Eval on a server a fixture keeps itself.
+int32_t RunChunk(vokScriptServer* server, const std::string& text);
+std::vector<funcArg> EvalIn(vokScriptServer* server, const std::string& expressions);
 
 }  // namespace script_test

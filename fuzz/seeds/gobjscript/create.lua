@@ -1,0 +1,5 @@
+id = C:CreateDummy('tree', 'd', CVector(0,0,0), 0, 1, -1, 1000, 2, false)
+d = C:GetEntityByObjID(id)
+d:SetAngle(1) d:SetScale(2) d:setColPos(CVector(1,1,1)) d:GetProperty('pos') d:SetDeletedStatus(1)
+C:CreateEntity(0, 'e', CVector(1,1,0), 0, -1, 5)
+O:AttackObj(T) O:WalkToName('T') O:Send(T, 'Belong', '=3')

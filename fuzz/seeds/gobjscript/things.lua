@@ -1,0 +1,7 @@
+S:AddThing('gold', 5)
+n = S:GiveUpThing('gold', 2)
+S:DropAll()
+l = C:GetObjList('All', CVector(0,0,0), 10)
+C:MessageBox(0, 9900, O)
+C:CounterBox(1, 'x', nil, 3)
+C:UnitsStatistic()
