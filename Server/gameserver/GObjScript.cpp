@@ -11,8 +11,6 @@ namespace {
 
 using script_args::Finite;
 
-GObjEffectCalls g_effectCalls;
-
 // The vector or number of a parameter; other kinds carry no number of the script's.
 bool FiniteParam(const GAIParam& param) {
   if (param.GetKind() == GAIPARAM_VECTOR) return Finite("AttackWalk", param.GetVector());
@@ -271,7 +269,7 @@ int GetProperty(ScriptContext& context) {
 int PutEffect(ScriptContext& context) {
   GObj* self = Self(context);
   const char* text = context.GetString(1);
-  if (self && g_effectCalls.PutEffect) g_effectCalls.PutEffect(*self, text);
+  if (self) self->PutEffect(text);
   return 1;
 }
 
@@ -279,7 +277,7 @@ int PutEffectToPos(ScriptContext& context) {
   GObj* self = Self(context);
   const char* text = context.GetString(1);
   const CVector position = *context.GetVector(2);
-  if (self && g_effectCalls.PutEffectToPos && Finite("PutEffectToPos", position)) g_effectCalls.PutEffectToPos(*self, text, position);
+  if (self && Finite("PutEffectToPos", position)) self->PutEffectToPos(text, position);
   return 1;
 }
 
@@ -295,7 +293,7 @@ int SetSeconds(ScriptContext& context) {
 int SetNewEngineModel(ScriptContext& context) {
   GObj* self = Self(context);
   const char* name = context.GetString(1);
-  if (self && g_effectCalls.SetNewEngineModel) g_effectCalls.SetNewEngineModel(*self, name);
+  if (self) self->SetNewEngineModel(name);
   return 1;
 }
 
@@ -360,4 +358,3 @@ const ExportRow kGObjExports[] = {
 
 const ExportRow* GObjExportTable() { return kGObjExports; }
 
-void SetGObjEffectCalls(const GObjEffectCalls& calls) { g_effectCalls = calls; }

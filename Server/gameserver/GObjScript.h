@@ -11,12 +11,3 @@ class GObj;
 
 // GObj's export table (52 rows and the end row), in the order scripts and the class dump see.
 const ExportRow* GObjExportTable();
-
-// The effect methods (PutEffect, PutEffectToPos, SetNewEngineModel) are the replication
-// code's; it installs them here. Without them the three methods do nothing.
-struct GObjEffectCalls {
-  void (*PutEffect)(GObj& object, const char* text) = nullptr;
-  void (*PutEffectToPos)(GObj& object, const char* text, const CVector& position) = nullptr;
-  void (*SetNewEngineModel)(GObj& object, const char* modelName) = nullptr;
-};
-void SetGObjEffectCalls(const GObjEffectCalls& calls);

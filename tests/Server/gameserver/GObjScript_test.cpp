@@ -243,25 +243,33 @@ TEST_F(GObjScriptTest, DropAllPutsTheThingsWhereTheClassSays) {
   EXPECT_EQ(keeper->GetThingAmount("gold"), 10);
 }
 
-TEST_F(GObjScriptTest, TheEffectMethodsGoToTheInstalledCalls) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  GObjEffectCalls installed;
-  installed.PutEffect = [](GObj&, const char* text) { calls.push_back(std::string("put ") + text); };
-  installed.PutEffectToPos = [](GObj&, const char* text, const CVector& at) {
-    calls.push_back(std::string("pos ") + text + " " + std::to_string(static_cast<int>(at.x)));
+TEST_F(GObjScriptTest, TheEffectMethodsSendWhatTheObjectsOwnCallsSend) {
+  const int32_t model = AddModel("banner");
+  auto visible = [&]() {
+    GObj* object = AddObject();
+    object->m_ModelNum = model;
+    object->m_EngineModelID = 0x2000;
+    object->m_Flags |= GOBJ_VISIBLE;
+    return object;
   };
-  installed.SetNewEngineModel = [](GObj&, const char* name) { calls.push_back(std::string("model ") + name); };
-  GObj* object = AddObject();
-  const std::string chunk = "o = " + Obj(object->m_ObjID) +
-                            "\no:PutEffect('fire')\no:PutEffectToPos('smoke', CVector(4, 0, 0))\n"
-                            "o:SetNewEngineModel('banner')";
-  ASSERT_EQ(Run(chunk), SCRIPT_SUCCESS);
-  EXPECT_TRUE(calls.empty());
-  SetGObjEffectCalls(installed);
-  ASSERT_EQ(Run(chunk), SCRIPT_SUCCESS);
-  SetGObjEffectCalls(GObjEffectCalls());
-  EXPECT_EQ(calls, (std::vector<std::string>{"put fire", "pos smoke 4", "model banner"}));
+  GObj* scripted = visible();
+  GObj* direct = visible();
+  ASSERT_EQ(Run("o = " + Obj(scripted->m_ObjID) +
+                "\no:PutEffect('tree')\no:PutEffectToPos('tree', CVector(4, 0, 0))\no:SetNewEngineModel('banner')"),
+            SCRIPT_SUCCESS);
+  const std::vector<SentPacket> fromScript = TakePackets();
+  direct->PutEffect("tree");
+  direct->PutEffectToPos("tree", CVector(4.0f, 0.0f, 0.0f));
+  direct->SetNewEngineModel("banner");
+  const std::vector<SentPacket> fromCalls = TakePackets();
+  ASSERT_FALSE(fromCalls.empty());
+  ASSERT_EQ(fromScript.size(), fromCalls.size());
+  for (size_t i = 0; i < fromCalls.size(); ++i) {
+    EXPECT_EQ(fromScript[i].Command, fromCalls[i].Command) << i;
+    EXPECT_EQ(fromScript[i].PackType, fromCalls[i].PackType) << i;
+  }
+  EXPECT_EQ(scripted->m_EngineModelID, direct->m_EngineModelID);
+  EXPECT_NE(scripted->m_EngineModelID, 0x2000);
 }
 
 TEST_F(GObjScriptTest, AWrongOrMissingArgumentIsAScriptErrorAndChangesNothing) {
