@@ -14,6 +14,9 @@ class AIServices {
   virtual uint16_t FindMatrix(const char* name) = 0;
   // Loads the decision file of that name (a failed load still takes an index, with no matrix).
   virtual void LoadMatrix(const char* name) = 0;
+  // The step length of the tick being run, in seconds; game objects count their time-outs
+  // down by it. The manager stores it before the objects update.
+  virtual float GetTimeStep() const { return 0.0f; }
 };
 
 // The process-wide AI manager, null outside a game. The caller keeps it alive while it is set.

@@ -1,0 +1,93 @@
+#pragma once
+// GObjContainer: the one registry of the game's objects, by id, by name and by player. It
+// creates objects from model numbers and owns the model table, the game rules and the perk
+// table. The game server creates it by class name and publishes it as the process-wide
+// container (Instance) and to scripts as "g_ObjContainer".
+//
+// The container holds one reference of each registered object: registering adds none,
+// RemoveDeleted and Clear release it.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Server/gameserver/DisplayNames.h"
+#include "Server/gameserver/GModelTable.h"
+#include "Server/gameserver/GameRules.h"
+#include "Server/param/GPerkTable.h"
+#include "core/CVector.h"
+#include "core/Object.h"
+#include "core/stringW.h"
+#include "core/stringvok.h"
+
+class GObj;
+
+class GObjContainer : public Object {
+  RT_DECLARE_CLASS(GObjContainer)
+
+ public:
+  GObjContainer();
+  ~GObjContainer() override;
+
+  // A new, empty container.
+  Object* Clone() const override;
+
+  // Registers the object under the id (-1: the next free one) and returns its id. A taken id
+  // goes to a fresh one, with a warning, so that no two objects share an id.
+  int32_t Add(GObj* object, int32_t id);
+  int32_t NewObjID() { return m_NextObjID++; }
+
+  virtual GObj* GetEntityByObjID(uint32_t id) const;
+  // The first object of that exact name.
+  GObj* GetEntityByObjName(const CStr& name) const;
+  // The first object of class exactly GPlayer owned by the player id.
+  GObj* GetPlayer(int32_t playerId) const;
+  CStrW GetObjectDisplayName(const CStr& name) const;
+  void SetObjectDisplayName(const CStr& name, const CStrW& text) { m_ObjectNames[name] = text; }
+
+  // The new object's id, -1 when the model or its class is unknown.
+  int32_t CreateEntity(int32_t modelNum, const char* name, const CVector& pos, float angleDeg, int32_t parentId,
+                       int32_t id);
+  // CreateEntity under a fresh id, then the owner and the object's children.
+  int32_t CreateNewObject(int32_t modelNum, const char* name, const CVector& pos, float angleDeg, int32_t parentId,
+                          int32_t belongId);
+  // A plain decoration showing an engine model, without a model number. With eraseAfterTtl
+  // the time to live counts down: a positive one deletes the dummy at the end, else it hides.
+  int32_t CreateDummy(const char* engineModelName, const char* name, const CVector& pos, float angleDeg,
+                      float scale, int32_t parentId, int32_t belongId, float ttl, bool eraseAfterTtl);
+
+  // Drops the objects marked deleted, keeping the order of the rest.
+  void RemoveDeleted();
+  // Drops every object, the model table and the display names; ids start again at 0.
+  void Clear();
+
+  const std::vector<GObj*>& GetObjects() const { return m_Objects; }
+  const std::map<int32_t, GObj*>& GetObjectMap() const { return m_ObjectMap; }
+
+  // The process-wide container, null outside a game; its model table becomes the game's model
+  // catalogue while it is installed.
+  static GObjContainer* Instance();
+  static void SetInstance(GObjContainer* container);
+
+  GModelTable m_Models;
+  GameRules m_GameRules;
+  GPerkTable m_Perks;
+  // 1 while a save game is written: objects then write their ids and run-time state.
+  int32_t m_RuntimeSave = 0;
+  int32_t m_SceneVersion = 0;
+  int32_t m_NextObjID = 0;
+
+ private:
+  // Takes a counted reference of a new object of the class, null when it cannot be made.
+  GObj* NewObject(const CStr& className) const;
+  // Facing, collision radius and InitFromProperties, the last steps of every creation.
+  static void FinishCreation(GObj* object, float angleDeg);
+
+  std::vector<GObj*> m_Objects;
+  std::map<int32_t, GObj*> m_ObjectMap;
+  DisplayNameTable m_ObjectNames;
+};
+
+// Registers the game server's run-time classes (GObj, GObjContainer) and GObj's property
+// names with the Kernel; repeated calls change nothing.
+void RegisterGameServerClasses();
