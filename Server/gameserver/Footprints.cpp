@@ -15,7 +15,6 @@ constexpr uint8_t kHalfBlocking = 120;
 constexpr uint8_t kPassageLow = 33;
 constexpr uint8_t kPassageHigh = 89;
 constexpr float kSearchReach = 20.0f;
-constexpr float kNoPlace = 2048.0f;
 // Keeps a hostile footprint box from sweeping the whole map cell by cell.
 constexpr float kMaxCellsAcross = 4096.0f;
 
