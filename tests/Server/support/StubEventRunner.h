@@ -1,7 +1,7 @@
 #pragma once
 // A game-event queue for a headless server: it keeps the posted events, delivers the due ones
 // to the container's objects (every object for GE_RECIPIENT_ALL) and saves its pending events
-// as "Event" elements. Installed as the server's queue and runner for the life of the object.
+// as "Event" elements (without their parameters). Installed as the server's queue and runner for the life of the object.
 
 #include <vector>
 
@@ -70,6 +70,8 @@ class StubEventRunner final : public GameEventQueue, public GameEventRunner {
       event.RecipientID = ReadXmlIntAttr(saved.get(), "Recipient");
       event.SenderID = ReadXmlIntAttr(saved.get(), "Sender");
       ReadXmlFloats(&event.TimeOut, 1, saved.get(), "TimeOut");
+      // Its parameters are not kept, and (un)subscribing needs the subscriber's id in them.
+      if (event.EventID == GE_SUBSCRIBE || event.EventID == GE_UNSUBSCRIBE) continue;
       Pending.push_back(event);
     }
   }
