@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   files.Add("models.xml", std::vector<uint8_t>(kModels, kModels + std::string(kModels).size()), gdp::Storage::Plain);
   fuzzing::ServeFiles(files);
   state.events.Pending.clear();
+  state.events.Delivered.clear();
+  state.events.Names.clear();
   state.server.Init();
   state.server.LoadLevel(0, CStr());
   g_now += 40;

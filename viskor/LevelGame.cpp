@@ -17,6 +17,7 @@
 #include "engine/scene/NodeStaticModel.h"
 #include "engine/scene/World.h"
 #include "engine/scene/vokLevel.h"
+#include "viskor/ServerParts.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ LevelGame::LevelGame(Client& client) : m_client(client) {}
 LevelGame::~LevelGame() {
   if (m_server) m_server->Shutdown();
   m_server.reset();
+  m_ai.reset();
   if (GetServerEngineServices() == this) SetServerEngineServices(nullptr);
   if (m_client.GetGameServer() == this) m_client.SetGameServer(nullptr);
 }
@@ -68,6 +70,7 @@ void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
   CopyLevel(level);
   SetServerEngineServices(this);
   m_client.SetGameServer(this);
+  m_ai = std::make_unique<AIManagerPart>();
   GameServer::RegisterGameClasses();
   m_server = std::make_unique<GameServer>();
   const uint32_t started = g_Kernel->GetTimer()->GetRealTime();

@@ -12,8 +12,8 @@
 #include "engine/scene/GameServerView.h"
 
 class Client;
+class AIManagerPart;
 class GameServer;
-class GameServerPart;
 class vokLevel;
 
 class LevelGame final : public ServerEngineServices, public GameServerView {
@@ -58,5 +58,6 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
 
   Client& m_client;
   ServerLevelDescription m_level;
+  std::unique_ptr<AIManagerPart> m_ai;
   std::unique_ptr<GameServer> m_server;
 };
