@@ -10,6 +10,7 @@
 #include "Server/gameserver/GameServerParts.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/gameserver/ServerEngineServices.h"
+#include "Server/net/NetPeer.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Assert.h"
 #include "core/Console.h"
@@ -212,6 +213,28 @@ void GameServer::Tick() {
   }
   m_LastTickTime = now;
   if (ConfigInt(&EngineCfg::m_StepMode) == 1) m_Paused = true;
+  NoticeWaitingPeers();
+}
+
+void GameServer::NoticeWaitingPeers() {
+  SmartNetManager* net = GetNetManager();
+  if (!net || net->GetMode() != SmartNetManager::MODE_HOST || ConfigInt(&EngineCfg::m_netDebug) != 0) return;
+  if (net->CheckStartedPeers() == -1) return;
+  for (int i = 0; i < net->GetPeerCount(); ++i) {
+    const NetPeer& peer = net->GetPeer(i);
+    const bool waiting = peer.state == PEER_CONNECTED || peer.state == PEER_ASKED_START;
+    if (waiting && m_WaitNoticeSent.insert(peer.id).second) SendMessageBox9920(peer.id);
+  }
+}
+
+void GameServer::SendMessageBox9920(int32_t peerId) {
+  SmartNetManager* net = GetNetManager();
+  if (!net) return;
+  CTownQuestInfoPacket box;
+  box.hdr.ObjID = -1;
+  box.hdr.Command = SRV_CMD_MBX;
+  box.QuestID = 9920;
+  net->Send(peerId, &box.hdr, -1);
 }
 
 void GameServer::SendFloodNotices(bool wasBlocked) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Server/gameserver/GAllocObj.h"
@@ -65,6 +66,9 @@ class GameServer final : public GameMapServices {
   // GameMapServices: stamps into both passability grids.
   void StampFootprint(const NodeFootprint& footprint) override;
 
+  // The message box that asks a peer to wait for the others, addressed to that peer alone.
+  void SendMessageBox9920(int32_t peerId);
+
   void AddPlayerId(int32_t playerId);
   const std::vector<int32_t>& GetPlayerIds() const { return m_PlayerIds; }
   const std::map<int32_t, int32_t>& GetPeerPlayers() const { return m_PeerToPlayer; }
@@ -107,6 +111,8 @@ class GameServer final : public GameMapServices {
   void UnlinkAllFromGrid();
   void ClearNetQueues();
   void SendFloodNotices(bool wasBlocked);
+  // While no peer is ready, each waiting peer hears once that the game waits for the others.
+  void NoticeWaitingPeers();
   void AverageStep(float dt);
   void UpdateObjects(float dt);
   void MapHostPlayer();
@@ -143,4 +149,5 @@ class GameServer final : public GameMapServices {
   int32_t m_LastReplicatedObjID = 0;
   float m_LastStep = 0.0f;
   std::unique_ptr<SmartNetManager> m_OwnNet;
+  std::set<int32_t> m_WaitNoticeSent;
 };

@@ -71,6 +71,7 @@ void GameServer::LoadLevel(int32_t netMode, const CStr& saveName) {
   if (netMode == SmartNetManager::MODE_HOST) MapNetworkPlayers();
   if (level && !level->TriggersName.empty()) LoadTriggers(level->GetFilePath(level->TriggersName));
   m_LastReplicatedObjID = 0;
+  m_WaitNoticeSent.clear();
   m_Started = net ? net->GetMode() == SmartNetManager::MODE_LOCAL : true;
   GAIEvent start;
   start.EventID = GE_GAME_START;

@@ -1,6 +1,7 @@
 // A hosted level load hands the map's player slots to the connected peers at random, with the
 // server's own generator.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include "GameServerFixture.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServerParts.h"
+#include "Server/net/NetPeer.h"
 #include "Server/net/NetTestSupport.h"
 #include "core/Random.h"
 
@@ -86,6 +88,48 @@ TEST_F(GameServerPeers, AtMostTheFourSlotsAreTaken) {
   const auto taken = HostFor({"Player2", "Player2", "Player2", "Player2"}, 3);
   EXPECT_EQ(taken.size(), 4u);
   EXPECT_EQ(m_map.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of the whole packets among the bytes a raw peer read.
+std::vector<uint8_t> Commands(const std::vector<unsigned char>& bytes) {
+  std::vector<uint8_t> commands;
+  for (size_t at = 0; at + sizeof(SimpleNetPacket) <= bytes.size();) {
+    const auto* packet = reinterpret_cast<const SimpleNetPacket*>(bytes.data() + at);
+    const int size = GetPacketSize(packet);
+    if (size <= 0) break;
+    commands.push_back(packet->Command);
+    at += static_cast<size_t>(size);
+  }
+  return commands;
+}
+
+TEST_F(GameServerPeers, EachWaitingPeerHearsOnceThatTheGameWaits) {
+  SmartNetManager host(LoopbackSettings());
+  ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
+  SmartNetManager::g_NetManager = &host;
+  RawPeer first(host.GetLocalPort());
+  RawPeer second(host.GetLocalPort());
+  ASSERT_GT(Introduce(host, first), 0);
+  ASSERT_GT(Introduce(host, second), 0);
+  {
+    GameServer server([this] { return m_now; });
+    server.Init();
+    server.LoadLevel(SmartNetManager::MODE_HOST, "");
+    server.SetStarted(true);
+    // Ready after the handshake; a peer falls back to waiting when the start is asked again.
+    for (int i = 0; i < host.GetPeerCount(); ++i) host.GetPeer(i).state = PEER_ASKED_START;
+    for (int tick = 0; tick < 4; ++tick) TickAfter(server, 20);
+    for (RawPeer* peer : {&first, &second}) {
+      const std::vector<uint8_t> commands = Commands(peer->Read(4096, 300));
+      EXPECT_EQ(std::count(commands.begin(), commands.end(), SRV_CMD_MBX), 1);
+    }
+    server.Shutdown();
+  }
+  SmartNetManager::g_NetManager = nullptr;
 }
 
 }  // namespace
