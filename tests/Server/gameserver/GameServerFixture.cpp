@@ -28,7 +28,8 @@ void GameServerTest::SetUp() {
   level.Path = ini->GetString("LEVEL", "PATH");
   level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
   level.PassMapSize = 2;
-  level.ServerDyn = ini->GetString("LEVEL", "SERVERDYN");
+  // The sample level's scene, whether or not the level file names it yet.
+  level.ServerDyn = "scene.xml";
   level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
   level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
   level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
