@@ -323,7 +323,10 @@ int32_t GameServer::GetRelation(int32_t a, int32_t b) const {
 CStr GameServer::GetObjModelName(int32_t objId) const {
   GObj* object = m_Container ? m_Container->GetEntityByObjID(static_cast<uint32_t>(objId)) : nullptr;
   if (!object) return "Model Unknown";
-  return m_Container->m_Models.GetModel(static_cast<uint32_t>(object->m_ModelNum)).ModelName;
+  // Objects made by class name have no model; the view asks about them too.
+  const GModelTable& models = m_Container->m_Models;
+  if (object->m_ModelNum < 0 || object->m_ModelNum >= models.GetModelCount()) return "Model Unknown";
+  return models.GetModel(static_cast<uint32_t>(object->m_ModelNum)).ModelName;
 }
 
 CStrW GameServer::GetObjDisplayName(int32_t objId) const {

@@ -142,6 +142,9 @@ TEST_F(GameServerTest, ObjectsOfTheSceneKeepTheirIdsAndNestedChildrenAttach) {
   EXPECT_TRUE(log.Contains("no prototype <Nothing> is registered. object was not created."));
   EXPECT_EQ(server->GetPlayerIds(), std::vector<int32_t>({3}));
   EXPECT_EQ(container->m_SceneVersion, 1);
+  EXPECT_EQ(server->GetObjModelName(40), CStr("House"));
+  EXPECT_EQ(server->GetObjModelName(41), CStr("Model Unknown"));  // made by class name
+  EXPECT_EQ(server->GetObjModelName(9999), CStr("Model Unknown"));
 }
 
 TEST_F(GameServerTest, ASavedGameLoadsIntoAFreshServerAndSavesTheSameFile) {
