@@ -7,8 +7,8 @@ CVokaris::CVokaris() = default;
 CVokaris::~CVokaris() = default;
 
 bool CVokaris::InitMedia() {
-  const CStr level = LevelView::LevelFileFromArgs(GetArgs());
-  if (!level.empty()) m_levelView = std::make_unique<LevelView>(GetRenderer(), level);
+  const LevelView::Options options = LevelView::OptionsFromArgs(GetArgs());
+  if (!options.LevelFile.empty()) m_levelView = std::make_unique<LevelView>(GetRenderer(), options);
   return true;
 }
 

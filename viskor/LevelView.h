@@ -3,28 +3,47 @@
 // program loads the level into a world (with the loading screen), updates it every frame and
 // draws it from the level's camera through the world's own drawing. While it lives the console
 // command "saveWorld" writes the world's scene to "world1.xml".
+//
+// A level that names a server scene also runs its game (LevelGame): "-loadScene <file>" starts
+// it from a saved scene instead, "-seed <n>" starts the server's random numbers from n, and the
+// console command "saveScene <file>" saves the running game.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/ConsoleHandler.h"
 #include "core/stringvok.h"
 #include "engine/scene/ViewCamera.h"
 
+class Client;
 class IRenderer;
+class LevelGame;
 class World;
 
 class LevelView final : public ConsoleHandler {
  public:
   // The console id of "saveWorld" among the game client's commands.
   static constexpr int32_t CMD_SAVE_WORLD = 0x1007;
+  static constexpr int32_t CMD_SAVE_SCENE = 0x1008;
 
-  LevelView(IRenderer* renderer, const CStr& levelFile);
+  // What the command line asks of the level.
+  struct Options {
+    CStr LevelFile;
+    CStr SceneFile;
+    bool HasSeed = false;
+    uint32_t Seed = 0;
+  };
+
+  LevelView(IRenderer* renderer, const Options& options);
   ~LevelView();
   LevelView(const LevelView&) = delete;
   LevelView& operator=(const LevelView&) = delete;
 
   // The level file the command line names after "-level"; empty when it names none.
   static CStr LevelFileFromArgs(const std::vector<CStr>& args);
+  // The level file and the options that go with it; false, logged, for a malformed seed.
+  static Options OptionsFromArgs(const std::vector<CStr>& args);
 
   // The first call loads the level; every call updates the world and plays its demo.
   void FrameMove();
@@ -32,15 +51,20 @@ class LevelView final : public ConsoleHandler {
   void Render();
   void OnCommand(int32_t id, const ConsoleArgs& args) override;
 
-  World* GetWorld() const { return m_world.get(); }
+  World* GetWorld() const;
+  LevelGame* GetGame() const { return m_game.get(); }
   ViewCamera& GetCamera() { return m_camera; }
 
  private:
   void ApplyCamera();
+  void Load();
 
   IRenderer* m_renderer;
-  CStr m_levelFile;
-  std::unique_ptr<World> m_world;
+  Options m_options;
+  // The client owns the world the level is shown in and the nodes of the game's objects.
+  std::unique_ptr<Client> m_client;
+  World* m_world = nullptr;
+  std::unique_ptr<LevelGame> m_game;
   ViewCamera m_camera;
   bool m_loadTried = false;
 };

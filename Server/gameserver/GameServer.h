@@ -1,0 +1,153 @@
+#pragma once
+// GameServer: runs the game logic of a level inside the program. It owns the level state the
+// game objects work on (the object container, the two passability grids, the spatial grid and
+// the relations table; the AI manager and the game-event queue come from the installed parts),
+// builds it in Init, fills it in LoadLevel, advances it in Tick, and reads and writes scenes
+// and save games. There is one instance, reached through Instance().
+//
+// Time comes from the injected millisecond clock; a tick never advances the game by more than
+// 0.25 s, so a long frame never becomes one big step.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Server/gameserver/GAllocObj.h"
+#include "Server/gameserver/GameMapServices.h"
+#include "core/Timer.h"
+#include "core/stringW.h"
+#include "core/stringvok.h"
+
+class GObj;
+class GObjContainer;
+class GRelationship;
+class PassMap;
+class SmartNetManager;
+struct GModelEntry;
+struct ServerLevelDescription;
+class XmlDocument;
+class XmlNode;
+
+class GameServer final : public GameMapServices {
+ public:
+  static constexpr float kMaxStep = 0.25f;
+  static constexpr int32_t kRingSize = 20;
+  // The update kind the tick hands to objects, the AI and the event queue.
+  static constexpr int32_t kUpdateKind = 2;
+
+  // An empty clock reads the Kernel timer's real time. Creates and starts a local net manager
+  // when none exists.
+  explicit GameServer(MsClock clock = {});
+  ~GameServer() override;
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  static GameServer* Instance();
+  // Registers the game classes with the Kernel: the server's own, then the installed parts'.
+  static void RegisterGameClasses();
+
+  void Init();
+  void Shutdown();
+  void Tick();
+  // Adds 128 to every fine cell whose centre lies on a blocked coarse cell.
+  void MergePassMaps();
+
+  // netMode: 0 local, 1 host; saveName: a save game's scene, empty for the level's own.
+  void LoadLevel(int32_t netMode, const CStr& saveName);
+  int32_t LoadObject(XmlDocument* document, XmlNode* element, int32_t parentId);
+  void LoadTriggers(const CStr& path);
+  // False, with a log line naming the file and the reason, when the scene was not written; an
+  // earlier file of that name is then left whole.
+  bool SaveScene(const CStr& path);
+  void LoadScene(const CStr& path);
+
+  // GameMapServices: stamps into both passability grids.
+  void StampFootprint(const NodeFootprint& footprint) override;
+
+  // The message box that asks a peer to wait for the others, addressed to that peer alone.
+  void SendMessageBox9920(int32_t peerId);
+
+  void AddPlayerId(int32_t playerId);
+  const std::vector<int32_t>& GetPlayerIds() const { return m_PlayerIds; }
+  const std::map<int32_t, int32_t>& GetPeerPlayers() const { return m_PeerToPlayer; }
+
+  // Queries for the client's windows.
+  int32_t GetModelNum(const CStr& name) const;
+  int32_t GetRelation(int32_t a, int32_t b) const;
+  CStr GetObjModelName(int32_t objId) const;
+  CStrW GetObjDisplayName(int32_t objId) const;
+  const GModelEntry& GetModel(int32_t modelNum) const;
+  CStrW GetModelDisplayName(const CStr& name) const;
+  CStrW GetModelDisplayNameByNum(int32_t modelNum) const;
+  int32_t GetObjectCount() const;
+  int32_t GetPathStepCount() const;
+  int32_t GetTroopPathStepCount() const;
+
+  bool IsStarted() const { return m_Started; }
+  void SetStarted(bool started) { m_Started = started; }
+  bool IsPaused() const { return m_Paused; }
+  void SetPaused(bool paused) { m_Paused = paused; }
+  void SetUseAverage(bool on) { m_UseAverage = on; }
+  void SetCinematicMode(bool on) { m_CinematicMode = on; }
+  float GetAverageStep() const { return m_DtAverage; }
+  // The step the last advancing tick handed to the objects.
+  float GetLastStep() const { return m_LastStep; }
+
+  PassMap* GetCoarseMap() const { return m_Coarse.get(); }
+  PassMap* GetFineMap() const { return m_Fine.get(); }
+  GSpatialGrid* GetSpatialGrid() const { return m_Grid.get(); }
+  GObjContainer* GetContainer() const { return m_Container; }
+  static GRelationship* GetRelationship();
+  SmartNetManager* GetNetManager() const;
+
+ private:
+  float NowSeconds() const;
+  float HalfExtent() const;
+  const ServerLevelDescription* Level() const;
+  void CreateContainer();
+  void CreateMaps();
+  void UnlinkAllFromGrid();
+  void ClearNetQueues();
+  void SendFloodNotices(bool wasBlocked);
+  // While no peer is ready, each waiting peer hears once that the game waits for the others.
+  void NoticeWaitingPeers();
+  void AverageStep(float dt);
+  void UpdateObjects(float dt);
+  void MapHostPlayer();
+  void MapNetworkPlayers();
+  void LoadDataFiles();
+  void ReadScene(XmlDocument* document, XmlNode* scene);
+  void ReplaceRelations(XmlDocument* document, XmlNode* element);
+  // The container's objects whose parent is parentId, written as nested object elements.
+  void SaveChildren(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth);
+  GObj* FindPlayerSlot(const CStr& name) const;
+  int32_t LoadObjectAt(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth);
+  // The object of an element, registered; null when it cannot be made. id takes its ObjID.
+  GObj* CreateSceneObject(XmlNode* element, int32_t parentId, int32_t& id);
+  void LoadTriggerElements(XmlDocument* document, XmlNode* root, const char* kind, bool rereadExisting);
+
+  MsClock m_Clock;
+  std::unique_ptr<PassMap> m_Coarse;
+  std::unique_ptr<PassMap> m_Fine;
+  bool m_Started = false;
+  std::unique_ptr<GSpatialGrid> m_Grid;
+  GObjContainer* m_Container = nullptr;
+  std::unique_ptr<GRelationship> m_Relations;
+  float m_LastTickTime = 0.0f;
+  bool m_Paused = false;
+  std::map<int32_t, int32_t> m_PeerToPlayer;
+  std::vector<int32_t> m_PlayerIds;
+  int32_t m_DebugPlayerIndex = -1;
+  float m_DtAverage = 0.0f;
+  std::vector<float> m_DtRing;
+  int32_t m_RingIndex = 0;
+  bool m_RingFilling = true;
+  bool m_UseAverage = false;
+  bool m_CinematicMode = false;
+  int32_t m_LastReplicatedObjID = 0;
+  float m_LastStep = 0.0f;
+  std::unique_ptr<SmartNetManager> m_OwnNet;
+  std::set<int32_t> m_WaitNoticeSent;
+};

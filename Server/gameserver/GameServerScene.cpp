@@ -1,0 +1,135 @@
+// The scene file of levels and save games.
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GRelationship.h"
+#include "Server/gameserver/GameServer.h"
+#include "Server/gameserver/GameServerParts.h"
+#include "Server/net/SmartNetManager.h"
+#include "core/Log.h"
+#include "core/XmlDocument.h"
+#include "core/XmlFileHelpers.h"
+
+namespace {
+
+constexpr int32_t kMaxNesting = 64;
+
+ref_ptr<XmlNode> AppendElement(XmlDocument* document, XmlNode* parent, const char* name) {
+  ref_ptr<XmlNode> element = document->CreateNode(XML_ELEMENT, name);
+  parent->LinkEndChild(element.get());
+  return element;
+}
+
+ref_ptr<XmlNode> FindElement(XmlDocument* document, XmlNode* parent, const char* name) {
+  ref_ptr<XmlNode> element = document->CreateNode(XML_NONE, nullptr);
+  parent->FirstChild(element.get(), name);
+  return element;
+}
+
+// The net manager keeps its queues in the attributes of its element.
+void SaveNetManager(XmlNode* element) {
+  SmartNetManager* net = SmartNetManager::g_NetManager;
+  if (!net) return;
+  TiXmlElement saved("NetManager");
+  net->Save(&saved);
+  for (const TiXmlAttribute* a = saved.FirstAttribute(); a; a = a->Next()) element->SetAttribute(a->Name(), a->Value());
+}
+
+void LoadNetManager(XmlNode* element) {
+  SmartNetManager* net = SmartNetManager::g_NetManager;
+  if (!net) return;
+  TiXmlElement loaded("NetManager");
+  ref_ptr<XmlAttribute> attribute = element->CreateAttributeCursor();
+  for (bool more = element->FirstAttribute(attribute.get()); more; more = attribute->Next(attribute.get())) {
+    if (attribute->GetName()) loaded.SetAttribute(attribute->GetName(), attribute->GetValue() ? attribute->GetValue() : "");
+  }
+  net->Load(&loaded);
+}
+
+}  // namespace
+
+bool GameServer::SaveScene(const CStr& path) {
+  if (!m_Container) {
+    VOK_LOGF(LOG_INFO, "Error: cannot save the scene %s (no game is running)", path.c_str());
+    return false;
+  }
+  ref_ptr<XmlDocument> document = NewXmlDocument();
+  ref_ptr<XmlNode> scene = document->CreateNode(XML_ELEMENT, "Scene");
+  document->LinkEndChild(scene.get());
+  scene->SetAttribute("ExpEqualValue", CStr::format_("%.3f", m_Container->m_GameRules.ExpEqaulValue).c_str());
+  AppendElement(document.get(), scene.get(), "Version")->SetAttribute("Number", "2.0");
+  ref_ptr<XmlNode> relations = AppendElement(document.get(), scene.get(), "relationship");
+  if (m_Relations) m_Relations->Save(document.get(), relations.get());
+  SaveChildren(document.get(), scene.get(), -1, 0);
+  if (m_Container->m_RuntimeSave == 1) {
+    ref_ptr<XmlNode> events = AppendElement(document.get(), scene.get(), "ProcessManager");
+    if (GameEventRunner* runner = GetGameEventRunner()) runner->Save(document.get(), events.get());
+    SaveNetManager(AppendElement(document.get(), scene.get(), "NetManager").get());
+  }
+  CStr error;
+  if (!WriteXmlFile(path.c_str(), document.get(), error)) {
+    VOK_LOGF(LOG_INFO, "Error: cannot save the scene %s (%s)", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// An object writes its own content; the objects it holds follow inside its element.
+void GameServer::SaveChildren(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth) {
+  if (depth >= kMaxNesting) return;
+  for (GObj* object : m_Container->GetObjects()) {
+    if (object->m_ParentID != parentId || (parentId != -1 && object->m_ObjID == parentId)) continue;
+    ref_ptr<XmlNode> saved = document->CreateNode(XML_ELEMENT, "object");
+    object->SaveToXML(document, saved.get());
+    if (object->m_ObjID != -1) SaveChildren(document, saved.get(), object->m_ObjID, depth + 1);
+    if (saved->HasContent()) element->LinkEndChild(saved.get());
+  }
+}
+
+void GameServer::LoadScene(const CStr& path) {
+  if (!m_Container) return;
+  m_Container->m_SceneVersion = 1;
+  CStr error;
+  ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), &error);
+  if (!document) {
+    VOK_LOGF(LOG_INFO, "Error: cannot open %s (%s)", path.c_str(), error.c_str());
+    return;
+  }
+  ref_ptr<XmlNode> scene = document->CreateNode(XML_NONE, nullptr);
+  if (!document->FirstChild(scene.get(), "Scene")) {
+    VOK_LOGF(LOG_INFO, "Error: cannot parse %s (no Scene element) ", path.c_str());
+    return;
+  }
+  ReadScene(document.get(), scene.get());
+}
+
+void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
+  if (const char* exp = scene->GetAttribute("ExpEqualValue")) {
+    float value = 0.0f;
+    if (std::sscanf(exp, "%f", &value) == 1 && std::isfinite(value)) m_Container->m_GameRules.ExpEqaulValue = value;
+  }
+  ref_ptr<XmlNode> version = FindElement(document, scene, "Version");
+  const char* number = version->IsNull() ? nullptr : version->GetAttribute("Number");
+  if (number && *number) m_Container->m_SceneVersion = ReadXmlIntAttr(version.get(), "Number");
+  ref_ptr<XmlNode> relations = FindElement(document, scene, "relationship");
+  if (!relations->IsNull()) ReplaceRelations(document, relations.get());
+  ref_ptr<XmlNode> object = document->CreateNode(XML_NONE, nullptr);
+  for (bool more = scene->FirstChild(object.get(), "object"); more; more = object->NextSibling(object.get(), "object")) {
+    if (object->GetAttribute("Belong")) AddPlayerId(ReadXmlIntAttr(object.get(), "Belong"));
+    LoadObject(document, object.get(), -1);
+  }
+  ref_ptr<XmlNode> events = FindElement(document, scene, "ProcessManager");
+  GameEventRunner* runner = GetGameEventRunner();
+  if (!events->IsNull() && runner) runner->Load(document, events.get());
+  ref_ptr<XmlNode> net = FindElement(document, scene, "NetManager");
+  if (!net->IsNull()) LoadNetManager(net.get());
+}
+
+void GameServer::ReplaceRelations(XmlDocument* document, XmlNode* element) {
+  m_Relations = std::make_unique<GRelationship>();
+  m_Relations->Load(document, element);
+}

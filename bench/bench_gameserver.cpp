@@ -1,0 +1,99 @@
+// The game server's tick over placed objects, against a plain loop doing the same work in the
+// same run.
+//   ServerTick/<n>: GameServer::Tick of a started local game with n objects registered in the
+//     spatial grid (each update leaves the grid and enters it again); the time is per tick.
+//   PlainTick/<n>: n plain positions filed again every tick into vectors of cell buckets.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "Server/gameserver/GAllocObj.h"
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GameServer.h"
+#include "Server/gameserver/ServerEngineServices.h"
+#include "core/Random.h"
+
+namespace {
+
+constexpr int32_t kLevelSize = 16;
+constexpr float kExtent = kLevelSize * 32.0f;
+constexpr float kCell = 4.0f;
+constexpr float kRadius = 0.5f;
+
+// A level without files: the server's grids and nothing else.
+class BareLevel final : public ServerEngineServices {
+ public:
+  BareLevel() {
+    m_level.LevelSize = kLevelSize;
+    m_level.PassMapSize = 2;
+    SetServerEngineServices(this);
+  }
+  ~BareLevel() override { SetServerEngineServices(nullptr); }
+  int32_t GetModelNumberByName(const char*) override { return -1; }
+  float GetGroundHeight(float, float) override { return 0.0f; }
+  bool GetNodeFootprint(int32_t, NodeFootprint&) override { return false; }
+  const ServerLevelDescription& GetLevel() const override { return m_level; }
+
+ private:
+  ServerLevelDescription m_level;
+};
+
+CVector RandomPoint(Random& random) {
+  const float half = kExtent * 0.5f - 2.0f;
+  auto coordinate = [&] { return static_cast<float>(random.Next()) / Random::MAX * 2.0f * half - half; };
+  const float x = coordinate();
+  return CVector(x, coordinate(), 0.0f);
+}
+
+void ServerTick(benchmark::State& state) {
+  BareLevel level;
+  uint32_t now = 0;
+  GameServer::RegisterGameClasses();
+  GameServer server([&now] { return now; });
+  server.Init();
+  server.LoadLevel(0, CStr());
+  Random random(7);
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    auto* object = new GAllocObj();
+    object->AddRef();
+    server.GetContainer()->Add(object, -1);
+    object->MoveTo(RandomPoint(random));
+  }
+  for (auto _ : state) {
+    now += 33;
+    server.Tick();
+  }
+  server.Shutdown();
+}
+
+int32_t CellIndex(float v) { return static_cast<int32_t>((v + kExtent * 0.5f) / kCell); }
+
+// Every tick empties the cells and files each object again in the cells its sphere touches.
+void PlainTick(benchmark::State& state) {
+  const int32_t side = static_cast<int32_t>(kExtent / kCell) + 1;
+  std::vector<std::vector<int32_t>> cells(static_cast<size_t>(side * side));
+  std::vector<CVector> objects(static_cast<size_t>(state.range(0)));
+  Random random(7);
+  for (CVector& pos : objects) pos = RandomPoint(random);
+  for (auto _ : state) {
+    for (auto& cell : cells) cell.clear();
+    for (size_t id = 0; id < objects.size(); ++id) {
+      const CVector& p = objects[id];
+      for (int32_t y = CellIndex(p.y - kRadius); y <= CellIndex(p.y + kRadius); ++y) {
+        for (int32_t x = CellIndex(p.x - kRadius); x <= CellIndex(p.x + kRadius); ++x) {
+          cells[static_cast<size_t>(y * side + x)].push_back(static_cast<int32_t>(id));
+        }
+      }
+    }
+    benchmark::DoNotOptimize(cells.data());
+  }
+}
+
+BENCHMARK(ServerTick)->Arg(1000)->Arg(5000)->Arg(20000);
+BENCHMARK(PlainTick)->Arg(1000)->Arg(5000)->Arg(20000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+// A level that names a server scene runs its game in the real program: the server loads the
+// scene's objects and ticks, "/saveScene" writes the running game, and "-loadScene" of that
+// file starts the same game again.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/EngineTest.h"
+#include "viskor/GameFolder.h"
+#include "viskor/KeyScript.h"
+#include "viskor/ViskordProcess.h"
+
+namespace {
+
+using std::chrono::seconds;
+using testing_support::ReadFile;
+using viskor_tests::GameFolder;
+using viskor_tests::KeyScript;
+using viskor_tests::kScanConsole;
+using viskor_tests::ViskordProcess;
+
+constexpr const char* kGameRuns = "The level's game runs with ";
+constexpr seconds kStartTimeout{90};
+constexpr seconds kRunTimeout{60};
+
+// Saves the running game under the name, then quits.
+std::string SaveAndQuit(const char* file) {
+  KeyScript keys;
+  keys.Wait(1000).Tap(kScanConsole).Type(std::string("/saveScene ") + file).Tap(kScanConsole).Wait(500);
+  keys.Tap(kScanConsole).Type("/quit");
+  return keys.Text();
+}
+
+// The digits after the line's start; empty without the line.
+std::string ObjectCount(const std::string& log) {
+  const size_t at = log.find(kGameRuns);
+  if (at == std::string::npos) return std::string();
+  const size_t from = at + std::string(kGameRuns).size();
+  return log.substr(from, log.find_first_not_of("0123456789", from) - from);
+}
+
+// The copy of the sample level names the level's scene, which the level folder holds.
+void NameTheScene(const GameFolder& game) {
+  const char* level = "data/maps/greenvale.ssl";
+  std::string text = ReadFile(game.Dir().File(level));
+  const std::string key = "<Key name=\"SERVERDYN\">";
+  if (text.find(key) != std::string::npos) return;
+  const std::string section = "<Section name=\"LEVEL\">";
+  text.insert(text.find(section) + section.size(), key + "scene.xml</Key>");
+  game.Dir().Write(level, text);
+}
+
+TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
+  GameFolder game("", "");
+  NameTheScene(game);
+  game.Dir().Write("save.txt", SaveAndQuit("first.xml"));
+  ViskordProcess first;
+  ASSERT_TRUE(first.Start(VISKORD_PATH, game.Dir().Path(),
+                          {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-console", "-inputScript", "save.txt"}));
+  ASSERT_TRUE(first.WaitForLog(kGameRuns, kStartTimeout)) << first.Log();
+  ASSERT_EQ(first.WaitForExit(kRunTimeout), 0) << first.Log();
+  const std::string count = ObjectCount(first.Log());
+  ASSERT_FALSE(count.empty());
+  EXPECT_GT(std::stoi(count), 5);
+  const std::string saved = ReadFile(game.Dir().File("first.xml"));
+  ASSERT_NE(saved.find("<Version Number=\"2.0\""), std::string::npos) << first.Log();
+  EXPECT_NE(saved.find("name=\"Farmhouse\""), std::string::npos);
+
+  game.Dir().Write("again.txt", SaveAndQuit("second.xml"));
+  ViskordProcess second;
+  ASSERT_TRUE(second.Start(VISKORD_PATH, game.Dir().Path(),
+                           {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "first.xml", "-seed", "7", "-console",
+                            "-inputScript", "again.txt"}));
+  ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
+  ASSERT_EQ(second.WaitForExit(kRunTimeout), 0) << second.Log();
+  EXPECT_EQ(ObjectCount(second.Log()), count);
+  EXPECT_EQ(ReadFile(game.Dir().File("second.xml")), saved);
+}
+
+}  // namespace

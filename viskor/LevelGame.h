@@ -1,0 +1,63 @@
+#pragma once
+// LevelGame: the game of a level that names a server scene, run inside the program as a
+// single-player game runs it. It joins the game server to the world: it answers the server's
+// questions about the engine from the client and the level, stamps the static models'
+// footprints into the server's passability grids, ticks the server every frame and hands the
+// server's packets to the scene's packet application.
+
+#include <memory>
+
+#include "Server/gameserver/ServerEngineServices.h"
+#include "core/stringvok.h"
+#include "engine/scene/GameServerView.h"
+
+class Client;
+class AIManagerPart;
+class GameServer;
+class vokLevel;
+
+class LevelGame final : public ServerEngineServices, public GameServerView {
+ public:
+  // Server packets applied per frame at most; the rest wait for the next frame.
+  static constexpr int kPacketsPerFrame = 20000;
+
+  explicit LevelGame(Client& client);
+  ~LevelGame() override;
+  LevelGame(const LevelGame&) = delete;
+  LevelGame& operator=(const LevelGame&) = delete;
+
+  // Whether the level names a server scene of its own.
+  static bool HasServerScene(const vokLevel& level);
+
+  // Starts the level's game, from a saved scene when sceneFile is not empty.
+  void Start(const vokLevel& level, const CStr& sceneFile);
+  // One frame: the server's tick, then its packets into the scene.
+  void FrameMove();
+  // The running game's scene with its run-time state; false (logged) when not written.
+  bool SaveScene(const CStr& file);
+
+  GameServer& GetServer() const { return *m_server; }
+
+  // ServerEngineServices.
+  int32_t GetModelNumberByName(const char* name) override;
+  float GetGroundHeight(float x, float y) override;
+  bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override;
+  const ServerLevelDescription& GetLevel() const override { return m_level; }
+
+  // GameServerView.
+  CStr GetObjModelName(int32_t objectId) const override;
+  int32_t GetPassValueAt(float x, float y) const override;
+  int32_t GetModelCount() const override;
+  CStr GetModelClass(int32_t modelNum) const override;
+  float GetModelColRadius(int32_t modelNum) const override;
+
+ private:
+  void CopyLevel(const vokLevel& level);
+  void StampStaticFootprints();
+  void ApplyServerPackets();
+
+  Client& m_client;
+  ServerLevelDescription m_level;
+  std::unique_ptr<AIManagerPart> m_ai;
+  std::unique_ptr<GameServer> m_server;
+};
