@@ -41,20 +41,8 @@ std::string ObjectCount(const std::string& log) {
   return log.substr(from, log.find_first_not_of("0123456789", from) - from);
 }
 
-// The copy of the sample level names the level's scene, which the level folder holds.
-void NameTheScene(const GameFolder& game) {
-  const char* level = "data/maps/greenvale.ssl";
-  std::string text = ReadFile(game.Dir().File(level));
-  const std::string key = "<Key name=\"SERVERDYN\">";
-  if (text.find(key) != std::string::npos) return;
-  const std::string section = "<Section name=\"LEVEL\">";
-  text.insert(text.find(section) + section.size(), key + "scene.xml</Key>");
-  game.Dir().Write(level, text);
-}
-
 TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   GameFolder game("", "");
-  NameTheScene(game);
   game.Dir().Write("save.txt", SaveAndQuit("first.xml"));
   ViskordProcess first;
   ASSERT_TRUE(first.Start(VISKORD_PATH, game.Dir().Path(),

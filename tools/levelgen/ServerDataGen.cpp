@@ -141,6 +141,7 @@ std::vector<std::pair<std::string, std::string>> SampleServerKeys() {
       {"SERVERGAMEOBJ", folder + kModelsFile},
       {"MODELNAMES", folder + kModelNamesFile},
       {"OBJECTNAMES", kObjectNamesFile},
+      {"SERVERDYN", "scene.xml"},
   };
 }
 

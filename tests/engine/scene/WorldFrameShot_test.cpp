@@ -147,7 +147,7 @@ TEST_F(WorldFrameShot, TheVillageCastsItsShadowsOnTheGround) {
 // Seen from the south shore, low over the lake: the reflection shows the far shore, the hills
 // and the village; water method 0 mirrors the sky alone.
 TEST_F(WorldFrameShot, WaterMethodZeroReflectsTheSkyAlone) {
-  LookAt(CVector(560.0f, 190.0f, 80.0f), CVector(560.0f, 650.0f, 24.0f));
+  LookAt(CVector(880.0f, 580.0f, 70.0f), CVector(900.0f, 1000.0f, 24.0f));
   const testing_support::TestImage reflected = Shoot();
   HeldValue method(g_Kernel->GetEngineCfg().m_lsWaterMethod, 0);
   const testing_support::TestImage image = Shoot();

@@ -75,11 +75,11 @@ struct PassCase {
 TEST_F(WorldPassesTest, ThePassesRunInOrderWithTheFogAndReflectionTheSettingsAsk) {
   const PassCase cases[] = {
       {"as configured", 1, 1,
-       "fog 1 | draw | fog 0 | shadows { | } | fog 1 | reflection { | fog 0 | fog 1 | draw | } | water | draw | fog 0"},
+       "fog 1 | draw | fog 0 | shadows { | } | shadows { | } | fog 1 | reflection { | fog 0 | fog 1 | draw | } | water | draw | fog 0"},
       {"without fog", 0, 1,
-       "fog 0 | draw | fog 0 | shadows { | } | fog 0 | reflection { | fog 0 | fog 0 | draw | } | water | draw | fog 0"},
+       "fog 0 | draw | fog 0 | shadows { | } | shadows { | } | fog 0 | reflection { | fog 0 | fog 0 | draw | } | water | draw | fog 0"},
       {"water method 0", 1, 0,
-       "fog 1 | draw | fog 0 | shadows { | } | fog 1 | reflection { | fog 0 | fog 1 | } | water | draw | fog 0"},
+       "fog 1 | draw | fog 0 | shadows { | } | shadows { | } | fog 1 | reflection { | fog 0 | fog 1 | } | water | draw | fog 0"},
   };
   ASSERT_TRUE(m_world.IsLoaded());
   for (const PassCase& c : cases) {
