@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/items/EffectsFile.h"
 #include "engine/items/ParticleInstance.h"
 #include "engine/items/ServerProfile.h"

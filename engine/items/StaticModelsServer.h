@@ -20,40 +20,12 @@
 #include <vector>
 
 #include "core/IRenderer.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
+#include "engine/scene/StaticModelRecords.h"
 
 class GSModel;
 class Profiler;
 struct CMatrix;
-struct GsmCollisionVertex;
-struct GsmFace;
-
-// Item property ids beyond the user words; each takes its own record through
-// GetInstanceProperty.
-enum StaticModelProperty : int32_t {
-  SMP_BOUNDING_BOX = 0x3000,        // StaticBoundsRecord
-  SMP_COLLISION_COUNTS = 12290,     // StaticCollisionCountsRecord
-  SMP_COLLISION_DATA = 12291,       // StaticCollisionDataRecord
-  SMP_LOAD_POINT = 12292,           // StaticLoadPointRecord
-  SMP_FOOTPRINT_SNAPSHOT = 12295,   // StaticSnapshotRecord
-};
-
-// The records keep the order of the caller's words; pointers have their native width.
-struct StaticBoundsRecord {
-  int32_t unused = 0;
-  float* box = nullptr;  // six floats: minimum x, y, z, maximum x, y, z
-};
-
-struct StaticCollisionCountsRecord {
-  int32_t vertexCount = 0;
-  int32_t faceCount = 0;
-};
-
-// Both buffers are the caller's, sized by the counts of StaticCollisionCountsRecord.
-struct StaticCollisionDataRecord {
-  GsmCollisionVertex* vertices = nullptr;
-  GsmFace* faces = nullptr;
-};
 
 // Twelve words: word 11 names the load point, words 1 to 3 receive its position.
 struct StaticLoadPointRecord {
@@ -70,13 +42,6 @@ struct StaticSnapshotRecord {
 
 // The six flags of a model, in user-word order.
 using ModelFlags = std::array<int32_t, DataServer::kUserWords>;
-
-// The optional record of RenderItem -2 and -3 (-3 reads only texturing).
-struct StaticBatchRecord {
-  int32_t texturing = 0;  // non-zero: blending is left as it is
-  int32_t stageOps[4] = {rend::TS_MODULATE, rend::TS_MODULATE, rend::TS_MODULATE_CURRENT, rend::TS_DISABLE};
-  uint8_t tessellate = 0;  // byte 20: whether the run may tessellate
-};
 
 // The record of RenderItem for one item.
 struct StaticDrawRecord {

@@ -14,7 +14,7 @@
 #include "core/EngineCfg.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/FrozenClock.h"
 #include "engine/scene/NodeStaticModel.h"
 #include "engine/scene/SceneClasses.h"
