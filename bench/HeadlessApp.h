@@ -4,10 +4,11 @@
 
 #include <memory>
 
+#include "bench/SampleFolder.h"
 #include "core/Kernel.h"
 #include "engine/app/vokApplication.h"
+#include "engine/items/ApplicationItemServers.h"
 #include "support/NullApplication.h"
-#include "bench/SampleFolder.h"
 
 namespace bench_support {
 
@@ -16,6 +17,7 @@ class Headless {
   // servers: a server list to load after the start-up, or null.
   explicit Headless(const SampleFolder& folder, const char* servers = nullptr) {
     vokApplication::SetPluginFolder(VISKORD_PLUGIN_DIR);
+    InstallItemServers();
     m_app = std::make_unique<testing_support::NullApplication>();
     // The benchmarks before this one opened the log already; init opening it again is the
     // one assertion expected, and is let pass.

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/HeadlessApp.h"
+#include "bench/SampleFolder.h"
 #include "core/CMatrix.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+#include "engine/app/DataServer.h"
 #include "engine/app/vokApplication.h"
-#include "engine/items/DataServer.h"
 #include "engine/items/GSModel.h"
 #include "engine/items/StaticModelsServer.h"
 #include "support/FakeRenderer.h"
 #include "support/NullApplication.h"
 #include "support/Perspective.h"
-#include "bench/HeadlessApp.h"
-#include "bench/SampleFolder.h"
 
 namespace {
 

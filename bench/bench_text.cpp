@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SampleFolder.h"
 #include "core/Console.h"
 #include "core/EngineCfg.h"
 #include "core/FileSystem.h"
@@ -31,11 +32,11 @@
 #include "core/XmlDocument.h"
 #include "engine/app/ConsoleDrawHost.h"
 #include "engine/app/vokApplication.h"
+#include "engine/items/ApplicationItemServers.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/FontManager.h"
 #include "engine/ui/GfxServer.h"
 #include "engine/ui/TCharDictionary.h"
-#include "bench/SampleFolder.h"
 #include "support/FakeRenderer.h"
 #include "support/FakeScreen.h"
 #include "support/FullScreen.h"
@@ -134,6 +135,7 @@ class Headless {
  public:
   Headless() : m_folder("viskord-bench-text") {
     vokApplication::SetPluginFolder(VISKORD_PLUGIN_DIR);
+    InstallItemServers();
     m_app = std::make_unique<HeadlessApp>();
     m_started =
         m_app->init(CStr("data\\config.cfg"), nullptr, CStr((m_folder.Root() / "ostragar.log").c_str()), CStr(""));

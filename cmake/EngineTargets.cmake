@@ -1,7 +1,10 @@
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryOrder.cmake)
+
 # engine_library(<name> DIRS <dir>... [LINKS <target>...])
 # One static library per subsystem folder; sources are every .cpp directly in the listed folders.
 function(engine_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LINKS" ${ARGN})
+  engine_library_folders(${name} ${ARG_DIRS})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeRecords.h"
 

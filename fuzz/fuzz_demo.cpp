@@ -8,7 +8,7 @@
 
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
-#include "engine/app/DemoPlayer.h"
+#include "engine/scene/DemoPlayer.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {

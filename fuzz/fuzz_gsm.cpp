@@ -11,9 +11,9 @@
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
+#include "engine/app/ServerList.h"
 #include "engine/items/GSModel.h"
-#include "engine/items/ServerList.h"
 #include "support/FakeRenderer.h"
 
 namespace {

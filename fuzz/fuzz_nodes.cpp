@@ -14,7 +14,7 @@
 
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/PrefabTable.h"
 #include "engine/scene/SceneClasses.h"

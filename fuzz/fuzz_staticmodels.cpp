@@ -15,9 +15,9 @@
 
 #include "core/CMatrix.h"
 #include "core/Kernel.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
+#include "engine/app/ServerList.h"
 #include "engine/items/GSModel.h"
-#include "engine/items/ServerList.h"
 #include "engine/items/StaticModelsServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "fuzz/FuzzInput.h"

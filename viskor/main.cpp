@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/items/ApplicationItemServers.h"
 #include "engine/scene/SceneClasses.h"
 #include "platform/window/MessagePump.h"
 #include "viskor/CVokaris.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   const std::string commandLine = JoinArguments(argc, argv);
   // The scene's classes take their places in the application's class order.
   SupplySceneClasses();
+  InstallItemServers();
   CVokaris game;
   if (!game.init(CStr(kConfigPath), nullptr, CStr(kLogName), CStr(commandLine.c_str()))) return 1;
   game.Run();

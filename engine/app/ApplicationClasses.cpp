@@ -5,7 +5,6 @@
 #include "core/Kernel.h"
 #include "core/Object.h"
 #include "core/rtClass.h"
-#include "engine/scene/vokLevel.h"
 #include "engine/ui/ButtonWnd.h"
 #include "engine/ui/CheckWnd.h"
 #include "engine/ui/EditWnd.h"
@@ -58,7 +57,7 @@ constexpr ClassSlot kSlots[kApplicationClassCount] = {
     {"TextBoxWnd", &TextBoxWnd::GetClassRecord, nullptr},
     {"LineWnd", &LineWnd::GetClassRecord, nullptr},
     {"Landscape", nullptr, &NodeRecord},
-    {"vokLevel", &vokLevel::GetClassRecord, nullptr},
+    {"vokLevel", nullptr, &Object::GetClassRecord},
     {"CCinematic", nullptr, &Object::GetClassRecord},
 };
 

@@ -1,26 +1,21 @@
 // Start-up and shutdown of the application, in the engine's fixed order.
 
 #include <cstdio>
-#include <new>
 
 #include "core/Console.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/Timer.h"
-#include "engine/app/Codepage.h"
 #include "engine/app/ClipboardText.h"
+#include "engine/app/Codepage.h"
 #include "engine/app/ConsoleDrawHost.h"
-#include "engine/app/ApplicationItemHost.h"
+#include "engine/app/DataServer.h"
+#include "engine/app/InputReplay.h"
+#include "engine/app/ItemServerFactory.h"
 #include "engine/app/ScriptConsoleHost.h"
 #include "engine/app/vokApplication.h"
-#include "engine/items/ItemServers.h"
-#include "engine/items/LightsServer.h"
-#include "engine/items/SelectionIndicatorServer.h"
-#include "engine/items/SpritesServer.h"
-#include "engine/items/StaticModelsServer.h"
 #include "engine/video/VideoPlayer.h"
-#include "engine/app/InputReplay.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/sound/CVOKSoundManager.h"
 #include "platform/window/Desktop.h"
@@ -35,8 +30,6 @@ constexpr int32_t kDefaultWidth = 800;
 constexpr int32_t kDefaultHeight = 600;
 constexpr unsigned kDynamicUsage = 0x200;
 constexpr int32_t kStreamBytes = 131072;
-// Frames over which an item server's profiler section averages.
-constexpr uint32_t kServerProfilerPeriod = 30;
 constexpr const char* kCoreScriptLine = "/conScript data\\scripts\\core.lua";
 
 struct StreamVbLayout {
@@ -105,7 +98,6 @@ bool vokApplication::StartContent() {
   CreateStreamVbs();
   InitSound();
   WndStation::Create(Cfg().m_pathToResource.GetText(), Cfg().m_pathToSchema.GetText());
-  InstallApplicationItemHost();
   if (!CreateServers()) {
     VOK_LOG(LOG_INFO, "ERROR! vokApplication::init -- cannot create item servers");
     return false;
@@ -194,15 +186,10 @@ void vokApplication::CreateStreamVbs() {
 
 // Created in this order, which is not the order they are kept in.
 bool vokApplication::CreateServers() {
-  Profiler* staticProfiler = FindProfiler(m_profilers.AddProfiler(CStr("static"), kServerProfilerPeriod));
-  m_servers[SERVER_STATIC_MODELS] = new (std::nothrow) StaticModelsServer(m_renderer, staticProfiler);
-  m_servers[SERVER_ANIMATED_MODELS] = new (std::nothrow) AnimatedModelsServer;
-  m_servers[SERVER_LIGHTS] = new (std::nothrow) LightsServer;
-  m_servers[SERVER_SPRITES] = new (std::nothrow) SpritesServer;
-  m_servers[SERVER_SELECTION] = new (std::nothrow) SelectionIndicatorServer;
-  m_servers[SERVER_PARTICLES] = new (std::nothrow) ParticlesServer;
-  m_servers[SERVER_SOUNDS] = new (std::nothrow) SoundsServer;
+  ItemServerFactory* factory = GetItemServerFactory();
+  if (!factory) return false;
   for (ItemServerSlot slot : kServerCreationOrder) {
+    m_servers[slot] = factory->Create(slot, *this);
     if (!m_servers[slot]) return false;
   }
   for (ItemServerSlot slot : kServerCreationOrder) m_servers[slot]->Init();
@@ -214,6 +201,7 @@ void vokApplication::ReleaseServers() {
     delete m_servers[slot];
     m_servers[slot] = nullptr;
   }
+  if (ItemServerFactory* factory = GetItemServerFactory()) factory->Released();
 }
 
 void vokApplication::ReleaseSound() {
@@ -236,7 +224,6 @@ void vokApplication::ReleaseEngine() {
   if (m_mediaReady) DoneMedia();
   m_mediaReady = false;
   ReleaseServers();
-  RemoveApplicationItemHost();
   if (m_renderer) {
     for (rend::VbHandle& vb : m_streamVbs) {
       if (vb != rend::INVALID_HANDLE) m_renderer->ReleaseVb(vb);

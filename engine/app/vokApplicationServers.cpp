@@ -1,9 +1,9 @@
 // The server list files, loaded into and saved from the six level servers.
 
 #include "core/Kernel.h"
+#include "engine/app/DataServer.h"
+#include "engine/app/ServerList.h"
 #include "engine/app/vokApplication.h"
-#include "engine/items/DataServer.h"
-#include "engine/items/ServerList.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "core/stringvok.h"
+#include "engine/app/DataServer.h"
 #include "engine/items/AnimatedModel.h"
 #include "engine/items/AnimationState.h"
-#include "engine/items/DataServer.h"
 #include "engine/items/EmitterMeshQuery.h"
 #include "engine/items/ServerProfile.h"
 #include "engine/scene/ActionRecords.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/stringvok.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/items/ServerProfile.h"
 
 class IRenderer;

@@ -30,6 +30,7 @@
 #include "core/IRenderer.h"
 #include "core/TaggedFile.h"
 #include "core/stringvok.h"
+#include "engine/scene/StaticModelRecords.h"
 
 struct CMatrix;
 
@@ -50,21 +51,11 @@ struct GsmVertex {
 };
 static_assert(sizeof(GsmVertex) == 32);
 
-struct GsmFace {
-  uint16_t index[3];
-};
-static_assert(sizeof(GsmFace) == 6);
-
 struct GsmLoadPoint {
   uint8_t unused[32];
   float position[3];
 };
 static_assert(sizeof(GsmLoadPoint) == 44);
-
-struct GsmCollisionVertex {
-  float position[3];
-};
-static_assert(sizeof(GsmCollisionVertex) == 12);
 
 class GSModel {
  public:

@@ -11,6 +11,7 @@
 #include "core/CVector.h"
 #include "core/IRenderer.h"
 #include "engine/items/DrawnItemServer.h"
+#include "engine/scene/LightQuery.h"
 #include "engine/scene/NodeRecords.h"
 
 class Node;
@@ -22,7 +23,7 @@ struct LightQueryRecord {
   std::vector<Node*>* lights = nullptr;
 };
 
-class LightsServer final : public DrawnItemServer {
+class LightsServer final : public DrawnItemServer, public LightQuery {
  public:
   static constexpr int kLightQueryProperty = 0x3005;
   static constexpr int kGlowSize = 64;
@@ -47,7 +48,7 @@ class LightsServer final : public DrawnItemServer {
   // Appends to lights every attached light node whose sphere overlaps the node's; spheres
   // that only touch do not count. A sphere is centred on the world position raised by the
   // middle of the group box's z range, with the bounding radius.
-  void QueryLights(const Node& node, std::vector<Node*>& lights) const;
+  void QueryLights(const Node& node, std::vector<Node*>& lights) const override;
   const std::vector<Node*>& GetLightNodes() const { return m_lightNodes; }
   rend::TexHandle GetGlowTexture() const { return m_glowTexture; }
 

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app/DataServer.h"
 #include "engine/items/AnimatedModel.h"
-#include "engine/items/DataServer.h"
 #include "engine/items/EffectsFile.h"
 #include "engine/items/ParticleInstance.h"
 #include "engine/items/ServerProfile.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/CMatrix.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 
 // Built by a lines node from its properties (engine/scene/NodeRecords.h).

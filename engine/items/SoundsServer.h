@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 
 class SoundsServer final : public DataServer {
  public:

@@ -20,48 +20,17 @@
 #include <vector>
 
 #include "core/IRenderer.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
+#include "engine/scene/StaticModelRecords.h"
 
 class GSModel;
 class Profiler;
 struct CMatrix;
-struct GsmCollisionVertex;
-struct GsmFace;
-
-// Item property ids beyond the user words; each takes its own record through
-// GetInstanceProperty.
-enum StaticModelProperty : int32_t {
-  SMP_BOUNDING_BOX = 0x3000,        // StaticBoundsRecord
-  SMP_COLLISION_COUNTS = 12290,     // StaticCollisionCountsRecord
-  SMP_COLLISION_DATA = 12291,       // StaticCollisionDataRecord
-  SMP_LOAD_POINT = 12292,           // LoadPointQuery (engine/scene/NodeRecords.h)
-  SMP_FOOTPRINT_SNAPSHOT = 12295,   // FootprintSnapshotQuery (engine/scene/NodeRecords.h)
-};
-
-// The records keep the order of the caller's words; pointers have their native width. The
-// nodes ask the box and the counts with their own records (engine/scene/NodeRecords.h).
-using StaticBoundsRecord = ModelBoxQuery;
-using StaticCollisionCountsRecord = CollisionSizeQuery;
-
-// Both buffers are the caller's, sized by the counts of StaticCollisionCountsRecord.
-struct StaticCollisionDataRecord {
-  GsmCollisionVertex* vertices = nullptr;
-  GsmFace* faces = nullptr;
-};
 
 // The six flags of a model, in user-word order.
 using ModelFlags = std::array<int32_t, DataServer::kUserWords>;
 
-// The optional record of RenderItem -2 and -3 (-3 reads only texturing).
-struct StaticBatchRecord {
-  int32_t texturing = 0;  // non-zero: blending is left as it is
-  int32_t stageOps[4] = {rend::TS_MODULATE, rend::TS_MODULATE, rend::TS_MODULATE_CURRENT, rend::TS_DISABLE};
-  uint8_t tessellate = 0;  // byte 20: whether the run may tessellate
-};
-
-// The record of RenderItem for one item: the static-model node's (engine/scene/NodeRecords.h).
-using StaticDrawRecord = StaticModelRenderRecord;
 
 class StaticModelsServer final : public DataServer {
  public:

@@ -6,7 +6,7 @@
 #include "core/IRenderer.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/NodeWalk.h"
 #include "engine/scene/SceneContext.h"

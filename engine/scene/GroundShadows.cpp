@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/items/DataServer.h"
-#include "engine/items/StaticModelsServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/StaticModelRecords.h"
 
 namespace {
 

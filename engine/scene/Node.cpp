@@ -5,7 +5,7 @@
 
 #include "core/Kernel.h"
 #include "core/Timer.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/NodeSoundSource.h"
 #include "engine/scene/NodeSprite.h"

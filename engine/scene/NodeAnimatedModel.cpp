@@ -6,7 +6,7 @@
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "core/XmlFileHelpers.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/SceneContext.h"
 

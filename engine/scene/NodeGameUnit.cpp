@@ -10,7 +10,7 @@
 #include "core/Timer.h"
 #include "core/XmlDocument.h"
 #include "core/XmlFileHelpers.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/Client.h"
 #include "engine/scene/GameServerView.h"
 #include "engine/scene/NodeRecords.h"

@@ -1,6 +1,7 @@
 #include "engine/scene/NodeLighting.h"
 
-#include "engine/items/LightsServer.h"
+#include "engine/app/DataServer.h"
+#include "engine/scene/LightQuery.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneContext.h"
 
@@ -76,6 +77,6 @@ void SetupNodeLights(const NodeLightingInput& input, const Node& node, const std
 // record for a property word and write into it.
 std::vector<Node*> QueryNodeLights(Node& node) {
   std::vector<Node*> lights;
-  if (auto* server = dynamic_cast<LightsServer*>(GetSceneServer(SERVER_LIGHTS))) server->QueryLights(node, lights);
+  if (auto* server = dynamic_cast<LightQuery*>(GetSceneServer(SERVER_LIGHTS))) server->QueryLights(node, lights);
   return lights;
 }

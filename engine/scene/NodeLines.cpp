@@ -1,6 +1,6 @@
 #include "engine/scene/NodeLines.h"
 
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/SceneContext.h"
 

@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 #include "core/XmlFileHelpers.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/SceneContext.h"
 

@@ -1,7 +1,7 @@
 #include "engine/scene/NodeStaticModel.h"
 
 #include "core/Log.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/SceneContext.h"
 

@@ -12,6 +12,7 @@
 #include "engine/scene/NodeSoundSource.h"
 #include "engine/scene/NodeSprite.h"
 #include "engine/scene/NodeStaticModel.h"
+#include "engine/scene/vokLevel.h"
 
 void SupplySceneClasses() {
   for (rtClass* record : {Node::GetClassRecord(), NodeStaticModel::GetClassRecord(),
@@ -20,7 +21,7 @@ void SupplySceneClasses() {
                           NodeLines::GetClassRecord(), NodeParticles::GetClassRecord(),
                           NodeSoundSource::GetClassRecord(), NodeLoadpoint::GetClassRecord(),
                           NodePointLightSource::GetClassRecord(), Landscape::GetClassRecord(),
-                          CCinematic::GetClassRecord()}) {
+                          vokLevel::GetClassRecord(), CCinematic::GetClassRecord()}) {
     SupplyApplicationClass(record);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+#include "engine/items/ApplicationItemServers.h"
 
 namespace testing_support {
 
@@ -74,6 +75,7 @@ AppHarnessRoot::~AppHarnessRoot() {
 
 AppHarness::AppHarness(const AppHarnessOptions& options) : AppHarnessRoot(options) {
   SetPluginFolder(VISKORD_PLUGIN_DIR);
+  InstallItemServers();
   // The test program opened the log already; init opening it again is the one assertion
   // expected here.
   AssertCapture asserts;

@@ -70,7 +70,7 @@ TEST(ApplicationClassesTest, AReservedClassCannotBeMadeFromData) {
   NullApplication app;
   AssertCapture asserts;
   LogCapture log;
-  for (const char* name : {"Node", "NodeGameUnit", "Landscape", "CCinematic"}) {
+  for (const char* name : {"Node", "NodeGameUnit", "Landscape", "vokLevel", "CCinematic"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(g_Kernel->New(name), nullptr);
     EXPECT_TRUE(log.Contains(std::string("Kernel::New -- class ") + name + " cannot be created"));
@@ -79,15 +79,6 @@ TEST(ApplicationClassesTest, AReservedClassCannotBeMadeFromData) {
   Object* window = g_Kernel->New("ButtonWnd");
   ASSERT_NE(window, nullptr);
   delete window;
-}
-
-TEST(ApplicationClassesTest, TheLevelObjectIsMadeByName) {
-  NullApplication app;
-  Object* level = g_Kernel->New("vokLevel");
-  ASSERT_NE(level, nullptr);
-  EXPECT_STREQ(level->GetClassName(), "vokLevel");
-  EXPECT_EQ(level->GetClass()->m_fnGetParent(), Object::GetClassRecord());
-  delete level;
 }
 
 TEST(ApplicationClassesTest, OnlyAReservedClassNotRegisteredYetCanBeSupplied) {

@@ -15,12 +15,12 @@
 #include "core/Profiler.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
+#include "engine/app/ServerList.h"
 #include "engine/items/ItemServers.h"
 #include "engine/items/LightsServer.h"
 #include "engine/items/SelectionIndicatorServer.h"
 #include "engine/items/SpritesServer.h"
 #include "engine/items/StaticModelsServer.h"
-#include "engine/items/ServerList.h"
 #include "engine/scene/FlareTextures.h"
 #include "support/AppHarness.h"
 

@@ -1,4 +1,4 @@
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Kernel.h"
+#include "ListServer.h"
 #include "core/FileStream.h"
+#include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 #include "engine/items/ItemServers.h"
-#include "ListServer.h"
 #include "support/EngineTest.h"
 
 namespace {

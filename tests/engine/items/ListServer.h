@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/stringW.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 
 class ListServer final : public DataServer {
  public:

@@ -1,4 +1,4 @@
-#include "engine/items/ServerList.h"
+#include "engine/app/ServerList.h"
 
 #include <gtest/gtest.h>
 

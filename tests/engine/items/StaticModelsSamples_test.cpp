@@ -11,8 +11,8 @@
 
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+#include "engine/app/ServerList.h"
 #include "engine/items/GSModel.h"
-#include "engine/items/ServerList.h"
 #include "engine/items/StaticModelsServer.h"
 #include "engine/scene/NodeRecords.h"
 #include "support/EngineTest.h"

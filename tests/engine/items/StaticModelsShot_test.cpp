@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/CMatrix.h"
+#include "engine/app/DataServer.h"
 #include "engine/app/vokApplication.h"
-#include "engine/items/DataServer.h"
 #include "engine/items/StaticModelsServer.h"
 #include "support/AppHarness.h"
 #include "support/ReferenceImage.h"

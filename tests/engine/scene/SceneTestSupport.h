@@ -12,7 +12,7 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Timer.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeRecords.h"
 #include "engine/scene/SceneClasses.h"
@@ -69,7 +69,7 @@ class TableServer final : public DataServer {
 };
 
 // Every node class registered; a table server with the items "alpha", "beta", "gamma" in each
-// slot of the application; the clock at frame 100, time 0.
+// slot of the application; the clock at frame 100, time 0, and as it was again afterwards.
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,6 +81,7 @@ class SceneTest : public ::testing::Test {
     Timer* timer = g_Kernel->GetTimer();
     m_savedFrame = timer->m_frameCount;
     m_savedTime = timer->m_time;
+    m_savedSeconds = timer->m_seconds;
     timer->m_frameCount = 100;
     timer->m_time = 0;
   }
@@ -89,6 +90,7 @@ class SceneTest : public ::testing::Test {
     Timer* timer = g_Kernel->GetTimer();
     timer->m_frameCount = m_savedFrame;
     timer->m_time = m_savedTime;
+    timer->m_seconds = m_savedSeconds;
   }
 
   TableServer& Server(ItemServerSlot slot) { return m_servers[slot]; }
@@ -107,6 +109,7 @@ class SceneTest : public ::testing::Test {
   TableServer m_servers[SERVER_COUNT];
   uint32_t m_savedFrame = 0;
   uint32_t m_savedTime = 0;
+  double m_savedSeconds = 0.0;
 };
 
 // The fog of war switched off while it lives (the setting is on by default), so that nodes on

@@ -1,4 +1,4 @@
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 
 #include <strings.h>
 

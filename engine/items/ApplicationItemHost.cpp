@@ -1,4 +1,4 @@
-#include "engine/app/ApplicationItemHost.h"
+#include "engine/items/ApplicationItemHost.h"
 
 #include "core/Profiler.h"
 #include "engine/app/vokApplication.h"

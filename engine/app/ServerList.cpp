@@ -1,4 +1,4 @@
-#include "engine/items/ServerList.h"
+#include "engine/app/ServerList.h"
 
 #include "core/Kernel.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/app/DemoPlayer.h"
+#include "engine/scene/DemoPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "core/stringW.h"
 #include "core/stringvok.h"
-#include "engine/items/DataServer.h"
+#include "engine/app/DataServer.h"
 
 class XmlDocument;
 
