@@ -23,7 +23,7 @@ namespace {
 
 // The footprint of a static model node as the grids take it; false without a snapshot.
 bool StaticFootprint(Node& node, NodeFootprint& footprint) {
-  StaticSnapshotRecord record;
+  FootprintSnapshotQuery record;
   node.GetProperty(ITEM_PROP_SNAPSHOT, &record);
   if (!record.snapshot) return false;
   OBBox box;

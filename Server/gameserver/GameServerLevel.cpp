@@ -43,16 +43,13 @@ void AssignPeer(GObj* player, int32_t peerId, bool taken) {
 void GameServer::LoadDataFiles() {
   const ServerLevelDescription* level = Level();
   if (!level || !m_Container) return;
-  GameDataFiles files({&m_Container->m_Models, &m_Container->m_GameRules, nullptr,
-                       [this](XmlDocument* document, XmlNode* properties) {
-                         m_Container->m_Perks.LoadFromXML(document, properties);
-                       }});
+  GameDataFiles files({&m_Container->m_Models, &m_Container->m_GameRules, nullptr, &m_Container->m_Perks});
   files.LoadGlobalProperties(level->ServerGlobProp);
   files.LoadModels(level->ServerGameObj);
   files.LoadModelNames(level->ModelNames);
   // The container keeps its object names to itself: they are read aside and handed over.
   DisplayNameTable table;
-  GameDataFiles reader({nullptr, nullptr, &table, {}});
+  GameDataFiles reader({nullptr, nullptr, &table, nullptr});
   reader.LoadObjectNames(level->GetFilePath(level->ObjectNames));
   for (const auto& [name, text] : table) m_Container->SetObjectDisplayName(name, text);
 }

@@ -10,8 +10,17 @@ namespace {
 
 using footprints::FindFreePlace;
 
-// Cells are 4 units; the 128-unit map runs from -64 to 64.
-TEST_F(GameServerTest, APlacedObjectIsListedInTheCellsItsSphereTouches) {
+// The sample level on a map of 4 cells a side: cells are 4 units, the 128-unit map runs from
+// -64 to 64 (server coordinates), client 0 to 1280.
+class SmallMapTest : public GameServerTest {
+ protected:
+  void SetUp() override {
+    GameServerTest::SetUp();
+    m_engine.Level.LevelSize = 4;
+  }
+};
+
+TEST_F(SmallMapTest, APlacedObjectIsListedInTheCellsItsSphereTouches) {
   auto server = NewServer();
   CountingObj* object = AddCounting(*server, CVector(2.0f, 2.0f, 0.0f));
   EXPECT_EQ(object->GetCellLinkCount(), 1u);
@@ -31,7 +40,7 @@ TEST_F(GameServerTest, APlacedObjectIsListedInTheCellsItsSphereTouches) {
   EXPECT_EQ(object->GetCellLinkCount(), 2u);
 }
 
-TEST_F(GameServerTest, OnlyLivingUnitsBlockAPlacementInsideTheWorld) {
+TEST_F(SmallMapTest, OnlyLivingUnitsBlockAPlacementInsideTheWorld) {
   auto server = NewServer();
   CountingObj* mover = AddCounting(*server, CVector(0.0f, 0.0f, 0.0f));
   EXPECT_TRUE(mover->CanPlaceAt(CVector(10.0f, 10.0f, 0.0f)));
@@ -64,7 +73,7 @@ NodeFootprint Square(uint8_t texel) {
   return print;
 }
 
-TEST_F(GameServerTest, BlockingTexelsWallOffTheCellsTheyCover) {
+TEST_F(SmallMapTest, BlockingTexelsWallOffTheCellsTheyCover) {
   auto server = NewServer();
   server->StampFootprint(Square(200));
   PassMap* coarse = server->GetCoarseMap();
@@ -80,7 +89,7 @@ TEST_F(GameServerTest, BlockingTexelsWallOffTheCellsTheyCover) {
   EXPECT_EQ(fine->GetCell(col - 3, row), 0);
 }
 
-TEST_F(GameServerTest, APassageTexelOpensFineCellsAndGivesTheCoarseCellThePassageValue) {
+TEST_F(SmallMapTest, APassageTexelOpensFineCellsAndGivesTheCoarseCellThePassageValue) {
   auto server = NewServer();
   PassMap* coarse = server->GetCoarseMap();
   PassMap* fine = server->GetFineMap();

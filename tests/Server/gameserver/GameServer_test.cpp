@@ -218,7 +218,7 @@ TEST_F(GameServerTest, MergedGridsCloseFineCellsUnderBlockedCoarseCells) {
   EXPECT_EQ(fine->GetCell(16, 19), 0);
   EXPECT_EQ(GetCoarsePassMap(), coarse);
   EXPECT_EQ(GetFinePassMap(), fine);
-  EXPECT_EQ(GSpatialGrid::GetInstance()->GetCountX(), 33);
+  EXPECT_EQ(GSpatialGrid::GetInstance()->GetCountX(), 65);  // the sample's 256 units in cells of 4, and one
   server->Shutdown();
   EXPECT_EQ(GetCoarsePassMap(), nullptr);
   EXPECT_EQ(GSpatialGrid::GetInstance(), nullptr);
