@@ -18,30 +18,22 @@
 #include "core/Kernel.h"
 #include "core/XmlHandle.h"
 #include "support/EngineTest.h"
+#include "support/SampleRoot.h"
 
 namespace {
 
 using testing_support::LogCapture;
 
-// The game's root is the working folder: the sample data is found from there by its own names.
-class SampleServerData : public ::testing::Test {
+// The sample level's server data, read as the server reads it.
+class SampleServerData : public testing_support::SampleRootTest {
  protected:
   void SetUp() override {
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    m_fileSystem = Kernel::Instance()->GetFileSystem();
-    m_fileSystem->Clear();
-    m_fileSystem->AddDirectory("data", "*.*");
+    SampleRootTest::SetUp();
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\commonservers.xml"));
     ReadLevel("data\\maps\\greenvale.ssl");
     m_models.DefineGameConstants();
   }
-  void TearDown() override {
-    m_fileSystem->Clear();
-    std::filesystem::current_path(m_previous);
-  }
-
   // What the program copies from the level object.
   void ReadLevel(const char* path) {
     ref_ptr<FileStreamProxy> stream(m_fileSystem->CreateStream());
@@ -76,8 +68,6 @@ class SampleServerData : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path m_previous;
-  FileSystem* m_fileSystem = nullptr;
   StubServerEngine m_engine;
   GModelTable m_models;
   GameRules m_rules;

@@ -15,30 +15,14 @@
 #include "engine/scene/vokLevel.h"
 #include "support/EngineTest.h"
 #include "support/FakeRenderer.h"
+#include "support/SampleRoot.h"
 #include "TerrainTestSupport.h"
 
 namespace {
 
 using testing_support::LogCapture;
 
-// The game's root is the working folder: the sample data is found from there by its own names.
-class SampleLevel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    m_fileSystem = Kernel::Instance()->GetFileSystem();
-    m_fileSystem->Clear();
-    m_fileSystem->AddDirectory("data", "*.*");
-  }
-  void TearDown() override {
-    m_fileSystem->Clear();
-    std::filesystem::current_path(m_previous);
-  }
-
-  std::filesystem::path m_previous;
-  FileSystem* m_fileSystem = nullptr;
-};
+using SampleLevel = testing_support::SampleRootTest;
 
 TEST_F(SampleLevel, GreenvaleLoadsWithItsWaterCameraBoxAndBlendedLayers) {
   LogCapture log;
