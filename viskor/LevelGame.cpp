@@ -102,6 +102,7 @@ void LevelGame::StampStaticFootprints() {
 void LevelGame::FrameMove() {
   if (!m_server) return;
   m_server->Tick();
+  m_server->ReplicateState();
   ApplyServerPackets();
 }
 

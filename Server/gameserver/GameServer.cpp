@@ -45,11 +45,6 @@ uint32_t KernelRealTime() {
   return timer ? timer->GetRealTime() : 0;
 }
 
-int32_t ConfigInt(CVar EngineCfg::*key) {
-  if (!g_Kernel || !g_Kernel->m_engineCfg) return 0;
-  return (g_Kernel->GetEngineCfg().*key).GetInt();
-}
-
 void RunConsoleLine(const char* line) {
   if (!g_Kernel || !g_Kernel->m_engineCfg || !g_Kernel->GetEngineCfg().m_console) return;
   g_Kernel->GetEngineCfg().m_console->ExecuteLine(line);
@@ -78,6 +73,11 @@ GameServer::~GameServer() {
 GameServer* GameServer::Instance() { return g_server; }
 
 GRelationship* GameServer::GetRelationship() { return g_server ? g_server->m_Relations.get() : nullptr; }
+
+int32_t GameServer::ConfigInt(CVar EngineCfg::*key) {
+  if (!g_Kernel || !g_Kernel->m_engineCfg) return 0;
+  return (g_Kernel->GetEngineCfg().*key).GetInt();
+}
 
 SmartNetManager* GameServer::GetNetManager() const { return SmartNetManager::g_NetManager; }
 

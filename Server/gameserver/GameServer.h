@@ -20,6 +20,8 @@
 #include "core/stringW.h"
 #include "core/stringvok.h"
 
+class CVar;
+class EngineCfg;
 class GObj;
 class GObjContainer;
 class GRelationship;
@@ -51,6 +53,11 @@ class GameServer final : public GameMapServices {
   void Init();
   void Shutdown();
   void Tick();
+  // Once per frame after Tick: gives the objects their chance to send their state to the
+  // views. A hosted game sends the changed objects first, then refreshes the others in ObjID
+  // order within the frame's byte budget, continuing next frame where this one stopped.
+  // Objects marked deleted leave the container here, after sending their destruction.
+  void ReplicateState();
   // Adds 128 to every fine cell whose centre lies on a blocked coarse cell.
   void MergePassMaps();
 
@@ -103,6 +110,8 @@ class GameServer final : public GameMapServices {
   SmartNetManager* GetNetManager() const;
 
  private:
+  // A configuration key's value; 0 without a Kernel configuration.
+  static int32_t ConfigInt(CVar EngineCfg::*key);
   float NowSeconds() const;
   float HalfExtent() const;
   const ServerLevelDescription* Level() const;
@@ -115,6 +124,8 @@ class GameServer final : public GameMapServices {
   void NoticeWaitingPeers();
   void AverageStep(float dt);
   void UpdateObjects(float dt);
+  void ReplicateBudgeted(SmartNetManager& net);
+  void LogReplication(SmartNetManager& net, int32_t total, int32_t needSend, int32_t left);
   void MapHostPlayer();
   void MapNetworkPlayers();
   void LoadDataFiles();

@@ -114,6 +114,10 @@ class SmartNetManager {
   bool IsWouldBlock() const { return m_wouldBlock != 0; }
   int32_t GetSentBytes() const { return m_sentBytes; }
   void ResetSentBytes() { m_sentBytes = 0; }
+  // A line for "NetSend.log"; nothing while the packet logs are off.
+  void WriteSendLog(const char* text) {
+    if (m_log.Level() != 0) m_log.Write(NetPacketLog::SEND, text);
+  }
   uint8_t GetLastCommand() const { return m_lastCommand; }
   uint32_t GetLastSocketError() const { return m_lastSocketError; }
   uint16_t GetLocalPort() const { return m_socket.GetLocalPort(); }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ConfigValues.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/support/StubServerEngine.h"
 #include "XmlFixture.h"
@@ -14,23 +15,6 @@
 namespace {
 
 using testing_support::LogCapture;
-
-// Sets configuration variables for the life of the object.
-class ConfigValues {
- public:
-  ConfigValues(std::initializer_list<std::pair<CVar*, const char*>> values) {
-    for (const auto& [variable, text] : values) {
-      m_saved.emplace_back(variable, variable->GetText());
-      variable->SetValue(text);
-    }
-  }
-  ~ConfigValues() {
-    for (auto& [variable, text] : m_saved) variable->SetValue(text.c_str());
-  }
-
- private:
-  std::vector<std::pair<CVar*, std::string>> m_saved;
-};
 
 struct NetFigures {
   int32_t Troop, Town, Lair, Sequence, Near, Far;
