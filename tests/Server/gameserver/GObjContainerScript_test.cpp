@@ -87,9 +87,7 @@ class ContainerScriptTest : public GObjScriptTest {
  protected:
   void SetUp() override {
     GObjScriptTest::SetUp();
-    for (rtClass* record : {GUnit::GetClassRecord(), GUnitDerived::GetClassRecord()}) {
-      if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
-    }
+    UseTestClasses({GUnit::GetClassRecord(), GUnitDerived::GetClassRecord()});
   }
 
   GObj* Placed(const CVector& at, GObj* object) {

@@ -17,9 +17,7 @@ void GameServerTest::SetUp() {
   files->AddDirectory("data", "*.*");
   ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
   GameServer::RegisterGameClasses();
-  for (rtClass* record : {GPlayer::GetClassRecord(), CountingObj::GetClassRecord(), GUnit::GetClassRecord()}) {
-    if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
-  }
+  UseTestClasses({GPlayer::GetClassRecord(), CountingObj::GetClassRecord(), GUnit::GetClassRecord()});
   ref_ptr<FileStreamProxy> stream(files->CreateStream());
   ASSERT_TRUE(stream->Open("data\\maps\\greenvale.ssl", cmn::FILE_MODE_READ));
   ref_ptr<XmlHandle> ini = NewXmlHandle();
