@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Server/ai/AIServerPart.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/NodeStaticModel.h"
 #include "engine/scene/World.h"
 #include "engine/scene/vokLevel.h"
-#include "viskor/ServerParts.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
   CopyLevel(level);
   SetServerEngineServices(this);
   m_client.SetGameServer(this);
-  m_ai = std::make_unique<AIManagerPart>();
+  m_ai = std::make_unique<AIServerPart>();
   GameServer::RegisterGameClasses();
   m_server = std::make_unique<GameServer>();
   const uint32_t started = g_Kernel->GetTimer()->GetRealTime();

@@ -12,7 +12,7 @@
 #include "engine/scene/GameServerView.h"
 
 class Client;
-class AIManagerPart;
+class AIServerPart;
 class GameServer;
 class vokLevel;
 
@@ -58,6 +58,6 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
 
   Client& m_client;
   ServerLevelDescription m_level;
-  std::unique_ptr<AIManagerPart> m_ai;
+  std::unique_ptr<AIServerPart> m_ai;
   std::unique_ptr<GameServer> m_server;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "support/EngineTest.h"
@@ -31,6 +32,21 @@ std::string SaveAndQuit(const char* file) {
   keys.Wait(1000).Tap(kScanConsole).Type(std::string("/saveScene ") + file).Tap(kScanConsole).Wait(500);
   keys.Tap(kScanConsole).Type("/quit");
   return keys.Text();
+}
+
+// The event queue's count of posted events, in a saved scene.
+int EventCount(const std::string& scene) {
+  const std::string key = "EventDebugNum=\"";
+  const size_t at = scene.find(key);
+  return at == std::string::npos ? -1 : std::atoi(scene.c_str() + at + key.size());
+}
+
+// The scene without that count.
+std::string WithoutEventCount(std::string scene) {
+  const std::string key = " EventDebugNum=\"";
+  const size_t at = scene.find(key);
+  if (at != std::string::npos) scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
+  return scene;
 }
 
 // The digits after the line's start; empty without the line.
@@ -64,7 +80,11 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
   ASSERT_EQ(second.WaitForExit(kRunTimeout), 0) << second.Log();
   EXPECT_EQ(ObjectCount(second.Log()), count);
-  EXPECT_EQ(ReadFile(game.Dir().File("second.xml")), saved);
+  // Loading a save starts its game again with GE_GAME_START: one event more, nothing else.
+  const std::string again = ReadFile(game.Dir().File("second.xml"));
+  EXPECT_EQ(EventCount(again), EventCount(saved) + 1);
+  EXPECT_GT(EventCount(saved), 0);
+  EXPECT_EQ(WithoutEventCount(again), WithoutEventCount(saved));
 }
 
 }  // namespace
