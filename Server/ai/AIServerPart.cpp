@@ -37,6 +37,12 @@ void AIServerPart::DestroyLevelState() {
   }
 }
 
+void AIServerPart::BeginTick(float dt, int32_t kind) {
+  if (!m_manager) return;
+  m_manager->m_TimeStep = dt;
+  m_manager->m_UpdateMode = kind;
+}
+
 void AIServerPart::RegisterEventName(const char* name, int32_t id) {
   if (m_events) m_events->RegisterEventName(CStr(name), id);
 }

@@ -20,6 +20,8 @@ class AIServerPart final : public GameServerPart, public GameEventRunner {
 
   void CreateLevelState() override;
   void DestroyLevelState() override;
+  // The tick's step and kind, which the objects' time-outs and the AI step read.
+  void BeginTick(float dt, int32_t kind) override;
 
   void RegisterEventName(const char* name, int32_t id) override;
   void Update(float dt, int32_t kind) override;

@@ -39,6 +39,10 @@ TEST(AIServerPart, ALevelGetsTheGenericFunctionsTheVoidMachineAndAnEventQueueTha
     ASSERT_EQ(object->Heard.size(), 1u);
     EXPECT_EQ(object->Heard[0].EventID, GE_GAME_START);
 
+    part.BeginTick(0.125f, 2);
+    EXPECT_EQ(GetAIServices()->GetTimeStep(), 0.125f);
+    EXPECT_EQ(g_AIManager->m_UpdateMode, 2);
+
     // A new level starts from a fresh manager and queue.
     g_ProcessManager->Post(GE_GAME_START, object->m_ObjID, -1, 9.0f, GAIParam(), GAIParam());
     part.CreateLevelState();
