@@ -5,18 +5,6 @@
 
 namespace ai_xml {
 
-ref_ptr<XmlNode> AddChild(XmlDocument* document, XmlNode* parent, const char* name) {
-  ref_ptr<XmlNode> child = document->CreateNode(XML_ELEMENT, name);
-  parent->LinkEndChild(child.get());
-  return child;
-}
-
-ref_ptr<XmlNode> FindChild(XmlDocument* document, XmlNode* parent, const char* name) {
-  ref_ptr<XmlNode> child = document->CreateNode(XML_NONE, nullptr);
-  parent->FirstChild(child.get(), name);
-  return child;
-}
-
 void SaveOptionalParam(XmlDocument* document, XmlNode* element, const char* name, const GAIParam& param) {
   if (param.GetKind() == GAIPARAM_UNDEFINE) return;
   param.SaveToXML(AddChild(document, element, name).get());

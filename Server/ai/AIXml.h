@@ -2,6 +2,7 @@
 // Small XML helpers the AI's save-game records share.
 
 #include "Server/param/GAIParam.h"
+#include "Server/param/XmlChildren.h"
 #include "core/ref_ptr.h"
 
 class XmlDocument;
@@ -9,10 +10,8 @@ class XmlNode;
 
 namespace ai_xml {
 
-// A new element of the name, appended to the parent.
-ref_ptr<XmlNode> AddChild(XmlDocument* document, XmlNode* parent, const char* name);
-// The first child element of the name; an empty cursor when there is none.
-ref_ptr<XmlNode> FindChild(XmlDocument* document, XmlNode* parent, const char* name);
+using xml_children::AddChild;
+using xml_children::FindChild;
 // A child element holding the value, left out for an undefined value.
 void SaveOptionalParam(XmlDocument* document, XmlNode* element, const char* name, const GAIParam& param);
 // The value of that child element; unchanged when there is none.

@@ -10,6 +10,7 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/GameServerParts.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/param/XmlChildren.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 #include "core/XmlFileHelpers.h"
@@ -17,18 +18,6 @@
 namespace {
 
 constexpr int32_t kMaxNesting = 64;
-
-ref_ptr<XmlNode> AppendElement(XmlDocument* document, XmlNode* parent, const char* name) {
-  ref_ptr<XmlNode> element = document->CreateNode(XML_ELEMENT, name);
-  parent->LinkEndChild(element.get());
-  return element;
-}
-
-ref_ptr<XmlNode> FindElement(XmlDocument* document, XmlNode* parent, const char* name) {
-  ref_ptr<XmlNode> element = document->CreateNode(XML_NONE, nullptr);
-  parent->FirstChild(element.get(), name);
-  return element;
-}
 
 // The net manager keeps its queues in the attributes of its element.
 void SaveNetManager(XmlNode* element) {
@@ -61,14 +50,14 @@ bool GameServer::SaveScene(const CStr& path) {
   ref_ptr<XmlNode> scene = document->CreateNode(XML_ELEMENT, "Scene");
   document->LinkEndChild(scene.get());
   scene->SetAttribute("ExpEqualValue", CStr::format_("%.3f", m_Container->m_GameRules.ExpEqaulValue).c_str());
-  AppendElement(document.get(), scene.get(), "Version")->SetAttribute("Number", "2.0");
-  ref_ptr<XmlNode> relations = AppendElement(document.get(), scene.get(), "relationship");
+  xml_children::AddChild(document.get(), scene.get(), "Version")->SetAttribute("Number", "2.0");
+  ref_ptr<XmlNode> relations = xml_children::AddChild(document.get(), scene.get(), "relationship");
   if (m_Relations) m_Relations->Save(document.get(), relations.get());
   SaveChildren(document.get(), scene.get(), -1, 0);
   if (m_Container->m_RuntimeSave == 1) {
-    ref_ptr<XmlNode> events = AppendElement(document.get(), scene.get(), "ProcessManager");
+    ref_ptr<XmlNode> events = xml_children::AddChild(document.get(), scene.get(), "ProcessManager");
     if (GameEventRunner* runner = GetGameEventRunner()) runner->Save(document.get(), events.get());
-    SaveNetManager(AppendElement(document.get(), scene.get(), "NetManager").get());
+    SaveNetManager(xml_children::AddChild(document.get(), scene.get(), "NetManager").get());
   }
   CStr error;
   if (!WriteXmlFile(path.c_str(), document.get(), error)) {
@@ -112,20 +101,20 @@ void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
     float value = 0.0f;
     if (std::sscanf(exp, "%f", &value) == 1 && std::isfinite(value)) m_Container->m_GameRules.ExpEqaulValue = value;
   }
-  ref_ptr<XmlNode> version = FindElement(document, scene, "Version");
+  ref_ptr<XmlNode> version = xml_children::FindChild(document, scene, "Version");
   const char* number = version->IsNull() ? nullptr : version->GetAttribute("Number");
   if (number && *number) m_Container->m_SceneVersion = ReadXmlIntAttr(version.get(), "Number");
-  ref_ptr<XmlNode> relations = FindElement(document, scene, "relationship");
+  ref_ptr<XmlNode> relations = xml_children::FindChild(document, scene, "relationship");
   if (!relations->IsNull()) ReplaceRelations(document, relations.get());
   ref_ptr<XmlNode> object = document->CreateNode(XML_NONE, nullptr);
   for (bool more = scene->FirstChild(object.get(), "object"); more; more = object->NextSibling(object.get(), "object")) {
     if (object->GetAttribute("Belong")) AddPlayerId(ReadXmlIntAttr(object.get(), "Belong"));
     LoadObject(document, object.get(), -1);
   }
-  ref_ptr<XmlNode> events = FindElement(document, scene, "ProcessManager");
+  ref_ptr<XmlNode> events = xml_children::FindChild(document, scene, "ProcessManager");
   GameEventRunner* runner = GetGameEventRunner();
   if (!events->IsNull() && runner) runner->Load(document, events.get());
-  ref_ptr<XmlNode> net = FindElement(document, scene, "NetManager");
+  ref_ptr<XmlNode> net = xml_children::FindChild(document, scene, "NetManager");
   if (!net->IsNull()) LoadNetManager(net.get());
 }
 
