@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Server/gameserver/AIServices.h"
+#include "Server/gameserver/DebugDraw.h"
 #include "Server/gameserver/GAIStateBase.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GObjScript.h"
@@ -11,6 +12,8 @@
 #include "Server/gameserver/GameMapServices.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
+#include "core/EngineCfg.h"
+#include "core/Kernel.h"
 #include "core/Log.h"
 
 RT_IMPLEMENT_CLASS(GObj, Object, GObjExportTable())
@@ -18,6 +21,14 @@ RT_IMPLEMENT_CLASS(GObj, Object, GObjExportTable())
 namespace {
 
 constexpr float kRadiansToDegrees = 57.2957763671875f;
+// The id label the configuration key IDDebug shows above every object.
+constexpr float kDebugLabelStep = 10.0f;
+constexpr auto kDebugLabelColour = static_cast<int32_t>(0xFFBFBFBFu);
+
+bool IdDebugOn() {
+  if (!g_Kernel || !g_Kernel->m_engineCfg) return false;
+  return g_Kernel->GetEngineCfg().m_IDDebug.GetInt() >= 1;
+}
 
 GObj* FindObject(int32_t id) {
   GObjContainer* container = GObjContainer::Instance();
@@ -78,6 +89,7 @@ bool GObj::Intersects(const GObj& other) const {
 }
 
 void GObj::Update(float dt, int32_t) {
+  if (IdDebugOn()) SendDebugText(m_Pos, kDebugLabelStep, 0.0f, kDebugLabelColour, GetDebugIdText().c_str());
   if (m_SetToMapPending && !m_JustCreated) {
     m_SetToMapPending = false;
     SetToMap();

@@ -8,8 +8,11 @@
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServerParts.h"
+#include "Server/gameserver/LevelObjectPlacer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/gameserver/ServerEngineServices.h"
+#include "Server/gameserver/ServerNatives.h"
+#include "Server/gameserver/ServerScriptServices.h"
 #include "Server/net/NetPeer.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Assert.h"
@@ -17,6 +20,7 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "script/vokScriptServer.h"
 
 namespace {
 
@@ -112,6 +116,7 @@ void GameServer::Init() {
   m_Grid = std::make_unique<GSpatialGrid>(kGridCell, kGridCell, kGridHeight, extent, extent, kGridHeight);
   GSpatialGrid::SetInstance(m_Grid.get());
   CreateContainer();
+  if (vokScriptServer* scripts = g_Kernel->GetScriptServer()) RegisterServerNatives(*scripts);
   RunConsoleLine("/conScript data\\scripts\\server.lua");
   RunConsoleLine("/conScript data\\scripts\\magic.lua");
   ForEachGameServerPart([](GameServerPart& part) { part.CreateLevelState(); });
@@ -125,6 +130,10 @@ void GameServer::Init() {
   ForEachGameServerPart([](GameServerPart& part) { part.RegisterNames(); });
   m_Container->m_Models.DefineGameConstants();
   SetGameMapServices(this);
+  m_ScriptServices = std::make_unique<ServerScriptServices>(*this);
+  SetContainerScriptServices(m_ScriptServices.get());
+  m_Placer = std::make_unique<LevelObjectPlacer>();
+  g_ObjectPlacer = m_Placer.get();
 }
 
 void GameServer::CreateContainer() {
@@ -157,6 +166,10 @@ void GameServer::CreateMaps() {
 
 void GameServer::Shutdown() {
   if (GetGameMapServices() == this) SetGameMapServices(nullptr);
+  if (m_ScriptServices && GetContainerScriptServices() == m_ScriptServices.get()) SetContainerScriptServices(nullptr);
+  m_ScriptServices.reset();
+  if (m_Placer && g_ObjectPlacer == m_Placer.get()) g_ObjectPlacer = nullptr;
+  m_Placer.reset();
   UnlinkAllFromGrid();
   if (m_Container) {
     if (GObjContainer::Instance() == m_Container) GObjContainer::SetInstance(nullptr);

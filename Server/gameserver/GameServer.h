@@ -25,7 +25,9 @@ class EngineCfg;
 class GObj;
 class GObjContainer;
 class GRelationship;
+class LevelObjectPlacer;
 class PassMap;
+class ServerScriptServices;
 class SmartNetManager;
 struct GModelEntry;
 struct ServerLevelDescription;
@@ -98,6 +100,11 @@ class GameServer final : public GameMapServices {
   void SetPaused(bool paused) { m_Paused = paused; }
   void SetUseAverage(bool on) { m_UseAverage = on; }
   void SetCinematicMode(bool on) { m_CinematicMode = on; }
+  // Puts the object, and with withChildren its descendants, on the list of objects that keep
+  // being updated while a cinematic runs.
+  void MarkForCinematic(GObj* object, bool withChildren);
+  // Takes every object off that list and leaves the cinematic mode.
+  void RemoveCinematicMarks();
   float GetAverageStep() const { return m_DtAverage; }
   // The step the last advancing tick handed to the objects.
   float GetLastStep() const { return m_LastStep; }
@@ -161,4 +168,7 @@ class GameServer final : public GameMapServices {
   float m_LastStep = 0.0f;
   std::unique_ptr<SmartNetManager> m_OwnNet;
   std::set<int32_t> m_WaitNoticeSent;
+  // What scripts and repositories reach of the level, installed while it runs.
+  std::unique_ptr<ServerScriptServices> m_ScriptServices;
+  std::unique_ptr<LevelObjectPlacer> m_Placer;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // What a repository needs of the game server to put its items on the ground as objects.
-// The object container implements it and installs itself while a level runs.
+// The game server installs an implementation while a level runs (LevelObjectPlacer).
 
 #include <cstdint>
 

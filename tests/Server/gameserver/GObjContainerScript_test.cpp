@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptFixture.h"
+#include "SentRecords.h"
 #include "Server/gameserver/ContainerScriptServices.h"
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GObjContainerScript.h"
@@ -31,6 +32,10 @@ RT_IMPLEMENT_CLASS(GUnitDerived, GUnit, nullptr)
 
 namespace {
 
+using sent_records::ExpectedBox;
+using sent_records::Int32At;
+using sent_records::TakeRecords;
+
 // The running game as the container's scripts see it: every object of the container counts
 // as placed, the peers of players are given by the test.
 class StubScriptServices final : public ContainerScriptServices {
@@ -52,36 +57,6 @@ class StubScriptServices final : public ContainerScriptServices {
   GRelationship* Relations = nullptr;
   int32_t Peer = 0;
 };
-
-// Every byte the server sent to the local view, one record each.
-std::vector<std::vector<uint8_t>> TakeRecords(SmartNetManager& net) {
-  std::vector<std::vector<uint8_t>> records;
-  while (SimpleNetPacket* packet = net.ServerToClient().Pop()) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(packet);
-    records.emplace_back(bytes, bytes + GetPacketSize(packet));
-    VOK_FREE(packet);
-  }
-  return records;
-}
-
-int32_t Int32At(const std::vector<uint8_t>& record, std::size_t offset) {
-  int32_t value = 0;
-  std::memcpy(&value, record.data() + offset, sizeof(value));
-  return value;
-}
-
-// A message box record as the clients expect it, byte for byte.
-std::vector<uint8_t> ExpectedBox(uint8_t command, int32_t textId) {
-  std::vector<uint8_t> record(147, 0);
-  const int32_t minusOne = -1;
-  std::memcpy(record.data(), &minusOne, 4);
-  record[4] = command;
-  record[5] = PACKET_TOWN_QUEST_INFO;
-  std::memcpy(record.data() + 6, &textId, 4);
-  std::memcpy(record.data() + 26, &minusOne, 4);
-  record[30] = 1;
-  return record;
-}
 
 class ContainerScriptTest : public GObjScriptTest {
  protected:
