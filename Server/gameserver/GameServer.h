@@ -98,6 +98,9 @@ class GameServer final : public GameMapServices {
   void SetPaused(bool paused) { m_Paused = paused; }
   void SetUseAverage(bool on) { m_UseAverage = on; }
   void SetCinematicMode(bool on) { m_CinematicMode = on; }
+  bool IsCinematicMode() const { return m_CinematicMode; }
+  // The injected millisecond clock.
+  uint32_t GetClockMs() const { return m_Clock(); }
   float GetAverageStep() const { return m_DtAverage; }
   // The step the last advancing tick handed to the objects.
   float GetLastStep() const { return m_LastStep; }
