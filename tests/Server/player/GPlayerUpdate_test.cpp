@@ -2,6 +2,7 @@
 // warning of attacks out of sight.
 
 #include "PlayerFixture.h"
+#include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/GameEvents.h"
 
 namespace {
@@ -146,6 +147,48 @@ TEST_F(PlayerTest, TheMusicFollowsTheArmiesFightsWithinASecond) {
   m_armies.Fighting[army] = false;
   Step(*player, 1100);
   EXPECT_EQ(TakePackets(SRV_CMD_MUS_FLY).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class StepServices final : public AIServices {
+ public:
+  StepServices() { SetAIServices(this); }
+  ~StepServices() override { SetAIServices(nullptr); }
+  StepServices(const StepServices&) = delete;
+  StepServices& operator=(const StepServices&) = delete;
+  uint16_t FindMatrix(const char*) override { return kNoMatrix; }
+  void LoadMatrix(const char*) override {}
+  float GetTimeStep() const override { return 0.25f; }
+};
+
+TEST_F(PlayerTest, TheAvatarWalksWhileItMovesAndIdlesWhenItsAnimationRunsOut) {
+  StepServices steps;
+  m_engine.AnimationSeconds = 0.5f;
+  GPlayer* player = CreatePlainPlayer();
+  player->m_Velocity = 0.5f;
+  player->MoveStep(0.25f);
+  EXPECT_EQ(player->m_ActionID, 2);
+  player->MoveStep(0.25f);
+  EXPECT_FALSE(player->IsTimeOutSet());
+  player->m_Velocity = 0.0f;
+  player->MoveStep(0.25f);
+  EXPECT_EQ(player->m_ActionID, 0);
+  player->MoveStep(0.25f);
+  EXPECT_TRUE(player->m_ActionID == 0 || player->m_ActionID == 1);
+  EXPECT_TRUE(player->IsTimeOutSet());
+  EXPECT_FLOAT_EQ(player->m_TimeOut, 0.5f) << "the length of the chosen animation";
+  player->m_ActionID = 5;
+  player->MoveStep(0.25f);
+  player->MoveStep(0.25f);
+  EXPECT_EQ(player->m_ActionID, 5) << "its animation still runs";
+  player->MoveStep(0.25f);
+  EXPECT_EQ(player->m_ActionID, 0);
+  player->m_ActionID = 3;
+  player->MoveStep(0.25f);
+  EXPECT_EQ(player->m_ActionID, 0);
 }
 
 }  // namespace
