@@ -162,11 +162,7 @@ int GPlayer::InitFromProperties() {
     m_EngineModelID = models->GetModel(static_cast<uint32_t>(m_ModelNum)).EngineModelID;
     m_ArmyModelNum = models->GetModelNum("Army");
   }
-  if (const GObjContainer* container = GObjContainer::Instance()) {
-    for (int32_t id : m_Props->Perks) {
-      if (const GPerk* perk = container->m_Perks.FindByID(id)) AddPerk(*perk, false);
-    }
-  }
+  TakeModelPerks();
   if (GameServer* server = GameServer::Instance()) server->AddPlayerId(m_Props->PlayerID);
   m_LastTimeMark = ClockMs();
   return 1;
@@ -299,6 +295,23 @@ void GPlayer::SetMagicList(const std::vector<int32_t>& spells) {
   for (std::size_t i = kept; i < spells.size(); ++i) m_QuickCharges.push_back(m_QuickMaxCharges[i]);
 }
 
+// The model's perks are owned from the start and applied by the first send, which applies
+// every owned perk: applied here as well, their modifiers would count twice.
+void GPlayer::TakeModelPerks() {
+  const GObjContainer* container = GObjContainer::Instance();
+  if (!container) return;
+  for (int32_t id : m_Props->Perks) {
+    const GPerk* perk = container->m_Perks.FindByID(id);
+    if (!perk || Owns(id)) continue;
+    m_Perks.push_back(*perk);
+    m_RebuildPending = true;
+  }
+}
+
+bool GPlayer::Owns(int32_t perkId) const {
+  return std::any_of(m_Perks.begin(), m_Perks.end(), [perkId](const GPerk& perk) { return perk.ID == perkId; });
+}
+
 // No experience is charged and no modifier applied here: a loading player applies its perks
 // on its first send, a running one only tells its client.
 void GPlayer::SetPerks(const GAIParam& value) {
@@ -306,8 +319,7 @@ void GPlayer::SetPerks(const GAIParam& value) {
   if (!container) return;
   for (int32_t id : value.GetNumList()) {
     // An owned perk is never owned twice: saves would grow with every load.
-    const bool owned = std::any_of(m_Perks.begin(), m_Perks.end(), [id](const GPerk& perk) { return perk.ID == id; });
-    const GPerk* perk = owned ? nullptr : container->m_Perks.FindByID(id);
+    const GPerk* perk = Owns(id) ? nullptr : container->m_Perks.FindByID(id);
     if (!perk) continue;
     m_Perks.push_back(*perk);
     if (m_Loading) {

@@ -165,6 +165,8 @@ class GPlayer : public GAllocObj {
   void CutQuickBar(std::size_t length);
   void SetMagicList(const std::vector<int32_t>& spells);
   void SetPerks(const GAIParam& value);
+  void TakeModelPerks();
+  bool Owns(int32_t perkId) const;
   int ApplyPlayerModifier(const GModifier& modifier);
   void ApplyMagicListModifier(const GModifier& modifier);
   // The credited share of a change of Cur_Exp to the value.

@@ -113,8 +113,7 @@ void GPlayer::GainExperience(float value) {
 }
 
 bool GPlayer::AddPerk(const GPerk& perk, bool pay) {
-  const auto owned = [&perk](const GPerk& held) { return held.ID == perk.ID; };
-  if (std::any_of(m_Perks.begin(), m_Perks.end(), owned)) return false;
+  if (Owns(perk.ID)) return false;
   if (pay) {
     if (static_cast<float>(perk.xp) > Cur_Exp) {
       if (const GObjContainer* container = GObjContainer::Instance()) container->MessageBox(0, kTextNoExperience, this);

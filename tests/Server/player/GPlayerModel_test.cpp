@@ -63,15 +63,22 @@ TEST_F(ModelTest, ThePlayerStartsWithAtMostFiveQuickSpellsAllCharged) {
   EXPECT_EQ(player->GetDefaultPropertyByName("MagicList").ToString(), CStr("A B C D E F G"));
 }
 
-TEST_F(ModelTest, TheModelsPerksAreTakenAndIdsWithoutAPerkSkipped) {
-  XmlFixture table(R"(<Properties><Perk Name="Toughness" ID="3" xp="25"/><Perk Name="Spy" ID="9" xp="40"/></Properties>)");
+TEST_F(ModelTest, TheModelsPerksAreOwnedFromTheStartAndAppliedOnceByTheFirstSend) {
+  XmlFixture table(R"(<Properties><Perk Name="Toughness" ID="3" xp="25"><Action TargetClass="GPlayer" maxmana="+ 10"/></Perk>)"
+                   R"(<Perk Name="Spy" ID="9" xp="40"/></Properties>)");
   Container().m_Perks.LoadFromXML(table.Document(), table.Root());
   auto* record = new GPlayerModelProperties();
   record->Perks = {3, 7, 9};
   record->PlayerID = 5;
   GPlayer* player = CreatePlayer(AddPlayerModel(record));
-  EXPECT_EQ(player->GetProperty("Perks").ToString(), CStr("3 9"));
+  EXPECT_EQ(player->GetProperty("Perks").ToString(), CStr("3 9")) << "7 has no perk";
   EXPECT_EQ(m_server->GetPlayerIds(), std::vector<int32_t>{5});
+  TakePackets();
+  player->SendState();
+  player->SendState();
+  EXPECT_FLOAT_EQ(player->MaxMana, 110.0f);
+  EXPECT_EQ(player->GetProperty("Perks").ToString(), CStr("3 9"));
+  EXPECT_EQ(TakePackets(SRV_CMD_GOT_PERK).size(), 2u);
 }
 
 TEST_F(ModelTest, APlayerOfAModelWithoutARecordKeepsItsConstructorValues) {
