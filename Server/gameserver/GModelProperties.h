@@ -46,6 +46,8 @@ class GModelProperties {
   virtual bool GetUnitStatistics(GUnitStatistics& out) const;
   virtual bool GetTroopStatistics(int32_t& amount, int32_t& price) const;
   virtual bool GetSpellStatistics(int32_t& manaCost, int32_t& power) const;
+  // The magic school of a spell model, -1 for every other record.
+  virtual int32_t GetMagicSchool() const { return -1; }
 
   // The index of the record's model entry; -1 until the models loader sets it.
   int32_t m_ModelNum = -1;

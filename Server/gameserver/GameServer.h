@@ -105,6 +105,9 @@ class GameServer final : public GameMapServices {
   void MarkForCinematic(GObj* object, bool withChildren);
   // Takes every object off that list and leaves the cinematic mode.
   void RemoveCinematicMarks();
+  bool IsCinematicMode() const { return m_CinematicMode; }
+  // The injected millisecond clock.
+  uint32_t GetClockMs() const { return m_Clock(); }
   float GetAverageStep() const { return m_DtAverage; }
   // The step the last advancing tick handed to the objects.
   float GetLastStep() const { return m_LastStep; }

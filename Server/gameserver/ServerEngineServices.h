@@ -61,6 +61,9 @@ class ServerEngineServices {
   virtual bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) = 0;
   // The current level's description.
   virtual const ServerLevelDescription& GetLevel() const = 0;
+  // The length in seconds of an animation of an engine model; 0 for a model that is no
+  // animated model.
+  virtual float GetAnimationLength(int32_t /*engineModel*/, int32_t /*animation*/) { return 0.0f; }
 };
 
 // The process-wide services, null outside a game. The caller keeps them alive while set.
@@ -70,4 +73,6 @@ ServerEngineServices* GetServerEngineServices();
 namespace engine_services {
 // The engine model number of the name through the installed services; -1 without them.
 int32_t ModelNumberByName(const char* name);
+// The animation's length through the installed services; 0 without them.
+float AnimationLength(int32_t engineModel, int32_t animation);
 }  // namespace engine_services

@@ -29,6 +29,8 @@ class StubServerEngine final : public ServerEngineServices {
   float GroundHeight = 0.0f;
   std::map<int32_t, NodeFootprint> Footprints;
   ServerLevelDescription Level;
+  // The length of every animation of every model.
+  float AnimationSeconds = 0.0f;
 
   // The search order and the fallback of the client's lookup: a name no server holds is taken
   // for an animated model while there are any.
@@ -56,6 +58,8 @@ class StubServerEngine final : public ServerEngineServices {
   }
 
   const ServerLevelDescription& GetLevel() const override { return Level; }
+
+  float GetAnimationLength(int32_t, int32_t) override { return AnimationSeconds; }
 
   // Adds the items of a servers list ("Servers" with one element per server, "Item" children
   // with an "id"), read through the Kernel's file system. False when it cannot be read.

@@ -1,0 +1,225 @@
+#pragma once
+// GPlayer: a player of the game, human or computer, as one game object: the player's mage
+// avatar and purse at once. It holds mana and its regeneration, the spell book and the
+// quick-spell bar with their charges, experience and score, gold and leadership, the perks
+// bought, the prices of the statistics and the player's armies. Each tick it regenerates mana
+// inside the field of its own and allied units, towns and lairs (and loses it outside), keeps
+// the client's music in step with its armies' fights, warns of attacks out of sight, and
+// tells its client what changed (GPlayerPackets.cpp).
+//
+// Every packet of the player goes to m_PeerId, the network peer of the player's client.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Server/gameserver/GAllocObj.h"
+#include "Server/net/packets/SimpleNetPacket.h"
+#include "Server/param/GPerk.h"
+
+class GPlayerModelProperties;
+class GameRules;
+class PlayerProfileLink;
+
+// Property ids of GPlayer.
+enum GPlayerPropertyId : int32_t {
+  PLAYER_PROP_MANA = 8,
+  PLAYER_PROP_MAX_MANA = 9,
+  PLAYER_PROP_MPR = 10,
+  PLAYER_PROP_MAGIC_LIST = 11,
+  PLAYER_PROP_SPELLS = 12,
+  PLAYER_PROP_MAGIC_SKILL = 13,
+  PLAYER_PROP_QUICK_SPELL_SIZE = 14,
+  PLAYER_PROP_SCHOOL_RANK = 15,
+  PLAYER_PROP_COMBAT_SKILL = 16,
+  PLAYER_PROP_LP = 17,
+  PLAYER_PROP_GOLD = 18,
+  PLAYER_PROP_CUR_EXP = 19,
+  PLAYER_PROP_CUR_SCORE = 20,
+  PLAYER_PROP_ELAPSED_TIME = 21,
+  PLAYER_PROP_MANA_FOV = 22,
+  PLAYER_PROP_FLY_SPEED = 23,
+  PLAYER_PROP_EXP_MULT = 24,
+  PLAYER_PROP_PERKS = 25,
+};
+
+class GPlayer : public GAllocObj {
+  RT_DECLARE_CLASS(GPlayer)
+
+ public:
+  // The music states are the commands that switch the client's music.
+  static constexpr int32_t kMusicFight = SRV_CMD_MUS_ATTACK;
+  static constexpr int32_t kMusicTravel = SRV_CMD_MUS_FLY;
+  // The client's player sound that warns of an attack.
+  static constexpr uint8_t kSoundUnderAttack = 3;
+  // The message box of a perk that costs more experience than the player has.
+  static constexpr int32_t kTextNoExperience = 9906;
+
+  GPlayer();
+  ~GPlayer() override;
+
+  // A new player in the constructor's state; nothing is copied.
+  Object* Clone() const override;
+  int InitFromProperties() override;
+
+  bool GetPropertyById(int32_t id, GAIParam& out) override;
+  bool GetDefaultProperty(int32_t id, GAIParam& out) override;
+  void CollectPropertyNames(PropertyNameMap& names) override;
+  void CollectPropertyIds(PropertyIdSet& ids) override;
+  int32_t GetPropertyId(const CStr& name) override;
+  CStr GetPropertyName(int32_t id) override;
+  bool SetPropertyById(int32_t id, const GAIParam& value) override;
+
+  int OnEvent(const GAIEvent& event) override;
+  void Update(float dt, int32_t kind) override;
+  // The player checks its packets every tick: it always asks to be replicated.
+  bool NeedsSend() const override { return true; }
+  void SendState() override;
+  void MoveStep(float dt) override;
+  int ApplyModifier(const GModifier& modifier) override;
+  // The army at the index of m_Armies; none out of range.
+  GObj* GetChild(int index) override;
+  int AddChild(GObj* child) override;
+  bool RemoveChild(GObj* child) override;
+
+  int32_t GetUsedLP() const;
+  int32_t GetLP() const { return LP; }
+  // Ignored out of range; otherwise stored and sent to the client.
+  void SetStatCost(int32_t index, int32_t cost);
+  // Calls the cost script of every player statistic with this player; a failing script is
+  // logged and the others still run.
+  void RunStatScripts();
+  // False for an owned perk, or (when paying) one that costs more experience than there is.
+  bool AddPerk(const GPerk& perk, bool pay);
+  bool AddPerkByName(const CStr& name);
+  // The next SendState sends the info, resource and charge packets whatever they hold.
+  void ResendState();
+
+  void SetProfile(PlayerProfileLink* profile) { m_Profile = profile; }
+  PlayerProfileLink* GetProfile() const { return m_Profile; }
+  const GPlayerModelProperties* GetModelProperties() const { return m_Props; }
+  const std::vector<GObj*>& GetArmies() const { return m_Armies; }
+  const std::vector<GObj*>& GetMagicObjects() const { return m_MagicObjects; }
+  const std::vector<GPerk>& GetPerks() const { return m_Perks; }
+  const std::vector<int32_t>& GetStatCosts() const { return m_StatCosts; }
+
+  static void RegisterProperties();
+  // Truncation toward zero that stays defined for every float: NaN gives ifNaN, values
+  // beyond the int32 range give its ends.
+  static int32_t Truncated(float value, int32_t ifNaN = 0);
+
+  int32_t m_CrossEffect = -1;
+  int32_t MusicState = kMusicTravel;
+  int32_t m_ArmyModelNum = -1;
+  bool m_RebuildPending = true;
+  float FlySpeed = 1.0f;
+  float ManaFOV = 50.0f;
+  // Seconds.
+  float m_ScanTimer = 0.0f;
+  float UnderAttackNotificationTimeOut = 3.0f;
+  int32_t m_PeerId = 0;
+  float Mana = 0.0f;
+  float mpr = 0.0f;
+  float MaxMana = 0.0f;
+  int32_t Magic_Skill = 0;
+  int32_t QuickSpell_Size = 0;
+  int32_t School_Rank = 0;
+  int32_t Combat_Skill = 0;
+  int32_t LP = 0;
+  // The quick-spell bar; entry i has the charge m_QuickCharges[i] of m_QuickMaxCharges[i].
+  std::vector<int32_t> MagicList;
+  std::vector<float> m_QuickMaxCharges;
+  std::vector<float> m_QuickCharges;
+  // One per common spell of the model.
+  std::vector<float> m_CommonCharges;
+  std::vector<float> m_CommonMaxCharges;
+  std::vector<int32_t> Spells;
+  bool m_SpellBookOpen = false;
+  int32_t m_School = 0;
+  // Mana per second now; negative while it drains.
+  float mprMult = 0.0f;
+  float Cur_Exp = 0.0f;
+  float Cur_Score = 0.0f;
+  // Whole seconds of play.
+  int32_t ElapsedTime = 0;
+  uint32_t m_LastTimeMark = 0;
+  float Exp_Mult = 1.0f;
+  int32_t Gold = 0;
+  // The client shows its own avatar (third-person view).
+  int32_t tpv = 0;
+  int32_t prev_tpv = 0;
+  bool m_ForceChargeSend = false;
+
+ protected:
+  static GObjPropertyTable& PlayerPropertyTable();
+
+ private:
+  // The model's record, or a record of the defaults when the model has none.
+  const GPlayerModelProperties& ModelValues() const;
+  // The running game's rules, or the defaults outside a game.
+  static const GameRules& Rules();
+  // The game server's clock in milliseconds; 0 without a server.
+  static uint32_t ClockMs();
+  void ResetCharges(std::vector<float>& maxima, std::vector<float>& charges, const std::vector<int32_t>& spells,
+                    bool full) const;
+  void CutQuickBar(std::size_t length);
+  void SetMagicList(const std::vector<int32_t>& spells);
+  void SetPerks(const GAIParam& value);
+  void TakeModelPerks();
+  bool Owns(int32_t perkId) const;
+  int ApplyPlayerModifier(const GModifier& modifier);
+  void ApplyMagicListModifier(const GModifier& modifier);
+  // The credited share of a change of Cur_Exp to the value.
+  void GainExperience(float value);
+  float ExperienceMultiplier() const;
+
+  void ScanManaField();
+  void UpdateMusic();
+  void GrowCharges(float amount);
+  void CountElapsedTime();
+  void OnUnderAttack(int32_t senderId);
+  void AdoptTroops();
+  void AddSpellObject(GObj* spell);
+  void AddTroop(GObj* troop);
+  // The army joins m_Armies; false when it was there already.
+  bool TakeArmy(GObj* army);
+  void OfferPerks(GObj* object) const;
+
+  // A record of the type with every byte zero, then its defaults, then the header's fields.
+  template <class Packet>
+  static Packet NewPacket(int32_t objId, uint8_t command) {
+    Packet packet;
+    std::memset(static_cast<void*>(&packet), 0, sizeof(packet));
+    InitPacket(&packet, sizeof(packet), Packet::kPackType);
+    packet.hdr.ObjID = objId;
+    packet.hdr.Command = command;
+    return packet;
+  }
+
+  // The packets of GPlayerPackets.cpp.
+  void Send(const SimpleNetPacket& packet) const;
+  CPlayerInfoPacket BuildInfoPacket() const;
+  CPlayerResourcePacket BuildResourcePacket() const;
+  CPlayerChargePacket BuildChargePacket() const;
+  CMagicInfoPacket BuildSpellSchoolPacket() const;
+  void SendPerkPacket(int32_t objId, int32_t perkId) const;
+  void SendMusic(int32_t command) const;
+  void SendUnderAttackSound() const;
+  void SendAvatar();
+  void RebuildPerks();
+
+  std::vector<GObj*> m_Armies;
+  std::vector<GObj*> m_MagicObjects;
+  std::vector<GPerk> m_Perks;
+  PlayerProfileLink* m_Profile = nullptr;
+  CPlayerInfoPacket m_LastInfo;
+  CPlayerChargePacket m_LastCharge;
+  CPlayerResourcePacket m_LastResource;
+  const GPlayerModelProperties* m_Props = nullptr;
+  std::vector<int32_t> m_StatCosts;
+};
+
+// The spell model's ManaCost, 0 for a model without a spell record.
+float SpellManaCost(int32_t modelNum);
+// The spell model's MagicSchool, -1 for a model without a spell record.
+int32_t SpellMagicSchool(int32_t modelNum);

@@ -1,0 +1,106 @@
+// The player's armies: troops adopted at the start of the game, armies taken in, the current
+// army, spell objects and the leadership the armies take.
+
+#include "PlayerFixture.h"
+#include "Server/gameserver/GameEvents.h"
+
+namespace {
+
+class ArmyTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    army = AddModel("Army", "GArmy");
+    player = CreatePlainPlayer();
+    ASSERT_NE(player, nullptr);
+  }
+
+  GArmy* ArmyOf(const GObj* troop) const {
+    return RT_DYNCAST(Container().GetEntityByObjID(static_cast<uint32_t>(troop->m_ParentID)), GArmy);
+  }
+
+  void Start() {
+    GAIEvent start;
+    start.EventID = GE_GAME_START;
+    EXPECT_EQ(player->OnEvent(start), 1);
+  }
+
+  int32_t army = -1;
+  GPlayer* player = nullptr;
+};
+
+TEST_F(ArmyTest, AtTheStartEveryOwnTroopJoinsAnArmyOnceAndTheArmiesTakeTheOwnedPerks) {
+  GPerk perk;
+  perk.ID = 4;
+  perk.ServerSide = false;
+  player->AddPerk(perk, false);
+  GArmy* placed = AddObject<GArmy>(1);
+  GTroop* first = AddObject<GTroop>(1);
+  GTroop* second = AddObject<GTroop>(1);
+  placed->AddChild(first);
+  placed->AddChild(second);
+  GTroop* loose = AddObject<GTroop>(1);
+  GTroop* foreign = AddObject<GTroop>(2);
+  Start();
+  ASSERT_EQ(player->GetArmies().size(), 2u);
+  EXPECT_EQ(player->GetArmies()[0], placed);
+  EXPECT_EQ(placed->Troops, (std::vector<GObj*>{first, second})) << "its troops stay in it";
+  EXPECT_EQ(placed->m_ParentID, player->m_ObjID);
+  GArmy* made = ArmyOf(loose);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(player->GetArmies()[1], made);
+  EXPECT_EQ(made->m_Belong, 1);
+  EXPECT_EQ(made->m_ParentID, player->m_ObjID);
+  EXPECT_EQ(foreign->m_ParentID, -1);
+  EXPECT_EQ(first->PerksOffered, std::vector<int32_t>{4});
+  EXPECT_EQ(loose->PerksOffered, std::vector<int32_t>{4});
+  EXPECT_EQ(player->GetChild(1), made);
+  EXPECT_EQ(player->GetChild(2), nullptr);
+  EXPECT_EQ(player->GetChild(-1), nullptr);
+}
+
+TEST_F(ArmyTest, ASelectedArmyStaysTheCurrentOneWhenAnotherJoins) {
+  GTroop* first = AddObject<GTroop>(1);
+  player->AddChild(first);
+  GObj* selected = player->GetArmies().back();
+  selected->m_Flags |= GOBJ_SELECTED;
+  GArmy* other = AddObject<GArmy>(3);
+  player->AddChild(other);
+  ASSERT_EQ(player->GetArmies().size(), 2u);
+  EXPECT_EQ(player->GetArmies().back(), selected);
+  EXPECT_EQ(other->m_Belong, 1);
+}
+
+TEST_F(ArmyTest, TheUsedLeadershipIsTheSumOfTheArmiesAndDeadArmiesLeave) {
+  GArmy* a = AddObject<GArmy>(1);
+  GArmy* b = AddObject<GArmy>(1);
+  player->AddChild(a);
+  player->AddChild(b);
+  m_armies.Lp[a->m_ObjID] = 3;
+  m_armies.Lp[b->m_ObjID] = 4;
+  EXPECT_EQ(player->GetUsedLP(), 7);
+  player->SendState();
+  EXPECT_EQ(+TakePackets(SRV_CMD_PLAYERRESOURCE).at(0).As<CPlayerResourcePacket>().ArmyTotal, 7);
+  GAIEvent died;
+  died.EventID = GE_OBJECT_DIE;
+  died.SenderID = a->m_ObjID;
+  player->OnEvent(died);
+  EXPECT_EQ(player->GetArmies(), std::vector<GObj*>{b});
+  EXPECT_TRUE(player->RemoveChild(b));
+  EXPECT_EQ(b->m_ParentID, -1);
+  EXPECT_FALSE(player->RemoveChild(b));
+}
+
+TEST_F(ArmyTest, SpellObjectsBecomeThePlayersOwn) {
+  GMagic* spell = AddObject<GMagic>(7);
+  player->AddChild(spell);
+  player->AddChild(spell);
+  EXPECT_EQ(player->GetMagicObjects(), std::vector<GObj*>{spell});
+  EXPECT_EQ(spell->m_ParentID, player->m_ObjID);
+  EXPECT_EQ(spell->m_Belong, 1);
+  EXPECT_TRUE(player->GetArmies().empty());
+  EXPECT_TRUE(player->RemoveChild(spell));
+  EXPECT_TRUE(player->GetMagicObjects().empty());
+}
+
+}  // namespace
