@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BareLevel.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
-#include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Kernel.h"
 #include "platform/clock/Clock.h"
@@ -67,6 +67,15 @@ struct LocalGame {
   SmartNetManager net;
 };
 
+// The plain work: every object's record filled and sent to everyone.
+void SendEveryRecord(GObjContainer& container, SmartNetManager& net) {
+  for (GObj* object : container.GetObjects()) {
+    CServerPacket packet;
+    object->FillServerPacket(packet);
+    net.Send(-1, &packet.hdr, -1);
+  }
+}
+
 void Report(benchmark::State& state, int64_t records, int64_t bytes) {
   const auto passes = static_cast<double>(state.iterations());
   state.counters["records/pass"] = static_cast<double>(records) / passes;
@@ -98,11 +107,7 @@ void PlainSend(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     game.Move(moving);
-    for (GObj* object : game.container.GetObjects()) {
-      CServerPacket packet;
-      object->FillServerPacket(packet);
-      game.net.Send(-1, &packet.hdr, -1);
-    }
+    SendEveryRecord(game.container, game.net);
     game.Drain(records, bytes);
   }
   Report(state, records, bytes);
@@ -113,24 +118,6 @@ BENCHMARK(PlainSend)->ArgName("moving")->Arg(1)->Arg(0);
 
 constexpr int kGuests = 2;
 constexpr double kFramesPerSecond = 30.0;
-
-// A level of 4 x 4 cells without files (client coordinates 0 to 1280).
-class BareLevel final : public ServerEngineServices {
- public:
-  BareLevel() {
-    m_level.LevelSize = 4;
-    m_level.PassMapSize = 2;
-    SetServerEngineServices(this);
-  }
-  ~BareLevel() override { SetServerEngineServices(nullptr); }
-  int32_t GetModelNumberByName(const char*) override { return -1; }
-  float GetGroundHeight(float, float) override { return 0.0f; }
-  bool GetNodeFootprint(int32_t, NodeFootprint&) override { return false; }
-  const ServerLevelDescription& GetLevel() const override { return m_level; }
-
- private:
-  ServerLevelDescription m_level;
-};
 
 NetSettings Loopback() {
   NetSettings settings;
@@ -222,7 +209,8 @@ struct HostedGame {
     }
   }
 
-  BareLevel level;
+  // 4 x 4 cells: client coordinates 0 to 1280.
+  bench_support::BareLevel level{4};
   SmartNetManager host{Loopback()};
   std::vector<std::unique_ptr<SmartNetManager>> guests;
   std::unique_ptr<GameServer> server;
@@ -258,11 +246,7 @@ void PlainHosted(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     game.Move(moving);
-    for (GObj* object : game.server->GetContainer()->GetObjects()) {
-      CServerPacket packet;
-      object->FillServerPacket(packet);
-      game.host.Send(-1, &packet.hdr, -1);
-    }
+    SendEveryRecord(*game.server->GetContainer(), game.host);
     game.Deliver(records, bytes);
   }
   ReportPerPeer(state, records, bytes);
