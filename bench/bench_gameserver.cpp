@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BareLevel.h"
 #include "Server/gameserver/GAllocObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
-#include "Server/gameserver/ServerEngineServices.h"
 #include "core/Random.h"
 
 namespace {
@@ -22,24 +22,6 @@ constexpr float kExtent = kLevelSize * 32.0f;
 constexpr float kCell = 4.0f;
 constexpr float kRadius = 0.5f;
 
-// A level without files: the server's grids and nothing else.
-class BareLevel final : public ServerEngineServices {
- public:
-  BareLevel() {
-    m_level.LevelSize = kLevelSize;
-    m_level.PassMapSize = 2;
-    SetServerEngineServices(this);
-  }
-  ~BareLevel() override { SetServerEngineServices(nullptr); }
-  int32_t GetModelNumberByName(const char*) override { return -1; }
-  float GetGroundHeight(float, float) override { return 0.0f; }
-  bool GetNodeFootprint(int32_t, NodeFootprint&) override { return false; }
-  const ServerLevelDescription& GetLevel() const override { return m_level; }
-
- private:
-  ServerLevelDescription m_level;
-};
-
 CVector RandomPoint(Random& random) {
   const float half = kExtent * 0.5f - 2.0f;
   auto coordinate = [&] { return static_cast<float>(random.Next()) / Random::MAX * 2.0f * half - half; };
@@ -48,7 +30,7 @@ CVector RandomPoint(Random& random) {
 }
 
 void ServerTick(benchmark::State& state) {
-  BareLevel level;
+  bench_support::BareLevel level(kLevelSize);
   uint32_t now = 0;
   GameServer::RegisterGameClasses();
   GameServer server([&now] { return now; });

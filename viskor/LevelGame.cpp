@@ -101,6 +101,7 @@ void LevelGame::StampStaticFootprints() {
 
 void LevelGame::FrameMove() {
   if (!m_server) return;
+  m_server->ProcessClientCommands();
   m_server->Tick();
   m_server->ReplicateState();
   ApplyServerPackets();

@@ -31,7 +31,8 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
 
   // Starts the level's game, from a saved scene when sceneFile is not empty.
   void Start(const vokLevel& level, const CStr& sceneFile);
-  // One frame: the server's tick, then its packets into the scene.
+  // One frame: the players' commands, the server's tick and replication, then its packets into
+  // the scene.
   void FrameMove();
   // The running game's scene with its run-time state; false (logged) when not written.
   bool SaveScene(const CStr& file);

@@ -93,7 +93,7 @@ class AIManager : public AIServices {
   AIMatrix* GetMatrix(uint32_t index) const;
   // Empty for an index outside the list.
   CStr GetMatrixName(uint32_t index) const { return index < m_matrices.size() ? m_matrices[index].name : CStr(); }
-  void Dump() const;
+  void Dump() const override;
   float GetTimeStep() const override { return m_TimeStep; }
 
   // The parser's own state machine.

@@ -17,6 +17,8 @@ class AIServices {
   // The step length of the tick being run, in seconds; game objects count their time-outs
   // down by it. The manager stores it before the objects update.
   virtual float GetTimeStep() const { return 0.0f; }
+  // Writes the registered functions and matrices to the log (a server debug key asks for it).
+  virtual void Dump() const {}
 };
 
 // The process-wide AI manager, null outside a game. The caller keeps it alive while it is set.

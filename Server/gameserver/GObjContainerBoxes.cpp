@@ -7,6 +7,7 @@
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/HostMessageBox.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Log.h"
 
@@ -15,8 +16,6 @@ namespace {
 // Text ids that a host turns into its own boxes for one player.
 constexpr int32_t kScriptEndBox = 9900;
 constexpr int32_t kScriptLeaveBox = 9901;
-constexpr int32_t kHostEndBox = 9920;
-constexpr int32_t kHostLeaveBox = 9921;
 
 bool IsPlayer(const GObj* object) { return object && std::strcmp(object->GetClass()->m_name, "GPlayer") == 0; }
 
@@ -40,26 +39,6 @@ uint8_t BoxCommand(int32_t kind) {
     case 5: return SRV_CMD_FAILEDQUEST;
     default: return CMD_UNSPECIFIED;
   }
-}
-
-// The box record: text id at 6, 0 at 10, -1 at 26, 1 at 30, four unused entries.
-CTownQuestInfoPacket BoxPacket(uint8_t command, int32_t textId) {
-  CTownQuestInfoPacket packet;
-  packet.hdr.ObjID = -1;
-  packet.hdr.Command = command;
-  packet.QuestID = textId;
-  return packet;
-}
-
-// The host's own message box to one peer; the leave box also marks the peer as told, unless
-// it is broken.
-void SendHostBox(int32_t peerId, int32_t textId) {
-  const CTownQuestInfoPacket packet = BoxPacket(SRV_CMD_MBX, textId);
-  SendTo(peerId, &packet.hdr);
-  SmartNetManager* net = SmartNetManager::g_NetManager;
-  int index = 0;
-  NetPeer* peer = net && textId == kHostLeaveBox ? net->FindPeer(peerId, index) : nullptr;
-  if (peer && peer->state != PEER_BROKEN) peer->state = PEER_MESSAGE_SENT;
 }
 
 // Copies at most size - 1 characters and always ends the field.
@@ -101,10 +80,10 @@ void GObjContainer::MessageBox(int32_t kind, int32_t textId, GObj* player) const
   SmartNetManager* net = SmartNetManager::g_NetManager;
   const bool hostToPlayer = net && net->GetMode() == SmartNetManager::MODE_HOST && target != -1;
   if (hostToPlayer && (textId == kScriptEndBox || textId == kScriptLeaveBox)) {
-    SendHostBox(target, textId == kScriptEndBox ? kHostEndBox : kHostLeaveBox);
+    SendHostMessageBox(target, textId == kScriptEndBox ? kHostWaitBox : kHostLeaveBox);
     return;
   }
-  const CTownQuestInfoPacket packet = BoxPacket(BoxCommand(kind), textId);
+  const CTownQuestInfoPacket packet = MessageBoxPacket(BoxCommand(kind), textId);
   SendTo(target, &packet.hdr);
 }
 

@@ -68,6 +68,9 @@ GameServer::GameServer(MsClock clock) : m_Clock(std::move(clock)), m_DtRing(kRin
 }
 
 GameServer::~GameServer() {
+  SendQuitGame();
+  // No frame follows: the notice leaves now.
+  if (SmartNetManager* net = GetNetManager()) net->FlushPeerQueues();
   Shutdown();
   if (m_OwnNet && SmartNetManager::g_NetManager == m_OwnNet.get()) SmartNetManager::g_NetManager = nullptr;
   m_OwnNet.reset();
@@ -81,6 +84,11 @@ GRelationship* GameServer::GetRelationship() { return g_server ? g_server->m_Rel
 int32_t GameServer::ConfigInt(CVar EngineCfg::*key) {
   if (!g_Kernel || !g_Kernel->m_engineCfg) return 0;
   return (g_Kernel->GetEngineCfg().*key).GetInt();
+}
+
+bool GameServer::IsExactClass(const GObj* object, const char* className) {
+  const rtClass* record = g_Kernel ? g_Kernel->FindClass(className) : nullptr;
+  return object && record && object->GetClass() == record;
 }
 
 SmartNetManager* GameServer::GetNetManager() const { return SmartNetManager::g_NetManager; }
@@ -240,15 +248,6 @@ void GameServer::NoticeWaitingPeers() {
   }
 }
 
-void GameServer::SendMessageBox9920(int32_t peerId) {
-  SmartNetManager* net = GetNetManager();
-  if (!net) return;
-  CTownQuestInfoPacket box;
-  box.hdr.ObjID = -1;
-  box.hdr.Command = SRV_CMD_MBX;
-  box.QuestID = 9920;
-  net->Send(peerId, &box.hdr, -1);
-}
 
 void GameServer::SendFloodNotices(bool wasBlocked) {
   SmartNetManager* net = GetNetManager();

@@ -31,6 +31,7 @@ class ServerScriptServices;
 class SmartNetManager;
 struct GModelEntry;
 struct ServerLevelDescription;
+struct SimpleNetPacket;
 class XmlDocument;
 class XmlNode;
 
@@ -75,8 +76,21 @@ class GameServer final : public GameMapServices {
   // GameMapServices: stamps into both passability grids.
   void StampFootprint(const NodeFootprint& footprint) override;
 
+  // Once per frame before Tick: takes the players' commands (the local view's queue, then the
+  // peers') and hands each to the sender's player object after the server's own handling of
+  // chat, pause, debug keys, quitting and a player's death. A guest only sends its own.
+  void ProcessClientCommands();
+  // Starts the game for every peer: the start notice, the live peers ready, the players' state.
+  void StartGame();
+  // Tells every peer that the game is over (hosted and joined games only).
+  void SendQuitGame();
+  // The player object takes the dead player's model and leaves its owner, armies and spells.
+  void OnPlayerDead(int32_t objId);
+
   // The message box that asks a peer to wait for the others, addressed to that peer alone.
   void SendMessageBox9920(int32_t peerId);
+  // The message box that lets a peer leave; the peer then counts as told.
+  void SendMessageBox9921(int32_t peerId);
 
   void AddPlayerId(int32_t playerId);
   const std::vector<int32_t>& GetPlayerIds() const { return m_PlayerIds; }
@@ -122,6 +136,8 @@ class GameServer final : public GameMapServices {
  private:
   // A configuration key's value; 0 without a Kernel configuration.
   static int32_t ConfigInt(CVar EngineCfg::*key);
+  // Whether the object's class is exactly the one registered under the name.
+  static bool IsExactClass(const GObj* object, const char* className);
   float NowSeconds() const;
   float HalfExtent() const;
   const ServerLevelDescription* Level() const;
@@ -136,6 +152,16 @@ class GameServer final : public GameMapServices {
   void UpdateObjects(float dt);
   void ReplicateBudgeted(SmartNetManager& net);
   void LogReplication(SmartNetManager& net, int32_t total, int32_t needSend, int32_t left);
+  void HandleCommand(SmartNetManager& net, const SimpleNetPacket& packet, int32_t sender);
+  // Whether the sender's server debug keys count: the host's own player's, or anyone's while
+  // netDebug is on. A refused peer is named in the log once.
+  bool AcceptsDebugKeys(int32_t sender);
+  void RunDebugKey(int32_t key, int32_t sender);
+  void SwitchDebugPlayer(int32_t sender);
+  void PeerQuits(SmartNetManager& net, int32_t sender);
+  void StripDeadPlayer(GObj& player);
+  // The sender's player object; null when the peer has none or it is gone.
+  GObj* SenderPlayer(int32_t sender) const;
   void MapHostPlayer();
   void MapNetworkPlayers();
   void LoadDataFiles();
@@ -174,4 +200,5 @@ class GameServer final : public GameMapServices {
   // What scripts and repositories reach of the level, installed while it runs.
   std::unique_ptr<ServerScriptServices> m_ScriptServices;
   std::unique_ptr<LevelObjectPlacer> m_Placer;
+  std::set<int32_t> m_DebugKeysRefused;
 };

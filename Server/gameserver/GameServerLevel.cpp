@@ -22,11 +22,6 @@ namespace {
 // stack.
 constexpr int32_t kMaxNesting = 64;
 
-bool IsExactClass(const GObj* object, const char* className) {
-  const rtClass* record = g_Kernel ? g_Kernel->FindClass(className) : nullptr;
-  return object && record && object->GetClass() == record;
-}
-
 // A new object of the wrong class goes again (new objects start without references).
 void Discard(Object* created) {
   if (!created) return;

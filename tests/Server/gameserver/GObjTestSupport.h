@@ -21,6 +21,25 @@
 // Stand-ins for the player class and a class derived from it, which later libraries own.
 class GPlayer : public GObj {
   RT_DECLARE_CLASS(GPlayer)
+
+ public:
+  void HandleClientCommand(const CClientPacket& packet) override { Commands.push_back(packet); }
+  // Takes the child out of the armies or the spells; false for any other child.
+  bool RemoveChild(GObj* child) override {
+    for (std::vector<GObj*>* list : {&Armies, &Spells}) {
+      for (auto it = list->begin(); it != list->end(); ++it) {
+        if (*it != child) continue;
+        list->erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The command records its peer sent, in order.
+  std::vector<CClientPacket> Commands;
+  std::vector<GObj*> Armies;
+  std::vector<GObj*> Spells;
 };
 class GPlayerDerived : public GPlayer {
   RT_DECLARE_CLASS(GPlayerDerived)

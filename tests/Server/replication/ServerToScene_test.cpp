@@ -7,46 +7,15 @@
 #include <cmath>
 #include <memory>
 
+#include "ClientEngineServices.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
-#include "Server/gameserver/GameEvents.h"
-#include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
 #include "engine/scene/ClientTestSupport.h"
 #include "engine/scene/NodeGameUnit.h"
 #include "engine/scene/NodeStaticModel.h"
 
 namespace {
-
-// The engine as the program shows it to the server: the client's own lookups.
-class ClientEngineServices final : public ServerEngineServices {
- public:
-  explicit ClientEngineServices(Client& client) : m_client(client) {
-    m_level.LevelSize = 4;
-    SetServerEngineServices(this);
-  }
-  ~ClientEngineServices() override { SetServerEngineServices(nullptr); }
-  ClientEngineServices(const ClientEngineServices&) = delete;
-  ClientEngineServices& operator=(const ClientEngineServices&) = delete;
-
-  int32_t GetModelNumberByName(const char* name) override { return m_client.GetEngineModel(CStr(name ? name : "")); }
-  float GetGroundHeight(float x, float y) override { return m_client.GetLandHeight(x, y); }
-  bool GetNodeFootprint(int32_t, NodeFootprint&) override { return false; }
-  const ServerLevelDescription& GetLevel() const override { return m_level; }
-
- private:
-  Client& m_client;
-  ServerLevelDescription m_level;
-};
-
-class DroppedEvents final : public GameEventQueue {
- public:
-  DroppedEvents() { SetGameEventQueue(this); }
-  ~DroppedEvents() override { SetGameEventQueue(nullptr); }
-  DroppedEvents(const DroppedEvents&) = delete;
-  DroppedEvents& operator=(const DroppedEvents&) = delete;
-  void Post(const GAIEvent&) override {}
-};
 
 class ServerToScene : public scene_tests::ClientTest {
  protected:

@@ -27,6 +27,9 @@ class StubAIServices final : public AIServices {
     return kNoMatrix;
   }
 
+  void Dump() const override { ++Dumps; }
+  mutable int Dumps = 0;
+
   void LoadMatrix(const char* name) override {
     for (const std::string& loaded : Loaded) {
       if (loaded == name) return;
