@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "Server/gameserver/GObj.h"
@@ -14,22 +13,11 @@
 #include "Server/gameserver/GameEvents.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/support/TestClasses.h"
 #include "core/Hooks.h"
 #include "core/Kernel.h"
 
 // Stand-ins for the player class and a class derived from it, which later libraries own.
-// Test programs stand in for the later libraries' classes, and two stand-ins may share a name
-// (a unit on the grid, a unit of the script tests): the record of the running test is the one
-// the Kernel finds by that name.
-inline void UseTestClasses(std::initializer_list<rtClass*> records) {
-  for (rtClass* record : records) {
-    rtClass* known = g_Kernel->FindClass(record->m_name);
-    if (known == record) continue;
-    if (known) g_Kernel->UnregisterClass(known);
-    g_Kernel->RegisterClass(record);
-  }
-}
-
 class GPlayer : public GObj {
   RT_DECLARE_CLASS(GPlayer)
 };
