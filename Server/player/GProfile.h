@@ -88,7 +88,8 @@ class GProfile {
   int32_t GetCreatedObjectCount() const { return static_cast<int32_t>(m_CreatedObjects.size()); }
   GObj* GetCreatedObject(int32_t index) const;
 
-  // Installed by the library that owns the troops; without it the troops are only placed.
+  // Installed by the program with the troops' own formation move; without it the troops are
+  // only placed.
   static void SetTroopFormationMove(TroopFormationMove move);
 
   std::map<CStr, GProfileObject> m_Levels;
