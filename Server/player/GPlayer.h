@@ -19,7 +19,7 @@
 
 class GPlayerModelProperties;
 class GameRules;
-class PlayerProfileLink;
+class GProfile;
 
 // Property ids of GPlayer.
 enum GPlayerPropertyId : int32_t {
@@ -62,6 +62,9 @@ class GPlayer : public GAllocObj {
   Object* Clone() const override;
   int InitFromProperties() override;
 
+  // Ends a spell object's effect on the world; the spell classes install it.
+  using EndEffectCall = void (*)(GObj& spell);
+
   bool GetPropertyById(int32_t id, GAIParam& out) override;
   bool GetDefaultProperty(int32_t id, GAIParam& out) override;
   void CollectPropertyNames(PropertyNameMap& names) override;
@@ -79,6 +82,12 @@ class GPlayer : public GAllocObj {
   int ApplyModifier(const GModifier& modifier) override;
   // The army at the index of m_Armies; none out of range.
   GObj* GetChild(int index) override;
+  // Save games add the charges and a few run-time fields; a level file's element may set the
+  // mage's values (told apart by the scene's version).
+  void SaveToXML(XmlDocument* document, XmlNode* element) override;
+  void SaveState(XmlDocument* document, XmlNode* element) override;
+  void LoadState(XmlDocument* document, XmlNode* element) override;
+  void LoadFromXML(XmlDocument* document, XmlNode* element) override;
   int AddChild(GObj* child) override;
   bool RemoveChild(GObj* child) override;
 
@@ -94,9 +103,21 @@ class GPlayer : public GAllocObj {
   bool AddPerkByName(const CStr& name);
   // The next SendState sends the info, resource and charge packets whatever they hold.
   void ResendState();
+  // The profile's level applied to this player (its troops placed at the "StartLocation");
+  // false without a profile or a saved level.
+  bool ApplyProfile(const CStr& levelName, bool withChildren);
+  // The running spells ended and every object's modifiers applied, then the level stored in
+  // the profile and the profile saved; false without a profile or when it cannot be saved.
+  bool SaveProfile(const CStr& levelName, bool withChildren);
+  // Rewrites the PlayerID of the model's record, which every player of the model shares.
+  void SetModelPlayerId(int32_t playerId);
+  static void SetEndEffectCall(EndEffectCall call);
+  // Nothing until the spell classes installed their call.
+  static void EndSpellEffect(GObj& spell);
 
-  void SetProfile(PlayerProfileLink* profile) { m_Profile = profile; }
-  PlayerProfileLink* GetProfile() const { return m_Profile; }
+  // The profile the client attached; the player never owns it.
+  void SetProfile(GProfile* profile) { m_Profile = profile; }
+  GProfile* GetProfile() const { return m_Profile; }
   const GPlayerModelProperties* GetModelProperties() const { return m_Props; }
   const std::vector<GObj*>& GetArmies() const { return m_Armies; }
   const std::vector<GObj*>& GetMagicObjects() const { return m_MagicObjects; }
@@ -163,6 +184,9 @@ class GPlayer : public GAllocObj {
   void ResetCharges(std::vector<float>& maxima, std::vector<float>& charges, const std::vector<int32_t>& spells,
                     bool full) const;
   void CutQuickBar(std::size_t length);
+  void LoadSavedCharges(XmlNode* element);
+  // charges: the quick charges before the element's properties were set.
+  void LoadLevelValues(XmlNode* element, const std::vector<float>& charges);
   void SetMagicList(const std::vector<int32_t>& spells);
   void SetPerks(const GAIParam& value);
   void TakeModelPerks();
@@ -211,7 +235,7 @@ class GPlayer : public GAllocObj {
   std::vector<GObj*> m_Armies;
   std::vector<GObj*> m_MagicObjects;
   std::vector<GPerk> m_Perks;
-  PlayerProfileLink* m_Profile = nullptr;
+  GProfile* m_Profile = nullptr;
   CPlayerInfoPacket m_LastInfo;
   CPlayerChargePacket m_LastCharge;
   CPlayerResourcePacket m_LastResource;

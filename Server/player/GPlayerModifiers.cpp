@@ -7,7 +7,7 @@
 #include "Server/net/SmartNetManager.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
-#include "Server/player/PlayerProfileLink.h"
+#include "Server/player/GProfile.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ float GPlayer::ExperienceMultiplier() const {
   const GameRules& rules = Rules();
   const bool local = IsLocalGame();
   float multiplier = rules.HardGameComplexityMult;
-  if (local && m_Profile && m_Profile->GetGameComplexity() == 1) multiplier = 1.0f;
+  if (local && m_Profile && m_Profile->m_GameComplexity == 1) multiplier = 1.0f;
   if (!local) multiplier *= rules.MultiplayerExpMult;
   return multiplier;
 }

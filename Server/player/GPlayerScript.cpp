@@ -3,7 +3,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/ScriptArgs.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/PlayerProfileLink.h"
+#include "Server/player/GProfile.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "script/ScriptContext.h"
@@ -16,7 +16,7 @@ namespace {
 // Null for nil; a missing or foreign argument 0 ends the script.
 GPlayer* Self(ScriptContext& context) { return context.GetObjectOf<GPlayer>(0); }
 
-PlayerProfileLink* ProfileOf(ScriptContext& context) {
+GProfile* ProfileOf(ScriptContext& context) {
   const GPlayer* self = Self(context);
   return self ? self->GetProfile() : nullptr;
 }
@@ -35,13 +35,27 @@ int StatCost(ScriptContext& context) {
   return 1;
 }
 
+int ApplyProfile(ScriptContext& context) {
+  GPlayer* self = Self(context);
+  const char* level = context.GetString(1);
+  const bool withChildren = context.GetInt(2) != 0;
+  return context.PushBool(self && level && self->ApplyProfile(level, withChildren));
+}
+
+int SaveProfile(ScriptContext& context) {
+  GPlayer* self = Self(context);
+  const char* level = context.GetString(1);
+  const bool withChildren = context.GetInt(2) != 0;
+  return context.PushBool(self && level && self->SaveProfile(level, withChildren));
+}
+
 int GetProfileObjCount(ScriptContext& context) {
-  const PlayerProfileLink* profile = ProfileOf(context);
+  const GProfile* profile = ProfileOf(context);
   return context.PushInt(profile ? profile->GetCreatedObjectCount() : 0);
 }
 
 int GetProfileObject(ScriptContext& context) {
-  const PlayerProfileLink* profile = ProfileOf(context);
+  const GProfile* profile = ProfileOf(context);
   const int32_t index = context.GetInt(1);
   return context.PushObject(profile ? profile->GetCreatedObject(index) : nullptr);
 }
@@ -50,7 +64,7 @@ int MoveProfileObjects(ScriptContext& context) {
   GPlayer* self = Self(context);
   const CVector centre = *context.GetVector(1);
   const float radius = context.GetFloat(2);
-  PlayerProfileLink* profile = self ? self->GetProfile() : nullptr;
+  GProfile* profile = self ? self->GetProfile() : nullptr;
   if (profile && script_args::Finite("MoveProfileObjects", centre, radius)) {
     profile->MoveProfileObjects(self, centre, radius);
   }
@@ -58,11 +72,13 @@ int MoveProfileObjects(ScriptContext& context) {
 }
 
 int GetProfileGameComplexity(ScriptContext& context) {
-  const PlayerProfileLink* profile = ProfileOf(context);
-  return context.PushInt(profile ? profile->GetGameComplexity() : 0);
+  const GProfile* profile = ProfileOf(context);
+  return context.PushInt(profile ? profile->m_GameComplexity : 0);
 }
 
 const ExportRow kGPlayerExports[] = {
+    ExportMethod("ApplyProfile", ApplyProfile, "bool", "const char* LevelName, int WithChilds", ""),
+    ExportMethod("SaveProfile", SaveProfile, "bool", "const char* LevelName, int WithChilds", ""),
     ExportMethod("GetProfileObjCount", GetProfileObjCount, "int", "", ""),
     ExportMethod("GetProfileObject", GetProfileObject, "GObj*", "int Index", ""),
     ExportMethod("MoveProfileObjects", MoveProfileObjects, "void", "CVector& Pos, float Radius", ""),

@@ -7,11 +7,19 @@
 
 namespace {
 GModelProperties* NewPlayerRecord() { return new GPlayerModelProperties(); }
+
+GObj* First(const std::vector<GObj*>& list) { return list.empty() ? nullptr : list.front(); }
 }  // namespace
 
-PlayerServerPart::PlayerServerPart() { AddGameServerPart(this); }
+PlayerServerPart::PlayerServerPart() {
+  AddGameServerPart(this);
+  SetPlayerServices(this);
+}
 
-PlayerServerPart::~PlayerServerPart() { RemoveGameServerPart(this); }
+PlayerServerPart::~PlayerServerPart() {
+  if (GetPlayerServices() == this) SetPlayerServices(nullptr);
+  RemoveGameServerPart(this);
+}
 
 void PlayerServerPart::RegisterClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GPlayer")) g_Kernel->RegisterClass(GPlayer::GetClassRecord());
@@ -26,3 +34,24 @@ void PlayerServerPart::AssignPlayerPeer(GObj* player, int32_t peerId, bool taken
   mage->m_PeerId = peerId;
   if (taken) mage->ResendState();
 }
+
+int32_t PlayerServerPart::GetPeerId(GObj& player) {
+  const GPlayer* mage = RT_DYNCAST(&player, GPlayer);
+  return mage ? mage->m_PeerId : -1;
+}
+
+void PlayerServerPart::SetModelPlayerId(GObj& player, int32_t playerId) {
+  if (GPlayer* mage = RT_DYNCAST(&player, GPlayer)) mage->SetModelPlayerId(playerId);
+}
+
+GObj* PlayerServerPart::GetFirstArmy(GObj& player) {
+  const GPlayer* mage = RT_DYNCAST(&player, GPlayer);
+  return mage ? First(mage->GetArmies()) : nullptr;
+}
+
+GObj* PlayerServerPart::GetFirstSpell(GObj& player) {
+  const GPlayer* mage = RT_DYNCAST(&player, GPlayer);
+  return mage ? First(mage->GetMagicObjects()) : nullptr;
+}
+
+void PlayerServerPart::EndSpellEffect(GObj& spell) { GPlayer::EndSpellEffect(spell); }

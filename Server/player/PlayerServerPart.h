@@ -1,11 +1,13 @@
 #pragma once
 // What the player library adds to the game server: the player's class and its model record,
-// its property names, and the peer that controls each player object. It registers itself
-// with the game server while it lives.
+// its property names, the peer that controls each player object, and the answers to what the
+// server asks of a player (PlayerServices). It registers and installs itself with the game
+// server while it lives.
 
 #include "Server/gameserver/GameServerParts.h"
+#include "Server/gameserver/PlayerServices.h"
 
-class PlayerServerPart final : public GameServerPart {
+class PlayerServerPart final : public GameServerPart, public PlayerServices {
  public:
   PlayerServerPart();
   ~PlayerServerPart() override;
@@ -17,4 +19,11 @@ class PlayerServerPart final : public GameServerPart {
   // The player's packets go to the peer; a peer that takes a slot hears the player's whole
   // state on the next send.
   void AssignPlayerPeer(GObj* player, int32_t peerId, bool taken) override;
+
+  // PlayerServices; an object that is no GPlayer has no peer (-1), armies or spells.
+  int32_t GetPeerId(GObj& player) override;
+  void SetModelPlayerId(GObj& player, int32_t playerId) override;
+  GObj* GetFirstArmy(GObj& player) override;
+  GObj* GetFirstSpell(GObj& player) override;
+  void EndSpellEffect(GObj& spell) override;
 };

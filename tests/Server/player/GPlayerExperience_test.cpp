@@ -24,12 +24,12 @@ class ExperienceTest : public PlayerTest {
     player->ApplyModifier(modifier);
   }
 
-  FakeProfile profile;
+  GProfile profile;
   GPlayer* player = nullptr;
 };
 
 TEST_F(ExperienceTest, ASingleMageEarnsInFullUpToTheEqualValueAndLessBeyondIt) {
-  profile.Complexity = 1;
+  profile.m_GameComplexity = 1;
   Gain(400.0f);
   EXPECT_NEAR(player->Cur_Exp, 200.0f, 1e-3f);
   EXPECT_NEAR(player->Cur_Score, 400.0f, 1e-3f);
@@ -55,7 +55,7 @@ TEST_F(ExperienceTest, ANetworkGameCreditsEveryGainInFull) {
   ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
   SmartNetManager* local = SmartNetManager::g_NetManager;
   SmartNetManager::g_NetManager = &host;
-  profile.Complexity = 1;
+  profile.m_GameComplexity = 1;
   Gain(400.0f);
   const float first = player->Cur_Exp;
   Gain(100.0f);
@@ -77,6 +77,8 @@ class PerkTest : public PlayerTest {
     entry.Modifiers.push_back(more);
     perk.entries["GPlayer"] = entry;
     player = CreatePlainPlayer();
+    // The level's start makes Player1 the host's own player, whose client hears its boxes.
+    m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
     TakePackets();
   }
 

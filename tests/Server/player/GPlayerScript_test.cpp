@@ -66,8 +66,8 @@ TEST_F(PlayerScriptTest, PerksAreBoughtByNameAndTheProfileAnswersOnlyWhenSet) {
   EXPECT_TRUE(result[1].GetBool()) << "names are exact";
   EXPECT_EQ(static_cast<int32_t>(result[2].GetFloat()), 0) << "no profile";
   EXPECT_EQ(static_cast<int32_t>(result[3].GetFloat()), 0);
-  FakeProfile profile;
-  profile.Complexity = 1;
+  GProfile profile;
+  profile.m_GameComplexity = 1;
   player->SetProfile(&profile);
   EXPECT_EQ(static_cast<int32_t>(script_test::EvalIn(m_script, "P:GetProfileGameComplexity()")[0].GetFloat()), 1);
   player->SetProfile(nullptr);

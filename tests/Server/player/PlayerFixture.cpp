@@ -30,8 +30,9 @@ void PlayerTest::SetUp() {
   m_engine.Level.LevelSize = 16;
   m_engine.Level.PassMapSize = 2;
   GameServer::RegisterGameClasses();
-  UseTestClasses({GUnit::GetClassRecord(), GTroop::GetClassRecord(), GArmy::GetClassRecord(),
-                  GMagic::GetClassRecord()});
+  // The profile tests stand in for GPlayer under its name.
+  UseTestClasses({GPlayer::GetClassRecord(), GUnit::GetClassRecord(), GTroop::GetClassRecord(),
+                  GArmy::GetClassRecord(), GMagic::GetClassRecord()});
   ASSERT_EQ(SmartNetManager::g_NetManager, nullptr);
   m_server = std::make_unique<GameServer>([this] { return m_now; });
   m_server->Init();

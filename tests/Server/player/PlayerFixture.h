@@ -18,7 +18,7 @@
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/PlayerArmyServices.h"
-#include "Server/player/PlayerProfileLink.h"
+#include "Server/player/GProfile.h"
 #include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubEventRunner.h"
 #include "Server/support/StubServerEngine.h"
@@ -83,15 +83,6 @@ class FakeArmyServices final : public PlayerArmyServices {
 
   std::map<int32_t, bool> Fighting;
   std::map<int32_t, int32_t> Lp;
-};
-
-class FakeProfile final : public PlayerProfileLink {
- public:
-  int32_t GetGameComplexity() const override { return Complexity; }
-  int32_t GetCreatedObjectCount() const override { return 0; }
-  GObj* GetCreatedObject(int32_t) const override { return nullptr; }
-  void MoveProfileObjects(GObj*, const CVector&, float) override {}
-  int32_t Complexity = 0;
 };
 
 // The header of a sent packet and its bytes.
