@@ -34,18 +34,28 @@ std::string SaveAndQuit(const char* file) {
   return keys.Text();
 }
 
-// The event queue's count of posted events, in a saved scene.
-int EventCount(const std::string& scene) {
-  const std::string key = "EventDebugNum=\"";
+// The number of the scene's first attribute of the name; -1 without one.
+double NumberOf(const std::string& scene, const std::string& name) {
+  const std::string key = " " + name + "=\"";
   const size_t at = scene.find(key);
-  return at == std::string::npos ? -1 : std::atoi(scene.c_str() + at + key.size());
+  return at == std::string::npos ? -1.0 : std::atof(scene.c_str() + at + key.size());
 }
 
-// The scene without that count.
-std::string WithoutEventCount(std::string scene) {
-  const std::string key = " EventDebugNum=\"";
+// The scene without its first attribute of the name.
+std::string WithoutAttribute(std::string scene, const std::string& name) {
+  const std::string key = " " + name + "=\"";
   const size_t at = scene.find(key);
   if (at != std::string::npos) scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
+  return scene;
+}
+
+// What playing on changes by itself: the event queue's count of posted events, and the mage's
+// time played, its mana, which trickles away outside the mana field of its own units (the
+// sample's mage has none), and the count-down before its next attack warning.
+const char* const kPlayedValues[] = {"EventDebugNum", "ElapsedTime", "Mana", "UnderAttackNotificationTimeOut"};
+
+std::string WithoutPlayedValues(std::string scene) {
+  for (const char* name : kPlayedValues) scene = WithoutAttribute(scene, name);
   return scene;
 }
 
@@ -80,11 +90,17 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
   ASSERT_EQ(second.WaitForExit(kRunTimeout), 0) << second.Log();
   EXPECT_EQ(ObjectCount(second.Log()), count);
-  // Loading a save starts its game again with GE_GAME_START: one event more, nothing else.
+  // Loading a save starts its game again with GE_GAME_START: one event more, nothing else;
+  // the mage plays on from its saved time and mana.
   const std::string again = ReadFile(game.Dir().File("second.xml"));
-  EXPECT_EQ(EventCount(again), EventCount(saved) + 1);
-  EXPECT_GT(EventCount(saved), 0);
-  EXPECT_EQ(WithoutEventCount(again), WithoutEventCount(saved));
+  EXPECT_EQ(NumberOf(again, "EventDebugNum"), NumberOf(saved, "EventDebugNum") + 1);
+  EXPECT_GT(NumberOf(saved, "EventDebugNum"), 0);
+  EXPECT_GT(NumberOf(saved, "ElapsedTime"), 0);
+  EXPECT_GT(NumberOf(again, "ElapsedTime"), NumberOf(saved, "ElapsedTime"));
+  EXPECT_LT(NumberOf(again, "Mana"), NumberOf(saved, "Mana"));
+  EXPECT_GT(NumberOf(again, "Mana"), 0);
+  EXPECT_LE(NumberOf(again, "UnderAttackNotificationTimeOut"), NumberOf(saved, "UnderAttackNotificationTimeOut"));
+  EXPECT_EQ(WithoutPlayedValues(again), WithoutPlayedValues(saved));
 }
 
 }  // namespace
