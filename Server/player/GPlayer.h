@@ -78,6 +78,8 @@ class GPlayer : public GAllocObj {
   // The player checks its packets every tick: it always asks to be replicated.
   bool NeedsSend() const override { return true; }
   void SendState() override;
+  // The commands of the player's client (GPlayerCommands.cpp).
+  void HandleClientCommand(const CClientPacket& packet) override;
   void MoveStep(float dt) override;
   int ApplyModifier(const GModifier& modifier) override;
   // The army at the index of m_Armies; none out of range.
@@ -197,6 +199,15 @@ class GPlayer : public GAllocObj {
   void GainExperience(float value);
   float ExperienceMultiplier() const;
 
+  void BuyPerk(int32_t perkId);
+  void SwapQuickSlots(int32_t first, int32_t second);
+  void DeleteQuickSlot(int32_t slot);
+  // The slots that hold a spell, a charge and a maximum.
+  std::size_t QuickBarLength() const;
+  void BuyStatistic(int32_t index);
+  // Calls the global script function with this player; a failure is logged.
+  void CallPlayerScript(const CStr& function);
+
   void ScanManaField();
   void UpdateMusic();
   void GrowCharges(float amount);
@@ -229,6 +240,8 @@ class GPlayer : public GAllocObj {
   void SendPerkPacket(int32_t objId, int32_t perkId) const;
   void SendMusic(int32_t command) const;
   void SendUnderAttackSound() const;
+  // A player sound (SRV_CMD_PLAYER_SOUND) or an event sound (SRV_CMD_EVENT_SOUND) to the client.
+  void SendSound(uint8_t command, uint8_t number) const;
   void SendAvatar();
   void RebuildPerks();
 

@@ -158,9 +158,11 @@ void GPlayer::SendMusic(int32_t command) const {
   Send(packet.hdr);
 }
 
-void GPlayer::SendUnderAttackSound() const {
-  auto packet = NewPacket<CServerPacket>(-1, SRV_CMD_PLAYER_SOUND);
-  packet.Action = kSoundUnderAttack;
+void GPlayer::SendUnderAttackSound() const { SendSound(SRV_CMD_PLAYER_SOUND, kSoundUnderAttack); }
+
+void GPlayer::SendSound(uint8_t command, uint8_t number) const {
+  auto packet = NewPacket<CServerPacket>(-1, command);
+  packet.Action = number;
   Send(packet.hdr);
 }
 

@@ -94,15 +94,18 @@ const ExportRow kGPlayerExports[] = {
 const ExportRow* GPlayerExportTable() { return kGPlayerExports; }
 
 void GPlayer::RunStatScripts() {
-  vokScriptServer* server = g_Kernel ? g_Kernel->GetScriptServer() : nullptr;
   for (const GStatSkill& skill : Rules().PlayerStats) {
-    if (skill.expcost.empty()) continue;
-    funcStack stack;
-    stack.AddIn().SetObject(this);
-    const int32_t code = server ? server->CallFunction(skill.expcost.c_str(), stack, 0) : SCRIPT_NOT_INITIALISED;
-    if (code == SCRIPT_SUCCESS) continue;
-    CStr error;
-    FormatScriptError(error, code);
-    VOK_LOGF(LOG_ERROR, "%s", error.c_str());
+    if (!skill.expcost.empty()) CallPlayerScript(skill.expcost);
   }
+}
+
+void GPlayer::CallPlayerScript(const CStr& function) {
+  vokScriptServer* server = g_Kernel ? g_Kernel->GetScriptServer() : nullptr;
+  funcStack stack;
+  stack.AddIn().SetObject(this);
+  const int32_t code = server ? server->CallFunction(function.c_str(), stack, 0) : SCRIPT_NOT_INITIALISED;
+  if (code == SCRIPT_SUCCESS) return;
+  CStr error;
+  FormatScriptError(error, code);
+  VOK_LOGF(LOG_ERROR, "%s", error.c_str());
 }

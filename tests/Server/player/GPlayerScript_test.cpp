@@ -53,6 +53,39 @@ TEST_F(PlayerScriptTest, TheFirstSendPricesEveryStatisticAndLogsAFailingScript) 
   EXPECT_TRUE(TakePackets(SRV_CMD_PLAYER_STATCOST).empty()) << "only the first send runs them";
 }
 
+TEST_F(PlayerScriptTest, ABoughtStatisticRunsItsScriptsWithThePlayerQueuesTheRestAndPaysDespiteAFailure) {
+  ASSERT_EQ(Run("function Strengthen(p) p:StatCost(1, 77) end"), SCRIPT_SUCCESS);
+  GStatSkill bought;
+  for (const char* function : {"Strengthen", "NoSuchFunction", ""}) {
+    GModifier script;
+    script.Set("script", MO_SET, GAIParam(CStr(function)));
+    bought.Modifiers.push_back(script);
+  }
+  GModifier more;
+  more.Set("maxmana", MO_ADD, GAIParam(10));
+  bought.Modifiers.push_back(more);
+  Container().m_GameRules.PlayerStats[0] = bought;
+  player->SetStatCost(0, 10);
+  player->Cur_Exp = 10.0f;
+  CClientPacket packet;
+  packet.hdr.Command = CNT_CMD_BUYSTATS;
+  testing_support::LogCapture log;
+  player->HandleClientCommand(packet);
+  EXPECT_EQ(player->GetStatCosts()[1], 77);
+  EXPECT_TRUE(log.Contains("NoSuchFunction"));
+  EXPECT_FLOAT_EQ(player->Cur_Exp, 0.0f) << "a cost of all the experience is paid";
+  player->ApplyModifiers();
+  EXPECT_FLOAT_EQ(player->MaxMana, 110.0f);
+}
+
+TEST_F(PlayerScriptTest, TheProfileHooksAnswerFalseWithoutAProfile) {
+  const auto result = script_test::EvalIn(m_script, "P:ApplyProfile('Greenvale', 1), P:SaveProfile('Greenvale', 0)");
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_FALSE(result[0].GetBool());
+  EXPECT_FALSE(result[1].GetBool());
+  EXPECT_NE(Run("P:ApplyProfile(3)"), SCRIPT_SUCCESS) << "a level name is needed";
+}
+
 TEST_F(PlayerScriptTest, PerksAreBoughtByNameAndTheProfileAnswersOnlyWhenSet) {
   XmlFixture table(R"(<Properties><Perk Name="Insight" ID="5" xp="10"/></Properties>)");
   Container().m_Perks.LoadFromXML(table.Document(), table.Root());

@@ -1,0 +1,109 @@
+// The player's commands that need neither armies nor spell objects: cinematics, perks, the
+// spell book and the quick bar, statistics and the screens the client opens. Every check runs
+// before the first change; a refused command is ignored or answered with a box or a sound.
+
+#include <algorithm>
+#include <utility>
+
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GameEvents.h"
+#include "Server/player/GPlayer.h"
+
+namespace {
+
+// The client's event sounds.
+constexpr uint8_t kSoundUpgradePlayer = 4;
+constexpr uint8_t kSoundBuyPerk = 5;
+
+bool InRange(int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+int32_t ScreenEvent(uint8_t command) {
+  switch (command) {
+    case CNT_CMD_OPENED_CHARSKILLS_SCREEN: return GE_OPEN_CHARSKILLS_SCREEN;
+    case CNT_CMD_OPENED_SPELLBOOK_SCREEN: return GE_OPEN_SPELLBOOK_SCREEN;
+    case CNT_CMD_OPENED_TOWN_SCREEN: return GE_OPEN_TOWN_SCREEN;
+    case CNT_CMD_OPENED_TROOP_INVENTORY_SCREEN: return GE_OPEN_TROOP_INVENTORY_SCREEN;
+    default: return GE_OPEN_FINAL_SCREEN;
+  }
+}
+
+}  // namespace
+
+void GPlayer::HandleClientCommand(const CClientPacket& packet) {
+  switch (packet.hdr.Command) {
+    case CNT_CMD_END_CINEMATIC:
+      NotifySubscribers(GE_END_CINEMATIC, 0.0f, GAIParam(packet.hdr.ObjID), GAIParam());
+      return;
+    case CNT_CMD_SKIP_CINEMATIC:
+      NotifySubscribers(GE_SKIP_CINEMATIC, 0.0f, GAIParam(packet.hdr.ObjID), GAIParam());
+      return;
+    case CNT_CMD_GOT_PERK: BuyPerk(packet.Param1); return;
+    case CNT_CMD_CHANGESCHOOL:
+      m_SpellBookOpen = true;
+      if (packet.Param1 != -1) m_School = packet.Param1;
+      return;
+    case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
+    case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;
+    case CNT_CMD_SPELLBOOK_OUT: m_SpellBookOpen = false; return;
+    case CNT_CMD_BUYSTATS: BuyStatistic(packet.Param1); return;
+    case CNT_CMD_OPENED_CHARSKILLS_SCREEN:
+    case CNT_CMD_OPENED_SPELLBOOK_SCREEN:
+    case CNT_CMD_OPENED_TROOP_INVENTORY_SCREEN:
+    case CNT_CMD_OPENED_FINAL_SCREEN: NotifySubscribers(ScreenEvent(packet.hdr.Command)); return;
+    case CNT_CMD_OPENED_TOWN_SCREEN:
+      NotifySubscribers(GE_OPEN_TOWN_SCREEN, 0.0f, GAIParam(packet.Param2), GAIParam());
+      return;
+    default: return;
+  }
+}
+
+void GPlayer::BuyPerk(int32_t perkId) {
+  const GObjContainer* container = GObjContainer::Instance();
+  const GPerk* perk = container ? container->m_Perks.FindByID(perkId) : nullptr;
+  if (perk && AddPerk(*perk, true)) SendSound(SRV_CMD_EVENT_SOUND, kSoundBuyPerk);
+}
+
+// The bar's three lists stay the same length: a slot swaps or leaves with its charge and maximum.
+void GPlayer::SwapQuickSlots(int32_t first, int32_t second) {
+  if (!InRange(first, QuickBarLength()) || !InRange(second, QuickBarLength())) return;
+  const auto a = static_cast<std::size_t>(first);
+  const auto b = static_cast<std::size_t>(second);
+  std::swap(MagicList[a], MagicList[b]);
+  std::swap(m_QuickCharges[a], m_QuickCharges[b]);
+  std::swap(m_QuickMaxCharges[a], m_QuickMaxCharges[b]);
+}
+
+void GPlayer::DeleteQuickSlot(int32_t slot) {
+  if (!InRange(slot, QuickBarLength())) return;
+  const auto at = static_cast<std::ptrdiff_t>(slot);
+  MagicList.erase(MagicList.begin() + at);
+  m_QuickCharges.erase(m_QuickCharges.begin() + at);
+  m_QuickMaxCharges.erase(m_QuickMaxCharges.begin() + at);
+}
+
+std::size_t GPlayer::QuickBarLength() const {
+  return std::min({MagicList.size(), m_QuickCharges.size(), m_QuickMaxCharges.size()});
+}
+
+// A statistic's "script" modifiers call their function with this player; the others wait for
+// the player's next modifier pass.
+void GPlayer::BuyStatistic(int32_t index) {
+  const std::vector<GStatSkill>& stats = Rules().PlayerStats;
+  if (!InRange(index, stats.size()) || !InRange(index, m_StatCosts.size())) return;
+  const int32_t cost = m_StatCosts[static_cast<std::size_t>(index)];
+  if (static_cast<float>(cost) > Cur_Exp) {
+    if (const GObjContainer* container = GObjContainer::Instance()) container->MessageBox(0, kTextNoExperience, this);
+    return;
+  }
+  if (cost < 0) return;
+  for (const GModifier& modifier : stats[static_cast<std::size_t>(index)].Modifiers) {
+    if (modifier.PropertyName == "script") {
+      const CStr function = modifier.Value.ToString();
+      if (!function.empty()) CallPlayerScript(function);
+    } else {
+      PushModifier(modifier);
+    }
+  }
+  Cur_Exp -= static_cast<float>(cost);
+  SendSound(SRV_CMD_EVENT_SOUND, kSoundUpgradePlayer);
+}
