@@ -200,11 +200,13 @@ class GPlayer : public GAllocObj {
   float ExperienceMultiplier() const;
 
   void BuyPerk(int32_t perkId);
+  void SetQuickSlot(int32_t spell, int32_t slot);
   void SwapQuickSlots(int32_t first, int32_t second);
   void DeleteQuickSlot(int32_t slot);
   // The slots that hold a spell, a charge and a maximum.
   std::size_t QuickBarLength() const;
   void BuyStatistic(int32_t index);
+  void FollowCamera(const CClientPacket& packet);
   // Calls the global script function with this player; a failure is logged.
   void CallPlayerScript(const CStr& function);
 

@@ -7,9 +7,15 @@
 
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameEvents.h"
+#include "Server/gameserver/ScriptArgs.h"
+#include "Server/gameserver/ServerEngineServices.h"
 #include "Server/player/GPlayer.h"
+#include "core/Log.h"
 
 namespace {
+
+// The avatar keeps this many client units above the ground.
+constexpr float kAvatarClearance = 5.0f;
 
 // The client's event sounds.
 constexpr uint8_t kSoundUpgradePlayer = 4;
@@ -42,9 +48,11 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
       m_SpellBookOpen = true;
       if (packet.Param1 != -1) m_School = packet.Param1;
       return;
+    case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;
     case CNT_CMD_SPELLBOOK_OUT: m_SpellBookOpen = false; return;
+    case CNT_CMD_CAMERAUPDATE: FollowCamera(packet); return;
     case CNT_CMD_BUYSTATS: BuyStatistic(packet.Param1); return;
     case CNT_CMD_OPENED_CHARSKILLS_SCREEN:
     case CNT_CMD_OPENED_SPELLBOOK_SCREEN:
@@ -61,6 +69,56 @@ void GPlayer::BuyPerk(int32_t perkId) {
   const GObjContainer* container = GObjContainer::Instance();
   const GPerk* perk = container ? container->m_Perks.FindByID(perkId) : nullptr;
   if (perk && AddPerk(*perk, true)) SendSound(SRV_CMD_EVENT_SOUND, kSoundBuyPerk);
+}
+
+// Only a spell of the book goes on the bar, and the bar grows to QuickSpell_Size at most; a
+// new or changed slot starts empty.
+void GPlayer::SetQuickSlot(int32_t spell, int32_t slot) {
+  if (slot < 0 || std::find(Spells.begin(), Spells.end(), spell) == Spells.end()) return;
+  int32_t manaCost = 0;
+  int32_t power = 0;
+  const GObjContainer* container = GObjContainer::Instance();
+  const bool known = container && spell >= 0 && spell < container->m_Models.GetModelCount();
+  const GModelProperties* record = known ? container->m_Models.GetModel(static_cast<uint32_t>(spell)).Properties : nullptr;
+  if (!record || !record->GetSpellStatistics(manaCost, power)) return;
+  const std::size_t length = QuickBarLength();
+  const auto at = static_cast<std::size_t>(slot);
+  if (at >= length) {
+    if (static_cast<int64_t>(length) >= QuickSpell_Size) return;
+    CutQuickBar(length);
+    MagicList.push_back(spell);
+    m_QuickCharges.push_back(0.0f);
+    m_QuickMaxCharges.push_back(static_cast<float>(manaCost));
+    return;
+  }
+  if (MagicList[at] == spell) return;
+  MagicList[at] = spell;
+  m_QuickCharges[at] = 0.0f;
+  m_QuickMaxCharges[at] = static_cast<float>(manaCost);
+}
+
+// The avatar goes half way to the client's camera each report, never below the ground.
+void GPlayer::FollowCamera(const CClientPacket& packet) {
+  const CVector point(packet.Point[0], packet.Point[1], packet.Point[2]);
+  const CVector look(packet.Vector[0], packet.Vector[1], packet.Vector[2]);
+  if (!script_args::IsFinite(point) || !script_args::IsFinite(look)) {
+    VOK_LOGF(LOG_INFO, "Warning: GPlayer Name=%s: a camera report that is not finite is refused", m_Name.c_str());
+    return;
+  }
+  UnlinkFromGrid();
+  CVector mid = (ClientToServer(point) + m_Pos) * 0.5f;
+  m_Velocity = (mid - m_Pos).length();
+  if (ServerEngineServices* engine = GetServerEngineServices()) {
+    const CVector client = ServerToClient(mid);
+    const float lowest = engine->GetGroundHeight(client.x, client.y) + kAvatarClearance;
+    if (mid.z * 10.0f < lowest) mid.z = lowest * 0.1f;
+  }
+  m_Pos = mid;
+  m_Dir = (look * 0.1f).normalized();
+  LinkToGrid();
+  // The avatar appears anew to a client that starts showing it.
+  if (tpv == 0 && packet.Param2 != 0) m_Flags |= GOBJ_CREATE_PENDING;
+  tpv = packet.Param2;
 }
 
 // The bar's three lists stay the same length: a slot swaps or leaves with its charge and maximum.

@@ -1,20 +1,26 @@
 // The player's commands that need no armies or spell objects, sent through the local view's
 // queue as the client sends them: each with a valid and an invalid argument.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "PlayerFixture.h"
 #include "Server/gameserver/XmlFixture.h"
+#include "support/EngineTest.h"
 
 namespace {
 
-// Perk 3 costs 25 experience, perk 4 costs 50; statistic 0 costs 10 and raises maxmana by 10,
+// The bar holds A, B and C (20 mana each) of a book of A to D (D costs 30); E is no spell of
+// the book. Perk 3 costs 25 experience, perk 4 costs 50; statistic 0 costs 10 and raises maxmana by 10,
 // statistic 1 costs 40, statistic 2 has a negative cost.
 class CommandTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
     for (const char* spell : {"A", "B", "C"}) AddSpell(spell, 20);
+    AddSpell("D", 30);
+    AddSpell("E", 30);
     XmlFixture perks(R"(<Properties><Perk Name="Toughness" ID="3" xp="25"/><Perk Name="Spy" ID="4" xp="50"/></Properties>)");
     Container().m_Perks.LoadFromXML(perks.Document(), perks.Root());
     GStatSkill skill;
@@ -29,6 +35,7 @@ class CommandTest : public PlayerTest {
     player = CreatePlayer(AddPlayerModel(record));
     m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
     player->m_QuickCharges = {5.0f, 10.0f, 20.0f};
+    player->Spells = {0, 1, 2, 3};
     player->m_SpellBookOpen = true;
     player->m_School = 1;
     player->Cur_Exp = 30.0f;
@@ -111,6 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SchoolChosen", CNT_CMD_CHANGESCHOOL, 2, 0,
                     "book=1 school=2 bar=A:5/20,B:10/20,C:20/20, exp=30 max=100 perks="},
         CommandCase{"SchoolKept", CNT_CMD_CHANGESCHOOL, -1, 0, Unchanged()},
+        CommandCase{"QuickSetAppends", CNT_CMD_QUICKSET, 3, 3,
+                    "book=1 school=1 bar=A:5/20,B:10/20,C:20/20,D:0/30, exp=30 max=100 perks="},
+        CommandCase{"QuickSetBeyondTheBarAppends", CNT_CMD_QUICKSET, 3, 9,
+                    "book=1 school=1 bar=A:5/20,B:10/20,C:20/20,D:0/30, exp=30 max=100 perks="},
+        CommandCase{"QuickSetReplaces", CNT_CMD_QUICKSET, 3, 1,
+                    "book=1 school=1 bar=A:5/20,D:0/30,C:20/20, exp=30 max=100 perks="},
+        CommandCase{"QuickSetSameSpellKeepsItsCharge", CNT_CMD_QUICKSET, 1, 1, Unchanged()},
+        CommandCase{"QuickSetNotLearnt", CNT_CMD_QUICKSET, 4, 3, Unchanged()},
+        CommandCase{"QuickSetNoModel", CNT_CMD_QUICKSET, 99, 3, Unchanged()},
+        CommandCase{"QuickSetNegativeSlot", CNT_CMD_QUICKSET, 3, -1, Unchanged()},
         CommandCase{"SlotsSwapped", CNT_CMD_QUICKCHANGE, 0, 2,
                     "book=1 school=1 bar=C:20/20,B:10/20,A:5/20, exp=30 max=100 perks="},
         CommandCase{"SwapPastTheBar", CNT_CMD_QUICKCHANGE, 0, 3, Unchanged()},
@@ -135,5 +152,56 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"FollowIsNothing", CNT_CMD_FOLLOWBY, 1, 1, Unchanged()},
         CommandCase{"ClosedScreenIsNothing", CNT_CMD_OPENED_FINAL_SCREEN + 1, 1, 1, Unchanged()}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CommandTest, AFullBarTakesNoMoreSpells) {
+  player->QuickSpell_Size = 3;
+  Command(CNT_CMD_QUICKSET, 3, 3);
+  EXPECT_EQ(Describe(), kUnchanged);
+  Command(CNT_CMD_QUICKSET, 3, 0);
+  EXPECT_EQ(player->MagicList[0], 3) << "a slot of a full bar still changes";
+}
+
+class CameraTest : public CommandTest {
+ protected:
+  // The client's camera at the client point, looking along the client direction.
+  void Camera(const CVector& point, const CVector& look, int32_t view) {
+    CClientPacket packet;
+    packet.hdr.ObjID = -1;
+    packet.hdr.Command = CNT_CMD_CAMERAUPDATE;
+    packet.Param2 = view;
+    const float points[2][3] = {{point.x, point.y, point.z}, {look.x, look.y, look.z}};
+    std::copy(points[0], points[0] + 3, packet.Point);
+    std::copy(points[1], points[1] + 3, packet.Vector);
+    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    m_server->ProcessClientCommands();
+  }
+
+  // The sample level is 16 cells: the server's origin is the client's (2560, 2560).
+  static constexpr float kOrigin = 2560.0f;
+};
+
+TEST_F(CameraTest, TheAvatarGoesHalfWayToTheCameraAndStaysAboveTheGround) {
+  player->m_Flags &= ~static_cast<uint32_t>(GOBJ_CREATE_PENDING);
+  Camera(CVector(kOrigin + 100.0f, kOrigin, 100.0f), CVector(0.0f, -10.0f, 0.0f), 0);
+  EXPECT_NEAR(player->m_Pos.x, 5.0f, 1e-4f);
+  EXPECT_NEAR(player->m_Pos.z, 5.0f, 1e-4f);
+  EXPECT_NEAR(player->m_Velocity, std::sqrt(50.0f), 1e-4f);
+  EXPECT_NEAR(player->m_Dir.y, -1.0f, 1e-5f);
+  EXPECT_EQ(player->m_Flags & GOBJ_CREATE_PENDING, 0u) << "the avatar stays hidden";
+  Camera(CVector(kOrigin + 100.0f, kOrigin, -100.0f), CVector(0.0f, 0.0f, 0.0f), 1);
+  EXPECT_NEAR(player->m_Pos.z, 0.5f, 1e-4f) << "lifted to 5 client units above the flat ground";
+  EXPECT_EQ(player->m_Dir.length(), 0.0f);
+  EXPECT_EQ(player->tpv, 1);
+  EXPECT_NE(player->m_Flags & GOBJ_CREATE_PENDING, 0u) << "a client that starts showing the avatar gets it anew";
+}
+
+TEST_F(CameraTest, AReportThatIsNotFiniteMovesNothing) {
+  testing_support::LogCapture log;
+  Camera(CVector(std::nanf(""), kOrigin, 0.0f), CVector(0.0f, -10.0f, 0.0f), 1);
+  Camera(CVector(kOrigin, kOrigin, 0.0f), CVector(INFINITY, 0.0f, 0.0f), 1);
+  EXPECT_EQ(player->m_Pos.length(), 0.0f);
+  EXPECT_EQ(player->tpv, 0);
+  EXPECT_TRUE(log.Contains("not finite"));
+}
 
 }  // namespace
