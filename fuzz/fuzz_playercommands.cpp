@@ -1,0 +1,89 @@
+// The players' commands reaching the real mage of the sample level: the input is cut into
+// records as a peer's stream is, each record goes into the local view's command queue, and the
+// server takes them in one frame and ticks. Whatever the records hold, the queue is empty
+// afterwards, Player1 is still the mage, its quick bar's three lists have one length and its
+// mana stays finite and within its ceiling. The game runs on from run to run.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GameServer.h"
+#include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/PacketReader.h"
+#include "Server/player/GPlayer.h"
+#include "Server/player/PlayerServerPart.h"
+#include "Server/support/StubServerEngine.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "core/XmlHandle.h"
+
+namespace {
+
+void Trap(const CStr&, const CStr&) { __builtin_trap(); }
+
+// The sample level as the program's level game describes it to the server.
+void DescribeSampleLevel(StubServerEngine& engine) {
+  if (chdir(VISKORD_SOURCE_DIR) != 0) __builtin_trap();
+  FileSystem* files = Kernel::Instance()->GetFileSystem();
+  files->AddDirectory("data", "*.*");
+  if (!engine.AddServerList("data\\models\\servers.xml")) __builtin_trap();
+  ref_ptr<FileStreamProxy> stream(files->CreateStream());
+  ref_ptr<XmlHandle> ini = NewXmlHandle();
+  if (!stream->Open("data\\maps\\greenvale.ssl", cmn::FILE_MODE_READ) || !ini->Load(stream.get())) __builtin_trap();
+  ServerLevelDescription& level = engine.Level;
+  level.Path = ini->GetString("LEVEL", "PATH");
+  level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
+  level.PassMapSize = 2;
+  level.ServerDyn = ini->GetString("LEVEL", "SERVERDYN");
+  level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
+  level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
+  level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
+  level.ObjectNames = ini->GetString("LEVEL", "OBJECTNAMES");
+}
+
+struct Game {
+  Game() {
+    DescribeSampleLevel(Engine);
+    GameServer::RegisterGameClasses();
+    Server.Init();
+    Server.MergePassMaps();
+    Server.LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
+  }
+
+  StubServerEngine Engine;
+  PlayerServerPart Part;
+  uint32_t Now = 0;
+  GameServer Server{[this] { return Now; }};
+};
+
+void CheckMage(const GameServer& server) {
+  const GPlayer* mage = RT_DYNCAST(server.GetContainer()->GetEntityByObjName("Player1"), GPlayer);
+  if (!mage) __builtin_trap();
+  const std::size_t bar = mage->MagicList.size();
+  if (mage->m_QuickCharges.size() != bar || mage->m_QuickMaxCharges.size() != bar) __builtin_trap();
+  if (!std::isfinite(mage->Mana) || mage->Mana > std::fmax(mage->MaxMana, 0.0f)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  Kernel::Instance()->SetAssertHandler(Trap);
+  static Game game;
+  SmartNetManager& net = *game.Server.GetNetManager();
+  PacketReader reader(data, size);
+  const SimpleNetPacket* packet = nullptr;
+  int length = 0;
+  while (reader.Next(packet, length) == PacketCut::Record) net.ClientToServer().PushCopy(packet);
+  game.Server.ProcessClientCommands();
+  if (!net.ClientToServer().Empty()) __builtin_trap();
+  game.Now += 33;
+  game.Server.Tick();
+  game.Server.ReplicateState();
+  net.ClearQueues();
+  CheckMage(game.Server);
+  return 0;
+}
