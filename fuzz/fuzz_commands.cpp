@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CommandFuzz.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
-#include "Server/net/SmartNetManager.h"
-#include "Server/net/packets/PacketReader.h"
 #include "Server/support/StubServerEngine.h"
 #include "core/Kernel.h"
 
@@ -55,16 +54,6 @@ RT_IMPLEMENT_CLASS(GPlayer, GObj, nullptr)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
   static Game game;
-  SmartNetManager& net = *game.Server.GetNetManager();
-  PacketReader reader(data, size);
-  const SimpleNetPacket* packet = nullptr;
-  int length = 0;
-  while (reader.Next(packet, length) == PacketCut::Record) net.ClientToServer().PushCopy(packet);
-  game.Server.ProcessClientCommands();
-  if (!net.ClientToServer().Empty()) __builtin_trap();
-  game.Now += 33;
-  game.Server.Tick();
-  game.Server.ReplicateState();
-  net.ClearQueues();
+  RunCommandFrame(game.Server, game.Now, data, size);
   return 0;
 }

@@ -10,10 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CommandFuzz.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
-#include "Server/net/SmartNetManager.h"
-#include "Server/net/packets/PacketReader.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubServerEngine.h"
@@ -73,17 +72,7 @@ void CheckMage(const GameServer& server) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
   static Game game;
-  SmartNetManager& net = *game.Server.GetNetManager();
-  PacketReader reader(data, size);
-  const SimpleNetPacket* packet = nullptr;
-  int length = 0;
-  while (reader.Next(packet, length) == PacketCut::Record) net.ClientToServer().PushCopy(packet);
-  game.Server.ProcessClientCommands();
-  if (!net.ClientToServer().Empty()) __builtin_trap();
-  game.Now += 33;
-  game.Server.Tick();
-  game.Server.ReplicateState();
-  net.ClearQueues();
+  RunCommandFrame(game.Server, game.Now, data, size);
   CheckMage(game.Server);
   return 0;
 }
