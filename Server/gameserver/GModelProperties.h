@@ -46,6 +46,9 @@ class GModelProperties {
   virtual bool GetUnitStatistics(GUnitStatistics& out) const;
   virtual bool GetTroopStatistics(int32_t& amount, int32_t& price) const;
   virtual bool GetSpellStatistics(int32_t& manaCost, int32_t& power) const;
+  // False when LoadFromXML met a figure the model's objects cannot work with (a count or a
+  // size of 0 or below); the record has logged which, and the models loader leaves the model out.
+  virtual bool IsUsable() const { return true; }
 
   // The index of the record's model entry; -1 until the models loader sets it.
   int32_t m_ModelNum = -1;
