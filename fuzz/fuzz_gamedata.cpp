@@ -1,6 +1,7 @@
 // The game data files of a level, read from memory: the input holds a models file, a
 // Properties file and a "relationship" element, separated by zero bytes (a missing part is
-// empty). The models text is also read as the two display-name files. A narrow relation table
+// empty). The models load into a container installed as the game's, with the troop models'
+// records. The models text is also read as the two display-name files. A narrow relation table
 // is saved and read again, and must give every pair the relation it had. The engine and the AI
 // manager are the tests' stubs and live as long as the process.
 
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include "Server/gameserver/GModelTable.h"
+#include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameRules.h"
 #include "Server/param/GPerkTable.h"
 #include "Server/support/StubAIServices.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/units/GTroopModelProperties.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "fuzz/FuzzInput.h"
@@ -38,6 +41,7 @@ struct State {
     engine.StaticModels = {"Rock", "Tree", "House", "Chest"};
     engine.Sprites = {"scorch", "rune"};
     ai.Files = {"unit.dm"};
+    RegisterTroopModelProperties();
   }
   StubServerEngine engine;
   StubAIServices ai;
@@ -71,12 +75,12 @@ void ServeParts(const std::vector<std::string>& parts) {
 }
 
 void ReadDataFiles() {
-  GModelTable models;
+  GObjContainer container;
+  GObjContainer::SetInstance(&container);
+  GModelTable& models = container.m_Models;
   models.DefineGameConstants();
-  GameRules rules;
   DisplayNameTable objectNames;
-  GPerkTable perks;
-  GameDataFiles files({&models, &rules, &objectNames, &perks});
+  GameDataFiles files({&models, &container.m_GameRules, &objectNames, &container.m_Perks});
   files.LoadGlobalProperties(kProperties);
   files.LoadModels(kModels);
   files.LoadModelNames(kModels);
