@@ -242,15 +242,16 @@ void GTrigger::Update(float /*dt*/, int32_t /*kind*/) {
   m_PeriodHandled = false;
   if (m_State != TS_ACTION || m_ScriptReady == 0) return;
   m_State = TS_EVENTWAIT;
+  // The script may let the container drop the trigger: it stays alive for the call.
+  AddRef();
   CallScript();
   m_ObjectIDs.clear();
+  Release();
 }
 
 void GTrigger::CallScript() {
   vokScriptServer* server = g_Kernel ? g_Kernel->GetScriptServer() : nullptr;
   if (!server) return;
-  // The script may let the container drop the trigger: it stays alive for the call.
-  AddRef();
   funcStack stack;
   stack.AddIn().SetObject(this);
   const int32_t code = server->CallFunction(m_FunctionName.c_str(), stack, 0);
@@ -258,7 +259,6 @@ void GTrigger::CallScript() {
     LogScriptError(code);
     m_ScriptReady = 0;
   }
-  Release();
 }
 
 void GTrigger::LoadFromXML(XmlDocument* document, XmlNode* element) {

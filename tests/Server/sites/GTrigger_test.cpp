@@ -8,6 +8,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameEvents.h"
 #include "SitesTestSupport.h"
+#include "core/XmlDocument.h"
 
 using testing_support::LogCapture;
 
@@ -218,6 +219,40 @@ TEST_F(TriggerTest, AWrongPeriodIsRefusedAndTheDefaultStays) {
     EXPECT_EQ(refusals, 1);
     Tick(8);
   }
+}
+
+TEST_F(TriggerTest, TheScriptMethodsAnswerAsTheirRowsSay) {
+  WriteTriggers(TriggerXml("Methods", Event("GE_TIME_PERIOD", nullptr, "1"),
+                           "Below = trigger:GetTriggeredObjectID(-1) "
+                           "Past = trigger:GetTriggeredObjectID(trigger:GetTriggeredObjectAmount()) "
+                           "trigger:AddTriggeredObjectID(42) Added = trigger:GetTriggeredObjectID(0) "
+                           "Counted = trigger:IncCount() On = trigger:IsActivated() "
+                           "local never = trigger:Var('never') trigger:SetVar('kept', 5) "
+                           "trigger:Deactivate() Off = trigger:IsActivated()"));
+  StartLevel();
+  Tick(6);
+  EXPECT_EQ(Global("Below"), -1);
+  EXPECT_EQ(Global("Past"), -1);
+  EXPECT_EQ(Global("Added"), 42);
+  EXPECT_EQ(Global("Counted"), 1);
+  EXPECT_EQ(Global("On"), 1);
+  EXPECT_EQ(Global("Off"), 0);
+  GTrigger* methods = Trigger("Methods");
+  ASSERT_EQ(methods->m_Variables.size(), 2u);
+  EXPECT_EQ(methods->m_Variables.at("never").GetKind(), GAIPARAM_UNDEFINE);
+  EXPECT_EQ(methods->m_Variables.at("kept").GetInt(), 5);
+  methods->Activate();
+  EXPECT_EQ(methods->m_Count, 0);
+
+  ref_ptr<XmlDocument> document = NewXmlDocument();
+  ref_ptr<XmlNode> state = document->CreateNode(XML_ELEMENT, "Runtime");
+  document->LinkEndChild(state.get());
+  methods->SaveState(document.get(), state.get());
+  ref_ptr<XmlNode> variable = document->CreateNode(XML_NONE, nullptr);
+  ASSERT_TRUE(state->FirstChild(variable.get(), "Variable"));
+  EXPECT_STREQ(variable->GetAttribute("name"), "kept");
+  ASSERT_TRUE(variable->NextSibling(variable.get(), "Variable"));
+  EXPECT_STREQ(variable->GetAttribute("name"), "never");
 }
 
 TEST_F(TriggerTest, ASaveGameKeepsTheTriggerAndTheLocationAsTheyWere) {
