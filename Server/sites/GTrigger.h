@@ -66,8 +66,7 @@ class GTrigger : public GObj {
   // The variable of that name; a missing one is added undefined.
   GAIParam& Var(const CStr& name) { return m_Variables[name]; }
 
-  // A name that can stand in a Lua name: letters, digits and underscores, not starting with a
-  // digit.
+  // A name that can follow "trigger" in a Lua name: letters, digits and underscores only.
   static bool IsPlainName(const CStr& name);
   static const char* StateName(int32_t state);
 
