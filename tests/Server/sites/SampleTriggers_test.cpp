@@ -67,8 +67,8 @@ TEST_F(SampleTriggersTest, EveryTriggerOfTheLevelRunsItsScript) {
   Tick(2);
   EXPECT_TRUE(log.Contains("trigger OakFelled: the old oak is gone"));
 
-  // Two heartbeats of 10 s wake the night, which comes 15 s later and goes to sleep again.
-  Tick(4 * 37);
+  // Two heartbeats of 30 s wake the night, which comes 15 s later and goes to sleep again.
+  Tick(4 * 77);
   EXPECT_TRUE(log.Contains("trigger Heartbeat: beat 2"));
   EXPECT_TRUE(log.Contains("trigger Nightfall: night falls over Greenvale"));
   EXPECT_EQ(Trigger("Nightfall")->m_State, TS_OFF);
