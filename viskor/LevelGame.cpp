@@ -7,6 +7,7 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/sites/SitesServerPart.h"
 #include "core/BBox.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
@@ -46,6 +47,7 @@ LevelGame::LevelGame(Client& client) : m_client(client) {}
 LevelGame::~LevelGame() {
   if (m_server) m_server->Shutdown();
   m_server.reset();
+  m_sites.reset();
   m_ai.reset();
   if (GetServerEngineServices() == this) SetServerEngineServices(nullptr);
   if (m_client.GetGameServer() == this) m_client.SetGameServer(nullptr);
@@ -71,6 +73,7 @@ void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
   SetServerEngineServices(this);
   m_client.SetGameServer(this);
   m_ai = std::make_unique<AIServerPart>();
+  m_sites = std::make_unique<SitesServerPart>();
   GameServer::RegisterGameClasses();
   m_server = std::make_unique<GameServer>();
   const uint32_t started = g_Kernel->GetTimer()->GetRealTime();

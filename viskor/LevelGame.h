@@ -13,6 +13,7 @@
 
 class Client;
 class AIServerPart;
+class SitesServerPart;
 class GameServer;
 class vokLevel;
 
@@ -60,5 +61,6 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   Client& m_client;
   ServerLevelDescription m_level;
   std::unique_ptr<AIServerPart> m_ai;
+  std::unique_ptr<SitesServerPart> m_sites;
   std::unique_ptr<GameServer> m_server;
 };

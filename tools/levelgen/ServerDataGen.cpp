@@ -183,13 +183,15 @@ std::vector<LevelFile> SampleServerFiles() {
 
 std::vector<std::pair<std::string, std::string>> SampleServerKeys() {
   const std::string folder = kLevelFolder;
-  // The object names live in the level folder and are named without it.
+  // The object names, the scene and the trigger document live in the level folder and are
+  // named without it.
   return {
       {"SERVERGLOBPROP", folder + kPropertiesFile},
       {"SERVERGAMEOBJ", folder + kModelsFile},
       {"MODELNAMES", folder + kModelNamesFile},
       {"OBJECTNAMES", kObjectNamesFile},
       {"SERVERDYN", "scene.xml"},
+      {"TRIGGERSNAME", "triggers.xml"},
   };
 }
 
