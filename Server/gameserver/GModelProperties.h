@@ -40,6 +40,9 @@ class GModelProperties {
   virtual void LoadFromXML(XmlDocument* document, XmlNode* element);
   // Turns model names read from XML into model numbers; runs once every model is known.
   virtual void ResolveModelNames();
+  // Whether a loaded model can be played; a record that refuses its model says why in the log
+  // and the loader drops the model. The scale is the model entry's.
+  virtual bool IsUsable(const CStr& /*modelName*/, float /*scale*/) const { return true; }
   // The resource type of a chest model, -1 for every other record.
   virtual int32_t GetChestResourceType() const { return -1; }
   // The figures the container's statistics dump prints; false for records without them.

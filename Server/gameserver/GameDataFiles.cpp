@@ -125,6 +125,7 @@ bool GameDataFiles::ReadModel(XmlDocument* document, XmlNode* element) {
   if (entry.Properties) {
     entry.Properties->m_ModelNum = modelNum;
     entry.Properties->LoadFromXML(document, element);
+    if (!entry.Properties->IsUsable(entry.ModelName, entry.Scale)) table.RemoveLastModel();
   }
   return true;
 }

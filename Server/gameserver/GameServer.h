@@ -98,6 +98,7 @@ class GameServer final : public GameMapServices {
   void SetPaused(bool paused) { m_Paused = paused; }
   void SetUseAverage(bool on) { m_UseAverage = on; }
   void SetCinematicMode(bool on) { m_CinematicMode = on; }
+  bool IsCinematicMode() const { return m_CinematicMode; }
   float GetAverageStep() const { return m_DtAverage; }
   // The step the last advancing tick handed to the objects.
   float GetLastStep() const { return m_LastStep; }
@@ -108,10 +109,10 @@ class GameServer final : public GameMapServices {
   GObjContainer* GetContainer() const { return m_Container; }
   static GRelationship* GetRelationship();
   SmartNetManager* GetNetManager() const;
-
- private:
   // A configuration key's value; 0 without a Kernel configuration.
   static int32_t ConfigInt(CVar EngineCfg::*key);
+
+ private:
   float NowSeconds() const;
   float HalfExtent() const;
   const ServerLevelDescription* Level() const;

@@ -14,4 +14,8 @@ namespace engine_services {
 int32_t ModelNumberByName(const char* name) {
   return g_engineServices ? g_engineServices->GetModelNumberByName(name) : -1;
 }
+
+float AnimationLength(int32_t engineModel, int32_t action) {
+  return g_engineServices ? g_engineServices->GetAnimationLength(engineModel, action) : 0.0f;
+}
 }  // namespace engine_services

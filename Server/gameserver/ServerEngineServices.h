@@ -57,6 +57,9 @@ class ServerEngineServices {
   virtual int32_t GetModelNumberByName(const char* name) = 0;
   // The ground height at a point in client coordinates.
   virtual float GetGroundHeight(float x, float y) = 0;
+  // The length in seconds of an animation (action number) of an engine model; only animated
+  // models have animations, every other model gives 0.
+  virtual float GetAnimationLength(int32_t /*engineModel*/, int32_t /*action*/) { return 0.0f; }
   // False when the client has no scene node for the object.
   virtual bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) = 0;
   // The current level's description.
@@ -70,4 +73,6 @@ ServerEngineServices* GetServerEngineServices();
 namespace engine_services {
 // The engine model number of the name through the installed services; -1 without them.
 int32_t ModelNumberByName(const char* name);
+// The animation's length in seconds through the installed services; 0 without them.
+float AnimationLength(int32_t engineModel, int32_t action);
 }  // namespace engine_services

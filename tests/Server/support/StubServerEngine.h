@@ -27,6 +27,8 @@ class StubServerEngine final : public ServerEngineServices {
   std::vector<std::string> Sprites;
   std::vector<std::string> Prefabs;
   float GroundHeight = 0.0f;
+  // Every animation of every model lasts this long.
+  float AnimationSeconds = 0.0f;
   std::map<int32_t, NodeFootprint> Footprints;
   ServerLevelDescription Level;
 
@@ -47,6 +49,7 @@ class StubServerEngine final : public ServerEngineServices {
   }
 
   float GetGroundHeight(float, float) override { return GroundHeight; }
+  float GetAnimationLength(int32_t, int32_t) override { return AnimationSeconds; }
 
   bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override {
     auto found = Footprints.find(objectId);
