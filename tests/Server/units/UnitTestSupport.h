@@ -22,6 +22,7 @@
 #include "Server/support/StubServerEngine.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
+#include "Server/units/GUnitTroop.h"
 #include "Server/units/UnitPathBudget.h"
 #include "Server/units/UnitsServerPart.h"
 
@@ -39,6 +40,21 @@ class UnitEventQueue final : public GameEventQueue {
     return n;
   }
   std::vector<GAIEvent> Events;
+};
+
+// A troop as its units see it: a plain object with a speed, a distance to its target and a
+// facing direction the test sets, and goods.
+class TestTroop final : public GObj, public GUnitTroop {
+ public:
+  float GetTroopSpeed() const override { return Speed; }
+  float GetDistanceToTarget() const override { return Distance; }
+  CVector GetTroopDirection() const override { return Direction; }
+  Repository* GetRepository() override { return &Goods; }
+
+  float Speed = 2.0f;
+  float Distance = 0.0f;
+  CVector Direction{0.0f, -1.0f, 0.0f};
+  Repository Goods;
 };
 
 struct UnitSentPacket {
@@ -63,9 +79,9 @@ class UnitTest : public ::testing::Test {
     AIManager::SetInstance(&m_ai);
     RegisterGenericAIFunctions(m_ai);
     GUnit::RegisterAIFunctions(m_ai);
-    m_coarse.Init(4.0f, 4.0f, kWorld, kWorld, -kWorld * 0.5f, -kWorld * 0.5f);
+    m_coarse.Init(4.0f, 4.0f, kWorld, kWorld, 0.0f, 0.0f);
     m_coarse.Clear();
-    m_fine.Init(0.5f, 0.5f, kWorld, kWorld, -kWorld * 0.5f, -kWorld * 0.5f);
+    m_fine.Init(0.5f, 0.5f, kWorld, kWorld, 0.0f, 0.0f);
     m_fine.Clear();
     GUnit::SetPassMap(&m_coarse);
     GUnit::SetFinePassMap(&m_fine);
@@ -135,6 +151,15 @@ class UnitTest : public ::testing::Test {
   }
 
   void SetTimeStep(float dt) { m_ai.m_TimeStep = dt; }
+
+  // A troop registered in the container that holds the unit.
+  TestTroop* AddTroop(GUnit& unit) {
+    auto* troop = new TestTroop();
+    troop->AddRef();
+    m_container.Add(troop, -1);
+    unit.m_ParentID = troop->m_ObjID;
+    return troop;
+  }
 
   std::vector<UnitSentPacket> TakePackets() {
     std::vector<UnitSentPacket> sent;
