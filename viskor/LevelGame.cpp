@@ -7,6 +7,7 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/units/UnitsServerPart.h"
 #include "core/BBox.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
@@ -46,6 +47,7 @@ LevelGame::LevelGame(Client& client) : m_client(client) {}
 LevelGame::~LevelGame() {
   if (m_server) m_server->Shutdown();
   m_server.reset();
+  m_units.reset();
   m_ai.reset();
   if (GetServerEngineServices() == this) SetServerEngineServices(nullptr);
   if (m_client.GetGameServer() == this) m_client.SetGameServer(nullptr);
@@ -71,6 +73,7 @@ void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
   SetServerEngineServices(this);
   m_client.SetGameServer(this);
   m_ai = std::make_unique<AIServerPart>();
+  m_units = std::make_unique<UnitsServerPart>();
   GameServer::RegisterGameClasses();
   m_server = std::make_unique<GameServer>();
   const uint32_t started = g_Kernel->GetTimer()->GetRealTime();
@@ -132,6 +135,10 @@ bool LevelGame::SaveScene(const CStr& file) {
 int32_t LevelGame::GetModelNumberByName(const char* name) { return m_client.GetEngineModel(name ? name : ""); }
 
 float LevelGame::GetGroundHeight(float x, float y) { return m_client.GetLandHeight(x, y); }
+
+float LevelGame::GetAnimationLength(int32_t engineModel, int32_t action) {
+  return m_client.GetActionDuration(engineModel, action);
+}
 
 bool LevelGame::GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) {
   Node* node = m_client.FindNode(objectId);

@@ -27,7 +27,7 @@ void UnitPathBudget::BeginTick() {
   if (!g_Kernel || !g_Kernel->m_engineCfg) return;
   const vokConsole* console = g_Kernel->GetEngineCfg().m_console;
   const CVar* var = console ? console->FindVariable(kSettingKey) : nullptr;
-  if (var && var->GetInt() > 0) s_TickMs = static_cast<uint32_t>(var->GetInt());
+  if (var) s_TickMs = var->GetInt() > 0 ? static_cast<uint32_t>(var->GetInt()) : kDefaultTickMs;
 }
 
 void UnitPathBudget::SetClock(MsClock clock) { g_Clock = std::move(clock); }

@@ -15,8 +15,8 @@ class UnitPathBudget {
   // The most one grid search is given.
   static constexpr uint32_t kSearchMs = 32;
 
-  // A new tick: nothing spent; the limit is read from the setting when it holds a positive
-  // whole number.
+  // A new tick: nothing spent; the limit is read from the setting when there is one (a value
+  // that is not a positive whole number gives the default).
   static void BeginTick();
   static void SetTickMs(uint32_t ms) { s_TickMs = ms; }
   static uint32_t GetTickMs() { return s_TickMs; }
