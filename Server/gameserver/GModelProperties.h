@@ -40,15 +40,15 @@ class GModelProperties {
   virtual void LoadFromXML(XmlDocument* document, XmlNode* element);
   // Turns model names read from XML into model numbers; runs once every model is known.
   virtual void ResolveModelNames();
-  // Whether a loaded model can be played; a record that refuses its model says why in the log
-  // and the loader drops the model. The scale is the model entry's.
-  virtual bool IsUsable(const CStr& /*modelName*/, float /*scale*/) const { return true; }
   // The resource type of a chest model, -1 for every other record.
   virtual int32_t GetChestResourceType() const { return -1; }
   // The figures the container's statistics dump prints; false for records without them.
   virtual bool GetUnitStatistics(GUnitStatistics& out) const;
   virtual bool GetTroopStatistics(int32_t& amount, int32_t& price) const;
   virtual bool GetSpellStatistics(int32_t& manaCost, int32_t& power) const;
+  // False when LoadFromXML met a figure the model's objects cannot work with (a count or a
+  // size of 0 or below); the record has logged which, and the models loader leaves the model out.
+  virtual bool IsUsable() const { return true; }
 
   // The index of the record's model entry; -1 until the models loader sets it.
   int32_t m_ModelNum = -1;

@@ -53,7 +53,7 @@ int32_t GModelTable::AddModel(const GModelEntry& entry) {
   return static_cast<int32_t>(m_Models.size()) - 1;
 }
 
-void GModelTable::RemoveLastModel() {
+void GModelTable::DropLastModel() {
   if (m_Models.empty()) return;
   delete m_Models.back().Properties;
   m_Models.pop_back();

@@ -81,6 +81,10 @@ void GUnitModelProperties::LoadFromXML(XmlDocument* document, XmlNode* element) 
     }
     ReadEffects(cursor.get());
   }
+  // The model entry's scale, read as the models loader reads it.
+  float scale = 0.0f;
+  ReadFloatAttr(element, "Scale", scale);
+  CheckUsable(name, scale);
 }
 
 void GUnitModelProperties::ReadTypeMask(XmlNode* element) {
@@ -132,9 +136,7 @@ void GUnitModelProperties::ResolveModelNames() {
   }
 }
 
-// Ring searches step by the collision radius and damage and experience divide by hit points
-// and the attack delay: a model with one of them at 0 or below cannot be played.
-bool GUnitModelProperties::IsUsable(const CStr& modelName, float scale) const {
+void GUnitModelProperties::CheckUsable(const CStr& modelName, float scale) {
   const char* bad = nullptr;
   if (!(scale > 0.0f)) bad = "Scale";
   for (const GUnitLevelProperties& level : m_props) {
@@ -143,9 +145,8 @@ bool GUnitModelProperties::IsUsable(const CStr& modelName, float scale) const {
     if (!(level.maxhp > 0.0f)) bad = "maxhp";
     if (!(level.AttackDelay > 0.0f)) bad = "AttackDelay";
   }
-  if (!bad) return true;
-  VOK_LOG(LOG_INFO, CStr("Error: unit model ") + modelName + " is refused: its " + bad + " is 0 or below");
-  return false;
+  m_usable = bad == nullptr;
+  if (bad) VOK_LOG(LOG_INFO, CStr("Error: unit model ") + modelName + " is refused: its " + bad + " is 0 or below");
 }
 
 const GUnitLevelProperties& GUnitModelProperties::GetLevel(int32_t level) const {

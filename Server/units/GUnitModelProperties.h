@@ -51,7 +51,9 @@ class GUnitModelProperties : public GModelProperties {
 
   void LoadFromXML(XmlDocument* document, XmlNode* element) override;
   void ResolveModelNames() override;
-  bool IsUsable(const CStr& modelName, float scale) const override;
+  // False when the model's Scale or a level's ColRadius, maxhp or AttackDelay is 0 or below
+  // (logged at load).
+  bool IsUsable() const override { return m_usable; }
   bool GetUnitStatistics(GUnitStatistics& out) const override;
 
   int32_t GetLevelCount() const { return static_cast<int32_t>(m_props.size()); }
@@ -74,4 +76,9 @@ class GUnitModelProperties : public GModelProperties {
   // One level element into the running record; name and level only go into the log lines.
   void ReadLevel(XmlNode* element, GUnitLevelProperties& level, const CStr& name, uint32_t index);
   void ReadEffects(XmlNode* element);
+  // Ring searches step by the collision radius, damage and experience divide by hit points
+  // and the attack delay: a model with one of them at 0 or below cannot be played.
+  void CheckUsable(const CStr& modelName, float scale);
+
+  bool m_usable = true;
 };
