@@ -323,7 +323,7 @@ void GUnit::UpdateState(float dt) {
     const float slowed = SlowingTimeout > 0.0f && rules ? rules->SlowedMult : 1.0f;
     Mana = std::min(Mana + dt * mpr * slowed, MaxMana);
   }
-  UpdateLadenModel();
+  UpdateLadenModel(*troop);
 }
 
 void GUnit::CountDownPoisoning(float dt) {
@@ -340,12 +340,11 @@ void GUnit::CountDownPoisoning(float dt) {
   CountToZero(PoisoningTimeout, dt);
 }
 
-void GUnit::UpdateLadenModel() {
+void GUnit::UpdateLadenModel(GObj& troop) {
   const GUnitLevelProperties* level = GetLevelRecord();
   GObjContainer* container = GObjContainer::Instance();
   if (!level || level->LadenEngineModel == -1 || !container) return;
-  GObj* troop = GetParent();
-  Repository* goods = troop ? troop->GetRepository() : nullptr;
+  Repository* goods = troop.GetRepository();
   const int32_t own = container->m_Models.GetModel(static_cast<uint32_t>(m_ModelNum)).EngineModelID;
   const int32_t wanted = (!goods || goods->IsEmpty()) ? own : level->LadenEngineModel;
   if (wanted == m_EngineModelID) return;

@@ -162,7 +162,8 @@ class GUnit : public GAllocObj, public GAIState {
   void UpdateStatusEffects();
   void DrawDebugText();
   void CountDownPoisoning(float dt);
-  void UpdateLadenModel();
+  // The troop's goods choose between the model's own look and the laden one.
+  void UpdateLadenModel(GObj& troop);
   // The displacements of the separation among the units (this one last) and the moves of the
   // others; answers this unit's own displacement.
   CVector Separate();

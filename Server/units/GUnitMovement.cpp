@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Server/gameserver/DebugDraw.h"
+#include "Server/gameserver/Footprints.h"
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
@@ -17,17 +18,12 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // A push chain (a unit moved into others that it pushes on) stops at this depth: the units
 // beyond are not pushed and the move only happens where the unit can stand.
 constexpr int32_t kMaxPushDepth = 8;
-// Rings of the free-position search: at most 50 units out, and never more rings than this.
+// Rings of the free-position search: at most 50 units out, and never more rings than a unit
+// of radius 0.25 searches (a smaller unit searches less far).
 constexpr float kFreeSearchReach = 50.0f;
 constexpr int32_t kMaxFreeRings = 200;
 
 int32_t g_PushDepth = 0;
-
-const CVector kRingDirections[8] = {
-    {1.0f, 0.0f, 0.0f},         {-1.0f, 0.0f, 0.0f},          {0.0f, 1.0f, 0.0f},
-    {0.0f, -1.0f, 0.0f},        {0.70710677f, 0.70710677f, 0.0f}, {-0.70710677f, 0.70710677f, 0.0f},
-    {0.70710677f, -0.70710677f, 0.0f}, {-0.70710677f, -0.70710677f, 0.0f},
-};
 
 float HorizontalLength(const CVector& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -291,8 +287,8 @@ bool GUnit::FindFreePosition(const CVector& in, CVector& out) {
     const float ringRadius = m_ColRadius * static_cast<float>(i);
     float bestScore = 0.0f;
     bool found = false;
-    for (const CVector& dir : kRingDirections) {
-      const CVector p = in + dir * ringRadius;
+    for (int32_t d = 0; d < 8; ++d) {
+      const CVector p = in + footprints::DropDirections()[d] * ringRadius;
       if (!Placeable(p) || !CanStandAt(p)) continue;
       const float score = HorizontalLength(p - m_Pos) + ringRadius;
       if (found && score >= bestScore) continue;
