@@ -6,6 +6,11 @@
 //   PlainUpdate: the same steps over plain records: the footprint taken off and put back on a
 //     byte grid, the regeneration and radius growth of the defend state, the overlap test over
 //     a bucket grid of the units, the status count-downs.
+//   FreePositionNone: GUnit::FindFreePosition of a unit of radius 0.5 where every ring point is
+//     walled: the whole bounded search (100 rings of 8 points). Time per search.
+//   FormationSpots/<n>: the slots of a troop of n units (spacing 4.5) and the spot search of
+//     each, with every other slot on walled ground: the placement part of a formation move.
+//     Time per formation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +21,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/units/GUnit.h"
+#include "Server/units/GTroopFormation.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitsServerPart.h"
 #include "core/CVector.h"
@@ -200,8 +206,40 @@ void PlainUpdate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kUnits);
 }
 
+void FreePositionNone(benchmark::State& state) {
+  UnitLevel level;
+  GUnit* unit = level.units.front();
+  unit->UnmarkFootprint();
+  level.fine.AddRect(-kWorld * 0.5f, -kWorld * 0.5f, kWorld * 0.5f, kWorld * 0.5f, 200);
+  CVector out;
+  for (auto _ : state) benchmark::DoNotOptimize(unit->FindFreePosition(unit->m_Pos, out));
+}
+
+void FormationSpots(benchmark::State& state) {
+  UnitLevel level;
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const float spacing = 2.0f * 0.5f + 3.5f;
+  const CVector target(40.0f, 40.0f, 0.0f);
+  const CVector facing(1.0f, 0.0f, 0.0f);
+  for (int32_t j = 0; j < n; j += 2) {
+    const CVector slot = GTroopFormation::GetFormationSlot(j, n, spacing, target, facing);
+    level.fine.AddRect(slot.x - 0.5f, slot.y - 0.5f, slot.x + 0.5f, slot.y + 0.5f, 50);
+  }
+  std::vector<CVector> slots(static_cast<size_t>(n));
+  for (auto _ : state) {
+    for (int32_t j = 0; j < n; ++j) slots[static_cast<size_t>(j)] = GTroopFormation::GetFormationSlot(j, n, spacing, target, facing);
+    for (int32_t j = 0; j < n; ++j) {
+      CVector& slot = slots[static_cast<size_t>(j)];
+      GTroopFormation::FindFormationSpot(slot, slot, slots, 0.5f, j, target);
+    }
+    benchmark::DoNotOptimize(slots.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(UnitUpdate);
 BENCHMARK(PlainUpdate);
+BENCHMARK(FreePositionNone);
+BENCHMARK(FormationSpots)->Arg(9)->Arg(25);
 BENCHMARK_MAIN();
