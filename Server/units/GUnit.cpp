@@ -12,6 +12,7 @@
 #include "Server/net/SmartNetManager.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/GUnitTroop.h"
+#include "Server/units/UnitRecords.h"
 #include "Server/param/ListText.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
@@ -353,9 +354,7 @@ void GUnit::UpdateLadenModel(GObj& troop) {
 
 void GUnit::SwitchEngineModel(int32_t engineModel) {
   if ((m_Flags & GOBJ_CREATE_PENDING) == 0) {
-    CServerPacket destroy;
-    std::memset(static_cast<void*>(&destroy), 0, sizeof(destroy));
-    InitPacket(&destroy, sizeof(destroy), PACKET_SERVER);
+    CServerPacket destroy = EmptyRecord<CServerPacket>();
     destroy.hdr.ObjID = m_ObjID;
     destroy.hdr.Command = SRV_CMD_DESTROYUNIT;
     if (SmartNetManager* net = SmartNetManager::g_NetManager) net->Send(-1, &destroy.hdr, -1);

@@ -6,19 +6,12 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/units/GUnit.h"
+#include "Server/units/UnitRecords.h"
 
 namespace {
 
 constexpr uint8_t kNetClassUnit = 1;
 constexpr uint8_t kStateRecreated = 0x40;
-
-template <class Record>
-Record EmptyRecord() {
-  Record record;
-  std::memset(static_cast<void*>(&record), 0, sizeof(record));
-  InitPacket(&record, sizeof(record), Record::kPackType);
-  return record;
-}
 
 void Broadcast(const SimpleNetPacket& packet) {
   if (SmartNetManager* net = SmartNetManager::g_NetManager) net->Send(-1, &packet, -1);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Server/ai/AIManager.h"
+#include "Server/units/GTroop.h"
+#include "Server/units/GTroopModelProperties.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitPathBudget.h"
@@ -35,7 +37,9 @@ UnitsServerPart::~UnitsServerPart() {
 
 void UnitsServerPart::RegisterUnitClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GUnit")) g_Kernel->RegisterClass(GUnit::GetClassRecord());
+  if (g_Kernel && !g_Kernel->FindClass("GTroop")) g_Kernel->RegisterClass(GTroop::GetClassRecord());
   GUnitModelProperties::Register();
+  RegisterTroopModelProperties();
 }
 
 void UnitsServerPart::RegisterClasses() { RegisterUnitClasses(); }

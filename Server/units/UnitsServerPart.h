@@ -1,8 +1,9 @@
 #pragma once
-// The units' part of the game server: it registers the unit class and its model record, hands
-// the unit class the level's passability grids, registers the unit AI handlers with each
-// level's AI manager and opens every tick's path-search time. While it lives the setting
-// "unitPathTickMs" is a console variable. It registers itself with the game server while it lives.
+// The units' part of the game server: it registers the unit and troop classes and their model
+// records, hands the unit class the level's passability grids, registers the unit AI handlers
+// with each level's AI manager and opens every tick's path-search time. While it lives the
+// setting "unitPathTickMs" is a console variable. It registers itself with the game server
+// while it lives.
 
 #include "Server/gameserver/GameServerParts.h"
 #include "core/CVar.h"
@@ -19,7 +20,7 @@ class UnitsServerPart final : public GameServerPart {
   void SetPassMaps(PassMap* coarse, PassMap* fine) override;
   void BeginTick(float dt, int32_t kind) override;
 
-  // The unit class and its model record; repeated calls change nothing.
+  // The unit and troop classes and their model records; repeated calls change nothing.
   static void RegisterUnitClasses();
 
  private:
