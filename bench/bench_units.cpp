@@ -8,9 +8,9 @@
 //     a bucket grid of the units, the status count-downs.
 //   FreePositionNone: GUnit::FindFreePosition of a unit of radius 0.5 where every ring point is
 //     walled: the whole bounded search (100 rings of 8 points). Time per search.
-//   FormationSpots/<n>: the slots of a troop of n units (spacing 4.5) and the spot search of
-//     each, with every other slot on walled ground: the placement part of a formation move.
-//     Time per formation.
+//   FormationMove/<n>: GTroop::MoveUnitsInFormation of a troop of n units (spacing 4.5) with
+//     every other slot on walled ground: the slots, the spot search of each and the orders to
+//     the units. Time per move.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,7 +21,9 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/units/GUnit.h"
+#include "Server/units/GTroop.h"
 #include "Server/units/GTroopFormation.h"
+#include "Server/units/GTroopModelProperties.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitsServerPart.h"
 #include "core/CVector.h"
@@ -215,25 +217,29 @@ void FreePositionNone(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(unit->FindFreePosition(unit->m_Pos, out));
 }
 
-void FormationSpots(benchmark::State& state) {
+void FormationMove(benchmark::State& state) {
   UnitLevel level;
   const int32_t n = static_cast<int32_t>(state.range(0));
-  const float spacing = 2.0f * 0.5f + 3.5f;
+  auto* record = new GTroopModelProperties();
+  record->UnitModelNum = 0;
+  record->Amount = n;
+  GModelEntry entry;
+  entry.ModelName = "troop";
+  entry.Class = "GTroop";
+  entry.Scale = 1.0f;
+  entry.Properties = record;
+  const int32_t model = level.container.m_Models.AddModel(entry);
+  const CVector home(40.0f, -40.0f, 0.0f);
+  const int32_t id = level.container.CreateNewObject(model, "troop", home, 0.0f, -1, 1);
+  auto* troop = dynamic_cast<GTroop*>(level.container.GetEntityByObjID(static_cast<uint32_t>(id)));
   const CVector target(40.0f, 40.0f, 0.0f);
   const CVector facing(1.0f, 0.0f, 0.0f);
   for (int32_t j = 0; j < n; j += 2) {
-    const CVector slot = GTroopFormation::GetFormationSlot(j, n, spacing, target, facing);
+    const CVector slot = GTroopFormation::GetFormationSlot(j, n, troop->GetSpacing(), target, facing);
     level.fine.AddRect(slot.x - 0.5f, slot.y - 0.5f, slot.x + 0.5f, slot.y + 0.5f, 50);
   }
-  std::vector<CVector> slots(static_cast<size_t>(n));
-  for (auto _ : state) {
-    for (int32_t j = 0; j < n; ++j) slots[static_cast<size_t>(j)] = GTroopFormation::GetFormationSlot(j, n, spacing, target, facing);
-    for (int32_t j = 0; j < n; ++j) {
-      CVector& slot = slots[static_cast<size_t>(j)];
-      GTroopFormation::FindFormationSpot(slot, slot, slots, 0.5f, j, target);
-    }
-    benchmark::DoNotOptimize(slots.data());
-  }
+  for (auto _ : state) troop->MoveUnitsInFormation(target, facing);
+  state.counters["units"] = static_cast<double>(troop->GetAmount());
 }
 
 }  // namespace
@@ -241,5 +247,5 @@ void FormationSpots(benchmark::State& state) {
 BENCHMARK(UnitUpdate);
 BENCHMARK(PlainUpdate);
 BENCHMARK(FreePositionNone);
-BENCHMARK(FormationSpots)->Arg(9)->Arg(25);
+BENCHMARK(FormationMove)->Arg(9)->Arg(25);
 BENCHMARK_MAIN();

@@ -2,7 +2,8 @@
 // Properties file and a "relationship" element, separated by zero bytes (a missing part is
 // empty). The models text is also read as the two display-name files. A narrow relation table
 // is saved and read again, and must give every pair the relation it had. The engine and the AI
-// manager are the tests' stubs and live as long as the process.
+// manager are the tests' stubs and live as long as the process. Unit and troop models load their
+// records: every unit level kept must have ShotDist <= AttackRadius <= fov and a positive radius.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "Server/param/GPerkTable.h"
 #include "Server/support/StubAIServices.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/units/GUnitModelProperties.h"
+#include "Server/units/UnitsServerPart.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "fuzz/FuzzInput.h"
@@ -38,6 +41,7 @@ struct State {
     engine.StaticModels = {"Rock", "Tree", "House", "Chest"};
     engine.Sprites = {"scorch", "rune"};
     ai.Files = {"unit.dm"};
+    UnitsServerPart::RegisterUnitClasses();
   }
   StubServerEngine engine;
   StubAIServices ai;
@@ -70,6 +74,17 @@ void ServeParts(const std::vector<std::string>& parts) {
   fuzzing::ServeFiles(files);
 }
 
+void CheckUnitRecord(const GUnitModelProperties& unit) {
+  for (const GUnitLevelProperties& level : unit.m_props) {
+    if (!(level.ShotDist <= level.AttackRadius && level.AttackRadius <= level.fov)) __builtin_trap();
+    if (!(level.ColRadius > 0.0f) || !(level.maxhp > 0.0f) || !(level.AttackDelay > 0.0f)) __builtin_trap();
+  }
+  volatile float first = unit.GetCombatValue(-1);
+  volatile float last = unit.GetCombatValue(unit.GetLevelCount());
+  (void)first;
+  (void)last;
+}
+
 void ReadDataFiles() {
   GModelTable models;
   models.DefineGameConstants();
@@ -85,6 +100,7 @@ void ReadDataFiles() {
     const GModelEntry& model = models.GetModel(static_cast<uint32_t>(i));
     if (models.GetModelNum(model.ModelName) > i) __builtin_trap();
     if (model.Properties && model.Properties->m_ModelNum != i) __builtin_trap();
+    if (const auto* unit = dynamic_cast<const GUnitModelProperties*>(model.Properties)) CheckUnitRecord(*unit);
     volatile int length = models.GetDisplayNameByNum(static_cast<uint32_t>(i)).length();
     (void)length;
   }
