@@ -225,8 +225,8 @@ GPathSearch& GUnit::NewPath() {
   return *Path;
 }
 
+// Also for a hidden unit: one hidden from outside between two ticks is still on the grids.
 void GUnit::LeaveGrids() {
-  if (m_Flags & GOBJ_HIDDEN) return;
   UnmarkFootprint();
   UnlinkFromGrid();
 }

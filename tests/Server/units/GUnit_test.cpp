@@ -202,3 +202,20 @@ TEST_F(GUnitTest, ResurrectionBringsTheFirstLevelBackWithEmptyAI) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GUnitTest, UnitHiddenBetweenTwoTicksLeavesBothGridsAtItsNextUpdate) {
+  GUnit* unit = AddSoldier(CVector(10.0f, 10.0f, 0.0f));
+  ASSERT_EQ(m_fine.GetValueAt(10.0f, 10.0f), PRIORITY_UNIT_STAY);
+  ASSERT_GT(unit->GetCellLinkCount(), 0u);
+  unit->m_Flags |= GOBJ_HIDDEN;
+  unit->Update(0.1f, 2);
+  EXPECT_EQ(m_fine.GetValueAt(10.0f, 10.0f), 0);
+  EXPECT_EQ(unit->GetCellLinkCount(), 0u);
+  unit->m_Flags &= ~static_cast<uint32_t>(GOBJ_HIDDEN);
+  unit->Update(0.1f, 2);
+  EXPECT_EQ(m_fine.GetValueAt(10.0f, 10.0f), PRIORITY_UNIT_STAY);
+}
+
+}  // namespace
