@@ -42,7 +42,7 @@ void SearchInArea(GUnit& unit, GPathSearch& path, PassMap& fine, const CVector& 
   if (!path.IsSearching()) return;
   ++GPathSearch::GetTickCounters().searches;
   const uint32_t start = UnitPathBudget::Now();
-  path.Step(std::min(UnitPathBudget::kSearchMs, std::max<uint32_t>(UnitPathBudget::Remaining(), 1)));
+  path.Step(UnitPathBudget::kSearchMs);
   UnitPathBudget::Spend(start);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // UnitPathBudget: the time the units' path searches may take in one server tick. Beside the
-// count of searches per tick (GPathSearch::TickCounters), the searches of one tick together
-// take at most the setting "unitPathTickMs" (8 ms by default); a handler that finds the time
-// spent asks again next tick, as it does when the count is spent.
+// count of searches per tick (GPathSearch::TickCounters), no search starts once the searches
+// of the tick have taken the setting "unitPathTickMs" (8 ms by default); a handler that finds
+// the time spent asks again next tick, as it does when the count is spent. A search that has
+// started keeps its own budget (kSearchMs) and ends its path, so a tick spends at most the
+// setting plus one search.
 
 #include <cstdint>
 
@@ -12,7 +14,7 @@ class UnitPathBudget {
  public:
   static constexpr uint32_t kDefaultTickMs = 8;
   static constexpr const char* kSettingKey = "unitPathTickMs";
-  // The most one grid search is given.
+  // What one grid search is given.
   static constexpr uint32_t kSearchMs = 32;
 
   // A new tick: nothing spent; the limit is read from the setting when there is one (a value

@@ -87,6 +87,10 @@ class UnitTest : public ::testing::Test {
     GUnit::SetFinePassMap(&m_fine);
     GSpatialGrid::SetInstance(&m_grid);
     GPathSearch::ResetTickCounters();
+    // Clocks that stand still: a search always ends its path and the tick's time is never
+    // spent, whatever else the machine runs. Tests of the budgets set their own.
+    GPathSearch::SetDefaultClock([] { return 0u; });
+    UnitPathBudget::SetClock([] { return 0u; });
     UnitPathBudget::SetTickMs(UnitPathBudget::kDefaultTickMs);
     UnitPathBudget::BeginTick();
   }
@@ -101,6 +105,7 @@ class UnitTest : public ::testing::Test {
     SmartNetManager::g_NetManager = nullptr;
     GObjContainer::SetInstance(nullptr);
     UnitPathBudget::SetClock(nullptr);
+    GPathSearch::SetDefaultClock(nullptr);
   }
 
   // Loads the model elements of the text (a "Models" element) into the model table.
