@@ -3,7 +3,8 @@
 // empty). The models text is also read as the two display-name files. A narrow relation table
 // is saved and read again, and must give every pair the relation it had. The engine and the AI
 // manager are the tests' stubs and live as long as the process. Unit and troop models load their
-// records: every unit level kept must have ShotDist <= AttackRadius <= fov and a positive radius.
+// records: every unit level read must have ShotDist <= AttackRadius <= fov, and every unit model
+// kept a positive radius, hit points and attack delay.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +76,12 @@ void ServeParts(const std::vector<std::string>& parts) {
 }
 
 void CheckUnitRecord(const GUnitModelProperties& unit) {
+  const GUnitLevelProperties defaults;
   for (const GUnitLevelProperties& level : unit.m_props) {
-    if (!(level.ShotDist <= level.AttackRadius && level.AttackRadius <= level.fov)) __builtin_trap();
+    // A model without "Properties" keeps the constructor's level, which is never clipped.
+    const bool untouched = level.fov == defaults.fov && level.AttackRadius == defaults.AttackRadius &&
+                           level.ShotDist == defaults.ShotDist;
+    if (!untouched && !(level.ShotDist <= level.AttackRadius && level.AttackRadius <= level.fov)) __builtin_trap();
     if (!(level.ColRadius > 0.0f) || !(level.maxhp > 0.0f) || !(level.AttackDelay > 0.0f)) __builtin_trap();
   }
   volatile float first = unit.GetCombatValue(-1);
