@@ -3,7 +3,9 @@
 // empty). The models load into a container installed as the game's, with the troop models'
 // records. The models text is also read as the two display-name files. A narrow relation table
 // is saved and read again, and must give every pair the relation it had. The engine and the AI
-// manager are the tests' stubs and live as long as the process.
+// manager are the tests' stubs and live as long as the process. Unit and troop models load their
+// records: every unit level read must have ShotDist <= AttackRadius <= fov, and every unit model
+// kept a positive radius, hit points and attack delay.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,8 @@
 #include "Server/support/StubAIServices.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/units/GTroopModelProperties.h"
+#include "Server/units/GUnitModelProperties.h"
+#include "Server/units/UnitsServerPart.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "fuzz/FuzzInput.h"
@@ -41,7 +45,7 @@ struct State {
     engine.StaticModels = {"Rock", "Tree", "House", "Chest"};
     engine.Sprites = {"scorch", "rune"};
     ai.Files = {"unit.dm"};
-    RegisterTroopModelProperties();
+    UnitsServerPart::RegisterUnitClasses();
   }
   StubServerEngine engine;
   StubAIServices ai;
@@ -74,6 +78,21 @@ void ServeParts(const std::vector<std::string>& parts) {
   fuzzing::ServeFiles(files);
 }
 
+void CheckUnitRecord(const GUnitModelProperties& unit) {
+  const GUnitLevelProperties defaults;
+  for (const GUnitLevelProperties& level : unit.m_props) {
+    // A model without "Properties" keeps the constructor's level, which is never clipped.
+    const bool untouched = level.fov == defaults.fov && level.AttackRadius == defaults.AttackRadius &&
+                           level.ShotDist == defaults.ShotDist;
+    if (!untouched && !(level.ShotDist <= level.AttackRadius && level.AttackRadius <= level.fov)) __builtin_trap();
+    if (!(level.ColRadius > 0.0f) || !(level.maxhp > 0.0f) || !(level.AttackDelay > 0.0f)) __builtin_trap();
+  }
+  volatile float first = unit.GetCombatValue(-1);
+  volatile float last = unit.GetCombatValue(unit.GetLevelCount());
+  (void)first;
+  (void)last;
+}
+
 void ReadDataFiles() {
   GObjContainer container;
   GObjContainer::SetInstance(&container);
@@ -89,6 +108,7 @@ void ReadDataFiles() {
     const GModelEntry& model = models.GetModel(static_cast<uint32_t>(i));
     if (models.GetModelNum(model.ModelName) > i) __builtin_trap();
     if (model.Properties && model.Properties->m_ModelNum != i) __builtin_trap();
+    if (const auto* unit = dynamic_cast<const GUnitModelProperties*>(model.Properties)) CheckUnitRecord(*unit);
     volatile int length = models.GetDisplayNameByNum(static_cast<uint32_t>(i)).length();
     (void)length;
   }

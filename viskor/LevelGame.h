@@ -14,6 +14,7 @@
 class Client;
 class AIServerPart;
 class SitesServerPart;
+class UnitsServerPart;
 class GameServer;
 class vokLevel;
 
@@ -43,6 +44,7 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   // ServerEngineServices.
   int32_t GetModelNumberByName(const char* name) override;
   float GetGroundHeight(float x, float y) override;
+  float GetAnimationLength(int32_t engineModel, int32_t action) override;
   bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override;
   const ServerLevelDescription& GetLevel() const override { return m_level; }
 
@@ -62,5 +64,6 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   ServerLevelDescription m_level;
   std::unique_ptr<AIServerPart> m_ai;
   std::unique_ptr<SitesServerPart> m_sites;
+  std::unique_ptr<UnitsServerPart> m_units;
   std::unique_ptr<GameServer> m_server;
 };
