@@ -283,8 +283,8 @@ TEST_F(ActionTest, AnExplosionShowsItsEffectsOnTheSpellAndSkipsAValueWithoutAFra
   EXPECT_EQ(Queued(*target), std::vector<std::string>{"mana 3 3.000"});
   const std::vector<SentPacket> sent = TakePackets();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Server().EngineModel, kFire);
-  EXPECT_EQ(sent[0].Server().ParentID, -1);
+  EXPECT_EQ(+sent[0].Server().EngineModel, kFire);
+  EXPECT_EQ(+sent[0].Server().ParentID, -1);
 }
 
 TEST_F(ActionTest, SpawnCreatesTheModelAtTheSpellForTheCastersSide) {
