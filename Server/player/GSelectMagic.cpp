@@ -44,6 +44,7 @@ void GSelectMagic::SelectTargets(const CVector&, const std::vector<GObj*>& objec
   const auto isTarget = [&model](const GObj* object) { return object && model.IsTargetClass(object->GetClassName()); };
   std::vector<GObj*> chosen;
   for (GObj* object : objects) {
+    if (!object) continue;
     if (isTarget(object)) chosen.push_back(object);
     GObj* child = object->GetChild(0);
     if (isTarget(child) && !Contains(chosen, child)) chosen.push_back(child);
