@@ -37,7 +37,8 @@ struct Battlefield {
       auto* object = new GAllocObj();
       object->AddRef();
       container.Add(object, -1);
-      object->MoveTo(CVector(-60.0f + spacing * static_cast<float>(i % side), -60.0f + spacing * static_cast<float>(i / side), 0.0f));
+      object->MoveTo(CVector(-60.0f + spacing * static_cast<float>(i % side),
+                             -60.0f + spacing * static_cast<float>(i / side), 0.0f));
     }
     spell = MakeSpell();
   }
@@ -86,7 +87,8 @@ void SpellUpdate(benchmark::State& state) {
   for (auto _ : state) {
     field.spell->Update(kStep, 2);
     // The modifiers would be applied by the units' own updates.
-    for (int32_t id : field.spell->Targets) field.container.GetEntityByObjID(static_cast<uint32_t>(id))->m_Modifiers.clear();
+    for (int32_t id : field.spell->Targets)
+      field.container.GetEntityByObjID(static_cast<uint32_t>(id))->m_Modifiers.clear();
   }
   state.counters["targets"] = static_cast<double>(field.spell->Targets.size());
 }

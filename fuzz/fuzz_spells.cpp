@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     saved->LinkEndChild(root.get());
     spell->SaveState(saved.get(), root.get());
     const int32_t copyId = container.CreateNewObject(bolt, "", CVector(), 0.0f, -1, 1);
-    if (GObj* copy = container.GetEntityByObjID(static_cast<uint32_t>(copyId))) copy->LoadState(saved.get(), root.get());
+    if (GObj* copy = container.GetEntityByObjID(static_cast<uint32_t>(copyId)))
+      copy->LoadState(saved.get(), root.get());
   }
   // The objects leave the grid while it is there.
   container.Clear();

@@ -178,7 +178,8 @@ void GAction::Spawn(GObj& spell) const {
       if (!SpawnTroop(modelNum, facing, spell)) return;
       continue;
     }
-    const int32_t id = container->CreateNewObject(modelNum, "Spawn", spell.m_Pos, facing, spell.m_ParentID, spell.m_Belong);
+    const int32_t id =
+        container->CreateNewObject(modelNum, "Spawn", spell.m_Pos, facing, spell.m_ParentID, spell.m_Belong);
     if (GObj* spawned = magic::FindObject(id)) ShowEffects(*spawned);
   }
 }
@@ -196,7 +197,8 @@ bool GAction::SpawnTroop(int32_t modelNum, float facing, GObj& spell) const {
     SendLowLPWarning(*player);
     return false;
   }
-  const int32_t id = container->CreateNewObject(modelNum, "Spawn", spell.m_Pos, facing, spell.m_ParentID, spell.m_Belong);
+  const int32_t id =
+      container->CreateNewObject(modelNum, "Spawn", spell.m_Pos, facing, spell.m_ParentID, spell.m_Belong);
   GObj* troop = magic::FindObject(id);
   if (!troop) return true;
   // Once on the new troop: the clients attach it there.

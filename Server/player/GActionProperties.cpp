@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "Server/gameserver/GRelationship.h"
 #include "Server/param/ListText.h"
 #include "Server/player/MagicSupport.h"
 #include "Server/player/MagicTargetServices.h"
-#include "Server/gameserver/GRelationship.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 

@@ -80,7 +80,9 @@ void GMagic::EndEffect() {
   if (DoRestores(ai ? ai->GetTimeStep() : 0.0f, LiveObjects(Targets))) SetDeletedStatus(-1);
 }
 
-void GMagic::ShowStartEffects(const GMagicModelProperties& properties) { magic::ShowEffects(*this, properties.StartEffect); }
+void GMagic::ShowStartEffects(const GMagicModelProperties& properties) {
+  magic::ShowEffects(*this, properties.StartEffect);
+}
 
 void GMagic::FillServerPacket(CServerPacket& packet) {
   GAllocObj::FillServerPacket(packet);

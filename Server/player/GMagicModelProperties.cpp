@@ -44,7 +44,8 @@ void GMagicModelProperties::LoadFromXML(XmlDocument* document, XmlNode* element)
   if (properties->IsNull() || !properties->IsKind(XML_ELEMENT)) return;
   ReadProperties(document, properties.get());
   ref_ptr<XmlNode> group = document->CreateNode(XML_NONE, nullptr);
-  for (bool more = element->FirstChild(group.get(), "ApplyGroup"); more; more = group->NextSibling(group.get(), "ApplyGroup")) {
+  for (bool more = element->FirstChild(group.get(), "ApplyGroup"); more;
+       more = group->NextSibling(group.get(), "ApplyGroup")) {
     if (group->IsKind(XML_ELEMENT)) ApplyGroups.push_back(ReadTargetMask(group.get()));
   }
   EffectRef start;
@@ -80,8 +81,10 @@ void GMagicModelProperties::ReadActions(XmlDocument* document, XmlNode* properti
 }
 
 int32_t GMagicModelProperties::ReadTargetMask(XmlNode* element) {
-  return ReadMaskField(element, "race", kRaceBits, [](const GModelTable& t, const CStr& n) { return t.FindConstant(n); }) |
-         ReadMaskField(element, "group", kGroupBits, [](const GModelTable& t, const CStr& n) { return t.FindGroup(n); }) |
+  return ReadMaskField(element, "race", kRaceBits,
+                       [](const GModelTable& t, const CStr& n) { return t.FindConstant(n); }) |
+         ReadMaskField(element, "group", kGroupBits,
+                       [](const GModelTable& t, const CStr& n) { return t.FindGroup(n); }) |
          ReadMaskField(element, "profession", kProfessionBits,
                        [](const GModelTable& t, const CStr& n) { return t.FindProfession(n); });
 }

@@ -72,7 +72,8 @@ const ExportRow kMagicExports[] = {
 const ExportRow kFlyMagicExports[] = {
     ExportMethod("LaunchToName", FlyLaunchToName, "virtual void", "const CVector& StartPos, const char* ObjName", ""),
     ExportMethod("LaunchToID", FlyLaunchToID, "virtual void", "const CVector& StartPos, int ObjID", ""),
-    ExportMethod("LaunchToPos", FlyLaunchToPos, "virtual void", "const CVector& StartPos, const CVector& TargetPos", ""),
+    ExportMethod("LaunchToPos", FlyLaunchToPos, "virtual void", "const CVector& StartPos, const CVector& TargetPos",
+                 ""),
     ExportEnd(),
 };
 

@@ -1,6 +1,8 @@
 // Magic actions: their descriptions read from XML, their timing, and what each type does to
 // the targets, the creator, the targets' players and the place of the spell.
 
+#include "Server/player/GAction.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "../../gameserver/XmlFixture.h"
-#include "Server/player/GAction.h"
 #include "Server/player/GActionProperties.h"
 #include "SpellTestSupport.h"
 #include "script/ScriptServerSetup.h"
@@ -25,15 +26,8 @@ std::unique_ptr<GActionProperties> Describe(const std::string& xml) {
   return properties;
 }
 
-// The modifiers waiting on an object, as "name op value" texts.
-std::vector<std::string> Queued(const GObj& object) {
-  std::vector<std::string> texts;
-  for (const GModifier& modifier : object.m_Modifiers) {
-    texts.push_back(std::string(modifier.PropertyName.c_str()) + " " + std::to_string(modifier.Operation) + " " +
-                    modifier.Value.ToString().c_str());
-  }
-  return texts;
-}
+// The modifiers waiting on an object.
+std::vector<std::string> Queued(const GObj& object) { return DescribeModifiers(object.m_Modifiers); }
 
 struct DescriptionCase {
   const char* Name;
@@ -57,29 +51,39 @@ TEST_P(ActionDescriptionTest, ReadsTheAttributesOfTheElement) {
   EXPECT_EQ(properties->AllTargets, c.AllTargets);
   EXPECT_EQ(properties->Relations, c.Relations);
   EXPECT_TRUE(properties->Targeting);
-  std::vector<std::string> modifiers;
-  for (const GModifier& modifier : properties->Modifiers) {
-    modifiers.push_back(std::string(modifier.PropertyName.c_str()) + " " + std::to_string(modifier.Operation) + " " +
-                        modifier.Value.ToString().c_str());
-  }
-  EXPECT_EQ(modifiers, c.Modifiers);
+  EXPECT_EQ(DescribeModifiers(properties->Modifiers), c.Modifiers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, ActionDescriptionTest,
     ::testing::Values(
         DescriptionCase{"Defaults", "<Action/>", "Immediate", 1.0f, 0.0f, false, {}, {}},
-        DescriptionCase{"Full", "<Action type=\"Explosion\" timeout=\"2.5\" period=\"0.5\" target=\"enemy neutral\" hp=\"- 5\"/>",
-                        "Explosion", 0.5f, 2.5f, false, {1, 2}, {"hp 3 5"}},
+        DescriptionCase{
+            "Full",
+            "<Action type=\"Explosion\" timeout=\"2.5\" period=\"0.5\" target=\"enemy neutral\" hp=\"- 5\"/>",
+            "Explosion",
+            0.5f,
+            2.5f,
+            false,
+            {1, 2},
+            {"hp 3 5"}},
         DescriptionCase{"ZeroPeriod", "<Action period=\"0\"/>", "Immediate", 1.0f, 0.0f, false, {}, {}},
         DescriptionCase{"NegativePeriod", "<Action period=\"-3\"/>", "Immediate", 1.0f, 0.0f, false, {}, {}},
-        DescriptionCase{"EmptyPeriodAndTimeOut", "<Action period=\"\" timeout=\"\"/>", "Immediate", 1.0f, 0.0f, false, {}, {}},
+        DescriptionCase{
+            "EmptyPeriodAndTimeOut", "<Action period=\"\" timeout=\"\"/>", "Immediate", 1.0f, 0.0f, false, {}, {}},
         DescriptionCase{"EmptyTarget", "<Action target=\"\"/>", "Immediate", 1.0f, 0.0f, true, {}, {}},
         DescriptionCase{"AllTarget", "<Action target=\"all\"/>", "Immediate", 1.0f, 0.0f, true, {}, {}},
         // An unknown name has the default level: enemy.
-        DescriptionCase{"UnknownRelation", "<Action target=\"ally friend\"/>", "Immediate", 1.0f, 0.0f, false, {3, 1}, {}},
+        DescriptionCase{
+            "UnknownRelation", "<Action target=\"ally friend\"/>", "Immediate", 1.0f, 0.0f, false, {3, 1}, {}},
         // Names are exact: "Type" is a property, and property names are lower-cased.
-        DescriptionCase{"CapitalType", "<Action Type=\"x\" HP=\"+ 5\"/>", "Immediate", 1.0f, 0.0f, false, {},
+        DescriptionCase{"CapitalType",
+                        "<Action Type=\"x\" HP=\"+ 5\"/>",
+                        "Immediate",
+                        1.0f,
+                        0.0f,
+                        false,
+                        {},
                         {"type 0 x", "hp 2 5"}},
         DescriptionCase{"EmptyType", "<Action type=\"\"/>", "", 1.0f, 0.0f, false, {}, {}}),
     [](const ::testing::TestParamInfo<DescriptionCase>& info) { return std::string(info.param.Name); });
@@ -272,7 +276,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, ExplosionTest,
                                            // Beyond the radius a damage does not turn into a cure.
                                            ExplosionCase{"FloatBeyondTheRadius", "10.0", 1.5f, 0.0f},
                                            ExplosionCase{"RangeBeyondTheRadius", "4 10", 2.0f, 4.0f}),
-                         [](const ::testing::TestParamInfo<ExplosionCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<ExplosionCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 TEST_F(ActionTest, AnExplosionShowsItsEffectsOnTheSpellAndSkipsAValueWithoutAFraction) {
   GUnit* target = AddUnit(4, m_spell->m_Pos);
@@ -321,10 +327,41 @@ TEST_F(ActionTest, ATroopBeyondThePlayersLpIsRefusedWithTheMessageAndTheWarningA
   std::memcpy(&textId, refused[0].Bytes.data() + 6, sizeof(textId));
   EXPECT_EQ(textId, 9905);
   // The warning: a server record of no object with the sound LOW_LP.
-  const std::vector<uint8_t> expected = {0xFF, 0xFF, 0xFF, 0xFF, SRV_CMD_PLAYER_SOUND, PACKET_SERVER, 0, 0, 0, 0, 0, 0,
-                                         0,    0,    0,    0,    0,                    0,             0xFF, 0xFF, 0xFF, 0xFF,
-                                         0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 1,                     0,    0,    0,    0,
-                                         0,    0};
+  const std::vector<uint8_t> expected = {0xFF,
+                                         0xFF,
+                                         0xFF,
+                                         0xFF,
+                                         SRV_CMD_PLAYER_SOUND,
+                                         PACKET_SERVER,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0xFF,
+                                         0xFF,
+                                         0xFF,
+                                         0xFF,
+                                         0,
+                                         0,
+                                         0xFF,
+                                         0xFF,
+                                         0xFF,
+                                         0xFF,
+                                         1,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0};
   EXPECT_EQ(refused[1].Bytes, expected);
 
   m_caster->LP = 7;

@@ -2,12 +2,13 @@
 // unit, the stops at the ground and at an enemy avatar, the targets where the spell stops,
 // and a flight saved halfway.
 
+#include "Server/player/GFlyMagic.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "../../gameserver/XmlFixture.h"
-#include "Server/player/GFlyMagic.h"
 #include "SpellTestSupport.h"
 
 namespace spells_test {
@@ -74,30 +75,29 @@ TEST_P(FlightTest, LandsWhereTheClosedFormSays) {
   ExpectNear(spell->m_Pos, c.Landing, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flights, FlightTest,
-    ::testing::Values(
-        // 28 units at the same height: up at 9.8, the peak 4.9 above after 1 s; the first step
-        // past 2 s is below the ground.
-        FlightCase{"BallisticLevel", -9.8f, 14.0f, CVector(0, 0, 0), CVector(28, 0, 0), 0.3f, CVector(14, 0, 9.8f), 7,
-                   CVector(29.4f, 0, 0)},
-        // Passes the target point (higher than the start) after 1 s and stops on it.
-        FlightCase{"BallisticUphill", -9.8f, 14.0f, CVector(0, 0, 0), CVector(0, -14, 2), 0.25f, CVector(0, -14, 6.9f), 0,
-                   CVector(0, -14, 2)},
-        FlightCase{"Straight", 0.0f, 10.0f, CVector(0, 0, 1), CVector(20, 0, 1), 0.5f, CVector(10, 0, 0), 5,
-                   CVector(20, 0, 1)},
-        // Aimed below the ground: it stops where its path meets the ground.
-        FlightCase{"StraightIntoTheGround", 0.0f, 10.0f, CVector(0, 0, 2), CVector(20, 0, -2), 0.25f,
-                   CVector(9.80581f, 0, -1.96116f), 5, CVector(12.25726f, 0, 0)},
-        // A unit's death spell starts and ends at the unit: no arc, and no division by zero.
-        FlightCase{"DeathSpellOnTheGround", -9.8f, 14.0f, CVector(5, 5, 0), CVector(5, 5, 0), 0.1f, CVector(0, 0, 0), 1,
-                   CVector(5, 5, 0)},
-        FlightCase{"DeathSpellAboveTheGround", -9.8f, 14.0f, CVector(5, 5, 3), CVector(5, 5, 3), 0.1f, CVector(0, 0, 0), 1,
-                   CVector(5, 5, 3)},
-        // Straight down onto the ground below.
-        FlightCase{"BallisticStraightDown", -9.8f, 14.0f, CVector(5, 5, 3), CVector(5, 5, 0), 0.1f, CVector(0, 0, -14), 3,
-                   CVector(5, 5, 0)}),
-    [](const ::testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Flights, FlightTest,
+                         ::testing::Values(
+                             // 28 units at the same height: up at 9.8, the peak 4.9 above after 1 s; the first step
+                             // past 2 s is below the ground.
+                             FlightCase{"BallisticLevel", -9.8f, 14.0f, CVector(0, 0, 0), CVector(28, 0, 0), 0.3f,
+                                        CVector(14, 0, 9.8f), 7, CVector(29.4f, 0, 0)},
+                             // Passes the target point (higher than the start) after 1 s and stops on it.
+                             FlightCase{"BallisticUphill", -9.8f, 14.0f, CVector(0, 0, 0), CVector(0, -14, 2), 0.25f,
+                                        CVector(0, -14, 6.9f), 0, CVector(0, -14, 2)},
+                             FlightCase{"Straight", 0.0f, 10.0f, CVector(0, 0, 1), CVector(20, 0, 1), 0.5f,
+                                        CVector(10, 0, 0), 5, CVector(20, 0, 1)},
+                             // Aimed below the ground: it stops where its path meets the ground.
+                             FlightCase{"StraightIntoTheGround", 0.0f, 10.0f, CVector(0, 0, 2), CVector(20, 0, -2),
+                                        0.25f, CVector(9.80581f, 0, -1.96116f), 5, CVector(12.25726f, 0, 0)},
+                             // A unit's death spell starts and ends at the unit: no arc, and no division by zero.
+                             FlightCase{"DeathSpellOnTheGround", -9.8f, 14.0f, CVector(5, 5, 0), CVector(5, 5, 0), 0.1f,
+                                        CVector(0, 0, 0), 1, CVector(5, 5, 0)},
+                             FlightCase{"DeathSpellAboveTheGround", -9.8f, 14.0f, CVector(5, 5, 3), CVector(5, 5, 3),
+                                        0.1f, CVector(0, 0, 0), 1, CVector(5, 5, 3)},
+                             // Straight down onto the ground below.
+                             FlightCase{"BallisticStraightDown", -9.8f, 14.0f, CVector(5, 5, 3), CVector(5, 5, 0), 0.1f,
+                                        CVector(0, 0, -14), 3, CVector(5, 5, 0)}),
+                         [](const ::testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(FlyTest, TheArcPeaksHalfwayAndAWeakGravitationStillBendsAStraightFlight) {
   GFlyMagic* arc = Spell(FlyModel(-9.8f, 14.0f));

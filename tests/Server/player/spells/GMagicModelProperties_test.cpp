@@ -2,11 +2,12 @@
 // resolve with the blocking actions they add, and the tests of whether a spell may act on a
 // target.
 
+#include "Server/player/GMagicModelProperties.h"
+
 #include <string>
 #include <vector>
 
 #include "../../gameserver/XmlFixture.h"
-#include "Server/player/GMagicModelProperties.h"
 #include "Server/player/GSelectMagic.h"
 #include "SpellTestSupport.h"
 #include "support/EngineTest.h"
@@ -17,7 +18,8 @@ namespace {
 using Props = GMagicModelProperties;
 
 TEST_F(SpellTest, AModelWithoutPropertiesKeepsEveryDefault) {
-  const Props& model = SpellModel(AddSpellModel("plain", "GSelectMagic", "<Model><ApplyGroup race=\"TYPE_ORC\"/></Model>"));
+  const Props& model =
+      SpellModel(AddSpellModel("plain", "GSelectMagic", "<Model><ApplyGroup race=\"TYPE_ORC\"/></Model>"));
   EXPECT_EQ(model.ManaCost, 50);
   EXPECT_EQ(model.MagicSchool, -1);
   EXPECT_EQ(model.Level, -1);
@@ -30,16 +32,17 @@ TEST_F(SpellTest, AModelWithoutPropertiesKeepsEveryDefault) {
 }
 
 TEST_F(SpellTest, AModelReadsItsPropertiesActionsAndTargetGroups) {
-  const Props& model = SpellModel(AddSpellModel("curse", "GSelectMagic",
-                                                "<Model>"
-                                                "<Properties ManaCost=\"30\" MagicSchool=\"2\" Level=\"3\" Power=\"7\" "
-                                                "TroopExtend=\"0\" TargetClasses=\"GTroop  GUnit\" StartEffect=\"fx_start 3\">"
-                                                "<Action type=\"Immediate\" target=\"enemy\" hp=\"- 1\"/>"
-                                                "<Restore type=\"toCreator\"/>"
-                                                "<Action type=\"Dispel\" target=\"ally\"/>"
-                                                "</Properties>"
-                                                "<ApplyGroup race=\"TYPE_ELF\"/><ApplyGroup/>"
-                                                "</Model>"));
+  const Props& model =
+      SpellModel(AddSpellModel("curse", "GSelectMagic",
+                               "<Model>"
+                               "<Properties ManaCost=\"30\" MagicSchool=\"2\" Level=\"3\" Power=\"7\" "
+                               "TroopExtend=\"0\" TargetClasses=\"GTroop  GUnit\" StartEffect=\"fx_start 3\">"
+                               "<Action type=\"Immediate\" target=\"enemy\" hp=\"- 1\"/>"
+                               "<Restore type=\"toCreator\"/>"
+                               "<Action type=\"Dispel\" target=\"ally\"/>"
+                               "</Properties>"
+                               "<ApplyGroup race=\"TYPE_ELF\"/><ApplyGroup/>"
+                               "</Model>"));
   EXPECT_EQ(model.ManaCost, 30);
   EXPECT_EQ(model.MagicSchool, 2);
   EXPECT_EQ(model.Level, 3);
@@ -87,9 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "race=\"TYPE_DECOR TYPE_ORC TYPE_MAN TYPE_ELF TYPE_GOBLIN TYPE_DWARF TYPE_UNDEAD TYPE_ANIMAL "
                  "TYPE_CHAOS TYPE_ENERGY TYPE_NATURE\" group=\"GROUP_FLY\" profession=\"PROF_MAGE\"",
                  0x7FF | 0x2000 | 0x80000},
-        MaskCase{"EveryGroup", "race=\"TYPE_DECOR\" group=\"GROUP_WALKABLE GROUP_HOVER GROUP_FLY GROUP_CAVALERY GROUP_MECHANICAL\"",
+        MaskCase{"EveryGroup",
+                 "race=\"TYPE_DECOR\" group=\"GROUP_WALKABLE GROUP_HOVER GROUP_FLY GROUP_CAVALERY GROUP_MECHANICAL\"",
                  0x1 | 0xF800 | kAnyProfession},
-        MaskCase{"EveryProfession", "group=\"GROUP_HOVER\" profession=\"PROF_CIVILIAN PROF_MELEE PROF_RANGE PROF_MAGE\"",
+        MaskCase{"EveryProfession",
+                 "group=\"GROUP_HOVER\" profession=\"PROF_CIVILIAN PROF_MELEE PROF_RANGE PROF_MAGE\"",
                  0x7FF | 0x1000 | 0xF0000},
         // Names are looked up in their own field only; unknown names add nothing.
         MaskCase{"NameOfAnotherField", "race=\"GROUP_FLY\"", kAnyGroup | kAnyProfession},
@@ -118,24 +123,18 @@ TEST_F(SpellTest, ResolvingNamesCountsSpawnedLpAndAddsTheBlockingActions) {
   // restores; neither makes the spell castable on anyone.
   ASSERT_EQ(model.Action.size(), 2u);
   ASSERT_EQ(model.Restore.size(), 2u);
-  const auto describe = [](const GActionProperties& action) {
-    std::vector<std::string> texts;
-    for (const GModifier& modifier : action.Modifiers) {
-      texts.push_back(std::string(modifier.PropertyName.c_str()) + " " + std::to_string(modifier.Operation) + " " +
-                      modifier.Value.ToString().c_str());
-    }
-    return texts;
-  };
   const std::string own = std::to_string(shield);
   const std::string barred = std::to_string(slow);
-  for (const auto& [action, operation] : {std::pair{model.Action[1].get(), MO_ADD}, std::pair{model.Restore[0].get(), MO_SUB}}) {
+  for (const auto& [action, operation] :
+       {std::pair{model.Action[1].get(), MO_ADD}, std::pair{model.Restore[0].get(), MO_SUB}}) {
     EXPECT_STREQ(action->type.c_str(), "Immediate");
     EXPECT_TRUE(action->AllTargets);
     EXPECT_FALSE(action->Targeting);
     EXPECT_FLOAT_EQ(action->period, 1.0f);
     EXPECT_FLOAT_EQ(action->timeout, 0.0f);
     const std::string op = std::to_string(operation);
-    EXPECT_EQ(describe(*action), (std::vector<std::string>{"appliedmagic " + op + " " + own, "blockedmagic " + op + " " + barred}));
+    EXPECT_EQ(DescribeModifiers(action->Modifiers),
+              (std::vector<std::string>{"appliedmagic " + op + " " + own, "blockedmagic " + op + " " + barred}));
     EXPECT_EQ(action->Modifiers[0].Value.GetKind(), GAIPARAM_NUM_LIST);
   }
   EXPECT_STREQ(model.Restore[1]->type.c_str(), "Immediate");
@@ -177,25 +176,28 @@ TEST_F(CanApplyToTest, AUnitPassesWhenItsMaskLiesWithinATargetGroup) {
 }
 
 TEST_F(CanApplyToTest, APrototypeOrNoTargetGroupLetsEveryUnitPass) {
-  const Props& prototype = SpellModel(AddSpellModel("charm", "GSelectMagic",
-                                                    "<Model><Properties TargetPrototype=\"elf\"><Action target=\"enemy\"/>"
-                                                    "</Properties><ApplyGroup race=\"TYPE_ORC\"/></Model>"));
+  const Props& prototype =
+      SpellModel(AddSpellModel("charm", "GSelectMagic",
+                               "<Model><Properties TargetPrototype=\"elf\"><Action target=\"enemy\"/>"
+                               "</Properties><ApplyGroup race=\"TYPE_ORC\"/></Model>"));
   EXPECT_TRUE(prototype.CanApplyTo(1, 4, m_elf));
   // The prototype names the unit model, not the troop's.
   EXPECT_FALSE(prototype.CanApplyTo(1, 4, m_elves));
-  const Props& open = SpellModel(AddSpellModel("bolt", "GSelectMagic", "<Model><Properties><Action target=\"enemy\"/></Properties></Model>"));
+  const Props& open = SpellModel(
+      AddSpellModel("bolt", "GSelectMagic", "<Model><Properties><Action target=\"enemy\"/></Properties></Model>"));
   EXPECT_TRUE(open.CanApplyTo(1, 4, m_elf));
 }
 
 TEST_F(CanApplyToTest, TheRelationsOfTheTargetingActionsDecide) {
-  const Props& enemyOnly = SpellModel(AddSpellModel("fire", "GSelectMagic",
-                                                    "<Model><Properties><Action target=\"enemy\"/></Properties></Model>"));
+  const Props& enemyOnly = SpellModel(
+      AddSpellModel("fire", "GSelectMagic", "<Model><Properties><Action target=\"enemy\"/></Properties></Model>"));
   EXPECT_TRUE(enemyOnly.CanApplyTo(1, 4, m_orc));
   EXPECT_FALSE(enemyOnly.CanApplyTo(1, 2, m_orc));
   EXPECT_FALSE(enemyOnly.CanApplyTo(1, 1, m_orc));
-  const Props& restoreAll = SpellModel(AddSpellModel("mark", "GSelectMagic",
-                                                     "<Model><Properties><Action target=\"enemy\"/><Restore target=\"all\"/>"
-                                                     "</Properties></Model>"));
+  const Props& restoreAll =
+      SpellModel(AddSpellModel("mark", "GSelectMagic",
+                               "<Model><Properties><Action target=\"enemy\"/><Restore target=\"all\"/>"
+                               "</Properties></Model>"));
   EXPECT_TRUE(restoreAll.CanApplyTo(1, 2, m_orc));
   // The blocking actions target everyone but make nothing castable.
   AddSpellModel("slow", "GSelectMagic", "<Model/>");
@@ -204,7 +206,8 @@ TEST_F(CanApplyToTest, TheRelationsOfTheTargetingActionsDecide) {
                                                    "</Properties></Model>"));
   EXPECT_TRUE(blocking.CanApplyTo(1, 2, m_orc));
   EXPECT_FALSE(blocking.CanApplyTo(1, 4, m_orc));
-  const Props& none = SpellModel(AddSpellModel("dud", "GSelectMagic", "<Model><Properties><Action/></Properties></Model>"));
+  const Props& none =
+      SpellModel(AddSpellModel("dud", "GSelectMagic", "<Model><Properties><Action/></Properties></Model>"));
   EXPECT_FALSE(none.CanApplyTo(1, 4, m_orc));
 }
 
@@ -213,8 +216,9 @@ class BlockingTest : public SpellTest {
  protected:
   void SetUp() override {
     SpellTest::SetUp();
-    m_slow = AddSpellModel("slow", "GSelectMagic",
-                           "<Model><Properties StartEffect=\"fx_start\"><Action target=\"enemy\"/></Properties></Model>");
+    m_slow =
+        AddSpellModel("slow", "GSelectMagic",
+                      "<Model><Properties StartEffect=\"fx_start\"><Action target=\"enemy\"/></Properties></Model>");
     m_slowAlone = AddSpellModel("slow_alone", "GSelectMagic",
                                 "<Model><Properties TroopExtend=\"0\"><Action target=\"enemy\"/></Properties></Model>");
     m_ward = AddSpellModel("ward", "GSelectMagic",

@@ -1,13 +1,14 @@
 // Targeted spells: the objects they choose, the ids they keep, and their work on the targets
 // that still exist.
 
+#include "Server/player/GSelectMagic.h"
+
 #include <string>
 #include <vector>
 
 #include "../../gameserver/XmlFixture.h"
-#include "support/EngineTest.h"
-#include "Server/player/GSelectMagic.h"
 #include "SpellTestSupport.h"
+#include "support/EngineTest.h"
 
 namespace spells_test {
 namespace {

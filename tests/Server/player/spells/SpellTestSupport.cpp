@@ -24,7 +24,8 @@ int GUnit::ApplyModifier(const GModifier& modifier) {
 GObj* GTroop::GetChild(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= Units.size()) return nullptr;
   GObjContainer* container = GObjContainer::Instance();
-  return container ? container->GetEntityByObjID(static_cast<uint32_t>(Units[static_cast<std::size_t>(index)])) : nullptr;
+  return container ? container->GetEntityByObjID(static_cast<uint32_t>(Units[static_cast<std::size_t>(index)]))
+                   : nullptr;
 }
 
 int GTroop::AddChild(GObj* child) {
@@ -44,6 +45,15 @@ int GPlayer::AddChild(GObj* child) {
   child->m_ParentID = m_ObjID;
   Children.push_back(child->m_ObjID);
   return 1;
+}
+
+std::vector<std::string> DescribeModifiers(const std::vector<GModifier>& modifiers) {
+  std::vector<std::string> texts;
+  for (const GModifier& modifier : modifiers) {
+    texts.push_back(std::string(modifier.PropertyName.c_str()) + " " + std::to_string(modifier.Operation) + " " +
+                    modifier.Value.ToString().c_str());
+  }
+  return texts;
 }
 
 int32_t FakeMagicTargets::GetBlockedMagicAmount(GObj& unit, int32_t magicModelNum) {
@@ -140,7 +150,8 @@ int32_t SpellTest::AddSpellModel(const char* name, const char* className, const 
 }
 
 const GMagicModelProperties& SpellTest::SpellModel(int32_t modelNum) const {
-  return *dynamic_cast<const GMagicModelProperties*>(Container().m_Models.GetModel(static_cast<uint32_t>(modelNum)).Properties);
+  return *dynamic_cast<const GMagicModelProperties*>(
+      Container().m_Models.GetModel(static_cast<uint32_t>(modelNum)).Properties);
 }
 
 GPlayer* SpellTest::AddPlayer(int32_t belong, const CVector& pos) {

@@ -84,6 +84,9 @@ class FakeMagicTargets final : public MagicTargetServices {
   }
 };
 
+// Each modifier as "<name> <operation> <value>".
+std::vector<std::string> DescribeModifiers(const std::vector<GModifier>& modifiers);
+
 // One packet the clients received, as its bytes.
 struct SentPacket {
   std::vector<uint8_t> Bytes;
