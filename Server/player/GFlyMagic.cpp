@@ -12,6 +12,7 @@
 #include "Server/player/MagicSupport.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "core/XmlDocument.h"
 
@@ -20,6 +21,7 @@ RT_IMPLEMENT_CLASS(GFlyMagic, GMagic, GFlyMagicExportTable())
 namespace {
 
 constexpr float kBallisticGravity = 0.01f;
+constexpr float kDefaultVelocity = 14.0f;
 // Below these a horizontal distance, a speed or a flight line counts as none.
 constexpr float kNoDistance = 0.001f;
 // The spread of an aim at an object: a random angle and up to 0.2 units.
@@ -48,6 +50,12 @@ void GFlyMagicModelProperties::LoadFromXML(XmlDocument* document, XmlNode* eleme
   if (properties->IsNull() || !properties->IsKind(XML_ELEMENT)) return;
   ReadFloatAttr(properties.get(), "Gravitation", Gravitation);
   ReadFloatAttr(properties.get(), "HorizontalVelocity", HorizontalVelocity);
+  // A spell that does not move forward would never reach its target, nor end.
+  if (!(HorizontalVelocity > kNoDistance)) {
+    VOK_LOGF(LOG_INFO, "Warning: GFlyMagic model %d: HorizontalVelocity %g is not above 0; 14 is taken", m_ModelNum,
+             static_cast<double>(HorizontalVelocity));
+    HorizontalVelocity = kDefaultVelocity;
+  }
   ReadFloatAttr(properties.get(), "MaxAngle", MaxAngle);
   ReadFloatAttr(properties.get(), "TargetRadius", TargetRadius);
   ReadIntAttr(properties.get(), "AreaMode", AreaMode);

@@ -22,7 +22,8 @@ class GFlyMagicModelProperties : public GMagicModelProperties {
   // Vertical acceleration (server units per second squared); above 0.01 in size the launch
   // is ballistic.
   float Gravitation = 0.0f;
-  // Speed over the ground of a ballistic flight, speed along the line of a straight one.
+  // Speed over the ground of a ballistic flight, speed along the line of a straight one;
+  // always above 0.
   float HorizontalVelocity = 14.0f;
   // Kept with the model; no flight uses it.
   float MaxAngle = 30.0f;

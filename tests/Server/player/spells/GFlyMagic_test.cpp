@@ -10,6 +10,7 @@
 
 #include "../../gameserver/XmlFixture.h"
 #include "SpellTestSupport.h"
+#include "support/EngineTest.h"
 
 namespace spells_test {
 namespace {
@@ -234,6 +235,18 @@ TEST_F(FlyTest, AUnitAsFastAsTheSpellOrAnotherObjectIsAimedAtWhereItStands) {
   other->LaunchAtObject(CVector(0, 0, 0), avatar->m_ObjID);
   EXPECT_NEAR(other->TargetPos.x, -10.0f, 0.201f);
   EXPECT_NEAR(other->TargetPos.y, 3.0f, 0.201f);
+}
+
+TEST_F(FlyTest, AModelWhoseSpellWouldNotMoveForwardFliesAtTheDefaultSpeed) {
+  for (const char* velocity : {"0", "-5", "nan"}) {
+    testing_support::LogCapture log;
+    const int32_t model = AddSpellModel(
+        velocity, "GFlyMagic", std::string("<Model><Properties HorizontalVelocity=\"") + velocity + "\"/></Model>");
+    EXPECT_TRUE(log.Contains("HorizontalVelocity")) << velocity;
+    GFlyMagic* spell = Spell(model);
+    spell->Launch(CVector(0, 0, 1), CVector(28, 0, 1));
+    EXPECT_EQ(FlyUntilReached(*spell, 0.5f), 5) << velocity;
+  }
 }
 
 TEST_F(FlyTest, ALaunchAtAnObjectThatIsNotThereLeavesTheSpellUnlaunched) {
