@@ -173,6 +173,8 @@ class GObj : public Object, public IPerkTarget {
   // built from their zero-filled defaults, so equal states send equal bytes.
   // Broadcasts the object's server record when it differs from the last one sent.
   virtual void SendState();
+  // Fills the object's server record and broadcasts it when it differs from the last one sent.
+  void SendServerRecord();
   virtual void FillServerPacket(CServerPacket& packet);
   // Writes the position part (offsets 0-14) of a PACKET_POSITION or PACKET_SERVER record.
   virtual void FillPositionPacket(SimpleNetPacket& packet);

@@ -117,6 +117,10 @@ void GObj::FillServerPacket(CServerPacket& packet) {
 
 void GObj::SendState() {
   if ((m_Flags & GOBJ_VISIBLE) == 0 || m_EngineModelID == -1) return;
+  SendServerRecord();
+}
+
+void GObj::SendServerRecord() {
   CServerPacket packet = EmptyServerPacket();
   FillServerPacket(packet);
   // An object without an id (an assertion above) has nothing the clients could know it by.
