@@ -1,8 +1,11 @@
 // The game data files of a level, read from memory: the input holds a models file, a
 // Properties file and a "relationship" element, separated by zero bytes (a missing part is
-// empty). The models text is also read as the two display-name files. A narrow relation table
+// empty). The models load into a container installed as the game's, with the troop models'
+// records. The models text is also read as the two display-name files. A narrow relation table
 // is saved and read again, and must give every pair the relation it had. The engine and the AI
-// manager are the tests' stubs and live as long as the process.
+// manager are the tests' stubs and live as long as the process. Unit and troop models load their
+// records: every unit level read must have ShotDist <= AttackRadius <= fov, and every unit model
+// kept a positive radius, hit points and attack delay.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +13,16 @@
 #include <vector>
 
 #include "Server/gameserver/GModelTable.h"
+#include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameRules.h"
 #include "Server/param/GPerkTable.h"
 #include "Server/support/StubAIServices.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/units/GTroopModelProperties.h"
+#include "Server/units/GUnitModelProperties.h"
+#include "Server/units/UnitsServerPart.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "fuzz/FuzzInput.h"
@@ -38,6 +45,7 @@ struct State {
     engine.StaticModels = {"Rock", "Tree", "House", "Chest"};
     engine.Sprites = {"scorch", "rune"};
     ai.Files = {"unit.dm"};
+    UnitsServerPart::RegisterUnitClasses();
   }
   StubServerEngine engine;
   StubAIServices ai;
@@ -70,13 +78,28 @@ void ServeParts(const std::vector<std::string>& parts) {
   fuzzing::ServeFiles(files);
 }
 
+void CheckUnitRecord(const GUnitModelProperties& unit) {
+  const GUnitLevelProperties defaults;
+  for (const GUnitLevelProperties& level : unit.m_props) {
+    // A model without "Properties" keeps the constructor's level, which is never clipped.
+    const bool untouched = level.fov == defaults.fov && level.AttackRadius == defaults.AttackRadius &&
+                           level.ShotDist == defaults.ShotDist;
+    if (!untouched && !(level.ShotDist <= level.AttackRadius && level.AttackRadius <= level.fov)) __builtin_trap();
+    if (!(level.ColRadius > 0.0f) || !(level.maxhp > 0.0f) || !(level.AttackDelay > 0.0f)) __builtin_trap();
+  }
+  volatile float first = unit.GetCombatValue(-1);
+  volatile float last = unit.GetCombatValue(unit.GetLevelCount());
+  (void)first;
+  (void)last;
+}
+
 void ReadDataFiles() {
-  GModelTable models;
+  GObjContainer container;
+  GObjContainer::SetInstance(&container);
+  GModelTable& models = container.m_Models;
   models.DefineGameConstants();
-  GameRules rules;
   DisplayNameTable objectNames;
-  GPerkTable perks;
-  GameDataFiles files({&models, &rules, &objectNames, &perks});
+  GameDataFiles files({&models, &container.m_GameRules, &objectNames, &container.m_Perks});
   files.LoadGlobalProperties(kProperties);
   files.LoadModels(kModels);
   files.LoadModelNames(kModels);
@@ -85,6 +108,7 @@ void ReadDataFiles() {
     const GModelEntry& model = models.GetModel(static_cast<uint32_t>(i));
     if (models.GetModelNum(model.ModelName) > i) __builtin_trap();
     if (model.Properties && model.Properties->m_ModelNum != i) __builtin_trap();
+    if (const auto* unit = dynamic_cast<const GUnitModelProperties*>(model.Properties)) CheckUnitRecord(*unit);
     volatile int length = models.GetDisplayNameByNum(static_cast<uint32_t>(i)).length();
     (void)length;
   }

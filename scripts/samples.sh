@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the generated sample data under data/: the static props of data/models (models,
-# textures, footprints and their StaticModels list), the soldier of data/models/units with its
-# sounds under data/sounds, the lens flares of data/fx and the ground
+# textures, footprints and their StaticModels list), the units of data/models/units (soldier,
+# peasant, wolf) with their sounds under data/sounds, the lens flares of data/fx and the ground
 # sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample
 # level data/maps/greenvale with its server data and the sample video data/video/intro.asf. The
 # runs are reproducible: the same sources write the same bytes.

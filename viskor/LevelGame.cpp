@@ -8,6 +8,8 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/sites/SitesServerPart.h"
+#include "Server/units/UnitsServerPart.h"
 #include "core/BBox.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
@@ -48,6 +50,8 @@ LevelGame::~LevelGame() {
   if (m_server) m_server->Shutdown();
   m_server.reset();
   m_player.reset();
+  m_sites.reset();
+  m_units.reset();
   m_ai.reset();
   if (GetServerEngineServices() == this) SetServerEngineServices(nullptr);
   if (m_client.GetGameServer() == this) m_client.SetGameServer(nullptr);
@@ -73,6 +77,8 @@ void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
   SetServerEngineServices(this);
   m_client.SetGameServer(this);
   m_ai = std::make_unique<AIServerPart>();
+  m_units = std::make_unique<UnitsServerPart>();
+  m_sites = std::make_unique<SitesServerPart>();
   m_player = std::make_unique<PlayerServerPart>();
   GameServer::RegisterGameClasses();
   m_server = std::make_unique<GameServer>();
@@ -136,6 +142,10 @@ bool LevelGame::SaveScene(const CStr& file) {
 int32_t LevelGame::GetModelNumberByName(const char* name) { return m_client.GetEngineModel(name ? name : ""); }
 
 float LevelGame::GetGroundHeight(float x, float y) { return m_client.GetLandHeight(x, y); }
+
+float LevelGame::GetAnimationLength(int32_t engineModel, int32_t action) {
+  return m_client.GetActionDuration(engineModel, action);
+}
 
 bool LevelGame::GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) {
   Node* node = m_client.FindNode(objectId);

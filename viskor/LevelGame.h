@@ -13,6 +13,8 @@
 
 class Client;
 class AIServerPart;
+class SitesServerPart;
+class UnitsServerPart;
 class PlayerServerPart;
 class GameServer;
 class vokLevel;
@@ -43,6 +45,7 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   // ServerEngineServices.
   int32_t GetModelNumberByName(const char* name) override;
   float GetGroundHeight(float x, float y) override;
+  float GetAnimationLength(int32_t engineModel, int32_t action) override;
   bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override;
   const ServerLevelDescription& GetLevel() const override { return m_level; }
 
@@ -61,6 +64,8 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   Client& m_client;
   ServerLevelDescription m_level;
   std::unique_ptr<AIServerPart> m_ai;
+  std::unique_ptr<UnitsServerPart> m_units;
+  std::unique_ptr<SitesServerPart> m_sites;
   std::unique_ptr<PlayerServerPart> m_player;
   std::unique_ptr<GameServer> m_server;
 };

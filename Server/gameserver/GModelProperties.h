@@ -48,6 +48,9 @@ class GModelProperties {
   virtual bool GetSpellStatistics(int32_t& manaCost, int32_t& power) const;
   // The magic school of a spell model, -1 for every other record.
   virtual int32_t GetMagicSchool() const { return -1; }
+  // False when LoadFromXML met a figure the model's objects cannot work with (a count or a
+  // size of 0 or below); the record has logged which, and the models loader leaves the model out.
+  virtual bool IsUsable() const { return true; }
 
   // The index of the record's model entry; -1 until the models loader sets it.
   int32_t m_ModelNum = -1;

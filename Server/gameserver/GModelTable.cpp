@@ -53,6 +53,12 @@ int32_t GModelTable::AddModel(const GModelEntry& entry) {
   return static_cast<int32_t>(m_Models.size()) - 1;
 }
 
+void GModelTable::DropLastModel() {
+  if (m_Models.empty()) return;
+  delete m_Models.back().Properties;
+  m_Models.pop_back();
+}
+
 CStr GModelTable::GetModelName(uint32_t modelNum) const {
   return modelNum < m_Models.size() ? m_Models[modelNum].ModelName : CStr("Unknown");
 }

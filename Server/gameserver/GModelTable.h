@@ -47,6 +47,8 @@ class GModelTable final : public IModelCatalog {
   const GModelEntry& GetModel(uint32_t modelNum) const;
   // Appends the entry and returns its model number; the table owns its record from now on.
   int32_t AddModel(const GModelEntry& entry);
+  // Deletes the last entry and its record (a model the loader refuses); nothing when empty.
+  void DropLastModel();
 
   // IModelCatalog.
   int32_t GetModelCount() const override { return static_cast<int32_t>(m_Models.size()); }

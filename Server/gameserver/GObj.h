@@ -173,9 +173,14 @@ class GObj : public Object, public IPerkTarget {
   // built from their zero-filled defaults, so equal states send equal bytes.
   // Broadcasts the object's server record when it differs from the last one sent.
   virtual void SendState();
+  // Fills the object's server record and broadcasts it when it differs from the last one sent.
+  void SendServerRecord();
   virtual void FillServerPacket(CServerPacket& packet);
   // Writes the position part (offsets 0-14) of a PACKET_POSITION or PACKET_SERVER record.
   virtual void FillPositionPacket(SimpleNetPacket& packet);
+  // Every byte but the PackType alike; a create followed by the same state as an update says
+  // nothing new, the create carried all of it.
+  static bool SameServerState(const CServerPacket& last, const CServerPacket& next);
   // A new client effect at the object, attached to it with flag 0x8 or 0x10; its id, or -1.
   int32_t ShowEffect(int32_t effectId, int32_t lifeMs, uint8_t flags);
   // A new client effect at a server position, never attached; its id, or -1.

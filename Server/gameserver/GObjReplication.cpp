@@ -46,20 +46,6 @@ void Broadcast(const SimpleNetPacket& packet) {
   if (SmartNetManager* net = SmartNetManager::g_NetManager) net->Send(-1, &packet, -1);
 }
 
-// Every byte but the PackType alike. A create followed by the same state as an update says
-// nothing new: the create carried all of it.
-bool SameState(const CServerPacket& last, const CServerPacket& next) {
-  const auto* a = reinterpret_cast<const unsigned char*>(&last);
-  const auto* b = reinterpret_cast<const unsigned char*>(&next);
-  constexpr std::size_t kCommand = offsetof(SimpleNetPacket, Command);
-  constexpr std::size_t kAfterPackType = offsetof(SimpleNetPacket, PackType) + 1;
-  const bool sameCommand =
-      last.hdr.Command == next.hdr.Command ||
-      (last.hdr.Command == SRV_CMD_CREATEUNIT && next.hdr.Command == SRV_CMD_UPDATEUNIT);
-  return sameCommand && std::memcmp(a, b, kCommand) == 0 &&
-         std::memcmp(a + kAfterPackType, b + kAfterPackType, sizeof(CServerPacket) - kAfterPackType) == 0;
-}
-
 float DeletedUnitSeconds() {
   const GObjContainer* container = GObjContainer::Instance();
   return container ? container->m_GameRules.DeletedUnit : GameRules().DeletedUnit;
@@ -79,6 +65,20 @@ void WritePosition(Record& record, int32_t id, const CVector& serverPos, float a
 }
 
 }  // namespace
+
+// Every byte but the PackType alike. A create followed by the same state as an update says
+// nothing new: the create carried all of it.
+bool GObj::SameServerState(const CServerPacket& last, const CServerPacket& next) {
+  const auto* a = reinterpret_cast<const unsigned char*>(&last);
+  const auto* b = reinterpret_cast<const unsigned char*>(&next);
+  constexpr std::size_t kCommand = offsetof(SimpleNetPacket, Command);
+  constexpr std::size_t kAfterPackType = offsetof(SimpleNetPacket, PackType) + 1;
+  const bool sameCommand =
+      last.hdr.Command == next.hdr.Command ||
+      (last.hdr.Command == SRV_CMD_CREATEUNIT && next.hdr.Command == SRV_CMD_UPDATEUNIT);
+  return sameCommand && std::memcmp(a, b, kCommand) == 0 &&
+         std::memcmp(a + kAfterPackType, b + kAfterPackType, sizeof(CServerPacket) - kAfterPackType) == 0;
+}
 
 void GObj::FillPositionPacket(SimpleNetPacket& packet) {
   uint8_t state = 0;
@@ -117,13 +117,17 @@ void GObj::FillServerPacket(CServerPacket& packet) {
 
 void GObj::SendState() {
   if ((m_Flags & GOBJ_VISIBLE) == 0 || m_EngineModelID == -1) return;
+  SendServerRecord();
+}
+
+void GObj::SendServerRecord() {
   CServerPacket packet = EmptyServerPacket();
   FillServerPacket(packet);
   // An object without an id (an assertion above) has nothing the clients could know it by.
   if (packet.hdr.ObjID == -1) return;
   // The state is replicated from here on, sent or found unchanged.
   m_Changed = false;
-  if (SameState(m_LastServerPacket, packet)) return;
+  if (SameServerState(m_LastServerPacket, packet)) return;
   m_LastServerPacket = packet;
   Broadcast(packet.hdr);
 }

@@ -125,6 +125,10 @@ bool GameDataFiles::ReadModel(XmlDocument* document, XmlNode* element) {
   if (entry.Properties) {
     entry.Properties->m_ModelNum = modelNum;
     entry.Properties->LoadFromXML(document, element);
+    if (!entry.Properties->IsUsable()) {
+      VOK_LOG(LOG_INFO, CStr("Error: model ") + entry.ModelName + " refused");
+      table.DropLastModel();
+    }
   }
   return true;
 }

@@ -132,12 +132,12 @@ class GameServer final : public GameMapServices {
   GObjContainer* GetContainer() const { return m_Container; }
   static GRelationship* GetRelationship();
   SmartNetManager* GetNetManager() const;
-
- private:
   // A configuration key's value; 0 without a Kernel configuration.
   static int32_t ConfigInt(CVar EngineCfg::*key);
   // Whether the object's class is exactly the one registered under the name.
   static bool IsExactClass(const GObj* object, const char* className);
+
+ private:
   float NowSeconds() const;
   float HalfExtent() const;
   const ServerLevelDescription* Level() const;

@@ -57,13 +57,13 @@ class ServerEngineServices {
   virtual int32_t GetModelNumberByName(const char* name) = 0;
   // The ground height at a point in client coordinates.
   virtual float GetGroundHeight(float x, float y) = 0;
+  // The length in seconds of an animation (action number) of an engine model; only animated
+  // models have animations, every other model gives 0.
+  virtual float GetAnimationLength(int32_t /*engineModel*/, int32_t /*action*/) { return 0.0f; }
   // False when the client has no scene node for the object.
   virtual bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) = 0;
   // The current level's description.
   virtual const ServerLevelDescription& GetLevel() const = 0;
-  // The length in seconds of an animation of an engine model; 0 for a model that is no
-  // animated model.
-  virtual float GetAnimationLength(int32_t /*engineModel*/, int32_t /*animation*/) { return 0.0f; }
 };
 
 // The process-wide services, null outside a game. The caller keeps them alive while set.

@@ -62,9 +62,6 @@ class GPlayer : public GAllocObj {
   Object* Clone() const override;
   int InitFromProperties() override;
 
-  // Ends a spell object's effect on the world; the spell classes install it.
-  using EndEffectCall = void (*)(GObj& spell);
-
   bool GetPropertyById(int32_t id, GAIParam& out) override;
   bool GetDefaultProperty(int32_t id, GAIParam& out) override;
   void CollectPropertyNames(PropertyNameMap& names) override;
@@ -113,8 +110,7 @@ class GPlayer : public GAllocObj {
   bool SaveProfile(const CStr& levelName, bool withChildren);
   // Rewrites the PlayerID of the model's record, which every player of the model shares.
   void SetModelPlayerId(int32_t playerId);
-  static void SetEndEffectCall(EndEffectCall call);
-  // Nothing until the spell classes installed their call.
+  // Ends a spell object's effect on the world; nothing for an object that is no spell.
   static void EndSpellEffect(GObj& spell);
 
   // The profile the client attached; the player never owns it.

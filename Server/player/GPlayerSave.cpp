@@ -7,6 +7,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/ListText.h"
+#include "Server/player/GMagic.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GProfile.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Save games carry this scene version; level files an older one.
 constexpr int32_t kSaveGameVersion = 2;
-
-GPlayer::EndEffectCall g_endEffect = nullptr;
 
 bool ReadingSaveGame() {
   const GObjContainer* container = GObjContainer::Instance();
@@ -53,10 +52,8 @@ std::vector<int32_t> ModelList(XmlNode* element, const char* name) {
 
 }  // namespace
 
-void GPlayer::SetEndEffectCall(EndEffectCall call) { g_endEffect = call; }
-
 void GPlayer::EndSpellEffect(GObj& spell) {
-  if (g_endEffect) g_endEffect(spell);
+  if (GMagic* magic = RT_DYNCAST(&spell, GMagic)) magic->EndEffect();
 }
 
 // The armies and spell objects name the player as their parent, so the scene writer puts them

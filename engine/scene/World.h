@@ -60,6 +60,9 @@ class World : public Landscape, public SceneContext, public TerrainSource, publi
   // 1 loaded; 0 failed, with what the finished steps loaded left in place.
   int Load(const CStr& levelFile, ViewCamera& camera, bool quiet);
   void Unload();
+  // The landscape's node update and render stay reachable beside the world's own.
+  using Landscape::Render;
+  using Landscape::Update;
   // Once per frame: the scene grid's scheduled updates, expiry and transforms.
   void Update();
   // Once per frame while a demo plays: moves the camera along the demo's path by dt seconds.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +69,12 @@ std::vector<std::string> LogCapture::Messages() const {
   return messages;
 }
 
-std::string LogMessage(const std::string& line) { return line.size() > kPrefixWidth ? line.substr(kPrefixWidth) : ""; }
+// A file name longer than its 20 columns widens the prefix: the time follows the line's "]".
+std::string LogMessage(const std::string& line) {
+  const std::size_t close = line.size() > kPrefixWidth ? line.find(']', 2 + 20) : std::string::npos;
+  const std::size_t width = close == std::string::npos ? kPrefixWidth : std::max(kPrefixWidth, close + 1 + 15);
+  return line.size() > width ? line.substr(width) : "";
+}
 
 bool LogCapture::Contains(const std::string& text) const {
   for (const auto& line : Lines()) {

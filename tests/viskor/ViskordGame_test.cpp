@@ -49,13 +49,22 @@ std::string WithoutAttribute(std::string scene, const std::string& name) {
   return scene;
 }
 
-// What playing on changes by itself: the event queue's count of posted events, and the mage's
-// time played, its mana, which trickles away outside the mana field of its own units (the
-// sample's mage has none), and the count-down before its next attack warning.
-const char* const kPlayedValues[] = {"EventDebugNum", "ElapsedTime", "Mana", "UnderAttackNotificationTimeOut"};
+// The mage's values that move on with the time the game ran: its time played, its mana, which
+// trickles away outside the mana field of its own units (the sample's mage has none), and the
+// count-down before its next attack warning.
+const char* const kMageTimedValues[] = {"ElapsedTime", "Mana", "UnderAttackNotificationTimeOut"};
 
-std::string WithoutPlayedValues(std::string scene) {
-  for (const char* name : kPlayedValues) scene = WithoutAttribute(scene, name);
+// The scene without what moves on with the time the game ran: the pending events, the
+// triggers' counters (the level's heartbeat counts its beats) and the mage's timed values.
+std::string WithoutTimedState(std::string scene) {
+  const size_t queue = scene.find("<ProcessManager");
+  const size_t end = scene.find("</ProcessManager>");
+  if (queue != std::string::npos && end != std::string::npos) scene.erase(queue, end - queue);
+  const std::string key = " Count=\"";
+  for (size_t at = scene.find(key); at != std::string::npos; at = scene.find(key, at)) {
+    scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
+  }
+  for (const char* name : kMageTimedValues) scene = WithoutAttribute(scene, name);
   return scene;
 }
 
@@ -90,17 +99,18 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
   ASSERT_EQ(second.WaitForExit(kRunTimeout), 0) << second.Log();
   EXPECT_EQ(ObjectCount(second.Log()), count);
-  // Loading a save starts its game again with GE_GAME_START: one event more, nothing else;
-  // the mage plays on from its saved time and mana.
+  // Loading a save starts its game again with GE_GAME_START, and the level's triggers renew
+  // their four subscriptions to the square and the oak: five events more, and the heartbeat's.
+  // The mage plays on from its saved time and mana.
   const std::string again = ReadFile(game.Dir().File("second.xml"));
-  EXPECT_EQ(NumberOf(again, "EventDebugNum"), NumberOf(saved, "EventDebugNum") + 1);
+  EXPECT_GE(NumberOf(again, "EventDebugNum"), NumberOf(saved, "EventDebugNum") + 5);
   EXPECT_GT(NumberOf(saved, "EventDebugNum"), 0);
   EXPECT_GT(NumberOf(saved, "ElapsedTime"), 0);
   EXPECT_GT(NumberOf(again, "ElapsedTime"), NumberOf(saved, "ElapsedTime"));
   EXPECT_LT(NumberOf(again, "Mana"), NumberOf(saved, "Mana"));
   EXPECT_GT(NumberOf(again, "Mana"), 0);
   EXPECT_LE(NumberOf(again, "UnderAttackNotificationTimeOut"), NumberOf(saved, "UnderAttackNotificationTimeOut"));
-  EXPECT_EQ(WithoutPlayedValues(again), WithoutPlayedValues(saved));
+  EXPECT_EQ(WithoutTimedState(again), WithoutTimedState(saved));
 }
 
 }  // namespace

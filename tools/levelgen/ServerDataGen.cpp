@@ -1,7 +1,6 @@
 // The game server's data of the sample level: the models every object of Greenvale is made
 // from (numbered in the order of the models file), the game rules and the display names.
-// Later parts of the game give the units, troops and sites their behaviour and add their
-// properties here.
+// Later parts of the game give the sites their behaviour and add their properties here.
 
 #include <string>
 #include <vector>
@@ -27,8 +26,11 @@ struct Model {
   const char* type;
   const char* cls;
   const char* scale;
-  const char* properties;  // the model's own Properties element, or null
-  const char* display;     // the name players see
+  const char* display;  // the name players see
+  // The model's own child elements (its Properties and upgrade levels), one per line.
+  std::vector<const char*> children = {};
+  // Attributes after the common ones (a unit's group and profession).
+  const char* more = "";
 };
 
 struct Folder {
@@ -36,25 +38,68 @@ struct Folder {
   std::vector<Model> models;
 };
 
-// The players, the props of the village, the soldiers and their troop, and the sites.
+// The fighters: a swordsman who rises two levels, a peasant and a wolf. Every level keeps
+// ShotDist <= AttackRadius <= fov, so no radius is clipped.
+const std::vector<Model>& Units() {
+  static const std::vector<Model> units = {
+      {"Unit", "Swordsman", "Soldier", "TYPE_MAN", "GUnit", "1.000", "Swordsman",
+       {"<Properties ColRadius=\"0.5\" AngleSpeed=\"360\" maxhp=\"100\" hpr=\"0.33\" mpr=\"0\" WalkSpeed=\"2\""
+        " RunSpeed=\"5\" fov=\"20\" AttackRadius=\"10\" Attack=\"60\" CriticalHit=\"5\" Armor=\"20\""
+        " Resist=\"10 10 10\" MeleeDamage=\"8 12\" ShotDist=\"1.5\" AttackDelay=\"2\" />",
+        "<Upgrade maxhp=\"120\" Attack=\"65\" Armor=\"25\" />",
+        "<Upgrade maxhp=\"140\" Attack=\"70\" CriticalHit=\"10\" Armor=\"30\" MeleeDamage=\"10 14\" />"},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\""},
+      {"Unit", "Peasant", "Peasant", "TYPE_MAN", "GUnit", "1.000", "Peasant",
+       {"<Properties ColRadius=\"0.45\" AngleSpeed=\"300\" maxhp=\"50\" hpr=\"0.5\" mpr=\"0\" WalkSpeed=\"2\""
+        " RunSpeed=\"4.5\" fov=\"15\" AttackRadius=\"8\" Attack=\"30\" CriticalHit=\"0\" Armor=\"0\""
+        " Resist=\"0 0 0\" MeleeDamage=\"3 6\" ShotDist=\"1.5\" AttackDelay=\"2.5\" />"},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_CIVILIAN\""},
+      {"Unit", "Wolf", "Wolf", "TYPE_ANIMAL", "GUnit", "1.000", "Wolf",
+       {"<Properties ColRadius=\"0.8\" AngleSpeed=\"540\" maxhp=\"60\" hpr=\"0.5\" mpr=\"0\" WalkSpeed=\"2.5\""
+        " RunSpeed=\"7\" fov=\"22\" AttackRadius=\"12\" Attack=\"55\" CriticalHit=\"10\" Armor=\"5\""
+        " Resist=\"0 20 0\" MeleeDamage=\"5 9\" ShotDist=\"1.5\" AttackDelay=\"1.5\" />"},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\""},
+  };
+  return units;
+}
+
+// The troops of those units: nine swordsmen who rise at 100 and 300 experience (the levels of
+// their unit model), three peasants and a pack of four wolves that keeps no order.
+const std::vector<Model>& Troops() {
+  static const std::vector<Model> troops = {
+      {"Troop", "Swordsmen", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Swordsmen",
+       {"<Properties ChildModel=\"Swordsman\" amount=\"9\" RANK_dist=\"1.5\" FormChaos=\"0\" Wandering=\"0\""
+        " lp=\"3\" Price=\"100\" DisbandAllow=\"1\" />",
+        "<upgrade xp=\"100\" />", "<upgrade xp=\"300\" />"}},
+      {"Troop", "Peasants", "Peasant", "TYPE_MAN", "GTroop", "1.000", "Peasants",
+       {"<Properties ChildModel=\"Peasant\" amount=\"3\" RANK_dist=\"2\" FormChaos=\"20\" Wandering=\"0\""
+        " lp=\"1\" Price=\"100\" DisbandAllow=\"1\" />"}},
+      {"Troop", "WolfPack", "Wolf", "TYPE_ANIMAL", "GTroop", "1.000", "Wolf pack",
+       {"<Properties ChildModel=\"Wolf\" amount=\"4\" RANK_dist=\"1.5\" FormChaos=\"50\" Wandering=\"1\""
+        " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"}},
+  };
+  return troops;
+}
+
+// The players, the props of the village, the units and their troops, and the sites.
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"Players",
-       {{"Player", "Player1", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "<Properties PlayerID=\"1\" />",
-         "Lord of Greenvale"},
-        {"Player", "Player2", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "<Properties PlayerID=\"2\" />",
-         "Raider chief"}}},
+       {{"Player", "Player1", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Lord of Greenvale",
+         {"<Properties PlayerID=\"1\" />"}},
+        {"Player", "Player2", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Raider chief",
+         {"<Properties PlayerID=\"2\" />"}}}},
       {"Props",
-       {{"Prop", "House", "House", "TYPE_DECOR", "GObj", "22.000", nullptr, "House"},
-        {"Prop", "Tree", "Tree", "TYPE_DECOR", "GObj", "20.000", nullptr, "Tree"},
-        {"Prop", "Rock", "Rock", "TYPE_DECOR", "GObj", "16.000", nullptr, "Stone"}}},
-      {"Units", {{"Unit", "Swordsman", "Soldier", "TYPE_MAN", "GUnit", "1.000", nullptr, "Swordsman"}}},
-      {"Troops", {{"Troop", "Swordsmen", "Soldier", "TYPE_MAN", "GTroop", "1.000", nullptr, "Swordsmen"}}},
+       {{"Prop", "House", "House", "TYPE_DECOR", "GObj", "22.000", "House"},
+        {"Prop", "Tree", "Tree", "TYPE_DECOR", "GObj", "20.000", "Tree"},
+        {"Prop", "Rock", "Rock", "TYPE_DECOR", "GObj", "16.000", "Stone"}}},
+      {"Units", Units()},
+      {"Troops", Troops()},
       {"Sites",
-       {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", nullptr, "Greenvale"},
-        {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", nullptr, "Gold mine"},
-        {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", nullptr, "Raiders' camp"},
-        {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", nullptr, "Chest"}}},
+       {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale"},
+        {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
+        {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp"},
+        {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
   };
   return folders;
 }
@@ -65,12 +110,15 @@ std::string ModelsFile() {
     text += std::string("    <Folder Name=\"") + folder.name + "\">\n";
     for (const Model& model : folder.models) {
       text += std::string("        <") + model.tag + " ModelName=\"" + model.name + "\" ModelFile=\"" + model.visual +
-              "\" Type=\"" + model.type + "\" Class=\"" + model.cls + "\" Scale=\"" + model.scale + "\" ShowModel=\"1\"";
-      if (!model.properties) {
+              "\" Type=\"" + model.type + "\" Class=\"" + model.cls + "\" Scale=\"" + model.scale + "\" ShowModel=\"1\"" +
+              model.more;
+      if (model.children.empty()) {
         text += " />\n";
         continue;
       }
-      text += std::string(">\n            ") + model.properties + "\n        </" + model.tag + ">\n";
+      text += ">\n";
+      for (const char* child : model.children) text += std::string("            ") + child + "\n";
+      text += std::string("        </") + model.tag + ">\n";
     }
     text += "    </Folder>\n";
   }
@@ -135,13 +183,15 @@ std::vector<LevelFile> SampleServerFiles() {
 
 std::vector<std::pair<std::string, std::string>> SampleServerKeys() {
   const std::string folder = kLevelFolder;
-  // The object names live in the level folder and are named without it.
+  // The object names, the scene and the trigger document live in the level folder and are
+  // named without it.
   return {
       {"SERVERGLOBPROP", folder + kPropertiesFile},
       {"SERVERGAMEOBJ", folder + kModelsFile},
       {"MODELNAMES", folder + kModelNamesFile},
       {"OBJECTNAMES", kObjectNamesFile},
       {"SERVERDYN", "scene.xml"},
+      {"TRIGGERSNAME", "triggers.xml"},
   };
 }
 

@@ -1,16 +1,14 @@
 #pragma once
-// The sample game's soldier: a SAM skeletal model of nine nodes (pelvis, spine, head, both
-// arms, the sword hand, both legs and the "lp_hand" link point at the sword's tip) with a
-// skinned body, a rigid head, shield and sword, a locator, and the animations STAND1, MOVE1,
-// ATTACK1 and DEATH1; its texture atlas and the ".mrk" marker mask whose dark parts (tunic
-// and shield) take the team colour; its AnimatedModels list with the action sounds and a
-// spark at the sword's tip while attacking; and the short sounds it uses, generated
-// waveforms written as WAV files. Everything is computed, so two runs write the same bytes.
+// The sample game's people, on one skeleton of nine nodes (pelvis, spine, head, both arms,
+// the right hand, both legs and the "lp_hand" link point at the tip of what the hand holds)
+// with a skinned body and the animations STAND1, MOVE1 (walk), MOVE2 (run), ATTACK1 and
+// DEATH1:
+// - the soldier: steel helmet, shield and sword; his tunic and shield take the team colour;
+// - the peasant: linen smock, straw hat and a pitchfork; his sash takes the team colour.
+// Each has a texture atlas and the ".mrk" marker mask whose dark parts take the team colour.
+// Everything is computed, so two runs write the same bytes.
 //
-// The soldier stands on z = 0, about 1.85 units tall, facing -y.
-
-#include <string>
-#include <vector>
+// Both stand on z = 0, about 1.85 units tall (the peasant's fork reaches 2), facing -y.
 
 #include "tools/modelgen/SampleModels.h"
 #include "tools/modelgen/SamWriter.h"
@@ -21,18 +19,9 @@ sam::Model SoldierModel();
 Texture SoldierTexture();
 // The mask: low byte 0 where the team colour shows in full, 255 where the texture stays.
 Texture SoldierMask();
-// The AnimatedModels list, naming the model under modelFolder (Windows form).
-std::string SoldierListXml(const std::string& modelFolder);
 
-struct SampleSound {
-  std::string id;
-  std::string file;  // relative to the data folder, '/' separated
-  std::string wav;   // the whole file
-};
-std::vector<SampleSound> SoldierSounds();
-
-// Writes data/models/units (soldier.sam, soldier.bmp, soldier.mrk, animatedmodels.xml) and
-// the sounds under data/sounds; false, with a line on standard error, on a failed write.
-bool WriteSoldierSamples(const std::string& dataFolder);
+sam::Model PeasantModel();
+Texture PeasantTexture();
+Texture PeasantMask();
 
 }  // namespace samples

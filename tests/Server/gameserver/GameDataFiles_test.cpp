@@ -27,6 +27,8 @@ struct UnitRecord : GModelProperties {
     ModelNumAtLoad = m_ModelNum;
   }
   void ResolveModelNames() override { ++Resolved; }
+  // A unit without a weapon cannot fight.
+  bool IsUsable() const override { return Weapon != "none"; }
   std::string Weapon;
   int32_t ModelNumAtLoad = -1;
   int Resolved = 0;
@@ -142,6 +144,26 @@ TEST_F(GameData, AnUnknownTypeEndsItsFolderOnly) {
   Files().LoadModels(path.c_str());
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"Error: No Type TYPE_TROLL reserved"});
+}
+
+TEST_F(GameData, AModelWhoseRecordIsUnusableIsLeftOut) {
+  const std::string path = Write("models.xml",
+                                 "<Models>"
+                                 "  <U ModelName=\"A\" ModelFile=\"Soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\">"
+                                 "    <Properties Weapon=\"none\" /></U>"
+                                 "  <U ModelName=\"B\" ModelFile=\"Soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\">"
+                                 "    <Properties Weapon=\"axe\" /></U>"
+                                 "</Models>");
+  LogCapture log;
+  Files().LoadModels(path.c_str());
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"Error: model A refused"});
+  // The next model takes its number, and only the kept records resolve names.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B"}));
+  auto* record = dynamic_cast<UnitRecord*>(m_models.GetModel(0).Properties);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Weapon, "axe");
+  EXPECT_EQ(record->m_ModelNum, 0);
+  EXPECT_EQ(record->Resolved, 1);
 }
 
 TEST_F(GameData, DecisionMatricesAreLoadedOnceAndMissingOnesLogged) {

@@ -15,8 +15,8 @@ class ArmyTest : public PlayerTest {
     ASSERT_NE(player, nullptr);
   }
 
-  GArmy* ArmyOf(const GObj* troop) const {
-    return RT_DYNCAST(Container().GetEntityByObjID(static_cast<uint32_t>(troop->m_ParentID)), GArmy);
+  ArmyStandIn* ArmyOf(const GObj* troop) const {
+    return RT_DYNCAST(Container().GetEntityByObjID(static_cast<uint32_t>(troop->m_ParentID)), ArmyStandIn);
   }
 
   void Start() {
@@ -34,19 +34,19 @@ TEST_F(ArmyTest, AtTheStartEveryOwnTroopJoinsAnArmyOnceAndTheArmiesTakeTheOwnedP
   perk.ID = 4;
   perk.ServerSide = false;
   player->AddPerk(perk, false);
-  GArmy* placed = AddObject<GArmy>(1);
-  GTroop* first = AddObject<GTroop>(1);
-  GTroop* second = AddObject<GTroop>(1);
+  ArmyStandIn* placed = AddObject<ArmyStandIn>(1);
+  TroopStandIn* first = AddObject<TroopStandIn>(1);
+  TroopStandIn* second = AddObject<TroopStandIn>(1);
   placed->AddChild(first);
   placed->AddChild(second);
-  GTroop* loose = AddObject<GTroop>(1);
-  GTroop* foreign = AddObject<GTroop>(2);
+  TroopStandIn* loose = AddObject<TroopStandIn>(1);
+  TroopStandIn* foreign = AddObject<TroopStandIn>(2);
   Start();
   ASSERT_EQ(player->GetArmies().size(), 2u);
   EXPECT_EQ(player->GetArmies()[0], placed);
   EXPECT_EQ(placed->Troops, (std::vector<GObj*>{first, second})) << "its troops stay in it";
   EXPECT_EQ(placed->m_ParentID, player->m_ObjID);
-  GArmy* made = ArmyOf(loose);
+  ArmyStandIn* made = ArmyOf(loose);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(player->GetArmies()[1], made);
   EXPECT_EQ(made->m_Belong, 1);
@@ -60,11 +60,11 @@ TEST_F(ArmyTest, AtTheStartEveryOwnTroopJoinsAnArmyOnceAndTheArmiesTakeTheOwnedP
 }
 
 TEST_F(ArmyTest, ASelectedArmyStaysTheCurrentOneWhenAnotherJoins) {
-  GTroop* first = AddObject<GTroop>(1);
+  TroopStandIn* first = AddObject<TroopStandIn>(1);
   player->AddChild(first);
   GObj* selected = player->GetArmies().back();
   selected->m_Flags |= GOBJ_SELECTED;
-  GArmy* other = AddObject<GArmy>(3);
+  ArmyStandIn* other = AddObject<ArmyStandIn>(3);
   player->AddChild(other);
   ASSERT_EQ(player->GetArmies().size(), 2u);
   EXPECT_EQ(player->GetArmies().back(), selected);
@@ -72,8 +72,8 @@ TEST_F(ArmyTest, ASelectedArmyStaysTheCurrentOneWhenAnotherJoins) {
 }
 
 TEST_F(ArmyTest, TheUsedLeadershipIsTheSumOfTheArmiesAndDeadArmiesLeave) {
-  GArmy* a = AddObject<GArmy>(1);
-  GArmy* b = AddObject<GArmy>(1);
+  ArmyStandIn* a = AddObject<ArmyStandIn>(1);
+  ArmyStandIn* b = AddObject<ArmyStandIn>(1);
   player->AddChild(a);
   player->AddChild(b);
   m_armies.Lp[a->m_ObjID] = 3;
@@ -92,7 +92,7 @@ TEST_F(ArmyTest, TheUsedLeadershipIsTheSumOfTheArmiesAndDeadArmiesLeave) {
 }
 
 TEST_F(ArmyTest, SpellObjectsBecomeThePlayersOwn) {
-  GMagic* spell = AddObject<GMagic>(7);
+  MagicStandIn* spell = AddObject<MagicStandIn>(7);
   player->AddChild(spell);
   player->AddChild(spell);
   EXPECT_EQ(player->GetMagicObjects(), std::vector<GObj*>{spell});

@@ -77,8 +77,6 @@ class PerkTest : public PlayerTest {
     entry.Modifiers.push_back(more);
     perk.entries["GPlayer"] = entry;
     player = CreatePlainPlayer();
-    // The level's start makes Player1 the host's own player, whose client hears its boxes.
-    m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
     TakePackets();
   }
 

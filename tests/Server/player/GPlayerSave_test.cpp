@@ -4,6 +4,8 @@
 #include "PlayerFixture.h"
 #include "Server/gameserver/PlayerServices.h"
 #include "Server/gameserver/XmlFixture.h"
+#include "Server/player/GMagic.h"
+#include "Server/support/TestClasses.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -82,7 +84,7 @@ TEST_F(SaveTest, ASavedArmyAndSpellComeBackAsThePlayersOwn) {
   AddModel("Army", "GArmy");
   const int32_t army = Container().CreateEntity(Container().m_Models.GetModelNum("Army"), "Host", CVector(), 0.0f, -1, -1);
   player->AddChild(Container().GetEntityByObjID(static_cast<uint32_t>(army)));
-  GMagic* magic = AddObject<GMagic>(1);
+  MagicStandIn* magic = AddObject<MagicStandIn>(1);
   player->AddChild(magic);
   const int32_t spell = magic->m_ObjID;
   GPlayer* loaded = SaveAndLoad(*player);
@@ -195,25 +197,25 @@ class ProfileHookTest : public SaveTest {
     player->SetProfile(&profile);
   }
 
-  static void RecordEnd(GObj& spell) {
-    Ended().push_back(spell.m_ObjID);
-    // What ending changes reaches the stored level.
-    if (auto* owner = RT_DYNCAST(GObjContainer::Instance()->GetEntityByObjName("Player1"), GPlayer)) owner->Gold = 77;
-  }
-  static std::vector<int32_t>& Ended() {
-    static std::vector<int32_t> ids;
-    return ids;
-  }
-
   GProfile profile;
   GPlayer* player = nullptr;
+};
+
+// A spell whose end is seen: it pays its caster, so what ending changes reaches the stored level.
+class EndingSpell : public GMagic {
+ public:
+  void EndEffect() override {
+    ++Ends;
+    if (auto* owner = RT_DYNCAST(GObjContainer::Instance()->GetEntityByObjName("Player1"), GPlayer)) owner->Gold = 77;
+  }
+  int Ends = 0;
 };
 
 TEST_F(ProfileHookTest, ApplyingNeedsAProfileAndItsLevelAndMovesNothingWithoutAStartLocation) {
   player->ResendState();
   EXPECT_FALSE(player->ApplyProfile("Elsewhere", true));
   EXPECT_FALSE(player->m_ForceChargeSend);
-  AddObject<GUnit>(0)->m_Name = "StartLocation";
+  AddObject<UnitStandIn>(0)->m_Name = "StartLocation";
   EXPECT_TRUE(player->ApplyProfile("Greenvale", false)) << "a StartLocation that is no GLocation is passed by";
   EXPECT_FLOAT_EQ(player->Mana, 40.0f);
   EXPECT_TRUE(player->m_ForceChargeSend);
@@ -222,15 +224,13 @@ TEST_F(ProfileHookTest, ApplyingNeedsAProfileAndItsLevelAndMovesNothingWithoutAS
 }
 
 TEST_F(ProfileHookTest, SavingEndsTheSpellsAndAppliesModifiersBeforeStoring) {
-  Ended().clear();
-  GPlayer::SetEndEffectCall(&RecordEnd);
-  GMagic* spell = AddObject<GMagic>(1);
+  UseTestClasses({GMagic::GetClassRecord()});
+  EndingSpell* spell = AddObject<EndingSpell>(1);
   player->AddChild(spell);
   player->AddModifier("mana", "= 55");
   const bool saved = player->SaveProfile("Castle", false);
-  GPlayer::SetEndEffectCall(nullptr);
   ASSERT_TRUE(saved);
-  EXPECT_EQ(Ended(), std::vector<int32_t>{spell->m_ObjID});
+  EXPECT_EQ(spell->Ends, 1);
   const GProfileObject& stored = profile.m_Levels[CStr("Castle")];
   EXPECT_EQ(stored.Attributes.at(CStr("Gold")).ToString(), CStr("77"));
   EXPECT_EQ(stored.Attributes.at(CStr("Mana")).ToString(), CStr("55.000"));
@@ -256,12 +256,12 @@ TEST_F(SaveTest, TheServerReachesThePlayersPeerArmiesAndSpellsThroughItsServices
   EXPECT_EQ(services->GetPeerId(*player), 4);
   EXPECT_EQ(services->GetFirstArmy(*player), nullptr);
   EXPECT_EQ(services->GetFirstSpell(*player), nullptr);
-  GMagic* spell = AddObject<GMagic>(1);
+  MagicStandIn* spell = AddObject<MagicStandIn>(1);
   player->AddChild(spell);
   EXPECT_EQ(services->GetFirstSpell(*player), spell);
   services->SetModelPlayerId(*player, 7);
   EXPECT_EQ(player->GetModelProperties()->PlayerID, 7);
-  GUnit* other = AddObject<GUnit>(1);
+  UnitStandIn* other = AddObject<UnitStandIn>(1);
   EXPECT_EQ(services->GetPeerId(*other), -1);
   EXPECT_EQ(services->GetFirstArmy(*other), nullptr);
 }

@@ -98,9 +98,9 @@ TEST_F(PlayerTest, UpdatesTwoAndAHalfSecondsApartCountTwoWholeSecondsEach) {
 
 TEST_F(PlayerTest, AnAttackFarAwayWarnsOnceInTenSecondsAndOneNearbyNever) {
   GPlayer* player = CreatePlainPlayer();
-  GTroop* far = AddObject<GTroop>(1);
+  TroopStandIn* far = AddObject<TroopStandIn>(1);
   far->m_Pos = CVector(100.0f, 0.0f, 50.0f);
-  GTroop* near = AddObject<GTroop>(1);
+  TroopStandIn* near = AddObject<TroopStandIn>(1);
   near->m_Pos = CVector(40.0f, 0.0f, 0.0f);
   Step(*player, 3100);
   TakePackets();
@@ -130,7 +130,7 @@ TEST_F(PlayerTest, TheMusicFollowsTheArmiesFightsWithinASecond) {
   GPlayer* player = CreatePlainPlayer();
   AddModel("Army", "GArmy");
   player->m_ArmyModelNum = Container().m_Models.GetModelNum("Army");
-  GTroop* troop = AddObject<GTroop>(1);
+  TroopStandIn* troop = AddObject<TroopStandIn>(1);
   player->AddChild(troop);
   ASSERT_EQ(player->GetArmies().size(), 1u);
   const int32_t army = player->GetArmies()[0]->m_ObjID;

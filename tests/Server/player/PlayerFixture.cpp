@@ -5,12 +5,7 @@
 #include "Server/support/TestClasses.h"
 #include "core/Hooks.h"
 
-RT_IMPLEMENT_CLASS(GUnit, GAllocObj, nullptr)
-RT_IMPLEMENT_CLASS(GTroop, GObj, nullptr)
-RT_IMPLEMENT_CLASS(GArmy, GObj, nullptr)
-RT_IMPLEMENT_CLASS(GMagic, GObj, nullptr)
-
-int GArmy::AddChild(GObj* child) {
+int ArmyStandIn::AddChild(GObj* child) {
   const int result = GObj::AddChild(child);
   if (!child) return result;
   if (std::find(Troops.begin(), Troops.end(), child) == Troops.end()) Troops.push_back(child);
@@ -18,7 +13,7 @@ int GArmy::AddChild(GObj* child) {
   return result;
 }
 
-bool GArmy::RemoveChild(GObj* child) {
+bool ArmyStandIn::RemoveChild(GObj* child) {
   auto found = std::find(Troops.begin(), Troops.end(), child);
   if (found == Troops.end()) return false;
   Troops.erase(found);
@@ -30,9 +25,9 @@ void PlayerTest::SetUp() {
   m_engine.Level.LevelSize = 16;
   m_engine.Level.PassMapSize = 2;
   GameServer::RegisterGameClasses();
-  // The profile tests stand in for GPlayer under its name.
-  UseTestClasses({GPlayer::GetClassRecord(), GUnit::GetClassRecord(), GTroop::GetClassRecord(),
-                  GArmy::GetClassRecord(), GMagic::GetClassRecord()});
+  // The profile tests of this program put a stand-in under the player's name.
+  UseTestClasses({GPlayer::GetClassRecord(), UnitStandIn::GetClassRecord(), TroopStandIn::GetClassRecord(), ArmyStandIn::GetClassRecord(),
+                  MagicStandIn::GetClassRecord()});
   ASSERT_EQ(SmartNetManager::g_NetManager, nullptr);
   m_server = std::make_unique<GameServer>([this] { return m_now; });
   m_server->Init();
@@ -68,8 +63,8 @@ GPlayer* PlayerTest::CreatePlayer(int32_t modelNum, int32_t belong) {
 
 GPlayer* PlayerTest::CreatePlainPlayer() { return CreatePlayer(AddPlayerModel(new GPlayerModelProperties())); }
 
-GUnit* PlayerTest::AddUnit(const CVector& pos, int32_t belong) {
-  GUnit* unit = AddObject<GUnit>(belong);
+UnitStandIn* PlayerTest::AddUnit(const CVector& pos, int32_t belong) {
+  UnitStandIn* unit = AddObject<UnitStandIn>(belong);
   unit->m_ColRadius = 0.0f;
   unit->MoveTo(pos);
   return unit;

@@ -22,15 +22,17 @@
 #include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubEventRunner.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/support/TestClasses.h"
 
 // Stand-ins of the classes that the unit, site and spell libraries own.
-class GUnit : public GAllocObj {
-  RT_DECLARE_CLASS(GUnit)
-};
+inline constexpr char kStandInUnit[] = "GUnit";
+inline constexpr char kStandInTroop[] = "GTroop";
+inline constexpr char kStandInArmy[] = "GArmy";
+inline constexpr char kStandInMagic[] = "GMagic";
 
-class GTroop : public GObj {
-  RT_DECLARE_CLASS(GTroop)
+class UnitStandIn : public NamedStandIn<UnitStandIn, kStandInUnit, GAllocObj> {};
 
+class TroopStandIn : public NamedStandIn<TroopStandIn, kStandInTroop, GObj> {
  public:
   int AcceptPerk(const GPerk& perk, bool) override {
     PerksOffered.push_back(perk.ID);
@@ -41,18 +43,14 @@ class GTroop : public GObj {
 
 // Holds its troops as the unit library's army does: AddChild takes a troop out of its former
 // army, RemoveChild lets it go with no parent.
-class GArmy : public GObj {
-  RT_DECLARE_CLASS(GArmy)
-
+class ArmyStandIn : public NamedStandIn<ArmyStandIn, kStandInArmy, GObj> {
  public:
   int AddChild(GObj* child) override;
   bool RemoveChild(GObj* child) override;
   std::vector<GObj*> Troops;
 };
 
-class GMagic : public GObj {
-  RT_DECLARE_CLASS(GMagic)
-};
+class MagicStandIn : public NamedStandIn<MagicStandIn, kStandInMagic, GObj> {};
 
 // A spell model's record as far as the player reads it.
 class FakeSpellRecord final : public GModelProperties {
@@ -115,7 +113,7 @@ class PlayerTest : public ::testing::Test {
   GPlayer* CreatePlayer(int32_t modelNum, int32_t belong = 1);
   // A mage of a plain model: mana 100 of 100, mpr 5.
   GPlayer* CreatePlainPlayer();
-  GUnit* AddUnit(const CVector& pos, int32_t belong);
+  UnitStandIn* AddUnit(const CVector& pos, int32_t belong);
   template <class T>
   T* AddObject(int32_t belong) {
     T* object = new T();

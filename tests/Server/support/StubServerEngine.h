@@ -27,10 +27,10 @@ class StubServerEngine final : public ServerEngineServices {
   std::vector<std::string> Sprites;
   std::vector<std::string> Prefabs;
   float GroundHeight = 0.0f;
+  // Every animation of every model lasts this long.
+  float AnimationSeconds = 0.0f;
   std::map<int32_t, NodeFootprint> Footprints;
   ServerLevelDescription Level;
-  // The length of every animation of every model.
-  float AnimationSeconds = 0.0f;
 
   // The search order and the fallback of the client's lookup: a name no server holds is taken
   // for an animated model while there are any.
@@ -49,6 +49,7 @@ class StubServerEngine final : public ServerEngineServices {
   }
 
   float GetGroundHeight(float, float) override { return GroundHeight; }
+  float GetAnimationLength(int32_t, int32_t) override { return AnimationSeconds; }
 
   bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override {
     auto found = Footprints.find(objectId);
@@ -58,8 +59,6 @@ class StubServerEngine final : public ServerEngineServices {
   }
 
   const ServerLevelDescription& GetLevel() const override { return Level; }
-
-  float GetAnimationLength(int32_t, int32_t) override { return AnimationSeconds; }
 
   // Adds the items of a servers list ("Servers" with one element per server, "Item" children
   // with an "id"), read through the Kernel's file system. False when it cannot be read.

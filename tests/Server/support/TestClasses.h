@@ -16,3 +16,17 @@ inline void UseTestClasses(std::initializer_list<rtClass*> records) {
     g_Kernel->RegisterClass(record);
   }
 }
+
+// A stand-in registered under the class name of a later library's class, with a C++ name of
+// its own so that a test program may link that library too. Self is the stand-in itself.
+template <class Self, const char* Name, class Base>
+class NamedStandIn : public Base {
+ public:
+  static rtClass* GetClassRecord() {
+    static rtClass record = {Name, static_cast<int32_t>(sizeof(Self)), &NamedStandIn::CreateInstance,
+                             &Base::GetClassRecord, -1, nullptr, 0};
+    return &record;
+  }
+  static Object* CreateInstance() { return new Self(); }
+  rtClass* GetClass() const override { return GetClassRecord(); }
+};

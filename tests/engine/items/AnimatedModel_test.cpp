@@ -10,6 +10,7 @@
 #include "support/FakeRenderer.h"
 #include "tests/engine/items/SamTestModels.h"
 #include "tools/modelgen/SampleSoldier.h"
+#include "tools/modelgen/SampleWolf.h"
 
 namespace {
 
@@ -52,19 +53,29 @@ TEST_F(AnimatedModelTest, SkinningAtTheRestPoseGivesTheFilePositions) {
   }
 }
 
-TEST_F(AnimatedModelTest, SampleSoldierSkinsToItsFileAtRest) {
-  const sam::Model soldier = samples::SoldierModel();
-  ASSERT_TRUE(Load(soldier));
+struct SampleUnitCase {
+  const char* name;
+  sam::Model (*model)();
+  const char* locator;
+};
+
+class SampleUnitTest : public AnimatedModelTest, public ::testing::WithParamInterface<SampleUnitCase> {};
+
+// Each sample unit's skin gives its file's positions at rest, its link point is the last node,
+// and it has the actions the units play: stand, walk, run, strike and fall.
+TEST_P(SampleUnitTest, SkinsToItsFileAtRestAndHasTheUnitActions) {
+  const sam::Model unit = GetParam().model();
+  ASSERT_TRUE(Load(unit));
   AnimationState state;
   state.Init(&m_model);
   const SamMesh& body = m_model.GetMeshes()[0];
   ASSERT_EQ(body.kind, SAM_MESH_SKINNED);
-  ASSERT_EQ(body.vertexCount, soldier.meshes[0].vertices.size());
+  ASSERT_EQ(body.vertexCount, unit.meshes[0].vertices.size());
   for (uint32_t v = 0; v < body.vertexCount; ++v) {
     for (int c = 0; c < 3; ++c) ASSERT_NEAR(state.m_skinned[0][v].position[c], body.vertices[v].position[c], 1e-4f);
   }
-  EXPECT_EQ(m_model.FindLocatorNode("lp_hand"), 8);
-  for (const char* action : {"STAND1", "MOVE1", "ATTACK1", "DEATH1"}) {
+  EXPECT_EQ(m_model.FindLocatorNode(GetParam().locator), 8);
+  for (const char* action : {"STAND1", "MOVE1", "MOVE2", "ATTACK1", "DEATH1"}) {
     bool found = false;
     for (int32_t slot = 0; slot < SAM_ACTION_SLOTS; ++slot) {
       found = found || (std::string(kSamActionSlots[slot].name) == action && m_model.GetActionAnimation(slot) >= 0);
@@ -72,6 +83,12 @@ TEST_F(AnimatedModelTest, SampleSoldierSkinsToItsFileAtRest) {
     EXPECT_TRUE(found) << action;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleUnitTest,
+                         ::testing::Values(SampleUnitCase{"Soldier", samples::SoldierModel, "lp_hand"},
+                                           SampleUnitCase{"Peasant", samples::PeasantModel, "lp_hand"},
+                                           SampleUnitCase{"Wolf", samples::WolfModel, "lp_mouth"}),
+                         [](const ::testing::TestParamInfo<SampleUnitCase>& info) { return std::string(info.param.name); });
 
 // ---- Action slots and chaining ----
 

@@ -1,5 +1,6 @@
-// The sample soldier under data/models/units and its sounds under data/sounds: the committed
-// files are what the generator writes, and the server lists load the soldier and his sounds.
+// The sample units under data/models/units (the soldier, the peasant and the wolf) and their
+// sounds under data/sounds: the committed files are what the generator writes, and the server
+// lists load the models and their sounds.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include "support/EngineTest.h"
 #include "tests/engine/items/FakeSoundLibrary.h"
 #include "tests/engine/items/ItemTestHost.h"
-#include "tools/modelgen/SampleSoldier.h"
+#include "tools/modelgen/SampleUnits.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(VISKORD_SOURCE_DIR) / "data";
 
-TEST(SoldierSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
+TEST(UnitSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
   testing_support::TempDir dir;
-  ASSERT_TRUE(samples::WriteSoldierSamples(dir.Path()));
-  for (const char* file : {"models/units/soldier.sam", "models/units/soldier.bmp", "models/units/soldier.mrk",
-                           "models/units/animatedmodels.xml"}) {
+  ASSERT_TRUE(samples::WriteUnitSamples(dir.Path()));
+  ASSERT_EQ(samples::UnitModelFiles().size(), 10u);
+  for (const std::string& file : samples::UnitModelFiles()) {
     EXPECT_EQ(testing_support::ReadFile((kData / file).string()), testing_support::ReadFile(dir.File(file))) << file;
   }
-  for (const samples::SampleSound& sound : samples::SoldierSounds()) {
+  for (const samples::SampleSound& sound : samples::UnitSounds()) {
     EXPECT_EQ(testing_support::ReadFile((kData / sound.file).string()), sound.wav) << sound.file;
     // 16-bit mono PCM, short.
     EXPECT_EQ(sound.wav.compare(0, 4, "RIFF"), 0);
@@ -41,7 +42,7 @@ TEST(SoldierSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
 }
 
 // A game folder holding copies of data/models and data/sounds, entered while the test runs.
-class SoldierListsTest : public ::testing::Test {
+class UnitListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GetRequestedSounds().Clear();
@@ -76,26 +77,34 @@ class SoldierListsTest : public ::testing::Test {
   SoundsServer m_sounds;
 };
 
-TEST_F(SoldierListsTest, TheServerListsLoadTheSoldierAndHisSounds) {
+TEST_F(UnitListsTest, TheServerListsLoadTheUnitsAndTheirSounds) {
   DataServer* servers[kServerListCount] = {&m_animated, nullptr, nullptr, nullptr, nullptr, &m_sounds};
   ASSERT_TRUE(LoadServerList(servers, "data\\models\\servers.xml", ServerListTexts(), nullptr));
   ASSERT_TRUE(LoadServerList(servers, "data\\models\\commonservers.xml", ServerListTexts(), nullptr));
   EndServerListLoading(servers);
   EndServerListLoading(servers);
-  ASSERT_EQ(m_animated.GetItemCount(), 1);
-  const AnimatedModelRecord* soldier = m_animated.GetRecord(0);
-  ASSERT_NE(soldier, nullptr);
-  EXPECT_EQ(soldier->model->GetNodeCount(), 9);
-  // The texture and its marker mask beside the model.
+  ASSERT_EQ(m_animated.GetItemCount(), 3);
+  const char* const models[] = {"Soldier", "Peasant", "Wolf"};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(m_animated.GetItemByName(models[i]), i) << models[i];
+    const AnimatedModelRecord* record = m_animated.GetRecord(i);
+    ASSERT_NE(record, nullptr) << models[i];
+    EXPECT_EQ(record->model->GetNodeCount(), 9) << models[i];
+    // Every model strikes on its fourth frame.
+    EXPECT_EQ(record->actions[4].startAttackFrame, 3) << models[i];
+  }
+  // Each texture with its marker mask beside the model.
   std::vector<std::string> textures;
   for (const FakeRenderer::Call& call : m_host.m_renderer.CallsNamed("AddTexture")) textures.push_back(call.args);
-  EXPECT_EQ(textures, (std::vector<std::string>{"data\\models\\units\\soldier.bmp,2", "data\\models\\units\\soldier.mrk,2"}));
-  EXPECT_EQ(soldier->actions[4].startAttackFrame, 3);
+  EXPECT_EQ(textures, (std::vector<std::string>{
+                          "data\\models\\units\\soldier.bmp,2", "data\\models\\units\\soldier.mrk,2",
+                          "data\\models\\units\\peasant.bmp,2", "data\\models\\units\\peasant.mrk,2",
+                          "data\\models\\units\\wolf.bmp,2", "data\\models\\units\\wolf.mrk,2"}));
   // No game client resolves "spark" here: the effect goes at the end of loading.
-  EXPECT_TRUE(soldier->actions[4].effects.empty());
-  EXPECT_EQ(m_sounds.GetItemCount(), 5);
-  for (const char* id : {"spark", "soldier_step", "soldier_swing", "soldier_death", "soldier_select"}) {
-    EXPECT_GE(m_sounds.GetItemByName(id), 0) << id;
+  EXPECT_TRUE(m_animated.GetRecord(0)->actions[4].effects.empty());
+  EXPECT_EQ(m_sounds.GetItemCount(), 10);
+  for (const samples::SampleSound& sound : samples::UnitSounds()) {
+    EXPECT_GE(m_sounds.GetItemByName(sound.id.c_str()), 0) << sound.id;
   }
   int32_t looped = 2;
   m_animated.GetItemProperty(0, AMP_ACTION_LOOPED, looped);

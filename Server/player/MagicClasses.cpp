@@ -1,0 +1,22 @@
+#include "Server/player/MagicClasses.h"
+
+#include "Server/gameserver/GModelProperties.h"
+#include "Server/player/GFlyMagic.h"
+#include "Server/player/GMagic.h"
+#include "Server/player/GSelectMagic.h"
+#include "core/Kernel.h"
+
+namespace {
+
+GModelProperties* NewFlyMagicProperties() { return new GFlyMagicModelProperties(); }
+GModelProperties* NewSelectMagicProperties() { return new GSelectMagicModelProperties(); }
+
+}  // namespace
+
+void RegisterMagicClasses() {
+  for (rtClass* record : {GMagic::GetClassRecord(), GFlyMagic::GetClassRecord(), GSelectMagic::GetClassRecord()}) {
+    if (g_Kernel && !g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
+  }
+  RegisterModelProperties("GFlyMagic", &NewFlyMagicProperties);
+  RegisterModelProperties("GSelectMagic", &NewSelectMagicProperties);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// GTroop: the group of units of one unit model that players and the computer command. It
+// creates its units from its model, keeps them as its children in formation order, walks
+// them in formation, gains experience and promotion levels (which its units share) and
+// carries goods. Its AI state is run by the troop handlers; its update, events, replication,
+// artifacts and saved state come with those.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Server/ai/GAIState.h"
+#include "Server/gameserver/GObj.h"
+#include "Server/gameserver/GPathSearch.h"
+#include "Server/param/Repository.h"
+#include "Server/units/GUnitTroop.h"
+
+class GTroopModelProperties;
+class GUnit;
+class GUnitModelProperties;
+
+class GTroop : public GObj, public GAIState, public GUnitTroop {
+  RT_DECLARE_CLASS(GTroop)
+
+ public:
+  // The AI command that sends a unit to a point.
+  static constexpr int32_t kGoToCommand = 2;
+  // The path point number that makes the troop walk at its own speed, not the army's.
+  static constexpr int32_t kOwnSpeedPathNum = -10;
+
+  struct UnitEntry {
+    GUnit* Unit = nullptr;
+    int32_t PathNum = 0;
+  };
+
+  GTroop();
+  ~GTroop() override;
+
+  // A new troop as constructed: no units, no path, no model record.
+  Object* Clone() const override;
+
+  GAIStateBase* GetAIState() override { return this; }
+  Repository* GetRepository() override { return &m_Repository; }
+  int InitFromProperties() override;
+  void CreateChildren() override;
+  int AddChild(GObj* child) override;
+  GObj* GetChild(int index) override;
+  void SetBelong(int32_t playerId) override;
+  void Remove() override;
+  int ApplyModifier(const GModifier& modifier) override;
+  void SaveToXML(XmlDocument* document, XmlNode* element) override;
+  void CreateZones() override;
+  void MoveStep(float /*dt*/) override {}
+  void HandleClientCommand(const CClientPacket&) override {}
+  // Turns the troop and stands its units on their slots around its centre.
+  void SetRotation(float radians) override;
+  // Stands the units on their slots around the point; the troop's own position stays.
+  void MoveTo(const CVector& pos) override;
+
+  // GUnitTroop.
+  float GetTroopSpeed() const override { return GetCurrentSpeed(); }
+  float GetDistanceToTarget() const override;
+  CVector GetTroopDirection() const override { return m_Dir; }
+
+  // Units.
+  void AttachUnit(GUnit* unit);
+  void UpdateSpeedAndRadius();
+  void AddNewUnits(int32_t count);
+  void RemoveLastUnits(int32_t count);
+  void Select();
+  void Deselect();
+  bool HasActiveUnits() const;
+  int32_t GetDefaultAmount() const;
+  int32_t GetAmount() const { return static_cast<int32_t>(m_Units.size()); }
+  const std::vector<UnitEntry>& GetUnits() const { return m_Units; }
+  const GTroopModelProperties* GetModelProperties() const { return m_pProp; }
+
+  // Levels and experience.
+  bool CanUpgrade() const;
+  void SetPromoLevel(int32_t level);
+  bool Upgrade();
+
+  // Formation (GTroopMovement.cpp; the geometry is GTroopFormation's).
+  void MoveUnitsInFormation(const CVector& target, const CVector& direction);
+  void MoveUnitsToSlots(const CVector& target, const CVector& direction, const std::vector<int32_t>& indexes);
+  CVector GetCenter() const;
+  float GetCurrentSpeed() const;
+  CVector& GetDirectionRef() { return m_Dir; }
+  void RedirectUnit(int32_t unitId);
+  CVector GetInterceptPoint(const CVector& chaser, float speed) const;
+  void ShowDestinationMarker();
+  // 2 x the unit radius + RANK_dist: of the first unit, else of the unit model's first level.
+  float GetSpacing() const;
+
+  int32_t m_DotMarker = -1;
+  int32_t m_CrossMarker = -1;
+  CStr m_UnitPathText;
+  int32_t m_LastAttackerTroop = -1;
+  int32_t TaskID = -1;
+  bool ArtifactListChanged = false;
+  std::unique_ptr<GPathSearch> Path;
+  int32_t PathNum = -1;
+  int32_t PathNumIncrement = 1;
+  CVector TargetPos;
+  std::vector<int32_t> KnownTroopIDs;
+  std::vector<int32_t> FreeUnitIDs;
+  CVector FormationDir{1.0f, 0.0f, 0.0f};
+  int32_t lp = 1;
+  int32_t DisbandAllow = 1;
+  int32_t m_TownID = -1;
+  int32_t m_UpgradePrice = -1;
+  int32_t m_UnitPrice = -1;
+  float MaxVelocity = 100.0f;
+  Repository m_Repository;
+  float m_TotalHp = 0.0f;
+  int32_t PromoLevel = 0;
+  float Cur_Exp = 0.0f;
+  float ExpMult = 1.0f;
+  float ExpTransfer = 0.0f;
+  float m_Strength = 0.0f;
+
+ private:
+  // The unit model's record, null when the troop makes no units of class GUnit.
+  const GUnitModelProperties* UnitModel() const;
+  // Creates unit number index of a troop of amount units on its slot, attached.
+  GUnit* CreateUnit(int32_t index, int32_t amount);
+  void UpdateStrength();
+  void ApplyExperience(const GModifier& modifier, bool transfer);
+  // The slots of the listed units around the target after the spot search.
+  void PlaceSlots(std::vector<CVector>& slots, const std::vector<int32_t>& indexes, const CVector& target);
+  void SendUnitTo(UnitEntry& entry, const CVector& point, int32_t pathNum);
+  int32_t FindUnitIndex(int32_t unitId) const;
+  // Sends the record to the owning player's peer; nothing without one.
+  void SendToPlayer(const SimpleNetPacket& packet);
+
+  std::vector<UnitEntry> m_Units;
+  const GTroopModelProperties* m_pProp = nullptr;
+};

@@ -1,0 +1,181 @@
+#pragma once
+// GUnit: one soldier or creature, always a child of a troop. It takes its figures from its
+// model's level record, runs its decision matrix through its own AI state, moves on the fine
+// passability grid (which it also marks with its priority, so that others keep clear), follows
+// the paths its handlers search, and tells the clients its state when that changes.
+//
+// Combat (strikes, shots, damage by modifiers) and the saved state come later; the unit has
+// the fields they use.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Server/ai/GAIState.h"
+#include "Server/gameserver/GAllocObj.h"
+#include "Server/gameserver/GPathSearch.h"
+#include "Server/param/Repository.h"
+
+class AIManager;
+class GUnitModelProperties;
+struct GUnitLevelProperties;
+class GUnitTroop;
+class PassMap;
+
+enum GUnitPriority : uint8_t {
+  PRIORITY_UNIT_DEAD = 0,
+  PRIORITY_UNIT_WALK = 2,
+  PRIORITY_UNIT_RUN = 4,
+  PRIORITY_UNIT_STAY = 6,
+  PRIORITY_UNIT_ATTACKRUN = 8,
+  PRIORITY_UNIT_ATTACK = 10,
+};
+
+// Signals of the movement steps (FollowPath, TurnTo).
+enum GUnitMoveSignal : int32_t { MOVE_GOING = 0, MOVE_DONE = 1, MOVE_FAILED = 2 };
+
+class GUnit : public GAllocObj, public GAIState {
+  RT_DECLARE_CLASS(GUnit)
+
+ public:
+  // The AI command that starts the dying.
+  static constexpr int32_t kDieCommand = 7;
+
+  GUnit();
+  ~GUnit() override;
+
+  // A new unit with the constructor's defaults.
+  Object* Clone() const override;
+
+  static void SetPassMap(PassMap* grid);
+  static void SetFinePassMap(PassMap* grid);
+  static PassMap* GetPassMap();
+  static PassMap* GetFinePassMap();
+
+  GAIStateBase* GetAIState() override { return this; }
+  int InitFromProperties() override;
+  void Update(float dt, int32_t kind) override;
+  void SendState() override;
+  void MoveStep(float dt) override;
+  // The status step after the move (dying, time to live, poisoning, mana, the laden look).
+  void UpdateState(float dt) override;
+  int AddChild(GObj* child) override;
+  void SaveToXML(XmlDocument* document, XmlNode* element) override;
+  void MoveTo(const CVector& pos) override;
+  void Ressurection() override;
+
+  // Applies the level's figures: the first call copies them, a later one adds the differences
+  // to the old level so that modifiers in force keep their effect.
+  void SetPromoLevel(int32_t level);
+  void MarkFootprint();
+  void UnmarkFootprint();
+  bool CanStandAt(const CVector& p) const;
+  // CanPlaceAt, and true on a level without a spatial grid.
+  bool Placeable(const CVector& p) const;
+  int32_t FollowPath(float dt);
+  int32_t TurnTo(float dt, const CVector& direction);
+  float GetFormationSpeed();
+  // The nearest point to in where the unit fits (rings of ColRadius, at most 50 units out).
+  bool FindFreePosition(const CVector& in, CVector& out);
+  GAIParam GetCommandParam1();
+  // The nearest enemy in a circle of the radius ahead of the unit, -1 when none; the unit's
+  // subscribers hear of a found unit (GE_NOTICE_ENEMY with its troop).
+  int32_t FindEnemy(float radius);
+
+  // Registers the unit AI handlers with the manager, in their fixed order.
+  static void RegisterAIFunctions(AIManager& manager);
+
+  // The level record of PromoLevel; null before the properties are applied.
+  const GUnitLevelProperties* GetLevelRecord() const;
+  // The troop holding the unit, null when the parent is none or no troop.
+  GUnitTroop* GetTroop();
+  // Shows another engine model: the clients drop the present look (unless a create is already
+  // due) and create the unit anew with the next record.
+  void SwitchEngineModel(int32_t engineModel);
+  // Replaces the path by a new, empty search object.
+  GPathSearch& NewPath();
+  void DeletePath() { Path.reset(); }
+
+  float BlockDelay = 0.0f;
+  float MaxVelocity = 2.0f;
+  float AngleSpeed = 360.0f;
+  float StrikeDist = 0.9f;
+  float CurAttackRadius = 20.0f;
+  float hp = 100.0f;
+  float LastDamageTimeStamp = 0.0f;
+  int32_t LastAttackerID = -1;
+  std::unique_ptr<GPathSearch> Path;
+  int32_t PathNum = -1;
+  uint8_t Priority = PRIORITY_UNIT_STAY;
+  float Tension = 0.0f;
+  const GUnitModelProperties* m_pProp = nullptr;
+  float maxhp = 100.0f;
+  float hpr = 0.33f;
+  float Mana = 0.0f;
+  float MaxMana = 0.0f;
+  float mpr = 1.0f;
+  float ManaTransfer = 0.0f;
+  float WalkSpeed = 2.0f;
+  float RunSpeed = 5.0f;
+  float fov = 20.0f;
+  float AttackRadius = 10.0f;
+  float Attack = 0.0f;
+  float CriticalHit = 0.0f;
+  float Armor = 0.0f;
+  CVector Resist{0.0f, 0.0f, 0.0f};
+  float MeleeDamage[2] = {0.0f, 0.0f};
+  float ShotDist = 25.0f;
+  float AttackDelay = 2.0f;
+  std::vector<int32_t> MeleeMagicList;
+  std::vector<int32_t> RangeMagicList;
+  Repository BlockedMagic;
+  Repository AppliedMagic;
+  int32_t CurMagic = 0;
+  float SlowingTimeout = 0.0f;
+  float FreezingTimeout = 0.0f;
+  float PoisoningTimeout = 0.0f;
+  int32_t PoisonEffectID = -1;
+  int32_t FreezeEffectID = -1;
+  int32_t SlowEffectID = -1;
+  float ThinkDelay = 1.5f;
+  int32_t TroopModelNum = -1;
+  int32_t StrikeNumber = 0;
+  int32_t LastEnemyID = 0;
+  std::vector<GObj*> m_Spells;
+  int32_t PromoLevel = -1;
+  bool LifeLimitedByTTL = false;
+  int32_t m_LastSentAction = 0;
+  CPositionPacket m_LastPositionPacket;
+
+ private:
+  // What MarkFootprint put on the fine grid, so that UnmarkFootprint takes off exactly that.
+  bool m_Marked = false;
+  uint8_t m_MarkedPriority = 0;
+  CVector m_MarkedPos;
+  float m_MarkedSide = 0.0f;
+
+  // The game rules' speed factor of the coarse cell under the unit.
+  float SpeedFactorHere() const;
+  void ApplyFirstLevel(const GUnitLevelProperties& level);
+  void ApplyLevelChange(const GUnitLevelProperties& from, const GUnitLevelProperties& to);
+  void UpdateMaxMana();
+  void UpdateStatusEffects();
+  void DrawDebugText();
+  void CountDownPoisoning(float dt);
+  // The troop's goods choose between the model's own look and the laden one.
+  void UpdateLadenModel(GObj& troop);
+  // The displacements of the separation among the units (this one last) and the moves of the
+  // others; answers this unit's own displacement.
+  CVector Separate();
+  // One path step toward the target point; the signal of FollowPath.
+  int32_t StepToward(float dt, const CVector& target, bool lastPoint);
+  void TurnToward(float dt, const CVector& dir, float cosine);
+  // The displacement that the units overlapping the unit placed at p push it by.
+  CVector CrowdPush(const CVector& p);
+  void EndOfPath();
+  void LeaveGrids();
+  void EnterGrids();
+
+  static PassMap* s_Coarse;
+  static PassMap* s_Fine;
+};

@@ -1,0 +1,78 @@
+// The sample level's location and triggers on a headless server: every trigger of the level
+// finds what it listens to and its script writes its line when its event comes.
+
+#include <filesystem>
+#include <string>
+
+#include "Server/gameserver/GObjContainer.h"
+#include "SitesTestSupport.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+
+using testing_support::LogCapture;
+
+namespace {
+
+class SampleTriggersTest : public SitesServerTest {
+ protected:
+  // The sample's data as the program serves it, from the repository.
+  void SetUp() override {
+    SitesServerTest::SetUp();
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(VISKORD_SOURCE_DIR);
+    FileSystem* files = Kernel::Instance()->GetFileSystem();
+    files->Clear();
+    files->AddDirectory("data", "*.*");
+    ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
+    m_engine.Level.Path = "data\\maps\\greenvale";
+    m_engine.Level.PassMapSize = 2;
+    m_engine.Level.ServerDyn = "scene.xml";
+    m_engine.Level.ServerGameObj = "data\\maps\\greenvale\\models.xml";
+  }
+
+  void TearDown() override {
+    SitesServerTest::TearDown();
+    Kernel::Instance()->GetFileSystem()->Clear();
+    std::filesystem::current_path(m_previous);
+  }
+
+  std::filesystem::path m_previous;
+
+  // The server point of a client point of the level (8 cells of 32 units, tenths).
+  static CVector Server(float x, float y) { return CVector(x * 0.1f - 128.0f, y * 0.1f - 128.0f, 0.0f); }
+};
+
+TEST_F(SampleTriggersTest, EveryTriggerOfTheLevelRunsItsScript) {
+  LogCapture log;
+  StartLevel();
+  ASSERT_NE(Location("VillageSquare"), nullptr);
+  for (const char* name : {"SquareEntered", "SquareLeft", "SquareWatch", "OakFelled", "Heartbeat"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Trigger(name), nullptr);
+    EXPECT_EQ(Trigger(name)->m_ScriptReady, 1);
+    EXPECT_EQ(Trigger(name)->m_State, TS_EVENTWAIT);
+  }
+  EXPECT_EQ(Trigger("Nightfall")->m_State, TS_OFF);
+  EXPECT_FALSE(log.Contains("can't subscribe"));
+
+  TroopStandIn* troop = AddTroop(Server(1250.0f, 1150.0f));
+  Tick(2);
+  EXPECT_TRUE(log.Contains("trigger SquareEntered: troop " + std::to_string(troop->m_ObjID) + " came into"));
+  EXPECT_TRUE(log.Contains("trigger SquareWatch: 1 troop(s) in the village square"));
+  UnitOf(*troop)->MoveTo(Server(1600.0f, 1600.0f));
+  Tick(2);
+  EXPECT_TRUE(log.Contains("trigger SquareLeft: troop " + std::to_string(troop->m_ObjID) + " left"));
+
+  Find("OldOak")->SetDeletedStatus(-1);
+  Tick(2);
+  EXPECT_TRUE(log.Contains("trigger OakFelled: the old oak is gone"));
+
+  // Two heartbeats of 30 s wake the night, which comes 15 s later and goes to sleep again.
+  Tick(4 * 77);
+  EXPECT_TRUE(log.Contains("trigger Heartbeat: beat 2"));
+  EXPECT_TRUE(log.Contains("trigger Nightfall: night falls over Greenvale"));
+  EXPECT_EQ(Trigger("Nightfall")->m_State, TS_OFF);
+  EXPECT_EQ(Trigger("Nightfall")->Var("nights").GetInt(), 1);
+}
+
+}  // namespace
