@@ -41,18 +41,18 @@ double NumberOf(const std::string& scene, const std::string& name) {
   return at == std::string::npos ? -1.0 : std::atof(scene.c_str() + at + key.size());
 }
 
-// The scene without its first attribute of the name.
-std::string WithoutAttribute(std::string scene, const std::string& name) {
+// The scene without its first attribute of the name from the offset on.
+std::string WithoutAttribute(std::string scene, const std::string& name, size_t from = 0) {
   const std::string key = " " + name + "=\"";
-  const size_t at = scene.find(key);
+  const size_t at = scene.find(key, from);
   if (at != std::string::npos) scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
   return scene;
 }
 
 // The mage's values that move on with the time the game ran: its time played, its mana, which
-// trickles away outside the mana field of its own units (the sample's mage has none), and the
-// count-down before its next attack warning.
-const char* const kMageTimedValues[] = {"ElapsedTime", "Mana", "UnderAttackNotificationTimeOut"};
+// trickles away outside the mana field of its own units (the sample's mage has none), its
+// avatar's animation clock and the count-down before its next attack warning.
+const char* const kMageTimedValues[] = {"ElapsedTime", "Mana", "TimeOut", "UnderAttackNotificationTimeOut"};
 
 // The scene without what moves on with the time the game ran: the pending events, the
 // triggers' counters (the level's heartbeat counts its beats) and the mage's timed values.
@@ -64,7 +64,9 @@ std::string WithoutTimedState(std::string scene) {
   for (size_t at = scene.find(key); at != std::string::npos; at = scene.find(key, at)) {
     scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
   }
-  for (const char* name : kMageTimedValues) scene = WithoutAttribute(scene, name);
+  const size_t mage = scene.find(" name=\"Player1\"");
+  if (mage == std::string::npos) return scene;
+  for (const char* name : kMageTimedValues) scene = WithoutAttribute(scene, name, mage);
   return scene;
 }
 
