@@ -1,7 +1,8 @@
 #pragma once
 // What the player library adds to the game server: the player's class and its model record,
-// its property names, and the peer that controls each player object. It registers itself
-// with the game server while it lives.
+// its property names, and the peer that controls each player object; the spells' classes and
+// records, and what spells ask of units, troops and players. It registers itself with the
+// game server, and answers the spells, while it lives.
 
 #include "Server/gameserver/GameServerParts.h"
 
