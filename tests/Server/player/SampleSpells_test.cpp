@@ -21,7 +21,6 @@
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitsServerPart.h"
-#include "core/XmlDocument.h"
 #include "support/EngineTest.h"
 #include "support/SampleRoot.h"
 
@@ -31,28 +30,13 @@ using testing_support::LogCapture;
 
 constexpr const char* kRecordClasses[] = {"GUnit", "GTroop", "GPlayer", "GFlyMagic", "GSelectMagic"};
 
-// The sample world's prefabs by name, in the order the world numbers them.
-std::vector<std::string> SamplePrefabs() {
-  std::vector<std::string> names;
-  ref_ptr<XmlDocument> document = ReadXmlFile("data\\models\\prefabs\\village.xml", nullptr);
-  if (!document) return names;
-  ref_ptr<XmlNode> top = document->CreateNode(XML_NONE, nullptr);
-  if (!document->FirstChild(top.get(), "Prefabs")) return names;
-  ref_ptr<XmlNode> node = document->CreateNode(XML_NONE, nullptr);
-  for (bool found = top->FirstChild(node.get(), "Node"); found; found = node->NextSibling(node.get(), "Node")) {
-    const char* name = node->GetAttribute("name");
-    names.emplace_back(name ? name : "");
-  }
-  return names;
-}
-
 class SampleSpells : public testing_support::SampleRootTest {
  protected:
   void SetUp() override {
     SampleRootTest::SetUp();
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\commonservers.xml"));
-    m_engine.Prefabs = SamplePrefabs();
+    ASSERT_TRUE(m_engine.AddPrefabList("data\\models\\prefabs.xml"));
     m_container.m_Models.DefineGameConstants();
     GObjContainer::SetInstance(&m_container);
     for (const char* name : kRecordClasses) m_previous[name] = RegisterModelProperties(name, nullptr);
