@@ -2,10 +2,10 @@
 // What spells ask of the unit, troop and player classes beyond what every game object
 // answers: a unit model's type mask, a troop model's unit model and lp, a unit's record of
 // blocked spells, and a player's leadership. The unit library's records and objects and the
-// player's mage answer it; the program installs an implementation over them, and tests
-// install their own. Without one every unit model has the mask 0 (it passes every target
-// group), a troop model has no unit model and costs no lp, no unit carries a blocked spell
-// and a player has no lp to spare.
+// player's mage answer it (MagicTargets, installed by the player library's server part while
+// it lives); tests install their own. Without one every unit model has the mask 0 (it passes
+// every target group), a troop model has no unit model and costs no lp, no unit carries a
+// blocked spell and a player has no lp to spare.
 
 #include <cstdint>
 

@@ -3,20 +3,36 @@
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
+#include "Server/player/GProfile.h"
+#include "Server/player/MagicClasses.h"
+#include "Server/player/MagicTargets.h"
+#include "Server/units/GTroop.h"
 #include "core/Kernel.h"
 
 namespace {
 GModelProperties* NewPlayerRecord() { return new GPlayerModelProperties(); }
 
 GObj* First(const std::vector<GObj*>& list) { return list.empty() ? nullptr : list.front(); }
+
+// A troop a profile placed walks its units into formation there.
+void MoveTroopInFormation(GObj* troop, const CVector& target, const CVector& direction) {
+  if (GTroop* real = RT_DYNCAST(troop, GTroop)) real->MoveUnitsInFormation(target, direction);
+}
+
+// The spells ask the game's unit, troop and player classes while the part lives.
+MagicTargets g_magicTargets;
 }  // namespace
 
 PlayerServerPart::PlayerServerPart() {
   AddGameServerPart(this);
   SetPlayerServices(this);
+  SetMagicTargetServices(&g_magicTargets);
+  GProfile::SetTroopFormationMove(&MoveTroopInFormation);
 }
 
 PlayerServerPart::~PlayerServerPart() {
+  GProfile::SetTroopFormationMove(nullptr);
+  if (GetMagicTargetServices() == &g_magicTargets) SetMagicTargetServices(nullptr);
   if (GetPlayerServices() == this) SetPlayerServices(nullptr);
   RemoveGameServerPart(this);
 }
@@ -24,6 +40,7 @@ PlayerServerPart::~PlayerServerPart() {
 void PlayerServerPart::RegisterClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GPlayer")) g_Kernel->RegisterClass(GPlayer::GetClassRecord());
   RegisterModelProperties("GPlayer", &NewPlayerRecord);
+  RegisterMagicClasses();
 }
 
 void PlayerServerPart::RegisterNames() { GPlayer::RegisterProperties(); }

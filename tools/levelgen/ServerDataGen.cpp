@@ -38,7 +38,8 @@ struct Folder {
   std::vector<Model> models;
 };
 
-// The fighters: a swordsman who rises two levels, a peasant and a wolf. Every level keeps
+// The fighters: a swordsman who rises two levels, a peasant, a wolf and an archer who shoots
+// fire bolts. Every level keeps
 // ShotDist <= AttackRadius <= fov, so no radius is clipped.
 const std::vector<Model>& Units() {
   static const std::vector<Model> units = {
@@ -59,12 +60,17 @@ const std::vector<Model>& Units() {
         " RunSpeed=\"7\" fov=\"22\" AttackRadius=\"12\" Attack=\"55\" CriticalHit=\"10\" Armor=\"5\""
         " Resist=\"0 20 0\" MeleeDamage=\"5 9\" ShotDist=\"1.5\" AttackDelay=\"1.5\" />"},
        " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\""},
+      {"Unit", "Archer", "Soldier", "TYPE_MAN", "GUnit", "1.000", "Archer",
+       {"<Properties ColRadius=\"0.5\" AngleSpeed=\"360\" maxhp=\"70\" hpr=\"0.33\" mpr=\"2\" WalkSpeed=\"2\""
+        " RunSpeed=\"5\" fov=\"24\" AttackRadius=\"20\" Attack=\"40\" CriticalHit=\"0\" Armor=\"5\""
+        " Resist=\"5 5 5\" MeleeDamage=\"3 5\" ShotDist=\"18\" AttackDelay=\"2\" RangeMagicList=\"FireBolt\" />"},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_RANGE\""},
   };
   return units;
 }
 
 // The troops of those units: nine swordsmen who rise at 100 and 300 experience (the levels of
-// their unit model), three peasants and a pack of four wolves that keeps no order.
+// their unit model), three peasants, a pack of four wolves that keeps no order and six archers.
 const std::vector<Model>& Troops() {
   static const std::vector<Model> troops = {
       {"Troop", "Swordsmen", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Swordsmen",
@@ -77,11 +83,43 @@ const std::vector<Model>& Troops() {
       {"Troop", "WolfPack", "Wolf", "TYPE_ANIMAL", "GTroop", "1.000", "Wolf pack",
        {"<Properties ChildModel=\"Wolf\" amount=\"4\" RANK_dist=\"1.5\" FormChaos=\"50\" Wandering=\"1\""
         " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"}},
+      {"Troop", "Archers", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Archers",
+       {"<Properties ChildModel=\"Archer\" amount=\"6\" RANK_dist=\"1.5\" FormChaos=\"10\" Wandering=\"0\""
+        " lp=\"2\" Price=\"100\" DisbandAllow=\"1\" />"}},
   };
   return troops;
 }
 
-// The players, the props of the village, the units and their troops, and the sites.
+// The spells: a fire bolt that flies straight at one enemy (the archers shoot it too), a
+// fireball on an arc that burns everything near where it lands, most at the centre, a heal for
+// one's own and allied men, elves and dwarves, and a summoning that calls a wolf pack where it
+// lands. Their effects are the particle prefabs of the sample world.
+const std::vector<Model>& Spells() {
+  static const std::vector<Model> spells = {
+      {"Spell", "FireBolt", "FireBolt", "TYPE_ENERGY", "GFlyMagic", "1.000", "Fire bolt",
+       {"<Properties ManaCost=\"10\" MagicSchool=\"0\" Level=\"0\" Power=\"12\" HorizontalVelocity=\"20\""
+        " Gravitation=\"0\" TargetRadius=\"1\" StartEffect=\"SpellBurst 1\">",
+        "    <Action type=\"Immediate\" target=\"enemy neutral\" hp_red=\"- 12.0\" Effect=\"Campfire 1\" />",
+        "</Properties>"}},
+      {"Spell", "Fireball", "FireBolt", "TYPE_ENERGY", "GFlyMagic", "1.000", "Fireball",
+       {"<Properties ManaCost=\"40\" MagicSchool=\"0\" Level=\"1\" Power=\"40\" HorizontalVelocity=\"14\""
+        " Gravitation=\"9.8\" TargetRadius=\"4\" AreaMode=\"1\" StartEffect=\"SpellBurst 1\">",
+        "    <Action type=\"Explosion\" target=\"enemy neutral\" hp_red=\"- 10.0 40.0\" Effect=\"Campfire 3\" />",
+        "</Properties>"}},
+      {"Spell", "Heal", "Wisp", "TYPE_ENERGY", "GSelectMagic", "1.000", "Heal",
+       {"<Properties ManaCost=\"25\" MagicSchool=\"1\" Level=\"0\" Power=\"30\" StartEffect=\"Wisp 1\">",
+        "    <Action type=\"Immediate\" target=\"ally own\" hp=\"+ 30.0\" Effect=\"Wisp 2\" />",
+        "</Properties>", "<ApplyGroup race=\"TYPE_MAN TYPE_ELF TYPE_DWARF\" />"}},
+      {"Spell", "SummonWolves", "SpellBurst", "TYPE_ENERGY", "GFlyMagic", "1.000", "Summon wolves",
+       {"<Properties ManaCost=\"60\" MagicSchool=\"1\" Level=\"2\" Power=\"0\" HorizontalVelocity=\"14\""
+        " Gravitation=\"9.8\" TargetRadius=\"1\" AreaMode=\"1\" StartEffect=\"SpellBurst 1\">",
+        "    <Action type=\"Spawn\" modelname=\"WolfPack\" Effect=\"SpellBurst 2\" />",
+        "</Properties>"}},
+  };
+  return spells;
+}
+
+// The players, the props of the village, the units and their troops, the sites and the spells.
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"Players",
@@ -100,6 +138,7 @@ const std::vector<Folder>& Folders() {
         {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
         {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp"},
         {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
+      {"Spells", Spells()},
   };
   return folders;
 }

@@ -31,6 +31,7 @@ class SampleServerData : public testing_support::SampleRootTest {
     SampleRootTest::SetUp();
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\commonservers.xml"));
+    ASSERT_TRUE(m_engine.AddPrefabList("data\\models\\prefabs.xml"));
     ReadLevel("data\\maps\\greenvale.ssl");
     m_models.DefineGameConstants();
   }
@@ -62,7 +63,7 @@ class SampleServerData : public testing_support::SampleRootTest {
   }
 
   bool IsServerItem(const std::string& name) const {
-    for (const auto* items : {&m_engine.AnimatedModels, &m_engine.StaticModels, &m_engine.Sprites}) {
+    for (const auto* items : {&m_engine.AnimatedModels, &m_engine.StaticModels, &m_engine.Sprites, &m_engine.Prefabs}) {
       if (std::find(items->begin(), items->end(), name) != items->end()) return true;
     }
     return false;

@@ -84,6 +84,33 @@ class StubServerEngine final : public ServerEngineServices {
     return true;
   }
 
+  // Adds the prefabs of a prefab list ("PrefabFiles" with an "Item" per prefab file, each file
+  // "Prefabs" with a top-level "Node" per prefab), numbered as the world numbers them: in the
+  // order of the files and of their nodes. False when the list cannot be read.
+  bool AddPrefabList(const char* path) {
+    ref_ptr<XmlDocument> document = ReadXmlFile(path, nullptr);
+    if (!document) return false;
+    ref_ptr<XmlNode> top = document->CreateNode(XML_NONE, nullptr);
+    if (!document->FirstChild(top.get(), "PrefabFiles")) return false;
+    ref_ptr<XmlNode> item = document->CreateNode(XML_NONE, nullptr);
+    for (bool found = top->FirstChild(item.get(), "Item"); found; found = item->NextSibling(item.get(), "Item")) {
+      if (const char* file = item->GetAttribute("file")) AddPrefabFile(file);
+    }
+    return true;
+  }
+
  private:
+  void AddPrefabFile(const char* path) {
+    ref_ptr<XmlDocument> document = ReadXmlFile(path, nullptr);
+    if (!document) return;
+    ref_ptr<XmlNode> top = document->CreateNode(XML_NONE, nullptr);
+    if (!document->FirstChild(top.get(), "Prefabs")) return;
+    ref_ptr<XmlNode> node = document->CreateNode(XML_NONE, nullptr);
+    for (bool found = top->FirstChild(node.get(), "Node"); found; found = node->NextSibling(node.get(), "Node")) {
+      const char* name = node->GetAttribute("name");
+      Prefabs.emplace_back(name ? name : "");
+    }
+  }
+
   ServerEngineServices* m_previous;
 };

@@ -114,7 +114,7 @@ class ActionTest : public SpellTest {
  protected:
   void SetUp() override {
     SpellTest::SetUp();
-    m_caster = AddPlayer(1, CVector(-30.0f, -30.0f, 0.0f));
+    m_caster = AddHostPlayer(1, CVector(-30.0f, -30.0f, 0.0f));
     m_spellModel = AddModel("bolt", "GObj");
     m_spell = new GAllocObj();
     m_spell->AddRef();

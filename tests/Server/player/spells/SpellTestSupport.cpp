@@ -163,6 +163,14 @@ GPlayer* SpellTest::AddPlayer(int32_t belong, const CVector& pos) {
   return player;
 }
 
+GPlayer* SpellTest::AddHostPlayer(int32_t belong, const CVector& pos) {
+  GPlayer* player = AddPlayer(belong, pos);
+  player->m_Name = "Player1";
+  m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
+  TakePackets();
+  return player;
+}
+
 GTroop* SpellTest::AddTroop(int32_t belong, GObj* parent, int32_t modelNum) {
   auto* troop = new GTroop();
   troop->AddRef();

@@ -114,6 +114,8 @@ class SpellTest : public ::testing::Test {
   const GMagicModelProperties& SpellModel(int32_t modelNum) const;
 
   GPlayer* AddPlayer(int32_t belong, const CVector& pos);
+  // The host's player: the slot "Player1" that the level load finds and gives the host's peer.
+  GPlayer* AddHostPlayer(int32_t belong, const CVector& pos);
   GTroop* AddTroop(int32_t belong, GObj* parent = nullptr, int32_t modelNum = -1);
   GUnit* AddUnit(int32_t belong, const CVector& pos, GTroop* troop = nullptr, int32_t modelNum = -1);
   // A spell made as a caster makes it, from its model.
