@@ -12,6 +12,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameEvents.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/support/SentPackets.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/support/TestClasses.h"
 #include "core/Hooks.h"
@@ -66,12 +67,6 @@ class RecordingEventQueue final : public GameEventQueue {
 };
 
 // One sent packet's header fields.
-struct SentPacket {
-  int32_t ObjID;
-  uint8_t Command;
-  uint8_t PackType;
-};
-
 class GObjTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,15 +108,7 @@ class GObjTest : public ::testing::Test {
   GObj* Find(int32_t id) const { return m_container.GetEntityByObjID(static_cast<uint32_t>(id)); }
 
   // Takes every packet the server sent to the local view.
-  std::vector<SentPacket> TakePackets() {
-    std::vector<SentPacket> sent;
-    while (!m_net.ServerToClient().Empty()) {
-      SimpleNetPacket* packet = m_net.ServerToClient().Pop();
-      sent.push_back({packet->ObjID, packet->Command, packet->PackType});
-      VOK_FREE(packet);
-    }
-    return sent;
-  }
+  std::vector<SentPacket> TakePackets() { return TakeSentPackets(m_net); }
 
   GObjContainer m_container;
   RecordingEventQueue m_events;

@@ -131,7 +131,7 @@ TEST_F(GUnitTest, LadenTroopSwitchesTheLookWithOneDestroy) {
   unit->Update(0.1f, 2);
   unit->Update(0.1f, 2);
   EXPECT_EQ(unit->m_EngineModelID, ServerEngineServices::kAnimatedModelBase + 1);
-  std::vector<UnitSentPacket> sent = TakePackets();
+  std::vector<SentPacket> sent = TakePackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Command, SRV_CMD_DESTROYUNIT);
   unit->SendState();
@@ -144,7 +144,7 @@ TEST_F(GUnitTest, RecordsGoOutOnlyOnChange) {
   GUnit* unit = AddSoldier(CVector(0.0f, 0.0f, 0.0f));
   m_container.m_GameRules.DeletedUnit = 0.0f;
   unit->SendState();
-  std::vector<UnitSentPacket> sent = TakePackets();
+  std::vector<SentPacket> sent = TakePackets();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Command, SRV_CMD_CREATEUNIT);
   EXPECT_EQ(sent[0].PackType, PACKET_SERVER);

@@ -109,7 +109,7 @@ TEST_F(UnitAIHandlersTest, TakeItThenDropToBeforeTheNextRecordSendsOneDestroy) {
   EXPECT_EQ(Run(UnitAIOnDropTo, unit), 1);
   EXPECT_EQ(unit->m_EngineModelID, ServerEngineServices::kAnimatedModelBase);
   int32_t destroys = 0;
-  for (const UnitSentPacket& packet : TakePackets()) destroys += packet.Command == SRV_CMD_DESTROYUNIT ? 1 : 0;
+  for (const SentPacket& packet : TakePackets()) destroys += packet.Command == SRV_CMD_DESTROYUNIT ? 1 : 0;
   EXPECT_EQ(destroys, 1);
   EXPECT_TRUE(unit->m_Flags & GOBJ_CREATE_PENDING);
 }

@@ -19,6 +19,7 @@
 #include "Server/gameserver/PassMap.h"
 #include "Server/gameserver/XmlFixture.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/support/SentPackets.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
@@ -55,12 +56,6 @@ class TestTroop final : public GObj, public GUnitTroop {
   float Distance = 0.0f;
   CVector Direction{0.0f, -1.0f, 0.0f};
   Repository Goods;
-};
-
-struct UnitSentPacket {
-  int32_t ObjID;
-  uint8_t Command;
-  uint8_t PackType;
 };
 
 class UnitTest : public ::testing::Test {
@@ -166,15 +161,7 @@ class UnitTest : public ::testing::Test {
     return troop;
   }
 
-  std::vector<UnitSentPacket> TakePackets() {
-    std::vector<UnitSentPacket> sent;
-    while (!m_net.ServerToClient().Empty()) {
-      SimpleNetPacket* packet = m_net.ServerToClient().Pop();
-      sent.push_back({packet->ObjID, packet->Command, packet->PackType});
-      VOK_FREE(packet);
-    }
-    return sent;
-  }
+  std::vector<SentPacket> TakePackets() { return TakeSentPackets(m_net); }
 
   GObjContainer m_container;
   UnitEventQueue m_events;
