@@ -73,6 +73,7 @@ class SiteObjectTest : public GObjTest {
   GObj* Create(int32_t modelNum, const char* name, const CVector& pos, int32_t belong = GObj::kNoPlayer);
 
   QuarterStep m_step;
+  SitesServerPart m_sites;
   GSpatialGrid m_grid{4.0f, 4.0f, 64.0f, 128.0f, 128.0f, 64.0f};
 };
 
