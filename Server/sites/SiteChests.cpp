@@ -1,6 +1,7 @@
 #include "Server/sites/SiteChests.h"
 
 #include "Server/sites/GChest.h"
+#include "Server/sites/GChestModelProperties.h"
 
 namespace {
 
@@ -8,9 +9,10 @@ GChest* AsChest(GObj& object) { return RT_DYNCAST(&object, GChest); }
 
 }  // namespace
 
-bool SiteChests::IsLyingChest(GObj& object) {
+bool SiteChests::CanTake(GObj& object, bool byPlayerUnit) {
   GChest* chest = AsChest(object);
-  return chest && chest->IsLying() && (chest->m_Flags & GOBJ_DELETED) == 0;
+  if (!chest || !chest->IsLying() || (chest->m_Flags & GOBJ_DELETED) != 0) return false;
+  return byPlayerUnit || !chest->m_ChestProperties || chest->m_ChestProperties->PlayerPickUp == 0;
 }
 
 RepositoryItem SiteChests::TakeContents(GObj& chest) {

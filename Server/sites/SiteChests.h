@@ -5,7 +5,7 @@
 
 class SiteChests final : public ChestServices {
  public:
-  bool IsLyingChest(GObj& object) override;
+  bool CanTake(GObj& object, bool byPlayerUnit) override;
   RepositoryItem TakeContents(GObj& chest) override;
   void SetOffset(GObj& chest, const CVector& offset) override;
 };

@@ -162,14 +162,14 @@ TEST_F(ChestTest, TakingAChestGivesItsItemAndItGoesWithItsEffectInItsNextUpdate)
     LayDown(*chest);
     ChestServices* services = GetChestServices();
     ASSERT_NE(services, nullptr);
-    EXPECT_TRUE(services->IsLyingChest(*chest));
+    EXPECT_TRUE(services->CanTake(*chest, false));
     const RepositoryItem item = services->TakeContents(*chest);
     EXPECT_EQ(item.ModelNum, m_gold);
     EXPECT_EQ(item.ResourceType, RT_GOLD);
     EXPECT_EQ(item.Amount, amount);
     EXPECT_EQ(chest->m_Amount, 0);
     EXPECT_EQ(chest->m_State, CHEST_TAKEN);
-    EXPECT_FALSE(services->IsLyingChest(*chest));
+    EXPECT_FALSE(services->CanTake(*chest, true));
     TakePackets();
     chest->Update(kStep, 2);
     EXPECT_FALSE(chest->IsAlive());
@@ -262,7 +262,7 @@ TEST_F(ChestTest, ACarriedChestFollowsItsTroopWorksOnItAndItsUnitsAndGoesWithIt)
   ChestServices* services = GetChestServices();
   services->SetOffset(*chest, CVector(0.0f, 0.0f, 2.0f));
   EXPECT_EQ(chest->m_State, CHEST_CARRIED);
-  EXPECT_FALSE(services->IsLyingChest(*chest));
+  EXPECT_FALSE(services->CanTake(*chest, true));
   chest->Update(kStep, 2);
   EXPECT_EQ(chest->m_Pos.x, 5.0f);
   EXPECT_EQ(chest->m_Pos.y, 6.0f);
