@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Server/gameserver/ContainerScriptServices.h"
+#include "Server/support/OuterStates.h"
 #include "Server/support/TestClasses.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
@@ -90,6 +91,9 @@ class ArmyTest : public UnitTest {
     return player;
   }
 
+  // The troop's outer state becomes the named one with the parameter.
+  void PutInState(GTroop& troop, const char* state, const GAIParam& param) { m_states.Put(troop, state, param); }
+
   // The sound records sent to the local view.
   std::vector<SentPacket> TakeSounds() {
     std::vector<SentPacket> sounds;
@@ -100,4 +104,5 @@ class ArmyTest : public UnitTest {
   }
 
   LocalPeerServices m_peers;
+  OuterStates m_states;
 };

@@ -331,6 +331,10 @@ TEST_F(ArmyTest, ArmySumsItsTroopsAndTellsCombat) {
   EXPECT_EQ(army->GetLP(), 4);
   EXPECT_EQ(army->GetUnitCount(), 8);
   EXPECT_FALSE(army->IsInCombat());
+  PutInState(*first, "Defend", GAIParam());
+  EXPECT_FALSE(army->IsInCombat());
+  PutInState(*second, "Grab", GAIParam());
+  EXPECT_TRUE(army->IsInCombat());
   EXPECT_EQ(army->GetChild(1), second);
   EXPECT_EQ(army->GetChild(2), nullptr);
   EXPECT_EQ(army->GetChild(-1), nullptr);
