@@ -88,6 +88,7 @@ int GTroop::InitFromProperties() {
   m_DotMarker = engine_services::ModelNumberByName("ET_DOT");
   m_CrossMarker = engine_services::ModelNumberByName("ET_CROSS");
   m_EngineModelID = model->EngineModelID;
+  SetMatrix(static_cast<uint32_t>(model->MatrixIndex));
   SetPromoLevel(0);
   return 1;
 }
@@ -237,13 +238,7 @@ bool GTroop::Upgrade() {
   if (!m_pProp || static_cast<size_t>(PromoLevel) + 1 >= m_pProp->UpgradeLevels.size()) return false;
   SetPromoLevel(PromoLevel + 1);
   if (GetPlayer()) {
-    CServerPacket sound = EmptyRecord<CServerPacket>();
-    sound.hdr.ObjID = -1;
-    sound.hdr.Command = SRV_CMD_EVENT_SOUND;
-    sound.ModelNum = 0xFFFF;
-    sound.EngineModel = 0xFFFF;
-    sound.ParentID = -1;
-    sound.Action = kUpgradeSound;
+    const CServerPacket sound = SoundRecord(-1, SRV_CMD_EVENT_SOUND, kUpgradeSound);
     SendToPlayer(sound.hdr);
   }
   return true;
