@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "Server/units/GBuildingPoints.h"
 #include "Server/units/GTroopFormation.h"
 #include "TroopTestSupport.h"
-#include "core/FileSystem.h"
-#include "core/Kernel.h"
 
 namespace {
 
@@ -29,21 +26,12 @@ class TestBuilding final : public GObj, public GBuildingPoints {
 
 float Planar(const CVector& a, const CVector& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-class TroopPathTest : public TroopAITest {
+class TroopPathTest : public WithSampleData<TroopAITest> {
  protected:
   void SetUp() override {
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    Kernel::Instance()->GetFileSystem()->Clear();
-    Kernel::Instance()->GetFileSystem()->AddDirectory("data", "*.*");
-    TroopAITest::SetUp();
+    WithSampleData<TroopAITest>::SetUp();
     SetTimeStep(kStep);
     m_ai.m_UpdateMode = 2;
-  }
-  void TearDown() override {
-    TroopAITest::TearDown();
-    Kernel::Instance()->GetFileSystem()->Clear();
-    std::filesystem::current_path(m_previous);
   }
 
   static void NewTick() {
@@ -97,8 +85,6 @@ class TroopPathTest : public TroopAITest {
     }
     return named;
   }
-
-  std::filesystem::path m_previous;
 };
 
 TEST_F(TroopPathTest, ATroopWalksAroundAWallUnderTheSampleDecisionFileAndEveryUnitReachesItsSlot) {
