@@ -143,6 +143,18 @@ TEST_F(TroopPathTest, AnUnreachableGoalEndsTheWalkWithTheNoWaySoundNamingTheFirs
   EXPECT_EQ(troop->GetState2Name(), CStr("Defend"));
 }
 
+TEST_F(TroopPathTest, AWalkThatLosesItsPathEndsAndFreesTheTroop) {
+  LoadTroopModels("amount=\"4\"", "DecisionMatrix=\"unit.txt\"", "DecisionMatrix=\"troop.txt\"");
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  troop->PushCommand(1, Vec(20.0f, 0.0f), GAIParam(), GAIParam());
+  for (int tick = 0; tick < 20 && troop->GetState1Name() != CStr("MoveAlongPath"); ++tick) Tick(*troop);
+  ASSERT_STREQ(troop->GetState1Name().c_str(), "MoveAlongPath");
+  troop->Path.reset();
+  for (int tick = 0; tick < 3; ++tick) Tick(*troop);
+  EXPECT_EQ(EventsFrom(GE_FREE, troop->m_ObjID), 1);
+  EXPECT_EQ(EventsFrom(GE_TARGET_REACHED, troop->m_ObjID), 0);
+}
+
 TEST_F(TroopPathTest, SevenTroopsSearchingInOneTickAdvanceSixAndTheSeventhNextTick) {
   LoadTroopModels("amount=\"1\"");
   std::vector<GTroop*> troops;
