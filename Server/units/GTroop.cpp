@@ -87,6 +87,7 @@ int GTroop::InitFromProperties() {
   m_DotMarker = engine_services::ModelNumberByName("ET_DOT");
   m_CrossMarker = engine_services::ModelNumberByName("ET_CROSS");
   m_EngineModelID = model->EngineModelID;
+  SetMatrix(static_cast<uint32_t>(model->MatrixIndex));
   SetPromoLevel(0);
   return 1;
 }
