@@ -14,6 +14,7 @@
 #include "Server/gameserver/GPathSearch.h"
 #include "Server/param/Repository.h"
 #include "Server/units/GUnitTroop.h"
+#include "Server/units/UnitRecords.h"
 
 class GArmy;
 class AIManager;
@@ -56,6 +57,9 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void Update(float dt, int32_t kind) override;
   // Events of the units and of other objects (GTroopEvents.cpp).
   int OnEvent(const GAIEvent& event) override;
+  // Tells the clients the troop's position, life, panel, goods, artifacts and the magic on its
+  // units, each record only when it differs from the last one sent.
+  void SendState() override;
   void MoveStep(float /*dt*/) override {}
   void HandleClientCommand(const CClientPacket&) override {}
   // Turns the troop and stands its units on their slots around its centre.
@@ -167,4 +171,13 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
 
   std::vector<UnitEntry> m_Units;
   const GTroopModelProperties* m_pProp = nullptr;
+
+  // The records last sent (GTroopReplication.cpp); their headers as constructed, so the first
+  // pass sends.
+  CTroopPositionPacket m_LastPositionPacket = EmptyRecord<CTroopPositionPacket>();
+  CTroopLifePacket m_LastLifePacket = EmptyRecord<CTroopLifePacket>();
+  CTroopInfoPacket m_LastInfoPacket = EmptyRecord<CTroopInfoPacket>();
+  CMagicOnTroopPacket m_LastMagicPacket = EmptyRecord<CMagicOnTroopPacket>();
+  // The clients show marks of the magic on the troop: an empty list must clear them once.
+  bool m_MagicOnTroopSent = false;
 };

@@ -95,6 +95,8 @@ class GUnit : public GAllocObj, public GAIState {
   // Replaces the path by a new, empty search object.
   GPathSearch& NewPath();
   void DeletePath() { Path.reset(); }
+  // The game rules' speed factor of the coarse cell under the unit.
+  float SpeedFactorHere() const;
 
   float BlockDelay = 0.0f;
   float MaxVelocity = 2.0f;
@@ -154,8 +156,6 @@ class GUnit : public GAllocObj, public GAIState {
   CVector m_MarkedPos;
   float m_MarkedSide = 0.0f;
 
-  // The game rules' speed factor of the coarse cell under the unit.
-  float SpeedFactorHere() const;
   void ApplyFirstLevel(const GUnitLevelProperties& level);
   void ApplyLevelChange(const GUnitLevelProperties& from, const GUnitLevelProperties& to);
   void UpdateMaxMana();
