@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GModelTable.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/player/GFlyMagic.h"
-#include "Server/player/GMagicModelProperties.h"
 #include "Server/player/GSelectMagic.h"
-#include "Server/player/MagicSupport.h"
 
 bool UnitSpells::CanCastOn(int32_t spellModelNum, GObj& caster, GObj& target) {
   const GModelTable* models = magic::Models();

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "Server/gameserver/GActionProperties.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameEvents.h"
-#include "Server/player/GActionProperties.h"
+#include "Server/gameserver/MagicTargetServices.h"
 #include "Server/player/GFlyMagic.h"
-#include "Server/player/GMagicModelProperties.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/MagicTargetServices.h"
-#include "Server/player/PlayerServerPart.h"
 #include "Server/player/GSelectMagic.h"
+#include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/support/TestClasses.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitMagicServices.h"
@@ -164,6 +165,9 @@ TEST_F(SampleSpells, AUnitsBlockedSpellsAndAPlayersLpComeFromTheObjects) {
 }
 
 TEST_F(SampleSpells, TheArchersShotIsARealFireBoltFlyingAtItsTarget) {
+  // Other tests of this program put stand-ins under the unit's and the spells' names.
+  UseTestClasses({GUnit::GetClassRecord(), GMagic::GetClassRecord(), GFlyMagic::GetClassRecord(),
+                  GSelectMagic::GetClassRecord()});
   Load();
   const int32_t archerId = m_container.CreateNewObject(Num("Archer"), "archer", CVector(0, 0, 0), 0.0f, -1, 1);
   const int32_t targetId = m_container.CreateNewObject(Num("Swordsman"), "target", CVector(10, 0, 0), 0.0f, -1, 2);
