@@ -265,7 +265,7 @@ void GTroop::SendToPlayer(const SimpleNetPacket& packet) {
 void GTroop::CreateZones() {
   if (!m_UnitPathText.empty()) {
     std::vector<int32_t> numbers;
-    ParseIntList(m_UnitPathText, numbers);
+    ParseWordIntList(m_UnitPathText, numbers);
     for (size_t i = 0; i < numbers.size() && i < m_Units.size(); ++i) m_Units[i].PathNum = numbers[i];
   }
   UpdateStrength();

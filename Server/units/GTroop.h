@@ -2,11 +2,13 @@
 // GTroop: the group of units of one unit model that players and the computer command. It
 // creates its units from its model, keeps them as its children in formation order, walks
 // them in formation, gains experience and promotion levels (which its units share) and
-// carries goods. Its AI state is run by the troop handlers; its update, events, replication,
-// artifacts and saved state come with those.
+// carries goods. Its AI state is run by the troop handlers; its update, events and
+// replication come with those. Its property names, perks and saved state are
+// GTroopProperties.cpp and GTroopSave.cpp.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Server/ai/GAIState.h"
@@ -18,6 +20,14 @@
 class GTroopModelProperties;
 class GUnit;
 class GUnitModelProperties;
+
+// Property ids of the troop.
+enum GTroopPropertyId : int32_t {
+  TROOP_PROP_CUR_EXP = 19,
+  TROOP_PROP_PERKS = 25,
+  TROOP_PROP_PROMO_LEVEL = 37,
+  TROOP_PROP_REPOSITORY = 38,
+};
 
 class GTroop : public GObj, public GAIState, public GUnitTroop {
   RT_DECLARE_CLASS(GTroop)
@@ -56,6 +66,28 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void SetRotation(float radians) override;
   // Stands the units on their slots around the point; the troop's own position stays.
   void MoveTo(const CVector& pos) override;
+  // Detaches a unit or an artifact.
+  bool RemoveChild(GObj* child) override;
+
+  // Properties (GTroopProperties.cpp).
+  bool GetPropertyById(int32_t id, GAIParam& out) override;
+  bool GetDefaultProperty(int32_t id, GAIParam& out) override;
+  int32_t GetPropertyFlag(int32_t id) override;
+  void CollectPropertyNames(PropertyNameMap& names) override;
+  void CollectPropertyIds(PropertyIdSet& ids) override;
+  int32_t GetPropertyId(const CStr& name) override;
+  CStr GetPropertyName(int32_t id) override;
+  bool SetPropertyById(int32_t id, const GAIParam& value) override;
+  // 1 when the perk is new to the troop, usable by it and taken by one of its units; the
+  // troop keeps a perk it was offered even when it cannot use it.
+  int AcceptPerk(const GPerk& perk, bool refuse) override;
+  static void RegisterPropertyName(const CStr& name, int32_t id, int32_t flag);
+  // The troop's property names; repeated calls change nothing.
+  static void RegisterProperties();
+
+  // The run-time state of a save game (GTroopSave.cpp); a troop keeps none of the base keys.
+  void LoadState(XmlDocument* document, XmlNode* element) override;
+  void SaveState(XmlDocument* document, XmlNode* element) override;
 
   // GUnitTroop.
   float GetTroopSpeed() const override { return GetCurrentSpeed(); }
@@ -118,8 +150,12 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   float ExpMult = 1.0f;
   float ExpTransfer = 0.0f;
   float m_Strength = 0.0f;
+  // The ids of the perks the troop was offered, in ascending order.
+  std::set<int32_t> m_Perks;
 
  private:
+  static GObjPropertyTable& TroopPropertyTable();
+
   // The unit model's record, null when the troop makes no units of class GUnit.
   const GUnitModelProperties* UnitModel() const;
   // Creates unit number index of a troop of amount units on its slot, attached.

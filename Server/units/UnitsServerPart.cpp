@@ -40,6 +40,8 @@ void UnitsServerPart::RegisterUnitClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GTroop")) g_Kernel->RegisterClass(GTroop::GetClassRecord());
   GUnitModelProperties::Register();
   RegisterTroopModelProperties();
+  GUnit::RegisterProperties();
+  GTroop::RegisterProperties();
 }
 
 void UnitsServerPart::RegisterClasses() { RegisterUnitClasses(); }
