@@ -61,6 +61,12 @@ bool GTroop::SetPropertyById(int32_t id, const GAIParam& value) {
     }
     case TROOP_PROP_PROMO_LEVEL: SetPromoLevel(value.GetInt()); return true;
     case TROOP_PROP_REPOSITORY: m_Repository = value.GetRepository(); return true;
+    // A troop moves its units, not itself; a loaded one takes its own place back.
+    case PROP_POS:
+    case PROP_SERVER_POS:
+      if (!m_Loading) return GObj::SetPropertyById(id, value);
+      m_Pos = id == PROP_POS ? ClientToServer(value.GetVector()) : value.GetVector();
+      return true;
     default: return GObj::SetPropertyById(id, value);
   }
 }

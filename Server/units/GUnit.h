@@ -101,7 +101,9 @@ class GUnit : public GAllocObj, public GAIState {
   // The unit's property names; repeated calls change nothing.
   static void RegisterProperties();
 
-  // The run-time state of a save game (GUnitSave.cpp).
+  // The run-time state of a save game (GUnitSave.cpp). A saved unit takes its saved level
+  // before its properties, which are saved as far as they differ from that level's.
+  void LoadFromXML(XmlDocument* document, XmlNode* element) override;
   void LoadState(XmlDocument* document, XmlNode* element) override;
   void SaveState(XmlDocument* document, XmlNode* element) override;
   // A magic list as the text of a repository value.

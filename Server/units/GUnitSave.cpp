@@ -69,6 +69,16 @@ void GUnit::SaveState(XmlDocument* document, XmlNode* element) {
   Save(document, xml_children::AddChild(document, element, "AI").get());
 }
 
+void GUnit::LoadFromXML(XmlDocument* document, XmlNode* element) {
+  ref_ptr<XmlNode> state = xml_children::FindChild(document, element, "Runtime");
+  if (!state->IsNull() && state->GetAttribute("PromoLevel")) {
+    int32_t level = PromoLevel;
+    ReadIntAttr(state.get(), "PromoLevel", level);
+    SetPromoLevel(level);
+  }
+  GAllocObj::LoadFromXML(document, element);
+}
+
 void GUnit::LoadState(XmlDocument* document, XmlNode* element) {
   GAllocObj::LoadState(document, element);
   ReadFloatAttr(element, "BlockDelay", BlockDelay);
