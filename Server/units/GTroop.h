@@ -162,6 +162,10 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   GUnit* CreateUnit(int32_t index, int32_t amount);
   void UpdateStrength();
   void ApplyExperience(const GModifier& modifier, bool transfer);
+  // Every other troop of the player's armies receives the share as experience of its own.
+  void PassExperienceOn(float share);
+  // A new unit is offered the perks of the troop's player, as the units it joins were.
+  void OfferPlayerPerks(GUnit& unit);
   // The slots of the listed units around the target after the spot search.
   void PlaceSlots(std::vector<CVector>& slots, const std::vector<int32_t>& indexes, const CVector& target);
   void SendUnitTo(UnitEntry& entry, const CVector& point, int32_t pathNum);

@@ -104,6 +104,16 @@ int GTroop::AcceptPerk(const GPerk& perk, bool refuse) {
   return usable && taken ? 1 : 0;
 }
 
+// The player's perks are read as its "Perks" property, in the player's order.
+void GTroop::OfferPlayerPerks(GUnit& unit) {
+  GObj* player = GetPlayer();
+  const GObjContainer* container = GObjContainer::Instance();
+  if (!player || !container) return;
+  for (int32_t id : player->GetProperty("Perks").GetNumList()) {
+    if (const GPerk* perk = container->m_Perks.FindByID(id)) unit.AcceptPerk(*perk, player->m_Loading);
+  }
+}
+
 bool GTroop::RemoveChild(GObj* child) {
   auto unit = std::find_if(m_Units.begin(), m_Units.end(), [child](const UnitEntry& e) { return e.Unit == child; });
   if (unit != m_Units.end()) {
