@@ -1,5 +1,6 @@
 #include "Server/sites/SitesServerPart.h"
 
+#include "Server/sites/GBuilding.h"
 #include "Server/sites/GLocation.h"
 #include "Server/sites/GTrigger.h"
 #include "core/Kernel.h"
@@ -10,7 +11,7 @@ SitesServerPart::~SitesServerPart() { RemoveGameServerPart(this); }
 
 void SitesServerPart::RegisterClasses() {
   if (!g_Kernel) return;
-  for (rtClass* record : {GTrigger::GetClassRecord(), GLocation::GetClassRecord()}) {
+  for (rtClass* record : {GTrigger::GetClassRecord(), GLocation::GetClassRecord(), GBuilding::GetClassRecord()}) {
     if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
   }
 }
@@ -18,4 +19,5 @@ void SitesServerPart::RegisterClasses() {
 void SitesServerPart::RegisterNames() {
   GLocation::RegisterProperties();
   GTrigger::RegisterProperties();
+  GBuilding::RegisterProperties();
 }

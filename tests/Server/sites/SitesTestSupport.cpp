@@ -29,8 +29,8 @@ void UseSitesClasses() {
 
 namespace {
 
-constexpr const char* kModels =
-    "<Models><Prop ModelName=\"Stone\" ModelFile=\"Stone\" Type=\"TYPE_DECOR\" Class=\"GAllocObj\" Scale=\"1\"/></Models>";
+constexpr const char* kStone =
+    "<Prop ModelName=\"Stone\" ModelFile=\"Stone\" Type=\"TYPE_DECOR\" Class=\"GAllocObj\" Scale=\"1\"/>";
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -45,7 +45,7 @@ void SitesServerTest::SetUp() {
   m_engine.Level.Path = m_dir.Path().c_str();
   m_engine.Level.ServerGameObj = m_dir.File("models.xml").c_str();
   m_engine.Level.TriggersName = "triggers.xml";
-  WriteFile(m_dir.File("models.xml"), kModels);
+  WriteModels("");
   WriteTriggers("");
   m_script = script_test::NewServer();
   ASSERT_EQ(m_script->init(), SCRIPT_SUCCESS);
@@ -58,6 +58,10 @@ void SitesServerTest::TearDown() {
   SmartNetManager::g_NetManager = nullptr;
   g_Kernel->m_scriptServer = nullptr;
   script_test::DeleteServer(m_script);
+}
+
+void SitesServerTest::WriteModels(const std::string& body) {
+  WriteFile(m_dir.File("models.xml"), std::string("<Models>") + kStone + body + "</Models>");
 }
 
 void SitesServerTest::WriteTriggers(const std::string& body) {

@@ -49,6 +49,8 @@ class SitesServerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The models of the level beside the stone prop (the body of its "Models" element).
+  void WriteModels(const std::string& body);
   // The trigger document of the level (the body of its "triggers" element).
   void WriteTriggers(const std::string& body);
   // A new server on the level, or on a save game of it.
