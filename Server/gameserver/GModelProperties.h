@@ -42,8 +42,6 @@ class GModelProperties {
   virtual void ResolveModelNames();
   // The resource type of a chest model, -1 for every other record.
   virtual int32_t GetChestResourceType() const { return -1; }
-  // A chest model that only the units of a player take; false for every other record.
-  virtual bool IsPlayerPickUpChest() const { return false; }
   // What one troop loads at a mine of the model: the resource's chest model (-1 none) and the
   // amount; false for every record that is no mine's.
   virtual bool GetMineLoad(int32_t& resourceModel, int32_t& loadingAmount) const;

@@ -144,6 +144,9 @@ class GObj : public Object, public IPerkTarget {
   // Param1: a VECTOR point (client coordinates), a FLOAT id, a STRING object name or any value
   // as it stands; Param2, when a VECTOR, the point to look towards.
   virtual void AttackWalk(const GAIParam& param1, const GAIParam& param2);
+  // The target and facing parameters of an attack-walk order as AttackWalk reads them; false
+  // when a name names no object.
+  static bool AttackWalkParams(const GAIParam& param1, const GAIParam& param2, GAIParam& target, GAIParam& look);
   virtual void AttackObj(GObj* target);
   virtual void AttackID(int32_t id);
   virtual void HoldPosition();

@@ -8,6 +8,7 @@
 #include "Server/player/GSelectMagic.h"
 #include "Server/player/MagicClasses.h"
 #include "Server/player/MagicTargets.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "core/Kernel.h"
 
@@ -65,7 +66,7 @@ void PlayerServerPart::SetModelPlayerId(GObj& player, int32_t playerId) {
 
 GObj* PlayerServerPart::GetFirstArmy(GObj& player) {
   const GPlayer* mage = RT_DYNCAST(&player, GPlayer);
-  return mage ? First(mage->GetArmies()) : nullptr;
+  return mage && !mage->GetArmies().empty() ? mage->GetArmies().front() : nullptr;
 }
 
 GObj* PlayerServerPart::GetFirstSpell(GObj& player) {

@@ -95,11 +95,11 @@ class GBuilding : public GAllocObj {
   // A new location of the container named and placed as told, sensing every player but the
   // building's own; null when none can be made. Derived sites add their own zones with it.
   GLocation* NewZone(const CStr& name, const CVector& pos, float radius);
+  // The position of the last zone whose name holds the text; false when none does.
+  bool FindLastZone(const char* text, CVector& pos);
 
  private:
   static GObjPropertyTable& BuildingTable();
-  // The position of the last zone whose name holds the text; false when none does.
-  bool FindLastZone(const char* text, CVector& pos);
 
   // The zones' ids: the container owns them, and a zone removed elsewhere is skipped.
   std::vector<int32_t> m_Zones;

@@ -10,6 +10,7 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/gameserver/ServerEngineServices.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GTroopFormation.h"
 #include "Server/units/GTroopModelProperties.h"
@@ -55,14 +56,15 @@ CVector GTroop::GetCenter() const {
   return sum * (1.0f / static_cast<float>(front));
 }
 
-// The army's pace is the army code's; until then a troop walks at its slowest unit's speed.
+// A troop of an army that walks a path keeps the army's pace; otherwise its slowest unit's.
 float GTroop::GetCurrentSpeed() const {
   const GObjContainer* container = GObjContainer::Instance();
   const PassMap* coarse = GUnit::GetPassMap();
   const CVector centre = GetCenter();
   const float factor =
       container && coarse ? container->m_GameRules.GetSpeedFactor(coarse->GetValueAt(centre.x, centre.y)) : 1.0f;
-  return factor * MaxVelocity;
+  const GArmy* army = Path && PathNum != kOwnSpeedPathNum ? GetArmy() : nullptr;
+  return factor * (army ? army->GetSpeed() : MaxVelocity);
 }
 
 void GTroop::SendUnitTo(UnitEntry& entry, const CVector& point, int32_t pathNum) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Server/ai/AIGenericFunctions.h"
+#include "Server/gameserver/ChestServices.h"
 #include "Server/gameserver/GAllocObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameEvents.h"
@@ -77,10 +78,10 @@ bool LoadFrom(GTroop& troop, int32_t mineId) {
   return true;
 }
 
-bool IsFreeChest(const GObj& object) {
-  if (object.GetClassName() != CStr("GChest")) return false;
-  const GModelProperties* record = ModelRecord(object);
-  return !record || !record->IsPlayerPickUpChest();
+// A chest lying on the ground that any unit may take.
+bool IsFreeChest(GObj& object) {
+  ChestServices* chests = GetChestServices();
+  return chests && object.GetClassName() == CStr("GChest") && chests->CanTake(object, false);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ void LairTest::SetUp() {
   UnitTest::SetUp();
   m_sites.RegisterClasses();
   m_sites.RegisterNames();
-  UseTestClasses({LairChestStandIn::GetClassRecord(), LairPlayerStandIn::GetClassRecord(), GAllocObj::GetClassRecord()});
+  UseTestClasses({LairPlayerStandIn::GetClassRecord(), GAllocObj::GetClassRecord()});
   g_ObjectPlacer = &m_placer;
   SetTimeStep(kStep);
 }

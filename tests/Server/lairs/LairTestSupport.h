@@ -1,8 +1,8 @@
 #pragma once
 // A lair's surroundings for the tests: the units' level (real troops of wolves, the AI
 // manager, the local net manager, the grids, a recording event queue) with the sites' classes
-// registered, a placer for dropped treasure, and stand-ins for the chest and player classes
-// of later libraries. Events the queue recorded are delivered by hand (Deliver).
+// registered, a placer for dropped treasure, and a stand-in for the player class of a later
+// library. Events the queue recorded are delivered by hand (Deliver).
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +18,8 @@
 #include "Server/support/TestClasses.h"
 #include "Server/units/GTroop.h"
 
-inline constexpr char kLairChestName[] = "GChest";
 inline constexpr char kLairPlayerName[] = "GPlayer";
 
-class LairChestStandIn final : public NamedStandIn<LairChestStandIn, kLairChestName, GAllocObj> {};
 class LairPlayerStandIn final : public NamedStandIn<LairPlayerStandIn, kLairPlayerName, GObj> {};
 
 // Every player is controlled by the host's own peer, whose packets the test reads.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Server/gameserver/ChestServices.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/XmlChildren.h"
 #include "Server/support/TestClasses.h"
@@ -34,7 +35,6 @@ class SiteRecord final : public GModelProperties {
     const GObjContainer* container = GObjContainer::Instance();
     if (container && !ResourceName.empty()) ResourceModel = container->m_Models.GetModelNum(ResourceName);
   }
-  bool IsPlayerPickUpChest() const override { return PlayerPickUp; }
   bool GetMineLoad(int32_t& resourceModel, int32_t& loadingAmount) const override {
     resourceModel = ResourceModel;
     loadingAmount = LoadingAmount;
@@ -48,6 +48,25 @@ class SiteRecord final : public GModelProperties {
 };
 
 GModelProperties* NewSiteRecord() { return new SiteRecord(); }
+
+// Chests as the sites library answers for them: any unit takes a chest of a model without
+// PlayerPickUp.
+class RecordChests final : public ChestServices {
+ public:
+  RecordChests() : m_previous(GetChestServices()) { SetChestServices(this); }
+  ~RecordChests() override { SetChestServices(m_previous); }
+  bool CanTake(GObj& object, bool byPlayerUnit) override {
+    const GObjContainer* container = GObjContainer::Instance();
+    const auto* record =
+        dynamic_cast<const SiteRecord*>(container->m_Models.GetModel(static_cast<uint32_t>(object.m_ModelNum)).Properties);
+    return record && (byPlayerUnit || !record->PlayerPickUp);
+  }
+  RepositoryItem TakeContents(GObj&) override { return {}; }
+  void SetOffset(GObj&, const CVector&) override {}
+
+ private:
+  ChestServices* m_previous;
+};
 
 constexpr float kStep = 0.25f;
 
@@ -110,6 +129,7 @@ class TroopResourceTest : public UnitTest {
 
   int32_t Gold() const { return m_troop->m_Repository.GetAmountByModel(m_container.m_Models.GetModelNum("gold")); }
 
+  RecordChests m_chests;
   GTroop* m_troop = nullptr;
   ModelPropertiesFactory m_oldChest = nullptr;
   ModelPropertiesFactory m_oldMine = nullptr;
