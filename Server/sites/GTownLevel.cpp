@@ -55,10 +55,14 @@ GTownLevel GTownLevel::Resolve(const GTownLevelDesc& desc) {
   level.SellList = ResolveList(desc.SellList);
   level.EngineModelName = desc.ModelFile;
   level.EngineModelID = TownEngineModelOf(desc.ModelFile);
-  level.MaxPopulation = Clamped(static_cast<int64_t>(level.Population) + ComputeLevelMaxPopulation(level));
+  level.MaxPopulation = MaxPopulationOf(level.Population, level);
   return level;
 }
 
 int32_t ComputeLevelMaxPopulation(const GTownLevel& level) {
   return Clamped(TroopUnits(level.Peasants) + TroopUnits(level.Guards) + TroopUnits(level.Caravans));
+}
+
+int32_t MaxPopulationOf(int32_t population, const GTownLevel& level) {
+  return Clamped(static_cast<int64_t>(population) + ComputeLevelMaxPopulation(level));
 }

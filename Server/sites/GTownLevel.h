@@ -57,6 +57,9 @@ struct GTownLevel {
 // exactly "GTroop", the amount times that troop model's default unit count.
 int32_t ComputeLevelMaxPopulation(const GTownLevel& level);
 
+// The population plus the level's troop units, kept within the int32 range.
+int32_t MaxPopulationOf(int32_t population, const GTownLevel& level);
+
 // The engine model of a model file's name; -1 for an empty name or one the engine lacks.
 int32_t TownEngineModelOf(const CStr& modelFile);
 

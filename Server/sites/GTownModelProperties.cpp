@@ -31,6 +31,7 @@ GTownModelProperties::GTownModelProperties() {
 
 void GTownModelProperties::LoadFromXML(XmlDocument* document, XmlNode* element) {
   if (!document || !element || element->IsNull()) return;
+  GBuildingModelProperties::LoadFromXML(document, element);
   ref_ptr<XmlNode> properties = xml_children::FindChild(document, element, "Properties");
   if (properties->IsNull()) return;
   XmlNode* node = properties.get();

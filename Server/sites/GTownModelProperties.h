@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "Server/gameserver/EffectRef.h"
-#include "Server/gameserver/GModelProperties.h"
+#include "Server/sites/GBuildingModelProperties.h"
 #include "Server/sites/GTownLevel.h"
 
-class GTownModelProperties final : public GModelProperties {
+class GTownModelProperties final : public GBuildingModelProperties {
  public:
   // The effect defaults to the game rules' town level-up effect.
   GTownModelProperties();
 
-  // The "Properties" child: its number attributes, the level-up effect and every "Level".
+  // The building's zones, then the "Properties" child: its number attributes, the level-up
+  // effect and every "Level".
   void LoadFromXML(XmlDocument* document, XmlNode* element) override;
   // Builds Levels from LevelDescs.
   void ResolveModelNames() override;

@@ -6,6 +6,7 @@
 #include "Server/sites/GLocation.h"
 #include "Server/sites/GMine.h"
 #include "Server/sites/GMineModelProperties.h"
+#include "Server/sites/GTown.h"
 #include "Server/sites/GTownModelProperties.h"
 #include "Server/sites/GTrigger.h"
 #include "core/Kernel.h"
@@ -23,7 +24,7 @@ SitesServerPart::~SitesServerPart() {
 void SitesServerPart::RegisterClasses() {
   if (!g_Kernel) return;
   for (rtClass* record : {GTrigger::GetClassRecord(), GLocation::GetClassRecord(), GBuilding::GetClassRecord(),
-                             GChest::GetClassRecord(), GMine::GetClassRecord()}) {
+                             GChest::GetClassRecord(), GMine::GetClassRecord(), GTown::GetClassRecord()}) {
     if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
   }
   RegisterChestModelProperties();
@@ -36,4 +37,5 @@ void SitesServerPart::RegisterNames() {
   GTrigger::RegisterProperties();
   GBuilding::RegisterProperties();
   GChest::RegisterProperties();
+  GTown::RegisterProperties();
 }
