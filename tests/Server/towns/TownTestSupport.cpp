@@ -3,34 +3,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GObjContainer.h"
-#include "Server/gameserver/XmlAttributes.h"
 #include "Server/net/SmartNetManager.h"
-#include "Server/param/XmlChildren.h"
 #include "Server/units/GTroop.h"
 #include "core/Hooks.h"
-#include "core/XmlDocument.h"
 
 namespace {
-
-// Goods as the town counts them, while the sites' own chest record is not there: the
-// resource type by its name.
-class GoodsRecord final : public GModelProperties {
- public:
-  void LoadFromXML(XmlDocument* document, XmlNode* element) override {
-    CStr name;
-    ReadTextAttr(xml_children::FindChild(document, element, "Properties").get(), "ResourceType", name);
-    const char* names[] = {"RT_GOLD", "RT_STONE", "RT_FOOD", "RT_WOOD"};
-    for (int32_t type = 0; type < 4; ++type) {
-      if (name == CStr(names[type])) m_type = type;
-    }
-  }
-  int32_t GetChestResourceType() const override { return m_type; }
-
- private:
-  int32_t m_type = -1;
-};
 
 constexpr const char* kUnit =
     "<Unit ModelName=\"Peasant\" ModelFile=\"Soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\" Scale=\"1\">"
@@ -100,6 +78,17 @@ void TownServerTest::TearDown() {
 }
 
 void TownServerTest::StartLevel(const std::string& saveFile) {
+  if (!m_sampleLevel) WriteLevel();
+  if (m_server) m_server->Shutdown();
+  m_server = std::make_unique<GameServer>([this] { return m_now; });
+  m_server->Init();
+  m_server->MergePassMaps();
+  m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr(saveFile.c_str()));
+  m_time = 0.0f;
+  TakeSent();
+}
+
+void TownServerTest::WriteLevel() {
   std::string models = std::string("<Models>") + kUnit + Troop("Peasants", "TYPE_MAN", 3) +
                        Troop("Guards", "TYPE_MAN", 4) + Troop("Raiders", "TYPE_ORC", 5);
   for (int i = 1; i <= 9; ++i) models += Troop("T" + std::to_string(i), "TYPE_MAN", 2);
@@ -117,18 +106,6 @@ void TownServerTest::StartLevel(const std::string& saveFile) {
             "<object ModelName=\"Town\" name=\"Greenvale\" pos=\"(1280.000,1280.000,0.000)\" Belong=\"1\" />"
             "<object ModelName=\"WoodMine\" name=\"Sawmill\" pos=\"(1680.000,1280.000,0.000)\" />" +
                 m_sceneObjects + "</Scene>");
-  if (m_server) m_server->Shutdown();
-  m_server = std::make_unique<GameServer>([this] { return m_now; });
-  m_server->Init();
-  if (!CreateModelProperties("GChest")) {
-    RegisterModelProperties("GChest", [] { return static_cast<GModelProperties*>(new GoodsRecord()); });
-  } else {
-    delete CreateModelProperties("GChest");
-  }
-  m_server->MergePassMaps();
-  m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr(saveFile.c_str()));
-  m_time = 0.0f;
-  TakeSent();
 }
 
 void TownServerTest::Tick(int count) {

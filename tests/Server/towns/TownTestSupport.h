@@ -43,6 +43,7 @@ class TownServerTest : public ::testing::Test {
   // Scene objects after the town and the mine.
   void AddSceneObjects(const std::string& objects) { m_sceneObjects += objects; }
   void StartLevel(const std::string& saveFile = std::string());
+  void WriteLevel();
   void Tick(int count = 1);
   // Ticks until the game time since the level started reaches the seconds.
   void TickUntil(float seconds);
@@ -69,4 +70,6 @@ class TownServerTest : public ::testing::Test {
   float m_time = 0.0f;
   std::string m_townProperties;
   std::string m_sceneObjects;
+  // The level's files are the sample level's, read from the source tree, not the test's own.
+  bool m_sampleLevel = false;
 };
