@@ -119,6 +119,23 @@ const std::vector<Model>& Spells() {
   return spells;
 }
 
+// The town of Greenvale: a village that feeds itself and grows into a town and a city when it
+// has stored the wood each step needs. Troops go in before it, gather further out and trade on
+// the square between.
+std::vector<const char*> Town() {
+  return {"<Properties ReproductTimeOut=\"20\" ProsperityReg=\"0.55\" fov=\"30\">",
+          "    <zone action=\"enter\" offset=\"12 0 0\" radius=\"4\" />",
+          "    <zone action=\"square\" offset=\"18 0 0\" radius=\"8\" />",
+          "    <zone action=\"deploy\" offset=\"26 0 0\" radius=\"5\" />",
+          "    <Level Name=\"Village\" Population=\"12\" Peasants=\"Peasants\" Guards=\"Swordsmen\""
+          " Consumption=\"Food 2\" Production=\"Food 3\" NeedResource=\"Wood 20\" SellList=\"Peasants; Swordsmen\" />",
+          "    <Level Name=\"Town\" Population=\"20\" Guards=\"Swordsmen 2\" Production=\"Food 4\""
+          " NeedResource=\"Wood 60\" SellList=\"Peasants; Swordsmen; Archers\" />",
+          "    <Level Name=\"City\" Population=\"30\" Guards=\"Swordsmen 2; Archers\" Production=\"Food 5\""
+          " SellList=\"Peasants; Swordsmen; Archers\" />",
+          "</Properties>"};
+}
+
 // The players, the props of the village, the units and their troops, the sites and the spells.
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
@@ -136,7 +153,7 @@ const std::vector<Folder>& Folders() {
       {"Units", Units()},
       {"Troops", Troops()},
       {"Sites",
-       {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale"},
+       {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale", Town()},
         {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
         // A den of wolf packs north of the ridge: two packs at home, a guard at the deploy
         // point and a fighter, a new pack every minute below the caps.
@@ -151,6 +168,11 @@ const std::vector<Folder>& Folders() {
           "</Properties>"}},
         {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
       {"Spells", Spells()},
+      // The goods the town eats and needs, after every other model so that none of theirs moves.
+      {"Goods",
+       {{"Chest", "Food", "Chest", "TYPE_DECOR", "GChest", "1.000", "Food", {"<Properties ResourceType=\"RT_FOOD\" />"}},
+        {"Chest", "Wood", "Chest", "TYPE_DECOR", "GChest", "1.000", "Wood",
+         {"<Properties ResourceType=\"RT_WOOD\" />"}}}},
   };
   return folders;
 }
