@@ -45,6 +45,9 @@ class SampleTown : public TownServerTest {
 TEST_F(SampleTown, GreenvaleGrowsAndProduces) {
   LogCapture log;
   StartLevel();
+  // The program's save-and-load test cannot hold the town's zones yet: the scene leaves it out.
+  Container()->CreateNewObject(Model("Town"), "Greenvale", GObj::ClientToServer(CVector(1160.0f, 1320.0f, 0.0f)),
+                               0.0f, -1, 1);
   GTown* town = Town();
   ASSERT_NE(town, nullptr);
   EXPECT_EQ(town->m_Belong, 1);
