@@ -27,4 +27,5 @@ class PlayerServerPart final : public GameServerPart, public PlayerServices {
   GObj* GetFirstArmy(GObj& player) override;
   GObj* GetFirstSpell(GObj& player) override;
   void EndSpellEffect(GObj& spell) override;
+  bool LaunchSpell(GObj& spell, const CVector& from, GObj& target) override;
 };

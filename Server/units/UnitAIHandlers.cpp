@@ -56,10 +56,6 @@ float RestSearchRadius(GUnit& unit) {
   return unit.CurAttackRadius;
 }
 
-// The handlers of the later unit states (enemies, strikes, shots, dying) keep their places in
-// the registry until the combat code registers them under the same names.
-GAIParam UnitAIWaiting(GObj*) { return unit_ai::Signal(0); }
-
 }  // namespace
 
 namespace unit_ai {
@@ -194,22 +190,22 @@ void GUnit::RegisterAIFunctions(AIManager& manager) {
       {"UnitAIOnMenace", UnitAIOnMenace},
       {"UnitAIOnLookingAround", UnitAIOnLookingAround},
       {"UnitAIGetAvailablePos", UnitAIGetAvailablePos},
-      {"UnitAIOnTurnToObj", UnitAIWaiting},
-      {"UnitAIOnDamageChoose", UnitAIWaiting},
+      {"UnitAIOnTurnToObj", UnitAIOnTurnToObj},
+      {"UnitAIOnDamageChoose", UnitAIOnDamageChoose},
       {"UnitAIOnDeathSense", UnitAIOnDeathSense},
       {"UnitAIOnDeathFall", UnitAIOnDeathFall},
       {"UnitAIOnDeathLie", UnitAIOnDeathLie},
       {"UnitAIOnDeathDisapear", UnitAIOnDeathDisapear},
-      {"UnitAIOnLookEnemy", UnitAIWaiting},
-      {"UnitAIOnReachEnemy", UnitAIWaiting},
-      {"UnitAIOnReachNearestPos", UnitAIWaiting},
-      {"UnitAIOnConfirmEnemy", UnitAIWaiting},
-      {"UnitAIOnChooseEnemy", UnitAIWaiting},
+      {"UnitAIOnLookEnemy", UnitAIOnLookEnemy},
+      {"UnitAIOnReachEnemy", UnitAIOnReachEnemy},
+      {"UnitAIOnReachNearestPos", UnitAIOnReachNearestPos},
+      {"UnitAIOnConfirmEnemy", UnitAIOnConfirmEnemy},
+      {"UnitAIOnChooseEnemy", UnitAIOnChooseEnemy},
       {"UnitAIOnStrike", UnitAIOnStrike},
       {"UnitAIOnBlock", UnitAIOnBlock},
       {"UnitAIOnAbsentEnemy", UnitAIOnAbsentEnemy},
-      {"UnitAIOnLookShotPos", UnitAIWaiting},
-      {"UnitAIOnReachShotPos", UnitAIWaiting},
+      {"UnitAIOnLookShotPos", UnitAIOnLookShotPos},
+      {"UnitAIOnReachShotPos", UnitAIOnReachShotPos},
       {"UnitAIOnShot", UnitAIOnShot},
   };
   for (const auto& handler : handlers) manager.RegisterFunction(handler.name, handler.function);

@@ -40,6 +40,20 @@ GAIParam UnitAIOnStepForward(GObj* object);
 GAIParam UnitAIOnTurnToDir(GObj* object);
 GAIParam UnitAIGetAvailablePos(GObj* object);
 
+// Finding, approaching and facing an enemy (UnitEnemyHandlers.cpp).
+GAIParam UnitAIOnLookEnemy(GObj* object);
+GAIParam UnitAIOnReachEnemy(GObj* object);
+GAIParam UnitAIOnReachNearestPos(GObj* object);
+GAIParam UnitAIOnConfirmEnemy(GObj* object);
+GAIParam UnitAIOnChooseEnemy(GObj* object);
+GAIParam UnitAIOnTurnToObj(GObj* object);
+GAIParam UnitAIOnDamageChoose(GObj* object);
+GAIParam UnitAIOnLookShotPos(GObj* object);
+GAIParam UnitAIOnReachShotPos(GObj* object);
+
+// The radius a unit's path is searched for: its body and half a fine cell.
+float UnitPathRadius(const GUnit& unit);
+
 // A new path for the unit to the goal, on the fine grid, for a body of the radius: the straight
 // line when asked and free, else a grid search around start and goal (counted against the
 // tick's searches and time). False, with the path deleted, when it holds no point.
