@@ -65,27 +65,21 @@ TEST_F(BattleTest, TheWeakerArmyDiesUnitByUnitAndItsTroopAndArmyGoAway) {
 
   ASSERT_GT(strong->Command(GArmy::kAttack, GAIParam(weakTroopId), GAIParam()), 0);
 
-  // The dying states each weak unit stood in, and the tick it left the container.
+  // The dying states each weak unit stood in, and those that left the container; the corpses
+  // lie on after their troop and army are gone.
   std::map<int32_t, std::vector<std::string>> dying;
-  std::map<int32_t, int32_t> deletedAt;
+  std::set<int32_t> deleted;
   std::set<int32_t> struckBack;
   int32_t tick = 0;
-  for (; tick < kMaxTicks && Find(weakArmyId); ++tick) {
+  const auto standing = [this, &weakUnits, weakArmyId] {
+    return Find(weakArmyId) || std::any_of(weakUnits.begin(), weakUnits.end(), [this](int32_t id) { return Find(id); });
+  };
+  for (; tick < kMaxTicks && standing(); ++tick) {
     m_field->Tick();
-    if (tick % 100 == 0) {
-      for (GArmy* a : {strong, weak}) {
-        if (!Find(a == strong ? strong->m_ObjID : weakArmyId)) continue;
-        for (GTroop* t : a->GetTroops()) {
-          printf("tick %d troop %d state2 %s state1 %s pos %.1f %.1f\n", tick, t->m_ObjID, t->GetState2Name().c_str(), t->GetState1Name().c_str(), t->m_Pos.x, t->m_Pos.y);
-          const GUnit* u = t->GetUnits()[0].Unit;
-          printf("   unit %d s2 %s s1 %s pos %.1f %.1f hp %.1f\n", u->m_ObjID, u->GetState2Name().c_str(), u->GetState1Name().c_str(), u->m_Pos.x, u->m_Pos.y, u->hp);
-        }
-      }
-    }
     for (int32_t id : weakUnits) {
       auto* unit = dynamic_cast<GUnit*>(Find(id));
       if (!unit) {
-        deletedAt.emplace(id, tick);
+        deleted.insert(id);
         continue;
       }
       const std::string state = unit->GetState1Name().c_str();
@@ -107,7 +101,7 @@ TEST_F(BattleTest, TheWeakerArmyDiesUnitByUnitAndItsTroopAndArmyGoAway) {
     SCOPED_TRACE("unit " + std::to_string(id));
     EXPECT_EQ(heard[id], (std::vector<int32_t>{GE_OBJECT_DIE_SENSE, GE_OBJECT_DIE}));
     EXPECT_EQ(dying[id], (std::vector<std::string>{"DeathFall", "DeathLie"}));
-    EXPECT_TRUE(deletedAt.count(id));
+    EXPECT_TRUE(deleted.count(id));
   }
   EXPECT_EQ(Find(weakTroopId), nullptr);
   EXPECT_EQ(std::count(m_field->LogTexts().begin(), m_field->LogTexts().end(), "loseT"), 1);
