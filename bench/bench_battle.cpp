@@ -67,9 +67,9 @@ void Battle(benchmark::State& state) {
     GArmy* militia = field.AddArmy(*second, "Militia", kTroops, 15.0f);
     const int32_t ids[] = {swords->m_ObjID, militia->m_ObjID};
     GAIParam toMilitia;
-    toMilitia.SetVector(GObj::ServerToClient(militia->GetCenter()));
+    toMilitia.SetVector(militia->GetCenter());
     GAIParam toSwords;
-    toSwords.SetVector(GObj::ServerToClient(swords->GetCenter()));
+    toSwords.SetVector(swords->GetCenter());
     swords->Command(GArmy::kAttackWalk, toMilitia, GAIParam());
     militia->Command(GArmy::kAttackWalk, toSwords, GAIParam());
     double battleMs = 0.0;
