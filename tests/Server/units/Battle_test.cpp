@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BattleField.h"
+#include "Server/units/UnitPathBudget.h"
 #include "support/SampleRoot.h"
 
 namespace battle {
@@ -22,8 +23,12 @@ class BattleTest : public testing_support::SampleRootTest {
   void SetUp() override {
     SampleRootTest::SetUp();
     m_field = std::make_unique<BattleField>(7u);
+    // The tick's search time never runs out, whatever else the machine runs: the same battle
+    // every time.
+    UnitPathBudget::SetClock([] { return 0u; });
   }
   void TearDown() override {
+    UnitPathBudget::SetClock(nullptr);
     m_field.reset();
     SampleRootTest::TearDown();
   }
