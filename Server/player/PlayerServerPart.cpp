@@ -6,6 +6,7 @@
 #include "Server/player/GProfile.h"
 #include "Server/player/MagicClasses.h"
 #include "Server/player/MagicTargets.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "core/Kernel.h"
 
@@ -63,7 +64,7 @@ void PlayerServerPart::SetModelPlayerId(GObj& player, int32_t playerId) {
 
 GObj* PlayerServerPart::GetFirstArmy(GObj& player) {
   const GPlayer* mage = RT_DYNCAST(&player, GPlayer);
-  return mage ? First(mage->GetArmies()) : nullptr;
+  return mage && !mage->GetArmies().empty() ? mage->GetArmies().front() : nullptr;
 }
 
 GObj* PlayerServerPart::GetFirstSpell(GObj& player) {
