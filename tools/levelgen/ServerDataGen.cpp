@@ -137,7 +137,10 @@ const std::vector<Folder>& Folders() {
       {"Troops", Troops()},
       {"Sites",
        {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale"},
-        {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
+        // Its troops load fifty gold a visit at the enter point in front of the rock.
+        {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine",
+         {"<Properties ResourceModel=\"Gold\" LoadingAmount=\"50\">",
+          "    <zone action=\"enter\" offset=\"14 0 0\" radius=\"3\" />", "</Properties>"}},
         // A den of wolf packs north of the ridge: two packs at home, a guard at the deploy
         // point and a fighter, a new pack every minute below the caps.
         {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp",
@@ -149,7 +152,14 @@ const std::vector<Folder>& Folders() {
           "    <zone action=\"enter\" offset=\"4 0 0\" radius=\"3\" />",
           "    <zone action=\"deploy\" offset=\"14 0 0\" radius=\"5\" />",
           "</Properties>"}},
-        {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
+        // Things on the ground: a heap of gold, and an amulet that, carried by a troop, hardens
+        // its men's armour until the troop lets go of it.
+        {"Site", "Gold", "Chest", "TYPE_DECOR", "GChest", "1.000", "Gold",
+         {"<Properties ResourceType=\"RT_GOLD\" DefaultAmount=\"100\" />"}},
+        {"Site", "StoneSkin", "Chest", "TYPE_DECOR", "GChest", "1.000", "Amulet of stone skin",
+         {"<Properties ResourceType=\"RT_ARTIFACT\" DefaultAmount=\"1\" TargetClasses=\"GUnit\">",
+          "    <Action type=\"Immediate\" target=\"own ally\" armor=\"+ 10\" />",
+          "    <Restore type=\"Immediate\" target=\"own ally\" armor=\"- 10\" />", "</Properties>"}}}},
       {"Spells", Spells()},
   };
   return folders;
