@@ -13,6 +13,7 @@
 #include "Server/units/GUnit.h"
 #include "Server/units/UnitRecords.h"
 #include "Server/units/GUnitModelProperties.h"
+#include "Server/units/OwnerPackets.h"
 #include "Server/param/ListText.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
@@ -87,6 +88,7 @@ int GTroop::InitFromProperties() {
   m_DotMarker = engine_services::ModelNumberByName("ET_DOT");
   m_CrossMarker = engine_services::ModelNumberByName("ET_CROSS");
   m_EngineModelID = model->EngineModelID;
+  SetMatrix(static_cast<uint32_t>(model->MatrixIndex));
   SetPromoLevel(0);
   return 1;
 }

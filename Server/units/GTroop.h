@@ -15,10 +15,10 @@
 #include "Server/param/Repository.h"
 #include "Server/units/GUnitTroop.h"
 
-class GArmy;
 class GTroopModelProperties;
 class GUnit;
 class GUnitModelProperties;
+class GArmy;
 
 class GTroop : public GObj, public GAIState, public GUnitTroop {
   RT_DECLARE_CLASS(GTroop)
