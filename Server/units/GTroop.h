@@ -15,10 +15,11 @@
 #include "Server/param/Repository.h"
 #include "Server/units/GUnitTroop.h"
 
+class AIManager;
+class GArmy;
 class GTroopModelProperties;
 class GUnit;
 class GUnitModelProperties;
-class GArmy;
 
 class GTroop : public GObj, public GAIState, public GUnitTroop {
   RT_DECLARE_CLASS(GTroop)
@@ -101,6 +102,16 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void ShowDestinationMarker();
   // 2 x the unit radius + RANK_dist: of the first unit, else of the unit model's first level.
   float GetSpacing() const;
+  // Point i of the path at height 0; the zero vector without a path or outside its points.
+  CVector GetPathPoint(int32_t i) const;
+
+  // The path walk (TroopPathHandlers.cpp): every unit's path point number, and the rear units
+  // leading.
+  void SetUnitPathNums(int32_t pathNum);
+  void ReverseUnits();
+
+  // Registers the troop AI handlers with the manager, in their fixed order.
+  static void RegisterAIFunctions(AIManager& manager);
 
   int32_t m_DotMarker = -1;
   int32_t m_CrossMarker = -1;

@@ -169,6 +169,8 @@ class GUnit : public GAllocObj, public GAIState {
   CVector Separate();
   // One path step toward the target point; the signal of FollowPath.
   int32_t StepToward(float dt, const CVector& target, bool lastPoint);
+  // Takes the chests within reach of the point into the troop's goods.
+  void PickUpThings(const CVector& at);
   void TurnToward(float dt, const CVector& dir, float cosine);
   // The displacement that the units overlapping the unit placed at p push it by.
   CVector CrowdPush(const CVector& p);

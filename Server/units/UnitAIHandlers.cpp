@@ -65,9 +65,9 @@ GAIParam Signal(int32_t n) { return GAIParam(n); }
 
 float TimeStep() { return g_AIManager ? g_AIManager->m_TimeStep : 0.0f; }
 
-void StopTimeOut(GUnit& unit) {
-  unit.m_TimeOut = -1.0f;
-  unit.m_Flags &= ~static_cast<uint32_t>(GOBJ_TIMEOUT_RUNNING);
+void StopTimeOut(GObj& object) {
+  object.m_TimeOut = -1.0f;
+  object.m_Flags &= ~static_cast<uint32_t>(GOBJ_TIMEOUT_RUNNING);
 }
 
 void StartTimedAnimation(GUnit& unit, int32_t action) {

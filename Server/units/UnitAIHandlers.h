@@ -39,7 +39,7 @@ GAIParam Signal(int32_t n);
 // The tick's step of the AI manager; 0 without one.
 float TimeStep();
 // The common steps shared by the handlers.
-void StopTimeOut(GUnit& unit);
+void StopTimeOut(GObj& object);
 void StartTimedAnimation(GUnit& unit, int32_t action);
 void Regenerate(GUnit& unit, float dt);
 }  // namespace unit_ai

@@ -47,7 +47,9 @@ void UnitsServerPart::RegisterUnitClasses() {
 void UnitsServerPart::RegisterClasses() { RegisterUnitClasses(); }
 
 void UnitsServerPart::RegisterNames() {
-  if (g_AIManager) GUnit::RegisterAIFunctions(*g_AIManager);
+  if (!g_AIManager) return;
+  GUnit::RegisterAIFunctions(*g_AIManager);
+  GTroop::RegisterAIFunctions(*g_AIManager);
 }
 
 void UnitsServerPart::SetPassMaps(PassMap* coarse, PassMap* fine) {

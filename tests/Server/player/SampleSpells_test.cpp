@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Server/gameserver/GActionProperties.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameDataFiles.h"
-#include "Server/player/GActionProperties.h"
-#include "Server/player/GMagicModelProperties.h"
+#include "Server/gameserver/MagicTargetServices.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/MagicTargetServices.h"
 #include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/units/GUnit.h"
