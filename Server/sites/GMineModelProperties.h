@@ -17,6 +17,11 @@ class GMineModelProperties final : public GBuildingModelProperties {
   void LoadFromXML(XmlDocument* document, XmlNode* element) override;
   // The resource model's number and resource type; a model of another class is logged.
   void ResolveModelNames() override;
+  bool GetMineLoad(int32_t& resourceModel, int32_t& loadingAmount) const override {
+    resourceModel = ResourceModel;
+    loadingAmount = LoadingAmount;
+    return true;
+  }
 
   // The chest model's resource type; kNoResourceType when the name gives no chest model.
   int32_t ResourceType = kNoResourceType;

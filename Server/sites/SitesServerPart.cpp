@@ -3,9 +3,13 @@
 #include "Server/sites/GBuilding.h"
 #include "Server/sites/GChest.h"
 #include "Server/sites/GChestModelProperties.h"
+#include "Server/sites/GLair.h"
+#include "Server/sites/GLairModelProperties.h"
 #include "Server/sites/GLocation.h"
 #include "Server/sites/GMine.h"
 #include "Server/sites/GMineModelProperties.h"
+#include "Server/sites/GTown.h"
+#include "Server/sites/GTownModelProperties.h"
 #include "Server/sites/GTrigger.h"
 #include "core/Kernel.h"
 
@@ -22,11 +26,14 @@ SitesServerPart::~SitesServerPart() {
 void SitesServerPart::RegisterClasses() {
   if (!g_Kernel) return;
   for (rtClass* record : {GTrigger::GetClassRecord(), GLocation::GetClassRecord(), GBuilding::GetClassRecord(),
-                             GChest::GetClassRecord(), GMine::GetClassRecord()}) {
+                          GChest::GetClassRecord(), GMine::GetClassRecord(), GLair::GetClassRecord(),
+                          GTown::GetClassRecord()}) {
     if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
   }
   RegisterChestModelProperties();
   RegisterMineModelProperties();
+  RegisterLairModelProperties();
+  RegisterTownModelProperties();
 }
 
 void SitesServerPart::RegisterNames() {
@@ -34,4 +41,6 @@ void SitesServerPart::RegisterNames() {
   GTrigger::RegisterProperties();
   GBuilding::RegisterProperties();
   GChest::RegisterProperties();
+  GLair::RegisterProperties();
+  GTown::RegisterProperties();
 }

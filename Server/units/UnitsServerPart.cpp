@@ -42,6 +42,8 @@ void UnitsServerPart::RegisterUnitClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GArmy")) g_Kernel->RegisterClass(GArmy::GetClassRecord());
   GUnitModelProperties::Register();
   RegisterTroopModelProperties();
+  GUnit::RegisterProperties();
+  GTroop::RegisterProperties();
 }
 
 void UnitsServerPart::RegisterClasses() { RegisterUnitClasses(); }
