@@ -246,7 +246,7 @@ void GBuilding::MoveTo(const CVector& pos) {
   LinkToGrid();
 }
 
-bool GBuilding::FindLastZone(const char* text, CVector& pos) {
+bool GBuilding::FindLastZone(const char* text, CVector& pos) const {
   bool found = false;
   for (GLocation* zone : GetZones()) {
     if (!NameHolds(zone->m_Name, text)) continue;
@@ -256,13 +256,13 @@ bool GBuilding::FindLastZone(const char* text, CVector& pos) {
   return found;
 }
 
-CVector GBuilding::GetEnterPos() {
+CVector GBuilding::GetEnterPos() const {
   CVector pos = m_Pos;
   FindLastZone("_enter", pos);
   return pos;
 }
 
-CVector GBuilding::GetDeployPos() {
+CVector GBuilding::GetDeployPos() const {
   CVector pos = m_Pos + m_Dir * kDeployDistance;
   FindLastZone("_deploy", pos);
   return pos;

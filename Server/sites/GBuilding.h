@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Server/gameserver/GAllocObj.h"
+#include "Server/units/GBuildingPoints.h"
 
 class GBuildingModelProperties;
 class GLocation;
@@ -29,7 +30,7 @@ enum GBuildingPropertyId : int32_t {
   PROP_BUILDING_DYNAMIC_QUEST_MODE = 54,
 };
 
-class GBuilding : public GAllocObj {
+class GBuilding : public GAllocObj, public GBuildingPoints {
   RT_DECLARE_CLASS(GBuilding)
 
  public:
@@ -73,9 +74,9 @@ class GBuilding : public GAllocObj {
   void MoveTo(const CVector& pos) override;
 
   // The last zone named "_enter"; the building's position without one.
-  CVector GetEnterPos();
+  CVector GetEnterPos() const override;
   // The last zone named "_deploy"; 12 units in front of the building without one.
-  CVector GetDeployPos();
+  CVector GetDeployPos() const override;
   // Every zone's kind, from its name, into its feedback value.
   void AssignZoneKinds();
   // The kind a zone of the name has.
@@ -96,7 +97,7 @@ class GBuilding : public GAllocObj {
   // building's own; null when none can be made. Derived sites add their own zones with it.
   GLocation* NewZone(const CStr& name, const CVector& pos, float radius);
   // The position of the last zone whose name holds the text; false when none does.
-  bool FindLastZone(const char* text, CVector& pos);
+  bool FindLastZone(const char* text, CVector& pos) const;
 
  private:
   static GObjPropertyTable& BuildingTable();

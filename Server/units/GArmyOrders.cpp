@@ -10,7 +10,6 @@
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
-#include "Server/units/OwnerPackets.h"
 #include "Server/units/UnitRecords.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
-// What troops ask of a building (the sites library's GBuilding and every class derived from
-// it): the point where troops go in and the point where they come out. A building derives from
-// this beside GObj; the troops find it with Of.
+// What troops and armies ask of a building of the sites library (GBuilding derives from this):
+// the point where troops go in and the point where they come out.
 
 #include "Server/gameserver/GObj.h"
 #include "core/CVector.h"
@@ -12,6 +11,6 @@ class GBuildingPoints {
   virtual CVector GetEnterPos() const = 0;
   virtual CVector GetDeployPos() const = 0;
 
-  // The building of an object, null when the object is none or no building.
+  // The points of a building, null when the object is none or no building.
   static GBuildingPoints* Of(GObj* object) { return dynamic_cast<GBuildingPoints*>(object); }
 };

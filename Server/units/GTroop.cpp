@@ -13,7 +13,6 @@
 #include "Server/units/GUnit.h"
 #include "Server/units/UnitRecords.h"
 #include "Server/units/GUnitModelProperties.h"
-#include "Server/units/OwnerPackets.h"
 #include "Server/param/ListText.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"

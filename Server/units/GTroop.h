@@ -18,8 +18,8 @@
 #include "Server/units/GUnitTroop.h"
 #include "Server/units/UnitRecords.h"
 
-class AIManager;
 class GArmy;
+class AIManager;
 class GTroopModelProperties;
 class GUnit;
 class GUnitModelProperties;

@@ -31,6 +31,7 @@ constexpr float kTargetSearchPeriod = 1.0f;
 constexpr int32_t kMaxStrikesOnOneTarget = 3;
 constexpr float kNoTroopNear = 2048.0f;
 constexpr double kNoTarget = 1000000.0;
+constexpr double kAttackPositionBonus = 2048.0;
 constexpr double kAttackingMeBonus = 4194304.0;
 constexpr float kIdleWaitSeconds = 3.0f;
 constexpr float kIdleWaitSpread = 10.0f;
@@ -104,15 +105,18 @@ std::vector<GUnit*> FrontTargets(const GTroop& troop, const GTroop& enemy) {
   return targets;
 }
 
-// The enemy unit the free unit should attack: the lowest score of distance, hit points and the
-// bonus for a unit that attacks it already; null when none scores below the bound.
-GUnit* ChooseTarget(const GTroop& enemy, const GUnit& free) {
+// The enemy unit the free unit should attack: the lowest score of distance and hit points, less
+// the bonuses for a unit beside which the free unit finds room to strike and, far more, for a
+// unit that attacks it already; null when none scores below the bound.
+GUnit* ChooseTarget(const GTroop& enemy, GUnit& free) {
   GUnit* best = nullptr;
   double bestScore = kNoTarget;
   for (const GTroop::UnitEntry& entry : enemy.GetUnits()) {
     GUnit& candidate = *entry.Unit;
     if (candidate.m_Flags & kGone) continue;
     double score = troop_ai::PlanarDistance(candidate.m_Pos, free.m_Pos) + candidate.hp;
+    CVector spot;
+    if (candidate.FindAttackPosition(free, spot)) score -= kAttackPositionBonus;
     if (CommandTargets(candidate, free.m_ObjID)) score -= kAttackingMeBonus;
     if (score >= bestScore) continue;
     bestScore = score;

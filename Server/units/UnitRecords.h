@@ -2,9 +2,12 @@
 // The records units and troops send: zero-filled first, then the PackType's defaults, so that
 // equal states give equal bytes.
 
+#include <cstdint>
 #include <cstring>
 
 #include "Server/net/packets/SimpleNetPacket.h"
+
+class GObj;
 
 template <class Record>
 Record EmptyRecord() {
@@ -14,15 +17,8 @@ Record EmptyRecord() {
   return record;
 }
 
-// A sound record: the object it names, the sound command and the sound's code; no model, no
-// parent.
-inline CServerPacket SoundRecord(int32_t objId, uint8_t command, uint8_t code) {
-  CServerPacket sound = EmptyRecord<CServerPacket>();
-  sound.hdr.ObjID = objId;
-  sound.hdr.Command = command;
-  sound.ModelNum = 0xFFFF;
-  sound.EngineModel = 0xFFFF;
-  sound.ParentID = -1;
-  sound.Action = code;
-  return sound;
-}
+// A sound for the client: the object it sounds at (-1 none), the command and the sound's code.
+CServerPacket SoundRecord(int32_t objId, uint8_t command, uint8_t code);
+
+// Sends the record to the peer of the object's player; nothing without a player or a net.
+void SendToPlayerOf(GObj& object, const SimpleNetPacket& packet);

@@ -190,6 +190,11 @@ TEST_F(BuildingTest, TheEnterAndDeployPointsComeFromTheLastMatchingZone) {
   ExpectNear(keep->GetEnterPos(), CVector(4.0f, 0.0f, 0.0f));
   ExpectNear(keep->GetDeployPos(), CVector(3.0f, 0.0f, 0.0f));
   EXPECT_EQ(RT_DYNCAST(keep->GetChild(3), GLocation)->m_FeedBackParam.GetInt(), ZONE_ENTER);
+  // Troops and armies find the same points through what they ask of a building.
+  const GBuildingPoints* points = GBuildingPoints::Of(keep);
+  ASSERT_NE(points, nullptr);
+  ExpectNear(points->GetEnterPos(), CVector(4.0f, 0.0f, 0.0f));
+  ExpectNear(points->GetDeployPos(), CVector(3.0f, 0.0f, 0.0f));
 }
 
 TEST_F(BuildingTest, OnlyLocationsBecomeZonesAndRemovingTheBuildingRemovesThem) {

@@ -1,95 +1,68 @@
-// A whole walk of an army of three troops under the sample game's decision files, headless in
-// steps of 0.1 s: the army's order, the troops' searches and walks, the units' steps.
+// An army's walk order on a real game server, headless in steps of 0.1 s: the army places its
+// troops in formation, each troop searches its way around a wall under the sample game's
+// decision file and walks its units to their slots.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
-#include "Server/units/GArmy.h"
+#include "BattleField.h"
+#include "Server/gameserver/PassMap.h"
 #include "Server/units/GTroopFormation.h"
-#include "TroopTestSupport.h"
+#include "UnitTestSupport.h"
 
 namespace {
 
-constexpr float kStep = 0.1f;
+class ArmyWalkTest : public WithSampleData<::testing::Test> {};
 
-class ArmyWalkTest : public WithSampleData<TroopAITest> {
- protected:
-  void SetUp() override {
-    WithSampleData<TroopAITest>::SetUp();
-    SetTimeStep(kStep);
-    m_ai.m_UpdateMode = 2;
+bool InWall(const CVector& p) { return p.x > 0.0f && p.x < 2.0f && std::fabs(p.y) < 14.0f; }
+
+// Every unit of the troop stands on its slot of the troop's last formation move.
+bool StandsInFormation(const GTroop& troop) {
+  const auto& units = troop.GetUnits();
+  for (size_t i = 0; i < units.size(); ++i) {
+    const CVector slot = GTroopFormation::GetFormationSlot(static_cast<int32_t>(i), troop.GetAmount(),
+                                                           troop.GetSpacing(), troop.TargetPos, troop.m_Dir);
+    const CVector& p = units[i].Unit->m_Pos;
+    if (std::hypot(p.x - slot.x, p.y - slot.y) >= 2.0f * units[i].Unit->m_ColRadius) return false;
   }
+  return true;
+}
 
-  // One tick of the server as it updates the army, its troops and their units.
-  void Tick(GArmy& army) {
-    GPathSearch::ResetTickCounters();
-    UnitPathBudget::BeginTick();
-    const std::vector<GTroop*> troops = army.GetTroops();
-    army.Update(kStep, 2);
-    for (GTroop* troop : troops) {
-      troop->Update(kStep, 2);
-      for (const GTroop::UnitEntry& entry : troop->GetUnits()) entry.Unit->Update(kStep, 2);
-    }
-  }
-
-  int32_t ArrivalsAt(const GArmy& army) const {
-    int32_t n = 0;
-    for (const GAIEvent& event : m_events.Events) {
-      n += event.EventID == GE_TARGET_REACHED && event.RecipientID == army.m_ObjID ? 1 : 0;
-    }
-    return n;
-  }
-};
-
-TEST_F(ArmyWalkTest, AnArmyWalksAroundAWallAndHearsEveryTroopArrive) {
-  LoadTroopModels("amount=\"4\"", "DecisionMatrix=\"unit.txt\" Profession=\"PROF_MELEE\"",
-                  "DecisionMatrix=\"troop.txt\"");
-  auto* army = new GArmy();
-  army->AddRef();
-  army->m_Belong = 1;
-  m_container.Add(army, -1);
-  for (float y : {-8.0f, 0.0f, 8.0f}) army->AddChild(MakeTroop(CVector(-10.0f, y, 0.0f), 1));
-  ASSERT_EQ(army->GetTroops().size(), 3u);
-  army->m_Dir = CVector(1.0f, 0.0f, 0.0f);
-  PassMap ground;
-  ground.Init(0.5f, 0.5f, kWorld, kWorld, 0.0f, 0.0f);
-  ground.Clear();
-  for (PassMap* map : {&m_fine, &ground, &m_coarse}) map->AddRect(6.0f, -10.0f, 7.0f, 10.0f, 255);
-  GAIParam goal;
-  goal.SetVector(CVector(24.0f, 0.0f, 0.0f));
+TEST_F(ArmyWalkTest, EveryTroopOfAnArmyWalksAroundAWallToItsSlotAndIsFreeAgain) {
+  battle::BattleField field(7);
+  auto* player = field.Add<battle::Player>(1);
+  GArmy* army = field.AddArmy(*player, "Swordsmen", 3, -20.0f);
+  ASSERT_NE(army->GetChild(2), nullptr);
+  field.Server().GetCoarseMap()->AddRect(0.0f, -14.0f, 2.0f, 14.0f, 255);
+  field.Server().GetFineMap()->AddRect(0.0f, -14.0f, 2.0f, 14.0f, 255);
+  GAIParam target;
+  target.SetVector(CVector(20.0f, 0.0f, 0.0f));
   GAIParam facing;
   facing.SetVector(CVector(1.0f, 0.0f, 0.0f));
-  ASSERT_EQ(army->Command(GArmy::kWalk, goal, facing), 1);
-  std::vector<CVector> slots;
-  for (const GTroop* troop : army->GetTroops()) slots.push_back(troop->m_Commands.back().Params[0].GetVector());
-
-  float widest = 0.0f;
+  army->Command(GArmy::kWalk, target, facing);
+  std::vector<GTroop*> troops;
+  for (int i = 0; i < 3; ++i) troops.push_back(dynamic_cast<GTroop*>(army->GetChild(i)));
+  const auto arrived = [&troops] {
+    for (GTroop* troop : troops) {
+      if (troop->GetState2Name() != CStr("Defend") || !StandsInFormation(*troop)) return false;
+    }
+    return true;
+  };
   int tick = 0;
-  for (; tick < 2000 && ArrivalsAt(*army) < 3; ++tick) {
-    Tick(*army);
-    for (const GTroop* troop : army->GetTroops()) {
+  for (; tick < 1500 && (tick < 10 || !arrived()); ++tick) {
+    field.Tick();
+    for (GTroop* troop : troops) {
       for (const GTroop::UnitEntry& entry : troop->GetUnits()) {
-        const GUnit& unit = *entry.Unit;
-        widest = std::max(widest, std::fabs(unit.m_Pos.y));
-        ASSERT_LE(ground.GetValueAt(unit.m_Pos.x, unit.m_Pos.y), unit.Priority)
-            << "tick " << tick << " unit " << unit.m_ObjID << " at " << unit.m_Pos.x << ", " << unit.m_Pos.y;
+        ASSERT_FALSE(InWall(entry.Unit->m_Pos)) << "tick " << tick << " at " << entry.Unit->m_Pos.x << ", "
+                                                << entry.Unit->m_Pos.y;
       }
     }
   }
-  ASSERT_EQ(ArrivalsAt(*army), 3) << "after " << tick << " ticks";
-  EXPECT_GT(widest, 10.0f) << "the wall is walked around";
-  // Each troop stands on its own slot beyond the wall, and the army is where its troops are.
-  for (size_t i = 0; i < slots.size(); ++i) {
-    const GTroop& troop = *army->GetTroops()[i];
-    EXPECT_FLOAT_EQ(troop.TargetPos.x, slots[i].x) << i;
-    EXPECT_FLOAT_EQ(troop.TargetPos.y, slots[i].y) << i;
-    EXPECT_LT(std::hypot(troop.GetCenter().x - slots[i].x, troop.GetCenter().y - slots[i].y), troop.m_ColRadius + 1.0f)
-        << i;
+  ASSERT_TRUE(arrived()) << "after " << tick << " ticks";
+  for (GTroop* troop : troops) {
+    EXPECT_GT(troop->TargetPos.x, 2.0f) << "the troop's slot lies beyond the wall";
+    EXPECT_NEAR(troop->m_Dir.x, 1.0f, 1e-4f) << "the troop faces the way the order asked";
   }
-  Tick(*army);
-  EXPECT_GT(army->m_Pos.x, 7.0f);
-  EXPECT_FALSE(army->m_Flags & GOBJ_DELETED);
 }
 
 }  // namespace

@@ -273,6 +273,23 @@ TEST_F(TroopCombatTest, AFreeUnitTurnsOnTheEnemyUnitThatAttacksIt) {
   EXPECT_FLOAT_EQ(troop->m_TimeOut, 1.0f);
 }
 
+TEST_F(TroopCombatTest, AFreeUnitPrefersAFartherEnemyUnitBesideWhichItHasRoomToStrike) {
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* enemy = MakeTroop(CVector(30.0f, 30.0f, 0.0f), kFoe);
+  Place(*enemy, {CVector(4.0f, 0.0f, 0.0f), CVector(10.0f, 0.0f, 0.0f)});
+  // A ring of soldiers around the nearer one leaves no spot to strike it from.
+  for (int k = 0; k < 8; ++k) {
+    const float a = static_cast<float>(k) * 0.785398f;
+    AddSoldier(CVector(4.0f + 1.86f * std::cos(a), 1.86f * std::sin(a), 0.0f));
+  }
+  GUnit& free = *troop->GetUnits()[0].Unit;
+  troop->FreeUnitIDs = {free.m_ObjID};
+  SetInner(*troop, {GAIParam(enemy->m_ObjID)});
+  SetTimeStep(0.1f);
+  EXPECT_EQ(Result(TroopAIOnCheckEnemy(troop)), 0);
+  EXPECT_EQ(Current(free).Params[0].GetInt(), UnitId(*enemy, 1));
+}
+
 TEST_F(TroopCombatTest, CheckingALostEnemyReportsItDestroyedAndEndsWithoutAnother) {
   GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
   SetInner(*troop, {GAIParam(9999)});

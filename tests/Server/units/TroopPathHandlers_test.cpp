@@ -65,7 +65,7 @@ class TroopPathTest : public WithSampleData<TroopAITest> {
   // A whole tick of the troop and its units.
   void Tick(GTroop& troop) {
     NewTick();
-    troop.AIAction(kStep, 2, &troop);
+    troop.Update(kStep, 2);
     for (const GTroop::UnitEntry& entry : troop.GetUnits()) entry.Unit->Update(kStep, 2);
   }
 
