@@ -21,6 +21,7 @@
 #include "core/Object.h"
 #include "core/stringvok.h"
 
+struct EffectRef;
 class GAIStateBase;
 class GPerk;
 class Repository;
@@ -186,6 +187,8 @@ class GObj : public Object, public IPerkTarget {
   static bool SameServerState(const CServerPacket& last, const CServerPacket& next);
   // A new client effect at the object, attached to it with flag 0x8 or 0x10; its id, or -1.
   int32_t ShowEffect(int32_t effectId, int32_t lifeMs, uint8_t flags);
+  // The effect with its time and flags at the object; nothing for an effect no item server holds.
+  void ShowEffect(const EffectRef& effect);
   // A new client effect at a server position, never attached; its id, or -1.
   int32_t ShowTimedEffect(int32_t effectId, const CVector& pos, int32_t lifeMs);
   // Ends the effect at once, or after the delay in seconds.

@@ -67,14 +67,17 @@ bool GameServer::SaveScene(const CStr& path) {
   return true;
 }
 
-// An object writes its own content; the objects it holds follow inside its element.
+// An object writes its own content; the objects it holds follow inside its element. An object
+// that wrote child objects itself (a troop its units, in its own order) wrote all of them, and
+// writing them again would load them twice.
 void GameServer::SaveChildren(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth) {
   if (depth >= kMaxNesting) return;
   for (GObj* object : m_Container->GetObjects()) {
     if (object->m_ParentID != parentId || (parentId != -1 && object->m_ObjID == parentId)) continue;
     ref_ptr<XmlNode> saved = document->CreateNode(XML_ELEMENT, "object");
     object->SaveToXML(document, saved.get());
-    if (object->m_ObjID != -1) SaveChildren(document, saved.get(), object->m_ObjID, depth + 1);
+    const bool wroteChildren = !xml_children::FindChild(document, saved.get(), "object")->IsNull();
+    if (object->m_ObjID != -1 && !wroteChildren) SaveChildren(document, saved.get(), object->m_ObjID, depth + 1);
     if (saved->HasContent()) element->LinkEndChild(saved.get());
   }
 }

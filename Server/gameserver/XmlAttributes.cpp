@@ -65,3 +65,17 @@ bool ReadTextAttr(XmlNode* element, const CStr& name, CStr& text) {
   text = value;
   return true;
 }
+
+void WriteIntAttr(XmlNode* element, const char* name, int32_t value) {
+  element->SetAttribute(name, CStr::format_("%d", value).c_str());
+}
+
+void WriteFloatAttr(XmlNode* element, const char* name, float value) {
+  element->SetAttribute(name, CStr::format_("%.3f", static_cast<double>(value)).c_str());
+}
+
+void WriteVectorAttr(XmlNode* element, const char* name, const CVector& value) {
+  element->SetAttribute(name, CStr::format_("%.3f %.3f %.3f", static_cast<double>(value.x), static_cast<double>(value.y),
+                                            static_cast<double>(value.z))
+                                  .c_str());
+}

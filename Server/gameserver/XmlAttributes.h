@@ -21,5 +21,10 @@ void ReadLongAttr(XmlNode* element, const CStr& name, int32_t& out);
 void ReadVec2Attr(XmlNode* element, const CStr& name, float& x, float& y);
 void ReadVectorAttr(XmlNode* element, const CStr& name, CVector& out);
 
+// Writers of the save games' numbers: "%d", "%.3f" and three "%.3f" separated by blanks.
+void WriteIntAttr(XmlNode* element, const char* name, int32_t value);
+void WriteFloatAttr(XmlNode* element, const char* name, float value);
+void WriteVectorAttr(XmlNode* element, const char* name, const CVector& value);
+
 // The attribute's text; false, with text untouched, when the element lacks it.
 bool ReadTextAttr(XmlNode* element, const CStr& name, CStr& text);

@@ -97,6 +97,12 @@ void ParseNameList(const CStr& text, std::vector<CStr>& names) {
       text, [](char c) { return c != ' '; }, [&](const std::string& word) { names.emplace_back(word.c_str()); });
 }
 
+void ParseWordIntList(const CStr& text, std::vector<int32_t>& list) {
+  list.clear();
+  ForEachRun(
+      text, [](char c) { return c != ' '; }, [&](const std::string& word) { list.push_back(TextToInt32(word.c_str())); });
+}
+
 void ParseModelNumList(const CStr& text, std::vector<int32_t>& modelNums) {
   modelNums.clear();
   std::vector<CStr> names;

@@ -19,6 +19,8 @@ float TextToFloat(const char* text);
 // Runs of the digits 0-9; any other character, the minus sign too, only separates.
 void ParseIntList(const CStr& text, std::vector<int32_t>& list);
 CStr FormatIntList(const std::vector<int32_t>& list);
+// Words between blanks, each read as TextToInt32 (signed; a word that is no number gives 0).
+void ParseWordIntList(const CStr& text, std::vector<int32_t>& list);
 
 // A number starts at a digit, "." or "-" and runs over those characters.
 void ParseFloatList(const CStr& text, std::vector<float>& list);

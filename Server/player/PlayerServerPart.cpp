@@ -8,6 +8,7 @@
 #include "Server/player/GSelectMagic.h"
 #include "Server/player/MagicClasses.h"
 #include "Server/player/MagicTargets.h"
+#include "Server/player/UnitSpells.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "core/Kernel.h"
@@ -24,17 +25,21 @@ void MoveTroopInFormation(GObj* troop, const CVector& target, const CVector& dir
 
 // The spells ask the game's unit, troop and player classes while the part lives.
 MagicTargets g_magicTargets;
+// The units cast, shoot and release their spells through the spells' classes.
+UnitSpells g_unitSpells;
 }  // namespace
 
 PlayerServerPart::PlayerServerPart() {
   AddGameServerPart(this);
   SetPlayerServices(this);
   SetMagicTargetServices(&g_magicTargets);
+  SetUnitMagicServices(&g_unitSpells);
   GProfile::SetTroopFormationMove(&MoveTroopInFormation);
 }
 
 PlayerServerPart::~PlayerServerPart() {
   GProfile::SetTroopFormationMove(nullptr);
+  if (GetUnitMagicServices() == &g_unitSpells) SetUnitMagicServices(nullptr);
   if (GetMagicTargetServices() == &g_magicTargets) SetMagicTargetServices(nullptr);
   if (GetPlayerServices() == this) SetPlayerServices(nullptr);
   RemoveGameServerPart(this);

@@ -87,6 +87,7 @@ int GTroop::InitFromProperties() {
   m_DotMarker = engine_services::ModelNumberByName("ET_DOT");
   m_CrossMarker = engine_services::ModelNumberByName("ET_CROSS");
   m_EngineModelID = model->EngineModelID;
+  SetMatrix(static_cast<uint32_t>(model->MatrixIndex));
   SetPromoLevel(0);
   return 1;
 }
@@ -127,6 +128,7 @@ void GTroop::AddNewUnits(int32_t count) {
     GUnit* unit = CreateUnit(present + k, m_pProp->Amount);
     if (!unit) continue;
     unit->SetPromoLevel(PromoLevel);
+    OfferPlayerPerks(*unit);
     if (m_Flags & GOBJ_SELECTED) unit->m_Flags |= GOBJ_SELECTED;
   }
 }
@@ -265,7 +267,7 @@ void GTroop::SendLogStat(const char* what) {
 void GTroop::CreateZones() {
   if (!m_UnitPathText.empty()) {
     std::vector<int32_t> numbers;
-    ParseIntList(m_UnitPathText, numbers);
+    ParseWordIntList(m_UnitPathText, numbers);
     for (size_t i = 0; i < numbers.size() && i < m_Units.size(); ++i) m_Units[i].PathNum = numbers[i];
   }
   UpdateStrength();
@@ -319,11 +321,30 @@ int GTroop::ApplyModifier(const GModifier& modifier) {
   return 0;
 }
 
-// The share passed to the player's other troops goes through the player's armies, which the
-// army code owns; until then the troop keeps all of a gain.
-void GTroop::ApplyExperience(const GModifier& modifier, bool /*transfer*/) {
+// A gain of "cur_exp" passes a share on to the player's other troops; what they receive comes
+// as "cur_exp_notrans" and stays with them.
+void GTroop::ApplyExperience(const GModifier& modifier, bool transfer) {
   const float old = Cur_Exp;
   float v = old;
   modifier.ApplyToFloat(v, old);
-  Cur_Exp = (v - old) * ExpMult + old;
+  v = (v - old) * ExpMult + old;
+  if (transfer && ExpTransfer > 0.01f && v > old) {
+    const float share = (v - old) * ExpTransfer;
+    v -= 2.0f * share;
+    PassExperienceOn(share);
+  }
+  Cur_Exp = v;
+}
+
+void GTroop::PassExperienceOn(float share) {
+  GObj* player = GetPlayer();
+  const GObjContainer* container = GObjContainer::Instance();
+  if (!player || !container) return;
+  const CStr text = CStr::format_("+ %.3f", static_cast<double>(share));
+  for (GObj* object : container->GetObjects()) {
+    auto* troop = dynamic_cast<GTroop*>(object);
+    if (!troop || troop == this || troop->GetPlayer() != player) continue;
+    const GObj* army = troop->GetParent();
+    if (army && army->GetClassName() == CStr("GArmy")) troop->AddModifier("cur_exp_notrans", text);
+  }
 }

@@ -2,11 +2,13 @@
 // GTroop: the group of units of one unit model that players and the computer command. It
 // creates its units from its model, keeps them as its children in formation order, walks
 // them in formation, gains experience and promotion levels (which its units share) and
-// carries goods. Its AI state is run by the troop handlers; its update, events, replication,
-// artifacts and saved state come with those.
+// carries goods. Its AI state is run by the troop handlers; its update, events and
+// replication come with those. Its property names, perks and saved state are
+// GTroopProperties.cpp and GTroopSave.cpp.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Server/ai/GAIState.h"
@@ -14,11 +16,21 @@
 #include "Server/gameserver/GPathSearch.h"
 #include "Server/param/Repository.h"
 #include "Server/units/GUnitTroop.h"
+#include "Server/units/UnitRecords.h"
 
 class GArmy;
+class AIManager;
 class GTroopModelProperties;
 class GUnit;
 class GUnitModelProperties;
+
+// Property ids of the troop.
+enum GTroopPropertyId : int32_t {
+  TROOP_PROP_CUR_EXP = 19,
+  TROOP_PROP_PERKS = 25,
+  TROOP_PROP_PROMO_LEVEL = 37,
+  TROOP_PROP_REPOSITORY = 38,
+};
 
 class GTroop : public GObj, public GAIState, public GUnitTroop {
   RT_DECLARE_CLASS(GTroop)
@@ -55,12 +67,37 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void Update(float dt, int32_t kind) override;
   // Events of the units and of other objects (GTroopEvents.cpp).
   int OnEvent(const GAIEvent& event) override;
+  // Tells the clients the troop's position, life, panel, goods, artifacts and the magic on its
+  // units, each record only when it differs from the last one sent.
+  void SendState() override;
   void MoveStep(float /*dt*/) override {}
   void HandleClientCommand(const CClientPacket&) override {}
   // Turns the troop and stands its units on their slots around its centre.
   void SetRotation(float radians) override;
   // Stands the units on their slots around the point; the troop's own position stays.
   void MoveTo(const CVector& pos) override;
+  // Detaches a unit or an artifact.
+  bool RemoveChild(GObj* child) override;
+
+  // Properties (GTroopProperties.cpp).
+  bool GetPropertyById(int32_t id, GAIParam& out) override;
+  bool GetDefaultProperty(int32_t id, GAIParam& out) override;
+  int32_t GetPropertyFlag(int32_t id) override;
+  void CollectPropertyNames(PropertyNameMap& names) override;
+  void CollectPropertyIds(PropertyIdSet& ids) override;
+  int32_t GetPropertyId(const CStr& name) override;
+  CStr GetPropertyName(int32_t id) override;
+  bool SetPropertyById(int32_t id, const GAIParam& value) override;
+  // 1 when the perk is new to the troop, usable by it and taken by one of its units; the
+  // troop keeps a perk it was offered even when it cannot use it.
+  int AcceptPerk(const GPerk& perk, bool refuse) override;
+  static void RegisterPropertyName(const CStr& name, int32_t id, int32_t flag);
+  // The troop's property names; repeated calls change nothing.
+  static void RegisterProperties();
+
+  // The run-time state of a save game (GTroopSave.cpp); a troop keeps none of the base keys.
+  void LoadState(XmlDocument* document, XmlNode* element) override;
+  void SaveState(XmlDocument* document, XmlNode* element) override;
 
   // GUnitTroop.
   float GetTroopSpeed() const override { return GetCurrentSpeed(); }
@@ -101,6 +138,16 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void ShowDestinationMarker();
   // 2 x the unit radius + RANK_dist: of the first unit, else of the unit model's first level.
   float GetSpacing() const;
+  // Point i of the path at height 0; the zero vector without a path or outside its points.
+  CVector GetPathPoint(int32_t i) const;
+
+  // The path walk (TroopPathHandlers.cpp): every unit's path point number, and the rear units
+  // leading.
+  void SetUnitPathNums(int32_t pathNum);
+  void ReverseUnits();
+
+  // Registers the troop AI handlers with the manager, in their fixed order.
+  static void RegisterAIFunctions(AIManager& manager);
 
   int32_t m_DotMarker = -1;
   int32_t m_CrossMarker = -1;
@@ -128,14 +175,22 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   float ExpMult = 1.0f;
   float ExpTransfer = 0.0f;
   float m_Strength = 0.0f;
+  // The ids of the perks the troop was offered, in ascending order.
+  std::set<int32_t> m_Perks;
 
  private:
+  static GObjPropertyTable& TroopPropertyTable();
+
   // The unit model's record, null when the troop makes no units of class GUnit.
   const GUnitModelProperties* UnitModel() const;
   // Creates unit number index of a troop of amount units on its slot, attached.
   GUnit* CreateUnit(int32_t index, int32_t amount);
   void UpdateStrength();
   void ApplyExperience(const GModifier& modifier, bool transfer);
+  // Every other troop of the player's armies receives the share as experience of its own.
+  void PassExperienceOn(float share);
+  // A new unit is offered the perks of the troop's player, as the units it joins were.
+  void OfferPlayerPerks(GUnit& unit);
   // The slots of the listed units around the target after the spot search.
   void PlaceSlots(std::vector<CVector>& slots, const std::vector<int32_t>& indexes, const CVector& target);
   void SendUnitTo(UnitEntry& entry, const CVector& point, int32_t pathNum);
@@ -156,4 +211,13 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
 
   std::vector<UnitEntry> m_Units;
   const GTroopModelProperties* m_pProp = nullptr;
+
+  // The records last sent (GTroopReplication.cpp); their headers as constructed, so the first
+  // pass sends.
+  CTroopPositionPacket m_LastPositionPacket = EmptyRecord<CTroopPositionPacket>();
+  CTroopLifePacket m_LastLifePacket = EmptyRecord<CTroopLifePacket>();
+  CTroopInfoPacket m_LastInfoPacket = EmptyRecord<CTroopInfoPacket>();
+  CMagicOnTroopPacket m_LastMagicPacket = EmptyRecord<CMagicOnTroopPacket>();
+  // The clients show marks of the magic on the troop: an empty list must clear them once.
+  bool m_MagicOnTroopSent = false;
 };

@@ -33,7 +33,8 @@ CVector GTroopFormation::GetFormationSlot(int32_t i, int32_t n, float s, const C
   const int32_t partial = n % columns;
   CVector half;
   int32_t column = 0;
-  if (i < n - partial) {
+  // Slots past a formation of whole rows (units beyond the amount) go on in whole rows.
+  if (i < n - partial || partial == 0) {
     half = perp * (static_cast<float>(columns - 1) * s / 2.0f);
     column = i % columns;
   } else {

@@ -68,12 +68,6 @@ void CountToZero(float& timeout, float dt) {
   }
 }
 
-CStr BlockedMagicText(const Repository& magic) {
-  GAIParam value;
-  value.SetRepository(magic);
-  return value.ToString();
-}
-
 void PushDieCommand(GUnit& unit, int32_t how) {
   if (unit.m_Flags & GOBJ_DESTROYED) return;
   unit.PushCommand(GUnit::kDieCommand, GAIParam(how), GAIParam(), GAIParam());
@@ -406,7 +400,7 @@ void GUnit::DrawDebugText() {
                                             static_cast<double>(m_TimeOut));
       break;
     case 3:
-      text = CStr::format_("%.3f BM=", static_cast<double>(hp)) + BlockedMagicText(BlockedMagic) +
+      text = CStr::format_("%.3f BM=", static_cast<double>(hp)) + GUnit::MagicListText(BlockedMagic) +
              "MeleeMagic=" + FormatModelNumList(MeleeMagicList) + "| RangeMagic=" + FormatModelNumList(RangeMagicList);
       break;
     case 4:

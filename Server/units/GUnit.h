@@ -4,8 +4,9 @@
 // passability grid (which it also marks with its priority, so that others keep clear), follows
 // the paths its handlers search, and tells the clients its state when that changes.
 //
-// Combat (strikes, shots, damage by modifiers) and the saved state come later; the unit has
-// the fields they use.
+// Its blows land through timed events and its damage, statuses and figures change through
+// queued modifiers. The unit's property names and its saved state are GUnitProperties.cpp and
+// GUnitSave.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,25 @@ enum GUnitPriority : uint8_t {
   PRIORITY_UNIT_STAY = 6,
   PRIORITY_UNIT_ATTACKRUN = 8,
   PRIORITY_UNIT_ATTACK = 10,
+};
+
+// Property ids of the unit; 8 and 9 are the mana of the global numbering, which the unit
+// answers without naming them.
+enum GUnitPropertyId : int32_t {
+  UNIT_PROP_MANA = 8,
+  UNIT_PROP_MAX_MANA = 9,
+  UNIT_PROP_MPR = 10,
+  UNIT_PROP_HP = 26,
+  UNIT_PROP_MAXHP = 27,
+  UNIT_PROP_HPR = 28,
+  UNIT_PROP_MELEE_MAGIC_LIST = 29,
+  UNIT_PROP_MAGIC_LIST = 30,
+  UNIT_PROP_MELEE_DAMAGE = 31,
+  UNIT_PROP_ARMOR = 32,
+  UNIT_PROP_SHOT_DIST = 33,
+  UNIT_PROP_FOV = 34,
+  UNIT_PROP_WALK_SPEED = 35,
+  UNIT_PROP_LIFE_LIMITED_BY_TTL = 36,
 };
 
 // Signals of the movement steps (FollowPath, TurnTo).
@@ -63,6 +83,36 @@ class GUnit : public GAllocObj, public GAIState {
   void SaveToXML(XmlDocument* document, XmlNode* element) override;
   void MoveTo(const CVector& pos) override;
   void Ressurection() override;
+  // GE_MAKE_STRIKE and GE_MAKE_SHOT deal the blow at the target in Param1.
+  int OnEvent(const GAIEvent& event) override;
+  // Hit points, statuses, figures, spell lists and mana (GUnitModifiers.cpp, GUnitCombat.cpp).
+  int ApplyModifier(const GModifier& modifier) override;
+  // Takes a spell out of the unit's list; the spell itself stays.
+  bool RemoveChild(GObj* child) override;
+
+  // Properties (GUnitProperties.cpp).
+  bool GetPropertyById(int32_t id, GAIParam& out) override;
+  // The model's values at the unit's level.
+  bool GetDefaultProperty(int32_t id, GAIParam& out) override;
+  int32_t GetPropertyFlag(int32_t id) override;
+  void CollectPropertyNames(PropertyNameMap& names) override;
+  void CollectPropertyIds(PropertyIdSet& ids) override;
+  int32_t GetPropertyId(const CStr& name) override;
+  CStr GetPropertyName(int32_t id) override;
+  bool SetPropertyById(int32_t id, const GAIParam& value) override;
+  // 1 when the unit takes the perk; never while it is being loaded or when refused.
+  int AcceptPerk(const GPerk& perk, bool refuse) override;
+  static void RegisterPropertyName(const CStr& name, int32_t id, int32_t flag);
+  // The unit's property names; repeated calls change nothing.
+  static void RegisterProperties();
+
+  // The run-time state of a save game (GUnitSave.cpp). A saved unit takes its saved level
+  // before its properties, which are saved as far as they differ from that level's.
+  void LoadFromXML(XmlDocument* document, XmlNode* element) override;
+  void LoadState(XmlDocument* document, XmlNode* element) override;
+  void SaveState(XmlDocument* document, XmlNode* element) override;
+  // A magic list as the text of a repository value.
+  static CStr MagicListText(const Repository& magic);
 
   // Applies the level's figures: the first call copies them, a later one adds the differences
   // to the old level so that modifiers in force keep their effect.
@@ -81,6 +131,9 @@ class GUnit : public GAllocObj, public GAIState {
   // The nearest enemy in a circle of the radius ahead of the unit, -1 when none; the unit's
   // subscribers hear of a found unit (GE_NOTICE_ENEMY with its troop).
   int32_t FindEnemy(float radius);
+  // A free spot beside this unit from which the attacker strikes it: ahead, to either side or
+  // behind, as seen from the attacker; false when the attacker fits at none.
+  bool FindAttackPosition(GUnit& attacker, CVector& out);
 
   // Registers the unit AI handlers with the manager, in their fixed order.
   static void RegisterAIFunctions(AIManager& manager);
@@ -95,6 +148,8 @@ class GUnit : public GAllocObj, public GAIState {
   // Replaces the path by a new, empty search object.
   GPathSearch& NewPath();
   void DeletePath() { Path.reset(); }
+  // The game rules' speed factor of the coarse cell under the unit.
+  float SpeedFactorHere() const;
 
   float BlockDelay = 0.0f;
   float MaxVelocity = 2.0f;
@@ -154,11 +209,28 @@ class GUnit : public GAllocObj, public GAIState {
   CVector m_MarkedPos;
   float m_MarkedSide = 0.0f;
 
-  // The game rules' speed factor of the coarse cell under the unit.
-  float SpeedFactorHere() const;
   void ApplyFirstLevel(const GUnitLevelProperties& level);
   void ApplyLevelChange(const GUnitLevelProperties& from, const GUnitLevelProperties& to);
   void UpdateMaxMana();
+  // Combat (GUnitCombat.cpp).
+  void MakeStrike(int32_t targetId);
+  void MakeShot(int32_t targetId);
+  // Where a strike's or shot's spell starts: ahead of the unit, raised.
+  CVector SpellPoint() const;
+  // Makes the spell model's object under the name and launches it at the target; true when
+  // it was made.
+  bool CastAt(int32_t spellModel, const char* name, const CVector& from, GObj& target);
+  void ApplyHitPoints(const GModifier& modifier);
+  // Vampirism, experience, the attack notice and the tolerance, for a loss of delta.
+  void CreditAttacker(GObj& attacker, const CStr& name, float delta);
+  // Killed by a critical hit: gibbed, and dying without a fall.
+  void CutDown();
+  // The other modifiers (GUnitModifiers.cpp); false for a name they do not know.
+  const GUnitLevelProperties& FirstLevel() const;
+  bool ApplyLifeOrStatus(const GModifier& modifier);
+  bool ApplyStatistic(const GModifier& modifier);
+  bool ApplyMagic(const GModifier& modifier);
+  void ApplyMana(const GModifier& modifier);
   void UpdateStatusEffects();
   void DrawDebugText();
   void CountDownPoisoning(float dt);
@@ -177,6 +249,10 @@ class GUnit : public GAllocObj, public GAIState {
   void EndOfPath();
   void LeaveGrids();
   void EnterGrids();
+
+  static GObjPropertyTable& UnitPropertyTable();
+  // PromoLevel as read from a save, brought into the model's levels with a log line.
+  void ClipLoadedPromoLevel();
 
   static PassMap* s_Coarse;
   static PassMap* s_Fine;

@@ -42,12 +42,16 @@ void UnitsServerPart::RegisterUnitClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GArmy")) g_Kernel->RegisterClass(GArmy::GetClassRecord());
   GUnitModelProperties::Register();
   RegisterTroopModelProperties();
+  GUnit::RegisterProperties();
+  GTroop::RegisterProperties();
 }
 
 void UnitsServerPart::RegisterClasses() { RegisterUnitClasses(); }
 
 void UnitsServerPart::RegisterNames() {
-  if (g_AIManager) GUnit::RegisterAIFunctions(*g_AIManager);
+  if (!g_AIManager) return;
+  GUnit::RegisterAIFunctions(*g_AIManager);
+  GTroop::RegisterAIFunctions(*g_AIManager);
 }
 
 void UnitsServerPart::SetPassMaps(PassMap* coarse, PassMap* fine) {

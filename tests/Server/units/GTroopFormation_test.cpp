@@ -32,6 +32,16 @@ TEST_F(GTroopFormationTest, NineSlotsMakeAFullSquareAroundTheCentre) {
   EXPECT_NEAR(sum.y / 9.0f, 2.0f, 1e-4f);
 }
 
+TEST_F(GTroopFormationTest, SlotsBeyondAFullSquareGoOnInWholeRows) {
+  // Four units stand in two rows of two; a fifth and sixth, bought beyond the amount, make a
+  // third row behind them.
+  const CVector fifth = GTroopFormation::GetFormationSlot(4, 4, 2.0f, CVector(), CVector(1.0f, 0.0f, 0.0f));
+  const CVector sixth = GTroopFormation::GetFormationSlot(5, 4, 2.0f, CVector(), CVector(1.0f, 0.0f, 0.0f));
+  EXPECT_NEAR(fifth.x, -4.0f, 1e-5f);
+  EXPECT_NEAR(fifth.y, -1.0f, 1e-5f);
+  EXPECT_NEAR(sixth.y, 1.0f, 1e-5f);
+}
+
 TEST_F(GTroopFormationTest, FreeSpotIsKeptAndAnOccupiedOneMovesToTheBestRingPoint) {
   const std::vector<CVector> slots = {CVector(0.0f, 0.0f, 0.0f), CVector(10.0f, 0.0f, 0.0f)};
   CVector out;

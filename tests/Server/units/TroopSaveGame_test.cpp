@@ -1,0 +1,167 @@
+// A troop walking in formation is saved in the middle of its walk and loaded into a fresh
+// game server: the loaded game saves exactly as the running one did, and running on with the
+// same random seed brings every unit to where it would have gone without the save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "Server/ai/AIServerPart.h"
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GameServer.h"
+#include "Server/net/SmartNetManager.h"
+#include "Server/support/StubServerEngine.h"
+#include "Server/units/GTroop.h"
+#include "Server/units/GUnit.h"
+#include "Server/units/UnitsServerPart.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "core/Random.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+constexpr const char* kModels =
+    "<Models><Unit ModelName=\"walker\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\" Scale=\"1\" "
+    "DecisionMatrix=\"unit.txt\"><Properties ColRadius=\"0.5\" WalkSpeed=\"2\" maxhp=\"50\"/><Upgrade maxhp=\"80\"/></Unit>"
+    "<Troop ModelName=\"walkers\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GTroop\" Scale=\"1\">"
+    "<Properties ChildModel=\"walker\" amount=\"9\" RANK_dist=\"1.5\" FormChaos=\"30\"/>"
+    "<upgrade xp=\"10\"/></Troop></Models>";
+
+constexpr uint32_t kTickMs = 100;
+constexpr uint32_t kSeed = 4242;
+// Ticks from the save to the end of the walk.
+constexpr int kRunOn = 500;
+
+class TroopSaveGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(VISKORD_SOURCE_DIR);
+    Kernel::Instance()->GetFileSystem()->Clear();
+    Kernel::Instance()->GetFileSystem()->AddDirectory("data", "*.*");
+    GameServer::RegisterGameClasses();
+    m_engine.Level.LevelSize = 4;
+    m_engine.Level.Path = m_dir.Path().c_str();
+    m_engine.Level.ServerGameObj = m_dir.File("models.xml").c_str();
+    m_engine.AnimatedModels = {"soldier"};
+    std::ofstream(m_dir.File("models.xml"), std::ios::binary) << kModels;
+  }
+
+  void TearDown() override {
+    StopServer();
+    SmartNetManager::g_NetManager = nullptr;
+    Kernel::Instance()->GetFileSystem()->Clear();
+    std::filesystem::current_path(m_previous);
+  }
+
+  void StopServer() {
+    if (m_server) m_server->Shutdown();
+    m_server.reset();
+  }
+
+  void StartLevel(const std::string& saveFile = std::string()) {
+    StopServer();
+    m_server = std::make_unique<GameServer>([this] { return m_now; });
+    m_server->Init();
+    m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr(saveFile.c_str()));
+  }
+
+  void Tick(int count) {
+    for (int i = 0; i < count; ++i) {
+      m_now += kTickMs;
+      m_server->Tick();
+    }
+  }
+
+  GObjContainer& Container() const { return *m_server->GetContainer(); }
+
+  GTroop* Troop() const { return RT_DYNCAST(Container().GetEntityByObjName("troop"), GTroop); }
+
+  // The save without what a loaded game sets anew on purpose: the units' priorities (their
+  // handlers' next run sets them), the artifact lists' changed marks (the clients hear of the
+  // artifacts again) and the event queue's debug count.
+  std::string Save(const char* name) {
+    const std::string path = m_dir.File(name);
+    Container().m_RuntimeSave = 1;
+    EXPECT_TRUE(m_server->SaveScene(CStr(path.c_str())));
+    Container().m_RuntimeSave = 0;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    static const std::regex kRenewed(" (Priority|ArtifactListChanged|EventDebugNum)=\"[^\"]*\"");
+    return std::regex_replace(text.str(), kRenewed, "");
+  }
+
+  // Every unit's position by id.
+  std::map<int32_t, CVector> Positions() const {
+    std::map<int32_t, CVector> positions;
+    for (GObj* object : Container().GetObjects()) {
+      if (RT_DYNCAST(object, GUnit)) positions[object->m_ObjID] = object->m_Pos;
+    }
+    return positions;
+  }
+
+  // A troop of nine promoted units, ordered across the map and a part of the way there.
+  void StartWalkingTroop() {
+    StartLevel();
+    Random::Process().Seed(kSeed);
+    const int32_t id = Container().CreateNewObject(Container().m_Models.GetModelNum("walkers"), "troop",
+                                                   CVector(-20.0f, 0.0f, 0.0f), 0.0f, -1, 1);
+    GTroop* troop = RT_DYNCAST(Container().GetEntityByObjID(static_cast<uint32_t>(id)), GTroop);
+    ASSERT_NE(troop, nullptr);
+    ASSERT_EQ(troop->GetAmount(), 9);
+    troop->SetPromoLevel(1);
+    troop->MoveUnitsInFormation(CVector(20.0f, 5.0f, 0.0f), CVector(1.0f, 0.0f, 0.0f));
+    Tick(40);
+  }
+
+  std::filesystem::path m_previous;
+  testing_support::TempDir m_dir;
+  StubServerEngine m_engine;
+  AIServerPart m_ai;
+  UnitsServerPart m_units;
+  std::unique_ptr<GameServer> m_server;
+  uint32_t m_now = 1000;
+};
+
+TEST_F(TroopSaveGameTest, AGameSavedInTheMiddleOfAWalkLoadsAndRunsOnAsItWould) {
+  StartWalkingTroop();
+  const std::map<int32_t, CVector> halfWay = Positions();
+  bool walking = false;
+  for (const GTroop::UnitEntry& entry : Troop()->GetUnits()) walking = walking || entry.Unit->Path != nullptr;
+  ASSERT_TRUE(walking) << "the save is to be made while the units walk";
+  Troop()->GetUnits()[0].Unit->PoisoningTimeout = 3.0f;
+  const std::string saved = Save("walk.xml");
+  Random::Process().Seed(kSeed + 1);
+  Tick(kRunOn);
+  const std::map<int32_t, CVector> expected = Positions();
+
+  StartLevel(m_dir.File("walk.xml"));
+  GTroop* troop = Troop();
+  ASSERT_NE(troop, nullptr);
+  ASSERT_EQ(troop->GetAmount(), 9);
+  ASSERT_EQ(Positions().size(), halfWay.size()) << "every unit is loaded once";
+  EXPECT_EQ(troop->PromoLevel, 1);
+  for (const GTroop::UnitEntry& entry : troop->GetUnits()) EXPECT_EQ(entry.Unit->PromoLevel, 1);
+  EXPECT_FLOAT_EQ(troop->GetUnits()[0].Unit->PoisoningTimeout, 3.0f);
+  EXPECT_EQ(Save("again.xml"), saved) << "commands, stacks, paths, levels and timers come back as they were";
+
+  Random::Process().Seed(kSeed + 1);
+  Tick(kRunOn);
+  const std::map<int32_t, CVector> reached = Positions();
+  ASSERT_EQ(reached.size(), expected.size());
+  for (const auto& [id, pos] : expected) {
+    const CVector& other = reached.at(id);
+    EXPECT_NEAR(other.x, pos.x, 0.05f) << "unit " << id;
+    EXPECT_NEAR(other.y, pos.y, 0.05f) << "unit " << id;
+    EXPECT_GT(pos.x, 10.0f) << "unit " << id << " arrived";
+  }
+}
+
+}  // namespace
