@@ -15,6 +15,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameDataFiles.h"
+#include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PlayerServices.h"
 #include "Server/gameserver/XmlFixture.h"
