@@ -36,7 +36,7 @@ void GLair::Remove() {
 int GLair::InitFromProperties() {
   const int result = GBuilding::InitFromProperties();
   if (const GLairModelProperties* model = GetModelProperties()) {
-    TroopModelname = model->Troop;
+    SetTroopModelname(model->Troop);
     MagicList = model->MagicList;
     MaxPopulation = model->MaxPopulation;
     MaxGuards = model->MaxGuards;
@@ -59,10 +59,10 @@ std::vector<GTroop*> GLair::GetTroops() const {
   return troops;
 }
 
-int32_t GLair::TroopModelNum() const {
+void GLair::SetTroopModelname(const CStr& name) {
+  TroopModelname = name;
   const GObjContainer* container = GObjContainer::Instance();
-  if (!container || TroopModelname.empty()) return -1;
-  return container->m_Models.GetModelNum(TroopModelname);
+  m_TroopModelNum = container && !name.empty() ? container->m_Models.GetModelNum(name) : -1;
 }
 
 GObjPropertyTable& GLair::LairTable() {
@@ -133,7 +133,7 @@ bool GLair::GetDefaultProperty(int32_t id, GAIParam& out) {
 bool GLair::SetPropertyById(int32_t id, const GAIParam& value) {
   switch (id) {
     case PROP_LAIR_REPOSITORY: m_Repository = value.GetRepository(); return true;
-    case PROP_LAIR_TROOP_MODELNAME: TroopModelname = value.ToString(); return true;
+    case PROP_LAIR_TROOP_MODELNAME: SetTroopModelname(value.ToString()); return true;
     case PROP_LAIR_MAX_POPULATION: MaxPopulation = value.GetInt(); return true;
     case PROP_LAIR_MAX_GUARDS: MaxGuards = value.GetInt(); return true;
     case PROP_LAIR_MAX_FIGHTERS: MaxFighters = value.GetInt(); return true;

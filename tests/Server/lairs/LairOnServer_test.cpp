@@ -1,6 +1,6 @@
-// A lair defends itself on a running game server: its monsters are driven by the sample game's
-// decision files ("monster.txt" for the packs, "unit.txt" for the wolves), its zones sense an
-// enemy troop, and the hand-out sends an idle monster at it.
+// A lair on a running game server: its monsters are driven by the sample game's decision files
+// ("monster.txt" for the packs, "unit.txt" for the wolves), its zones sense an enemy troop and
+// the hand-out sends an idle monster at it; a saved game brings the lair back as it was.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 
 #include "../units/BattleField.h"
 #include "Server/sites/GLair.h"
+#include "Server/sites/GLocation.h"
 #include "Server/sites/SitesServerPart.h"
+#include "support/EngineTest.h"
 #include "support/SampleRoot.h"
 
 namespace {
@@ -26,10 +28,15 @@ constexpr const char* kDenModels =
     "<zone action=\"defend\" offset=\"0 0 0\" radius=\"25\"/></Properties></Site>"
     "</Models>";
 
-class LairDefenceTest : public testing_support::SampleRootTest {
+class LairOnServerTest : public testing_support::SampleRootTest {
  protected:
   void SetUp() override {
     SampleRootTest::SetUp();
+    NewField();
+  }
+  // A new server with the battle's models and the den's.
+  void NewField() {
+    m_field.reset();
     m_field = std::make_unique<battle::BattleField>(11);
     XmlFixture xml(kDenModels);
     GameDataFiles::Targets targets;
@@ -79,11 +86,19 @@ class LairDefenceTest : public testing_support::SampleRootTest {
     return false;
   }
 
+  GLair* FindDen() const { return dynamic_cast<GLair*>(Container().GetEntityByObjName("Den")); }
+
+  int32_t CountTroops() const {
+    int32_t n = 0;
+    for (const GObj* object : Container().GetObjects()) n += CStr(object->GetClassName()) == CStr("GTroop") ? 1 : 0;
+    return n;
+  }
+
   SitesServerPart m_sites;
   std::unique_ptr<battle::BattleField> m_field;
 };
 
-TEST_F(LairDefenceTest, AnIdleMonsterGoesForAnEnemyInTheDefendZoneWithinTwoSecondsAndAttacksIt) {
+TEST_F(LairOnServerTest, AnIdleMonsterGoesForAnEnemyInTheDefendZoneWithinTwoSecondsAndAttacksIt) {
   GLair* lair = PlaceDen(CVector(0.0f, 0.0f, 0.0f));
   ASSERT_NE(lair, nullptr);
   ASSERT_EQ(lair->GetTroopCount(), 2);
@@ -127,6 +142,39 @@ TEST_F(LairDefenceTest, AnIdleMonsterGoesForAnEnemyInTheDefendZoneWithinTwoSecon
     mostTasks = std::max(mostTasks, lair->GetTasks().GetTasks().size());
   }
   EXPECT_LE(mostTasks, 2u);
+}
+
+TEST_F(LairOnServerTest, ASavedGameBringsBackTheSameTroopsAndZonesAndNoMore) {
+  GLair* lair = PlaceDen(CVector(0.0f, 0.0f, 0.0f));
+  ASSERT_NE(lair, nullptr);
+  for (int i = 0; i < 10; ++i) m_field->Tick();
+  std::vector<int32_t> troops;
+  for (GTroop* troop : lair->GetTroops()) troops.push_back(troop->m_ObjID);
+  std::vector<int32_t> zones;
+  for (GLocation* zone : lair->GetZones()) zones.push_back(zone->m_ObjID);
+  ASSERT_EQ(troops.size(), 2u);
+  ASSERT_EQ(zones.size(), 3u);
+  lair->ReproductRemain = 12.0f;
+  testing_support::TempDir dir;
+  Container().m_RuntimeSave = 1;
+  ASSERT_TRUE(m_field->Server().SaveScene(dir.File("save.xml").c_str()));
+
+  NewField();
+  m_field->Server().LoadScene(dir.File("save.xml").c_str());
+  GLair* loaded = FindDen();
+  ASSERT_NE(loaded, nullptr);
+  std::vector<int32_t> loadedTroops;
+  for (GTroop* troop : loaded->GetTroops()) loadedTroops.push_back(troop->m_ObjID);
+  std::vector<int32_t> loadedZones;
+  for (GLocation* zone : loaded->GetZones()) loadedZones.push_back(zone->m_ObjID);
+  std::sort(troops.begin(), troops.end());
+  std::sort(loadedTroops.begin(), loadedTroops.end());
+  EXPECT_EQ(loadedTroops, troops);
+  EXPECT_EQ(loadedZones, zones);
+  EXPECT_EQ(CountTroops(), 2);
+  EXPECT_EQ(loaded->CurPopulation, 2);
+  EXPECT_FLOAT_EQ(loaded->ReproductRemain, 12.0f);
+  EXPECT_EQ(loaded->GetZones()[0]->m_FeedBackParam.GetInt(), ZONE_DEFEND);
 }
 
 }  // namespace
