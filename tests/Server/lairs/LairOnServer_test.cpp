@@ -38,16 +38,7 @@ class LairOnServerTest : public testing_support::SampleRootTest {
   void NewField() {
     m_field.reset();
     m_field = std::make_unique<battle::BattleField>(11);
-    XmlFixture xml(kDenModels);
-    GameDataFiles::Targets targets;
-    targets.Models = &Container().m_Models;
-    GameDataFiles files(targets);
-    files.ReadModelElements(xml.Document(), xml.Root());
-    for (int32_t i = 0; i < Container().m_Models.GetModelCount(); ++i) {
-      if (GModelProperties* record = Container().m_Models.GetModel(static_cast<uint32_t>(i)).Properties) {
-        record->ResolveModelNames();
-      }
-    }
+    m_field->LoadModels(kDenModels);
   }
   void TearDown() override {
     m_field.reset();

@@ -148,9 +148,9 @@ class BattleField {
   // The texts of the log records ("loseT", ...) the local view received.
   const std::vector<std::string>& LogTexts() const { return m_logTexts; }
 
- private:
-  void LoadModels() {
-    XmlFixture xml(kModels);
+  // Adds the model elements of the text (a "Models" element) to the game's models.
+  void LoadModels(const char* text = kModels) {
+    XmlFixture xml(text);
     GameDataFiles::Targets targets;
     targets.Models = &Container().m_Models;
     GameDataFiles files(targets);
@@ -162,6 +162,7 @@ class BattleField {
     }
   }
 
+ private:
   void DrainSent() {
     SmartNetManager* net = SmartNetManager::g_NetManager;
     if (!net) return;
