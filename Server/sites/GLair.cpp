@@ -8,6 +8,11 @@
 
 namespace {
 
+// A count a level or save file asks for, within what one role of a lair may hold.
+int32_t PendingCount(const GAIParam& value) {
+  return std::clamp(value.GetInt(), 0, GLairModelProperties::kMaxRoleCount);
+}
+
 GObj* FindObject(int32_t id) {
   const GObjContainer* container = GObjContainer::Instance();
   return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
@@ -138,10 +143,9 @@ bool GLair::SetPropertyById(int32_t id, const GAIParam& value) {
     case PROP_LAIR_MAX_GUARDS: MaxGuards = value.GetInt(); return true;
     case PROP_LAIR_MAX_FIGHTERS: MaxFighters = value.GetInt(); return true;
     case PROP_LAIR_REPRODUCT_TIMEOUT: ReproductTimeOut = value.GetFloat(); return true;
-    // A count below 0 from a file means none.
-    case PROP_LAIR_CUR_POPULATION: m_PendingPopulation = std::max(0, value.GetInt()); return true;
-    case PROP_LAIR_CUR_GUARDS: m_PendingGuards = std::max(0, value.GetInt()); return true;
-    case PROP_LAIR_CUR_FIGHTERS: m_PendingFighters = std::max(0, value.GetInt()); return true;
+    case PROP_LAIR_CUR_POPULATION: m_PendingPopulation = PendingCount(value); return true;
+    case PROP_LAIR_CUR_GUARDS: m_PendingGuards = PendingCount(value); return true;
+    case PROP_LAIR_CUR_FIGHTERS: m_PendingFighters = PendingCount(value); return true;
     case PROP_LAIR_PLAYER_BELONG_TO_NOTIFY: PlayerBelongToNotify = value.GetInt(); return true;
     default: return GBuilding::SetPropertyById(id, value);
   }
