@@ -144,15 +144,16 @@ const std::vector<Folder>& Folders() {
        {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale"},
         {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
         // A den of wolf packs north of the ridge: two packs at home, a guard at the deploy
-        // point and a fighter, a new pack every minute below the caps.
+        // point and a fighter, a new pack every minute below the caps. Its zones stand at
+        // its centre, on the ground it stands on, so a saved game finds them where they were.
         {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp",
          {"<Properties Troop=\"DenWolves\" MaxPopulation=\"2\" MaxGuards=\"1\" MaxFighters=\"1\""
           " ReproductTimeOut=\"60\" PlayerID=\"1000\">",
           "    <zone action=\"defend\" offset=\"0 0 0\" radius=\"30\" />",
           "    <zone action=\"attack\" offset=\"0 0 0\" radius=\"45\" />",
           "    <zone action=\"spell\" offset=\"0 0 0\" radius=\"12\" />",
-          "    <zone action=\"enter\" offset=\"4 0 0\" radius=\"3\" />",
-          "    <zone action=\"deploy\" offset=\"14 0 0\" radius=\"5\" />",
+          "    <zone action=\"enter\" offset=\"0 0 0\" radius=\"3\" />",
+          "    <zone action=\"deploy\" offset=\"0 0 0\" radius=\"5\" />",
           "</Properties>"}},
         {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
       {"Spells", Spells()},
