@@ -102,7 +102,7 @@ class BattleField {
     Random::Process().Seed(seed);
     ReadText("<relationship MinPlayerID=\"0\" MaxPlayerID=\"4\" DefaultTolerance=\"enemy\"/>",
              [](XmlDocument* document, XmlNode* root) { GameServer::GetRelationship()->Load(document, root); });
-    ReadText(kModels, [this](XmlDocument* document, XmlNode* root) { LoadModels(document, root); });
+    LoadModels();
   }
   ~BattleField() {
     m_server->Shutdown();
@@ -153,6 +153,11 @@ class BattleField {
   // The texts of the log records ("loseT", ...) the local view received.
   const std::vector<std::string>& LogTexts() const { return m_logTexts; }
 
+  // Adds the model elements of the text (a "Models" element) to the game's models.
+  void LoadModels(const char* text = kModels) {
+    ReadText(text, [this](XmlDocument* document, XmlNode* root) { ReadModels(document, root); });
+  }
+
  private:
   // Hands the document of the text and its root element to the reader.
   template <class Reader>
@@ -167,7 +172,7 @@ class BattleField {
     if (document->FirstChild(root.get(), nullptr)) reader(document.get(), root.get());
   }
 
-  void LoadModels(XmlDocument* document, XmlNode* root) {
+  void ReadModels(XmlDocument* document, XmlNode* root) {
     GameDataFiles::Targets targets;
     targets.Models = &Container().m_Models;
     GameDataFiles files(targets);
