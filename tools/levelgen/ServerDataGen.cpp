@@ -133,7 +133,7 @@ const std::vector<Folder>& Folders() {
         {"Player", "Player2", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Raider chief",
          {"<Properties PlayerID=\"2\" />"}},
         // The players' armies: an army shows nothing of its own, its troops are what is seen.
-        {"Army", "Army", "", "TYPE_MAN", "GArmy", "1.000", "Army"}}},
+        {"Army", "Army", "rune", "TYPE_MAN", "GArmy", "1.000", "Army"}}},
       {"Props",
        {{"Prop", "House", "House", "TYPE_DECOR", "GObj", "22.000", "House"},
         {"Prop", "Tree", "Tree", "TYPE_DECOR", "GObj", "20.000", "Tree"},
