@@ -39,6 +39,12 @@ GArmy::~GArmy() = default;
 
 Object* GArmy::Clone() const { return new GArmy(); }
 
+int GArmy::InitFromProperties() {
+  const int result = GObj::InitFromProperties();
+  m_Flags &= ~static_cast<uint32_t>(GOBJ_VISIBLE);
+  return result;
+}
+
 void GArmy::Remove() {
   const std::vector<GTroop*> troops = m_Troops;
   for (GTroop* troop : troops) troop->Remove();

@@ -163,8 +163,10 @@ TEST_F(ArmyCommandTest, AttacksGoAgainstEnemyTroopsUnlessForced) {
   TroopStandIn* enemy = AddTroop(2);
   TroopStandIn* own = AddTroop(1);
   Send(CNT_CMD_SELECTUNIT, troop->m_ObjID);
-  // An army that shows a model of its own takes no attack order.
-  ASSERT_TRUE(Current()->m_Flags & GOBJ_VISIBLE);
+  // An army shows nothing of its own, though its model names an engine model; one that is
+  // shown takes no attack order.
+  ASSERT_FALSE(Current()->m_Flags & GOBJ_VISIBLE);
+  Current()->m_Flags |= GOBJ_VISIBLE;
   Send(CNT_CMD_ATTACKUNIT, enemy->m_ObjID);
   EXPECT_TRUE(troop->m_Commands.empty());
   Current()->m_Flags &= ~static_cast<uint32_t>(GOBJ_VISIBLE);
