@@ -147,6 +147,10 @@ float LevelGame::GetAnimationLength(int32_t engineModel, int32_t action) {
   return m_client.GetActionDuration(engineModel, action);
 }
 
+float LevelGame::GetAnimationHitTime(int32_t engineModel, int32_t action) {
+  return m_client.GetActionKeyTime(engineModel, action);
+}
+
 bool LevelGame::GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) {
   Node* node = m_client.FindNode(objectId);
   return node && StaticFootprint(*node, footprint);

@@ -46,6 +46,7 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   int32_t GetModelNumberByName(const char* name) override;
   float GetGroundHeight(float x, float y) override;
   float GetAnimationLength(int32_t engineModel, int32_t action) override;
+  float GetAnimationHitTime(int32_t engineModel, int32_t action) override;
   bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override;
   const ServerLevelDescription& GetLevel() const override { return m_level; }
 

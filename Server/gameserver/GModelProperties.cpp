@@ -24,6 +24,8 @@ bool GModelProperties::GetTroopStatistics(int32_t&, int32_t&) const { return fal
 
 bool GModelProperties::GetSpellStatistics(int32_t&, int32_t&) const { return false; }
 
+bool GModelProperties::GetMineLoad(int32_t&, int32_t&) const { return false; }
+
 ModelPropertiesFactory RegisterModelProperties(const CStr& className, ModelPropertiesFactory factory) {
   auto& factories = Factories();
   const std::string key(className.c_str());

@@ -42,6 +42,9 @@ class GModelProperties {
   virtual void ResolveModelNames();
   // The resource type of a chest model, -1 for every other record.
   virtual int32_t GetChestResourceType() const { return -1; }
+  // What one troop loads at a mine of the model: the resource's chest model (-1 none) and the
+  // amount; false for every record that is no mine's.
+  virtual bool GetMineLoad(int32_t& resourceModel, int32_t& loadingAmount) const;
   // The figures the container's statistics dump prints; false for records without them.
   virtual bool GetUnitStatistics(GUnitStatistics& out) const;
   virtual bool GetTroopStatistics(int32_t& amount, int32_t& price) const;

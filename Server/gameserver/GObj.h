@@ -21,6 +21,7 @@
 #include "core/Object.h"
 #include "core/stringvok.h"
 
+struct EffectRef;
 class GAIStateBase;
 class GPerk;
 class Repository;
@@ -144,6 +145,9 @@ class GObj : public Object, public IPerkTarget {
   // Param1: a VECTOR point (client coordinates), a FLOAT id, a STRING object name or any value
   // as it stands; Param2, when a VECTOR, the point to look towards.
   virtual void AttackWalk(const GAIParam& param1, const GAIParam& param2);
+  // The target and facing parameters of an attack-walk order as AttackWalk reads them; false
+  // when a name names no object.
+  static bool AttackWalkParams(const GAIParam& param1, const GAIParam& param2, GAIParam& target, GAIParam& look);
   virtual void AttackObj(GObj* target);
   virtual void AttackID(int32_t id);
   virtual void HoldPosition();
@@ -183,6 +187,8 @@ class GObj : public Object, public IPerkTarget {
   static bool SameServerState(const CServerPacket& last, const CServerPacket& next);
   // A new client effect at the object, attached to it with flag 0x8 or 0x10; its id, or -1.
   int32_t ShowEffect(int32_t effectId, int32_t lifeMs, uint8_t flags);
+  // The effect with its time and flags at the object; nothing for an effect no item server holds.
+  void ShowEffect(const EffectRef& effect);
   // A new client effect at a server position, never attached; its id, or -1.
   int32_t ShowTimedEffect(int32_t effectId, const CVector& pos, int32_t lifeMs);
   // Ends the effect at once, or after the delay in seconds.

@@ -79,8 +79,8 @@ void GObj::WalkToPos(const CVector& pos, const CVector& lookToPos) {
 
 int32_t GObj::GetAttackCommand() const { return kCommandAttack; }
 
-void GObj::AttackWalk(const GAIParam& param1, const GAIParam& param2) {
-  GAIParam target = param1;
+bool GObj::AttackWalkParams(const GAIParam& param1, const GAIParam& param2, GAIParam& target, GAIParam& look) {
+  target = param1;
   if (param1.GetKind() == GAIPARAM_VECTOR) {
     target.SetVector(ClientToServer(param1.GetVector()));
   } else if (param1.GetKind() == GAIPARAM_FLOAT) {
@@ -88,12 +88,19 @@ void GObj::AttackWalk(const GAIParam& param1, const GAIParam& param2) {
   } else if (param1.GetKind() == GAIPARAM_STRING) {
     GObjContainer* container = GObjContainer::Instance();
     GObj* named = container ? container->GetEntityByObjName(param1.ToString()) : nullptr;
-    // A name that names nothing cancels the whole order.
-    if (!named) return;
+    if (!named) return false;
     target = GAIParam(named->m_ObjID);
   }
-  GAIParam look;
+  look = GAIParam();
   if (param2.GetKind() == GAIPARAM_VECTOR) look.SetVector((param2.GetVector() - param1.GetVector()) * 0.1f);
+  return true;
+}
+
+void GObj::AttackWalk(const GAIParam& param1, const GAIParam& param2) {
+  GAIParam target;
+  GAIParam look;
+  // A name that names nothing cancels the whole order.
+  if (!AttackWalkParams(param1, param2, target, look)) return;
   if (PushOrder(IsExactly("GUnit") ? kCommandUnitWalk : kCommandAttackWalk, target, look)) return;
   m_WalkStart = m_Pos;
   if (target.GetKind() == GAIPARAM_VECTOR) {

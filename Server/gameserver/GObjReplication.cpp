@@ -178,6 +178,10 @@ void GObj::RemoveEffect(int32_t effectId, float delay) {
 void GObj::PutEffect(const CStr& text) {
   EffectRef effect;
   effect.Parse(text);
+  ShowEffect(effect);
+}
+
+void GObj::ShowEffect(const EffectRef& effect) {
   if (effect.EffectId == -1) return;
   ShowEffect(effect.EffectId, Truncate(effect.TimeOut * 1000.0f), static_cast<uint8_t>(effect.Flags));
 }

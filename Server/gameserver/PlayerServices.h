@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/CVector.h"
+
 class GObj;
 
 class PlayerServices {
@@ -20,6 +22,9 @@ class PlayerServices {
   virtual GObj* GetFirstSpell(GObj& player) = 0;
   // Ends the spell's effect on the world (the spell stays the player's child).
   virtual void EndSpellEffect(GObj& spell) = 0;
+  // Sends a new spell from the point at the target: a flying spell to the target's position,
+  // a chosen one at the target itself. False for an object that is no such spell.
+  virtual bool LaunchSpell(GObj& /*spell*/, const CVector& /*from*/, GObj& /*target*/) { return false; }
 };
 
 // The process-wide services, null outside a game. The caller keeps them alive while set.

@@ -18,4 +18,8 @@ int32_t ModelNumberByName(const char* name) {
 float AnimationLength(int32_t engineModel, int32_t animation) {
   return g_engineServices ? g_engineServices->GetAnimationLength(engineModel, animation) : 0.0f;
 }
+
+float AnimationHitTime(int32_t engineModel, int32_t animation) {
+  return g_engineServices ? g_engineServices->GetAnimationHitTime(engineModel, animation) : -1.0f;
+}
 }  // namespace engine_services

@@ -60,6 +60,9 @@ class ServerEngineServices {
   // The length in seconds of an animation (action number) of an engine model; only animated
   // models have animations, every other model gives 0.
   virtual float GetAnimationLength(int32_t /*engineModel*/, int32_t /*action*/) { return 0.0f; }
+  // The moment in seconds within an animation at which a blow lands; negative when the
+  // animation marks none.
+  virtual float GetAnimationHitTime(int32_t /*engineModel*/, int32_t /*action*/) { return -1.0f; }
   // False when the client has no scene node for the object.
   virtual bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) = 0;
   // The current level's description.
@@ -75,4 +78,6 @@ namespace engine_services {
 int32_t ModelNumberByName(const char* name);
 // The animation's length through the installed services; 0 without them.
 float AnimationLength(int32_t engineModel, int32_t animation);
+// The animation's hit time through the installed services; -1 without them.
+float AnimationHitTime(int32_t engineModel, int32_t animation);
 }  // namespace engine_services

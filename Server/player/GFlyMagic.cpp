@@ -5,11 +5,11 @@
 
 #include "Server/gameserver/DebugDraw.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/XmlChildren.h"
 #include "Server/player/GMagicScript.h"
-#include "Server/player/MagicSupport.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Log.h"

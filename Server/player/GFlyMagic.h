@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Server/player/GMagic.h"
-#include "Server/player/GMagicModelProperties.h"
+#include "Server/gameserver/GMagic.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 
 class GFlyMagicModelProperties : public GMagicModelProperties {
  public:

@@ -2,7 +2,6 @@
 
 #include "Server/gameserver/ScriptArgs.h"
 #include "Server/player/GFlyMagic.h"
-#include "Server/player/GMagic.h"
 #include "Server/player/GSelectMagic.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptExport.h"
@@ -10,26 +9,6 @@
 namespace {
 
 using script_args::Finite;
-
-int GetObjList(ScriptContext& context) {
-  const GMagic* self = context.GetObjectOf<GMagic>(0);
-  const char* className = context.GetString(1);
-  return context.PushParam(self ? self->GetObjList(className) : GAIParam());
-}
-
-int Var(ScriptContext& context) {
-  GMagic* self = context.GetObjectOf<GMagic>(0);
-  const char* name = context.GetString(1);
-  return context.PushParam(self ? self->Var(CStr(name ? name : "")) : GAIParam());
-}
-
-int SetVar(ScriptContext& context) {
-  GMagic* self = context.GetObjectOf<GMagic>(0);
-  const char* name = context.GetString(1);
-  const GAIParam* value = context.GetParam(2);
-  if (self && value) self->SetVar(CStr(name ? name : ""), *value);
-  return 0;
-}
 
 int FlyLaunchToName(ScriptContext& context) {
   GFlyMagic* self = context.GetObjectOf<GFlyMagic>(0);
@@ -62,13 +41,6 @@ int SelectLaunchToID(ScriptContext& context) {
   return 0;
 }
 
-const ExportRow kMagicExports[] = {
-    ExportMethod("GetObjList", GetObjList, "GAIParam", "const char * ClassName", ""),
-    ExportMethod("Var", Var, "GAIParam", "const char* VarName", ""),
-    ExportMethod("SetVar", SetVar, "void", "const char* VarName, GAIParam& rValue", ""),
-    ExportEnd(),
-};
-
 const ExportRow kFlyMagicExports[] = {
     ExportMethod("LaunchToName", FlyLaunchToName, "virtual void", "const CVector& StartPos, const char* ObjName", ""),
     ExportMethod("LaunchToID", FlyLaunchToID, "virtual void", "const CVector& StartPos, int ObjID", ""),
@@ -84,6 +56,5 @@ const ExportRow kSelectMagicExports[] = {
 
 }  // namespace
 
-const ExportRow* GMagicExportTable() { return kMagicExports; }
 const ExportRow* GFlyMagicExportTable() { return kFlyMagicExports; }
 const ExportRow* GSelectMagicExportTable() { return kSelectMagicExports; }

@@ -11,6 +11,7 @@
 #include "Server/param/ListText.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GPlayerScript.h"
+#include "Server/units/GArmy.h"
 #include "core/Log.h"
 
 RT_IMPLEMENT_CLASS(GPlayer, GAllocObj, GPlayerExportTable())

@@ -17,6 +17,7 @@
 #include "Server/net/packets/SimpleNetPacket.h"
 #include "Server/param/GPerk.h"
 
+class GArmy;
 class GPlayerModelProperties;
 class GameRules;
 class GProfile;
@@ -117,7 +118,7 @@ class GPlayer : public GAllocObj {
   void SetProfile(GProfile* profile) { m_Profile = profile; }
   GProfile* GetProfile() const { return m_Profile; }
   const GPlayerModelProperties* GetModelProperties() const { return m_Props; }
-  const std::vector<GObj*>& GetArmies() const { return m_Armies; }
+  const std::vector<GArmy*>& GetArmies() const { return m_Armies; }
   const std::vector<GObj*>& GetMagicObjects() const { return m_MagicObjects; }
   const std::vector<GPerk>& GetPerks() const { return m_Perks; }
   const std::vector<int32_t>& GetStatCosts() const { return m_StatCosts; }
@@ -215,7 +216,7 @@ class GPlayer : public GAllocObj {
   void AddSpellObject(GObj* spell);
   void AddTroop(GObj* troop);
   // The army joins m_Armies; false when it was there already.
-  bool TakeArmy(GObj* army);
+  bool TakeArmy(GArmy* army);
   void OfferPerks(GObj* object) const;
 
   // A record of the type with every byte zero, then its defaults, then the header's fields.
@@ -243,7 +244,7 @@ class GPlayer : public GAllocObj {
   void SendAvatar();
   void RebuildPerks();
 
-  std::vector<GObj*> m_Armies;
+  std::vector<GArmy*> m_Armies;
   std::vector<GObj*> m_MagicObjects;
   std::vector<GPerk> m_Perks;
   GProfile* m_Profile = nullptr;

@@ -4,7 +4,7 @@
 
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/PlayerArmyServices.h"
+#include "Server/units/GArmy.h"
 #include "core/Kernel.h"
 
 namespace {
@@ -15,17 +15,16 @@ bool IsKind(const GObj* object, const char* className) {
   return object && record && object->GetClass()->IsKindOf(record);
 }
 
-bool Holds(const std::vector<GObj*>& list, const GObj* object) {
+template <class T>
+bool Holds(const std::vector<T*>& list, const GObj* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
 }  // namespace
 
 int32_t GPlayer::GetUsedLP() const {
-  PlayerArmyServices* services = GetPlayerArmyServices();
-  if (!services) return 0;
   int32_t used = 0;
-  for (GObj* army : m_Armies) used += services->GetLP(*army);
+  for (const GArmy* army : m_Armies) used += army->GetLP();
   return used;
 }
 
@@ -41,16 +40,16 @@ void GPlayer::AdoptTroops() {
 
 int GPlayer::AddChild(GObj* child) {
   if (!child) return GAllocObj::AddChild(child);
-  GObj* army = child->GetParent();
-  const bool ownArmy = IsKind(child, "GTroop") && IsKind(army, "GArmy") && army->m_Belong == m_Belong;
+  GArmy* army = RT_DYNCAST(child->GetParent(), GArmy);
+  const bool ownArmy = IsKind(child, "GTroop") && army && army->m_Belong == m_Belong;
   // A troop of one of the player's armies stays in it; anything else leaves its old parent.
   const int result = ownArmy ? 0 : GAllocObj::AddChild(child);
   if (IsKind(child, "GMagic")) {
     AddSpellObject(child);
     return result;
   }
-  GObj* current = m_Armies.empty() ? nullptr : m_Armies.back();
-  const bool currentSelected = current && (current->m_Flags & GOBJ_SELECTED) != 0;
+  GArmy* current = m_Armies.empty() ? nullptr : m_Armies.back();
+  const bool currentSelected = current && current->IsSelected();
   bool appended = false;
   if (IsKind(child, "GTroop")) {
     OfferPerks(child);
@@ -60,9 +59,9 @@ int GPlayer::AddChild(GObj* child) {
       AddTroop(child);
       appended = !m_Armies.empty() && m_Armies.back() != current;
     }
-  } else if (IsKind(child, "GArmy") && !Holds(m_Armies, child)) {
-    TakeArmy(child);
-    OfferPerks(child);
+  } else if (GArmy* joining = RT_DYNCAST(child, GArmy); joining && !Holds(m_Armies, child)) {
+    TakeArmy(joining);
+    OfferPerks(joining);
     appended = true;
   }
   // The selected army stays the current one that army commands address.
@@ -81,14 +80,14 @@ void GPlayer::AddTroop(GObj* troop) {
   GObjContainer* container = GObjContainer::Instance();
   if (!container || m_ArmyModelNum == -1) return;
   const int32_t id = container->CreateNewObject(m_ArmyModelNum, "Army", m_Pos, 0.0f, m_ObjID, m_Belong);
-  GObj* army = id == -1 ? nullptr : container->GetEntityByObjID(static_cast<uint32_t>(id));
-  if (!IsKind(army, "GArmy")) return;
+  GArmy* army = id == -1 ? nullptr : RT_DYNCAST(container->GetEntityByObjID(static_cast<uint32_t>(id)), GArmy);
+  if (!army) return;
   army->SetBelong(m_Belong);
   army->AddChild(troop);
   m_Armies.push_back(army);
 }
 
-bool GPlayer::TakeArmy(GObj* army) {
+bool GPlayer::TakeArmy(GArmy* army) {
   if (Holds(m_Armies, army)) return false;
   army->SetBelong(m_Belong);
   army->m_ParentID = m_ObjID;
@@ -97,12 +96,15 @@ bool GPlayer::TakeArmy(GObj* army) {
 }
 
 bool GPlayer::RemoveChild(GObj* child) {
-  for (std::vector<GObj*>* list : {&m_Armies, &m_MagicObjects}) {
-    auto found = std::find(list->begin(), list->end(), child);
-    if (found == list->end()) continue;
-    list->erase(found);
-    child->m_ParentID = -1;
-    return true;
+  auto army = std::find(m_Armies.begin(), m_Armies.end(), child);
+  auto spell = std::find(m_MagicObjects.begin(), m_MagicObjects.end(), child);
+  if (army != m_Armies.end()) {
+    m_Armies.erase(army);
+  } else if (spell != m_MagicObjects.end()) {
+    m_MagicObjects.erase(spell);
+  } else {
+    return false;
   }
-  return false;
+  child->m_ParentID = -1;
+  return true;
 }

@@ -8,6 +8,7 @@
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GProfile.h"
+#include "Server/units/GArmy.h"
 
 namespace {
 

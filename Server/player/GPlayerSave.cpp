@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Server/gameserver/GMagic.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/ListText.h"
-#include "Server/player/GMagic.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GProfile.h"

@@ -11,7 +11,7 @@
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/PlayerArmyServices.h"
+#include "Server/units/GArmy.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Random.h"
@@ -99,9 +99,8 @@ void GPlayer::ScanManaField() {
 }
 
 void GPlayer::UpdateMusic() {
-  PlayerArmyServices* services = GetPlayerArmyServices();
-  const bool fighting = services && std::any_of(m_Armies.begin(), m_Armies.end(),
-                                                [services](GObj* army) { return services->IsInCombat(*army); });
+  const bool fighting =
+      std::any_of(m_Armies.begin(), m_Armies.end(), [](const GArmy* army) { return army->IsInCombat(); });
   if (MusicState == kMusicFight && !fighting) {
     SendMusic(kMusicTravel);
     MusicState = kMusicTravel;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/param/ListText.h"
 #include "Server/player/GMagicScript.h"
-#include "Server/player/MagicSupport.h"
 #include "core/XmlDocument.h"
 
 RT_IMPLEMENT_CLASS(GSelectMagic, GMagic, GSelectMagicExportTable())

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Server/player/GMagic.h"
-#include "Server/player/GMagicModelProperties.h"
+#include "Server/gameserver/GMagic.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 
 // A targeted spell's model record adds nothing to the spell's.
 class GSelectMagicModelProperties : public GMagicModelProperties {};

@@ -1,8 +1,8 @@
 #include "Server/player/MagicClasses.h"
 
+#include "Server/gameserver/GMagic.h"
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/player/GFlyMagic.h"
-#include "Server/player/GMagic.h"
 #include "Server/player/GSelectMagic.h"
 #include "core/Kernel.h"
 

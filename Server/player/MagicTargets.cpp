@@ -1,8 +1,8 @@
 #include "Server/player/MagicTargets.h"
 
 #include "Server/gameserver/GModelTable.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/MagicSupport.h"
 #include "Server/units/GTroopModelProperties.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"

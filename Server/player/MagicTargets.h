@@ -4,7 +4,7 @@
 // unit's blocked spells from its record, and a player's leadership from the mage. A model of
 // another class, or an object of another class, gets the answer of "none" the interface gives.
 
-#include "Server/player/MagicTargetServices.h"
+#include "Server/gameserver/MagicTargetServices.h"
 
 class MagicTargets final : public MagicTargetServices {
  public:

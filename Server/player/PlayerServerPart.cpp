@@ -1,11 +1,15 @@
 #include "Server/player/PlayerServerPart.h"
 
 #include "Server/gameserver/GModelProperties.h"
+#include "Server/player/GFlyMagic.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GProfile.h"
+#include "Server/player/GSelectMagic.h"
 #include "Server/player/MagicClasses.h"
 #include "Server/player/MagicTargets.h"
+#include "Server/player/UnitSpells.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "core/Kernel.h"
 
@@ -21,17 +25,21 @@ void MoveTroopInFormation(GObj* troop, const CVector& target, const CVector& dir
 
 // The spells ask the game's unit, troop and player classes while the part lives.
 MagicTargets g_magicTargets;
+// The units cast, shoot and release their spells through the spells' classes.
+UnitSpells g_unitSpells;
 }  // namespace
 
 PlayerServerPart::PlayerServerPart() {
   AddGameServerPart(this);
   SetPlayerServices(this);
   SetMagicTargetServices(&g_magicTargets);
+  SetUnitMagicServices(&g_unitSpells);
   GProfile::SetTroopFormationMove(&MoveTroopInFormation);
 }
 
 PlayerServerPart::~PlayerServerPart() {
   GProfile::SetTroopFormationMove(nullptr);
+  if (GetUnitMagicServices() == &g_unitSpells) SetUnitMagicServices(nullptr);
   if (GetMagicTargetServices() == &g_magicTargets) SetMagicTargetServices(nullptr);
   if (GetPlayerServices() == this) SetPlayerServices(nullptr);
   RemoveGameServerPart(this);
@@ -63,7 +71,7 @@ void PlayerServerPart::SetModelPlayerId(GObj& player, int32_t playerId) {
 
 GObj* PlayerServerPart::GetFirstArmy(GObj& player) {
   const GPlayer* mage = RT_DYNCAST(&player, GPlayer);
-  return mage ? First(mage->GetArmies()) : nullptr;
+  return mage && !mage->GetArmies().empty() ? mage->GetArmies().front() : nullptr;
 }
 
 GObj* PlayerServerPart::GetFirstSpell(GObj& player) {
@@ -72,3 +80,14 @@ GObj* PlayerServerPart::GetFirstSpell(GObj& player) {
 }
 
 void PlayerServerPart::EndSpellEffect(GObj& spell) { GPlayer::EndSpellEffect(spell); }
+
+bool PlayerServerPart::LaunchSpell(GObj& spell, const CVector& from, GObj& target) {
+  if (auto* flying = RT_DYNCAST(&spell, GFlyMagic)) {
+    flying->Launch(from, target.m_Pos);
+    return true;
+  }
+  auto* chosen = RT_DYNCAST(&spell, GSelectMagic);
+  if (!chosen) return false;
+  chosen->SelectTargets(from, {&target});
+  return true;
+}

@@ -2,7 +2,7 @@
 // What the player library adds to the game server: the player's class and its model record,
 // its property names, the peer that controls each player object, and the answers to what the
 // server asks of a player (PlayerServices); the spells' classes and records, and what spells
-// ask of units, troops and players. It registers and installs itself with the game server
+// ask of units, troops and players, and what units ask of spells. It registers and installs itself with the game server
 // while it lives.
 
 #include "Server/gameserver/GameServerParts.h"
@@ -27,4 +27,5 @@ class PlayerServerPart final : public GameServerPart, public PlayerServices {
   GObj* GetFirstArmy(GObj& player) override;
   GObj* GetFirstSpell(GObj& player) override;
   void EndSpellEffect(GObj& spell) override;
+  bool LaunchSpell(GObj& spell, const CVector& from, GObj& target) override;
 };

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "Server/gameserver/ContainerScriptServices.h"
 #include "Server/gameserver/Footprints.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/ServerEngineServices.h"
-#include "Server/net/SmartNetManager.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroopFormation.h"
 #include "Server/units/GTroopModelProperties.h"
 #include "Server/units/GUnit.h"
@@ -88,6 +87,7 @@ int GTroop::InitFromProperties() {
   m_DotMarker = engine_services::ModelNumberByName("ET_DOT");
   m_CrossMarker = engine_services::ModelNumberByName("ET_CROSS");
   m_EngineModelID = model->EngineModelID;
+  SetMatrix(static_cast<uint32_t>(model->MatrixIndex));
   SetPromoLevel(0);
   return 1;
 }
@@ -150,7 +150,9 @@ void GTroop::UpdateSpeedAndRadius() {
   // The walking speed: a unit's MaxVelocity is its pace of the moment (0 while it rests).
   float speed = m_Units.front().Unit->WalkSpeed;
   for (const UnitEntry& entry : m_Units) speed = std::min(speed, entry.Unit->WalkSpeed);
+  const bool changed = std::fabs(speed - MaxVelocity) > 0.01f;
   MaxVelocity = speed;
+  if (GArmy* army = changed ? GetArmy() : nullptr) army->UpdateSpeed();
   const float r = m_Units.front().Unit->m_ColRadius;
   const float rankDist = m_pProp ? m_pProp->RANK_dist : 0.0f;
   const int32_t side = footprints::CeilSqrt(static_cast<int32_t>(m_Units.size()));
@@ -165,6 +167,14 @@ void GTroop::RemoveLastUnits(int32_t count) {
     unit->Remove();
   }
   if (m_Units.empty()) GObj::Remove();
+}
+
+std::vector<GUnit*> GTroop::TakeUnits() {
+  std::vector<GUnit*> units;
+  units.reserve(m_Units.size());
+  for (const UnitEntry& entry : m_Units) units.push_back(entry.Unit);
+  m_Units.clear();
+  return units;
 }
 
 int GTroop::AddChild(GObj* child) {
@@ -219,15 +229,7 @@ bool GTroop::CanUpgrade() const {
 void GTroop::SetPromoLevel(int32_t level) {
   if (!m_pProp) return;
   level = std::clamp(level, 0, static_cast<int32_t>(m_pProp->UpgradeLevels.size()) - 1);
-  if (level > PromoLevel && !m_Loading && GetPlayer()) {
-    CTextPacket text = EmptyRecord<CTextPacket>();
-    text.hdr.ObjID = -1;
-    text.hdr.Command = SRV_CMD_LOG_STAT;
-    const GObjContainer* container = GObjContainer::Instance();
-    CopyText(text.Text1, container ? container->m_Models.GetModelName(static_cast<uint32_t>(m_ModelNum)) : CStr());
-    CopyText(text.Text2, "nextL");
-    SendToPlayer(text.hdr);
-  }
+  if (level > PromoLevel && !m_Loading) SendLogStat("nextL");
   PromoLevel = level;
   for (const UnitEntry& entry : m_Units) entry.Unit->SetPromoLevel(level);
   UpdateStrength();
@@ -238,13 +240,7 @@ bool GTroop::Upgrade() {
   if (!m_pProp || static_cast<size_t>(PromoLevel) + 1 >= m_pProp->UpgradeLevels.size()) return false;
   SetPromoLevel(PromoLevel + 1);
   if (GetPlayer()) {
-    CServerPacket sound = EmptyRecord<CServerPacket>();
-    sound.hdr.ObjID = -1;
-    sound.hdr.Command = SRV_CMD_EVENT_SOUND;
-    sound.ModelNum = 0xFFFF;
-    sound.EngineModel = 0xFFFF;
-    sound.ParentID = -1;
-    sound.Action = kUpgradeSound;
+    const CServerPacket sound = SoundRecord(-1, SRV_CMD_EVENT_SOUND, kUpgradeSound);
     SendToPlayer(sound.hdr);
   }
   return true;
@@ -255,12 +251,17 @@ void GTroop::UpdateStrength() {
   m_Strength = unitModel ? unitModel->GetCombatValue(PromoLevel) * static_cast<float>(GetDefaultAmount()) : 0.0f;
 }
 
-void GTroop::SendToPlayer(const SimpleNetPacket& packet) {
-  GObj* player = GetPlayer();
-  ContainerScriptServices* services = GetContainerScriptServices();
-  SmartNetManager* net = SmartNetManager::g_NetManager;
-  if (!player || !services || !net) return;
-  net->Send(services->GetPlayerPeer(player), &packet, -1);
+void GTroop::SendToPlayer(const SimpleNetPacket& packet) { SendToPlayerOf(*this, packet); }
+
+void GTroop::SendLogStat(const char* what) {
+  if (!GetPlayer()) return;
+  CTextPacket text = EmptyRecord<CTextPacket>();
+  text.hdr.ObjID = -1;
+  text.hdr.Command = SRV_CMD_LOG_STAT;
+  const GObjContainer* container = GObjContainer::Instance();
+  CopyText(text.Text1, container ? container->m_Models.GetModelName(static_cast<uint32_t>(m_ModelNum)) : CStr());
+  CopyText(text.Text2, what);
+  SendToPlayer(text.hdr);
 }
 
 void GTroop::CreateZones() {

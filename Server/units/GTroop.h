@@ -16,7 +16,10 @@
 #include "Server/gameserver/GPathSearch.h"
 #include "Server/param/Repository.h"
 #include "Server/units/GUnitTroop.h"
+#include "Server/units/UnitRecords.h"
 
+class GArmy;
+class AIManager;
 class GTroopModelProperties;
 class GUnit;
 class GUnitModelProperties;
@@ -60,6 +63,13 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   int ApplyModifier(const GModifier& modifier) override;
   void SaveToXML(XmlDocument* document, XmlNode* element) override;
   void CreateZones() override;
+  // The AI step, the modifiers and AfterMove (GTroopUpdate.cpp).
+  void Update(float dt, int32_t kind) override;
+  // Events of the units and of other objects (GTroopEvents.cpp).
+  int OnEvent(const GAIEvent& event) override;
+  // Tells the clients the troop's position, life, panel, goods, artifacts and the magic on its
+  // units, each record only when it differs from the last one sent.
+  void SendState() override;
   void MoveStep(float /*dt*/) override {}
   void HandleClientCommand(const CClientPacket&) override {}
   // Turns the troop and stands its units on their slots around its centre.
@@ -99,6 +109,11 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void UpdateSpeedAndRadius();
   void AddNewUnits(int32_t count);
   void RemoveLastUnits(int32_t count);
+  // Empties the unit list and hands its units over (a merge into another troop).
+  std::vector<GUnit*> TakeUnits();
+  // The per-tick bookkeeping: found gold to the owner, the total hit points, and the troop's
+  // death once no unit lives (with dt > 0).
+  void AfterMove(float dt);
   void Select();
   void Deselect();
   bool HasActiveUnits() const;
@@ -123,6 +138,16 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void ShowDestinationMarker();
   // 2 x the unit radius + RANK_dist: of the first unit, else of the unit model's first level.
   float GetSpacing() const;
+  // Point i of the path at height 0; the zero vector without a path or outside its points.
+  CVector GetPathPoint(int32_t i) const;
+
+  // The path walk (TroopPathHandlers.cpp): every unit's path point number, and the rear units
+  // leading.
+  void SetUnitPathNums(int32_t pathNum);
+  void ReverseUnits();
+
+  // Registers the troop AI handlers with the manager, in their fixed order.
+  static void RegisterAIFunctions(AIManager& manager);
 
   int32_t m_DotMarker = -1;
   int32_t m_CrossMarker = -1;
@@ -172,7 +197,27 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   int32_t FindUnitIndex(int32_t unitId) const;
   // Sends the record to the owning player's peer; nothing without one.
   void SendToPlayer(const SimpleNetPacket& packet);
+  // The owner's log line: the troop's model name and what happened ("nextL", "loseT").
+  void SendLogStat(const char* what);
+  void PassGoldToPlayer();
+  // A unit that reached its slot; each unit is listed once.
+  void NoteFreeUnit(int32_t unitId);
+  void DrawDebugText() const;
+  void DrawPath() const;
+  // The troop turns against the object when it is an active enemy troop it is not fighting.
+  void TurnAgainst(const GAIParam& enemy);
+  // The army the troop belongs to, null when its parent is none or no army.
+  GArmy* GetArmy() const;
 
   std::vector<UnitEntry> m_Units;
   const GTroopModelProperties* m_pProp = nullptr;
+
+  // The records last sent (GTroopReplication.cpp); their headers as constructed, so the first
+  // pass sends.
+  CTroopPositionPacket m_LastPositionPacket = EmptyRecord<CTroopPositionPacket>();
+  CTroopLifePacket m_LastLifePacket = EmptyRecord<CTroopLifePacket>();
+  CTroopInfoPacket m_LastInfoPacket = EmptyRecord<CTroopInfoPacket>();
+  CMagicOnTroopPacket m_LastMagicPacket = EmptyRecord<CMagicOnTroopPacket>();
+  // The clients show marks of the magic on the troop: an empty list must clear them once.
+  bool m_MagicOnTroopSent = false;
 };

@@ -10,6 +10,7 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/gameserver/ServerEngineServices.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GTroopFormation.h"
 #include "Server/units/GTroopModelProperties.h"
@@ -32,15 +33,15 @@ CVector FlatNormalised(const CVector& v) {
   return sq > 0.00001f ? CVector(v.x, v.y, 0.0f) * (1.0f / std::sqrt(sq)) : CVector(0.0f, 0.0f, 0.0f);
 }
 
-CVector PathPoint(const GPathSearch& path, int32_t i) {
-  CVector p(0.0f, 0.0f, 0.0f);
-  path.GetPoint(static_cast<uint32_t>(i), &p.x, &p.y);
-  return p;
-}
-
 float Random01() { return static_cast<float>(Random::Process().Next()) / static_cast<float>(Random::MAX); }
 
 }  // namespace
+
+CVector GTroop::GetPathPoint(int32_t i) const {
+  CVector p(0.0f, 0.0f, 0.0f);
+  if (Path && i >= 0) Path->GetPoint(static_cast<uint32_t>(i), &p.x, &p.y);
+  return p;
+}
 
 float GTroop::GetDistanceToTarget() const {
   const CVector centre = GetCenter();
@@ -55,14 +56,15 @@ CVector GTroop::GetCenter() const {
   return sum * (1.0f / static_cast<float>(front));
 }
 
-// The army's pace is the army code's; until then a troop walks at its slowest unit's speed.
+// A troop of an army that walks a path keeps the army's pace; otherwise its slowest unit's.
 float GTroop::GetCurrentSpeed() const {
   const GObjContainer* container = GObjContainer::Instance();
   const PassMap* coarse = GUnit::GetPassMap();
   const CVector centre = GetCenter();
   const float factor =
       container && coarse ? container->m_GameRules.GetSpeedFactor(coarse->GetValueAt(centre.x, centre.y)) : 1.0f;
-  return factor * MaxVelocity;
+  const GArmy* army = Path && PathNum != kOwnSpeedPathNum ? GetArmy() : nullptr;
+  return factor * (army ? army->GetSpeed() : MaxVelocity);
 }
 
 void GTroop::SendUnitTo(UnitEntry& entry, const CVector& point, int32_t pathNum) {
@@ -140,9 +142,9 @@ void GTroop::RedirectUnit(int32_t unitId) {
   }
   const PassMap* fine = GUnit::GetFinePassMap();
   const float s = GetSpacing();
-  CVector prev = PathPoint(*Path, PathNum);
+  CVector prev = GetPathPoint(PathNum);
   for (int32_t o = PathNum; o >= 0 && o < count; o += PathNumIncrement) {
-    const CVector point = PathPoint(*Path, o);
+    const CVector point = GetPathPoint(o);
     const CVector slot = GTroopFormation::GetFormationSlot(index, GetAmount(), s, point, point - prev);
     const bool passable = !fine || fine->GetValueAt(slot.x, slot.y) <= unit.Priority;
     if (unit.Placeable(slot) && passable) {
@@ -153,7 +155,7 @@ void GTroop::RedirectUnit(int32_t unitId) {
     if (PathNumIncrement == 0) break;
   }
   CVector free;
-  if (unit.FindFreePosition(PathPoint(*Path, PathNum), free)) {
+  if (unit.FindFreePosition(GetPathPoint(PathNum), free)) {
     SendUnitTo(entry, free, PathNum);
   } else {
     SendUnitTo(entry, unit.m_Pos, 0);
@@ -169,13 +171,13 @@ CVector GTroop::GetInterceptPoint(const CVector& chaser, float speed) const {
   m /= static_cast<float>(m_Units.size());
   if (m < 0.1f) return centre;
   const CVector q(chaser.x, chaser.y, 0.0f);
-  CVector point = PathPoint(*Path, PathNum);
+  CVector point = GetPathPoint(PathNum);
   float t = HorizontalLength(point - centre) / m;
   CVector result = point;
   float best = HorizontalLength(point - (q + FlatNormalised(point - q) * (speed * t)));
   CVector previous = point;
   for (int32_t k = PathNum + PathNumIncrement; k >= 0 && k < count && PathNumIncrement != 0; k += PathNumIncrement) {
-    point = PathPoint(*Path, k);
+    point = GetPathPoint(k);
     t += HorizontalLength(point - previous) / m;
     previous = point;
     const float gap = HorizontalLength(point - (q + FlatNormalised(point - q) * (speed * t)));
@@ -195,7 +197,7 @@ void GTroop::ShowDestinationMarker() {
   CServerPacket marker = EmptyRecord<CServerPacket>();
   marker.hdr.ObjID = container->NewObjID();
   marker.hdr.Command = SRV_CMD_CREATEUNIT;
-  const CVector end = PathPoint(*Path, count - 1);
+  const CVector end = GetPathPoint(count - 1);
   CVector client = ServerToClient(end);
   if (ServerEngineServices* engine = GetServerEngineServices()) client.z = engine->GetGroundHeight(client.x, client.y);
   const CVector wire = client * 4.0f;

@@ -4,8 +4,9 @@
 // passability grid (which it also marks with its priority, so that others keep clear), follows
 // the paths its handlers search, and tells the clients its state when that changes.
 //
-// Combat (strikes, shots, damage by modifiers) comes later; the unit has the fields it uses.
-// The unit's property names and its saved state are GUnitProperties.cpp and GUnitSave.cpp.
+// Its blows land through timed events and its damage, statuses and figures change through
+// queued modifiers. The unit's property names and its saved state are GUnitProperties.cpp and
+// GUnitSave.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,10 @@ class GUnit : public GAllocObj, public GAIState {
   void SaveToXML(XmlDocument* document, XmlNode* element) override;
   void MoveTo(const CVector& pos) override;
   void Ressurection() override;
+  // GE_MAKE_STRIKE and GE_MAKE_SHOT deal the blow at the target in Param1.
+  int OnEvent(const GAIEvent& event) override;
+  // Hit points, statuses, figures, spell lists and mana (GUnitModifiers.cpp, GUnitCombat.cpp).
+  int ApplyModifier(const GModifier& modifier) override;
   // Takes a spell out of the unit's list; the spell itself stays.
   bool RemoveChild(GObj* child) override;
 
@@ -126,6 +131,9 @@ class GUnit : public GAllocObj, public GAIState {
   // The nearest enemy in a circle of the radius ahead of the unit, -1 when none; the unit's
   // subscribers hear of a found unit (GE_NOTICE_ENEMY with its troop).
   int32_t FindEnemy(float radius);
+  // A free spot beside this unit from which the attacker strikes it: ahead, to either side or
+  // behind, as seen from the attacker; false when the attacker fits at none.
+  bool FindAttackPosition(GUnit& attacker, CVector& out);
 
   // Registers the unit AI handlers with the manager, in their fixed order.
   static void RegisterAIFunctions(AIManager& manager);
@@ -140,6 +148,8 @@ class GUnit : public GAllocObj, public GAIState {
   // Replaces the path by a new, empty search object.
   GPathSearch& NewPath();
   void DeletePath() { Path.reset(); }
+  // The game rules' speed factor of the coarse cell under the unit.
+  float SpeedFactorHere() const;
 
   float BlockDelay = 0.0f;
   float MaxVelocity = 2.0f;
@@ -199,11 +209,28 @@ class GUnit : public GAllocObj, public GAIState {
   CVector m_MarkedPos;
   float m_MarkedSide = 0.0f;
 
-  // The game rules' speed factor of the coarse cell under the unit.
-  float SpeedFactorHere() const;
   void ApplyFirstLevel(const GUnitLevelProperties& level);
   void ApplyLevelChange(const GUnitLevelProperties& from, const GUnitLevelProperties& to);
   void UpdateMaxMana();
+  // Combat (GUnitCombat.cpp).
+  void MakeStrike(int32_t targetId);
+  void MakeShot(int32_t targetId);
+  // Where a strike's or shot's spell starts: ahead of the unit, raised.
+  CVector SpellPoint() const;
+  // Makes the spell model's object under the name and launches it at the target; true when
+  // it was made.
+  bool CastAt(int32_t spellModel, const char* name, const CVector& from, GObj& target);
+  void ApplyHitPoints(const GModifier& modifier);
+  // Vampirism, experience, the attack notice and the tolerance, for a loss of delta.
+  void CreditAttacker(GObj& attacker, const CStr& name, float delta);
+  // Killed by a critical hit: gibbed, and dying without a fall.
+  void CutDown();
+  // The other modifiers (GUnitModifiers.cpp); false for a name they do not know.
+  const GUnitLevelProperties& FirstLevel() const;
+  bool ApplyLifeOrStatus(const GModifier& modifier);
+  bool ApplyStatistic(const GModifier& modifier);
+  bool ApplyMagic(const GModifier& modifier);
+  void ApplyMana(const GModifier& modifier);
   void UpdateStatusEffects();
   void DrawDebugText();
   void CountDownPoisoning(float dt);
@@ -214,6 +241,8 @@ class GUnit : public GAllocObj, public GAIState {
   CVector Separate();
   // One path step toward the target point; the signal of FollowPath.
   int32_t StepToward(float dt, const CVector& target, bool lastPoint);
+  // Takes the chests within reach of the point into the troop's goods.
+  void PickUpThings(const CVector& at);
   void TurnToward(float dt, const CVector& dir, float cosine);
   // The displacement that the units overlapping the unit placed at p push it by.
   CVector CrowdPush(const CVector& p);

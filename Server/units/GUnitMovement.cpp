@@ -194,6 +194,7 @@ int32_t GUnit::StepToward(float dt, const CVector& target, bool lastPoint) {
   m_Velocity = std::max(c * MaxVelocity, 0.0f);
   TurnToward(dt, dir, c);
   CVector n = m_Pos + CVector(m_Dir.x, m_Dir.y, 0.0f) * (m_Velocity * dt);
+  PickUpThings(n);
   if (Placeable(n)) {
     Tension = 0.0f;
   } else {

@@ -1,5 +1,8 @@
 #include "Server/units/UnitAIHandlers.h"
 
+#include <cmath>
+
+#include "Server/ai/AIGenericFunctions.h"
 #include "Server/ai/AIManager.h"
 #include "Server/gameserver/DebugDraw.h"
 #include "Server/gameserver/GObjContainer.h"
@@ -53,10 +56,6 @@ float RestSearchRadius(GUnit& unit) {
   return unit.CurAttackRadius;
 }
 
-// The handlers of the later unit states (enemies, strikes, shots, dying) keep their places in
-// the registry until the combat code registers them under the same names.
-GAIParam UnitAIWaiting(GObj*) { return unit_ai::Signal(0); }
-
 }  // namespace
 
 namespace unit_ai {
@@ -65,9 +64,9 @@ GAIParam Signal(int32_t n) { return GAIParam(n); }
 
 float TimeStep() { return g_AIManager ? g_AIManager->m_TimeStep : 0.0f; }
 
-void StopTimeOut(GUnit& unit) {
-  unit.m_TimeOut = -1.0f;
-  unit.m_Flags &= ~static_cast<uint32_t>(GOBJ_TIMEOUT_RUNNING);
+void StopTimeOut(GObj& object) {
+  object.m_TimeOut = -1.0f;
+  object.m_Flags &= ~static_cast<uint32_t>(GOBJ_TIMEOUT_RUNNING);
 }
 
 void StartTimedAnimation(GUnit& unit, int32_t action) {
@@ -81,6 +80,22 @@ void Regenerate(GUnit& unit, float dt) {
   if (unit.PoisoningTimeout > 0.0f) return;
   unit.hp += dt * unit.hpr;
   if (unit.hp > unit.maxhp) unit.hp = unit.maxhp;
+}
+
+float HorizontalDistance(const CVector& a, const CVector& b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+GObj* StateTarget(GUnit& unit) {
+  const int32_t id = AIGetState1Param1(&unit).GetInt();
+  const GObjContainer* container = GObjContainer::Instance();
+  return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
+}
+
+bool IsLiveEnemy(const GUnit& unit, const GObj* object) {
+  return object && object->IsAlive() && object->m_Belong != unit.m_Belong;
 }
 
 }  // namespace unit_ai
@@ -162,11 +177,11 @@ void GUnit::RegisterAIFunctions(AIManager& manager) {
       {"UnitAIOnHide", UnitAIOnHide},
       {"UnitAIOnDefend", UnitAIOnDefend},
       {"UnitAIOnWalk", UnitAIOnWalk},
-      {"UnitAIOnHandAttack", UnitAIWaiting},
-      {"UnitAIOnShotAttack", UnitAIWaiting},
+      {"UnitAIOnHandAttack", UnitAIOnHandAttack},
+      {"UnitAIOnShotAttack", UnitAIOnHandAttack},
       {"UnitAIOnTakeIt", UnitAIOnTakeIt},
       {"UnitAIOnDropTo", UnitAIOnDropTo},
-      {"UnitAIOnDead", UnitAIWaiting},
+      {"UnitAIOnDead", UnitAIOnDead},
       {"UnitAIOnPathFind", UnitAIOnPathFind},
       {"UnitAIOnStepForward", UnitAIOnStepForward},
       {"UnitAIOnTurnToDir", UnitAIOnTurnToDir},
@@ -175,23 +190,23 @@ void GUnit::RegisterAIFunctions(AIManager& manager) {
       {"UnitAIOnMenace", UnitAIOnMenace},
       {"UnitAIOnLookingAround", UnitAIOnLookingAround},
       {"UnitAIGetAvailablePos", UnitAIGetAvailablePos},
-      {"UnitAIOnTurnToObj", UnitAIWaiting},
-      {"UnitAIOnDamageChoose", UnitAIWaiting},
-      {"UnitAIOnDeathSense", UnitAIWaiting},
-      {"UnitAIOnDeathFall", UnitAIWaiting},
-      {"UnitAIOnDeathLie", UnitAIWaiting},
-      {"UnitAIOnDeathDisapear", UnitAIWaiting},
-      {"UnitAIOnLookEnemy", UnitAIWaiting},
-      {"UnitAIOnReachEnemy", UnitAIWaiting},
-      {"UnitAIOnReachNearestPos", UnitAIWaiting},
-      {"UnitAIOnConfirmEnemy", UnitAIWaiting},
-      {"UnitAIOnChooseEnemy", UnitAIWaiting},
-      {"UnitAIOnStrike", UnitAIWaiting},
-      {"UnitAIOnBlock", UnitAIWaiting},
-      {"UnitAIOnAbsentEnemy", UnitAIWaiting},
-      {"UnitAIOnLookShotPos", UnitAIWaiting},
-      {"UnitAIOnReachShotPos", UnitAIWaiting},
-      {"UnitAIOnShot", UnitAIWaiting},
+      {"UnitAIOnTurnToObj", UnitAIOnTurnToObj},
+      {"UnitAIOnDamageChoose", UnitAIOnDamageChoose},
+      {"UnitAIOnDeathSense", UnitAIOnDeathSense},
+      {"UnitAIOnDeathFall", UnitAIOnDeathFall},
+      {"UnitAIOnDeathLie", UnitAIOnDeathLie},
+      {"UnitAIOnDeathDisapear", UnitAIOnDeathDisapear},
+      {"UnitAIOnLookEnemy", UnitAIOnLookEnemy},
+      {"UnitAIOnReachEnemy", UnitAIOnReachEnemy},
+      {"UnitAIOnReachNearestPos", UnitAIOnReachNearestPos},
+      {"UnitAIOnConfirmEnemy", UnitAIOnConfirmEnemy},
+      {"UnitAIOnChooseEnemy", UnitAIOnChooseEnemy},
+      {"UnitAIOnStrike", UnitAIOnStrike},
+      {"UnitAIOnBlock", UnitAIOnBlock},
+      {"UnitAIOnAbsentEnemy", UnitAIOnAbsentEnemy},
+      {"UnitAIOnLookShotPos", UnitAIOnLookShotPos},
+      {"UnitAIOnReachShotPos", UnitAIOnReachShotPos},
+      {"UnitAIOnShot", UnitAIOnShot},
   };
   for (const auto& handler : handlers) manager.RegisterFunction(handler.name, handler.function);
 }

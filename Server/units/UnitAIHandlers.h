@@ -20,11 +20,39 @@ GAIParam UnitAIOnPain(GObj* object);
 GAIParam UnitAIOnMenace(GObj* object);
 GAIParam UnitAIOnLookingAround(GObj* object);
 
+// Strikes, shots and blocks.
+GAIParam UnitAIOnHandAttack(GObj* object);
+GAIParam UnitAIOnStrike(GObj* object);
+GAIParam UnitAIOnBlock(GObj* object);
+GAIParam UnitAIOnShot(GObj* object);
+GAIParam UnitAIOnAbsentEnemy(GObj* object);
+
+// Dying.
+GAIParam UnitAIOnDead(GObj* object);
+GAIParam UnitAIOnDeathSense(GObj* object);
+GAIParam UnitAIOnDeathFall(GObj* object);
+GAIParam UnitAIOnDeathLie(GObj* object);
+GAIParam UnitAIOnDeathDisapear(GObj* object);
+
 // Movement.
 GAIParam UnitAIOnPathFind(GObj* object);
 GAIParam UnitAIOnStepForward(GObj* object);
 GAIParam UnitAIOnTurnToDir(GObj* object);
 GAIParam UnitAIGetAvailablePos(GObj* object);
+
+// Finding, approaching and facing an enemy (UnitEnemyHandlers.cpp).
+GAIParam UnitAIOnLookEnemy(GObj* object);
+GAIParam UnitAIOnReachEnemy(GObj* object);
+GAIParam UnitAIOnReachNearestPos(GObj* object);
+GAIParam UnitAIOnConfirmEnemy(GObj* object);
+GAIParam UnitAIOnChooseEnemy(GObj* object);
+GAIParam UnitAIOnTurnToObj(GObj* object);
+GAIParam UnitAIOnDamageChoose(GObj* object);
+GAIParam UnitAIOnLookShotPos(GObj* object);
+GAIParam UnitAIOnReachShotPos(GObj* object);
+
+// The radius a unit's path is searched for: its body and half a fine cell.
+float UnitPathRadius(const GUnit& unit);
 
 // A new path for the unit to the goal, on the fine grid, for a body of the radius: the straight
 // line when asked and free, else a grid search around start and goal (counted against the
@@ -39,7 +67,12 @@ GAIParam Signal(int32_t n);
 // The tick's step of the AI manager; 0 without one.
 float TimeStep();
 // The common steps shared by the handlers.
-void StopTimeOut(GUnit& unit);
+void StopTimeOut(GObj& object);
 void StartTimedAnimation(GUnit& unit, int32_t action);
 void Regenerate(GUnit& unit, float dt);
+float HorizontalDistance(const CVector& a, const CVector& b);
+// The object of the id in parameter 1 of the top of state stack 1; null when there is none.
+GObj* StateTarget(GUnit& unit);
+// The object is there, neither hidden, dying nor deleted, and of another owner.
+bool IsLiveEnemy(const GUnit& unit, const GObj* object);
 }  // namespace unit_ai

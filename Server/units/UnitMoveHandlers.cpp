@@ -21,12 +21,6 @@ constexpr int32_t kActionWalk = 2;
 
 GUnit* AsUnit(GObj* object) { return dynamic_cast<GUnit*>(object); }
 
-float HorizontalDistance(const CVector& a, const CVector& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 CVector Normalised(const CVector& v) {
   const float sq = dot(v, v);
   return sq <= 0.00001f ? CVector(0.0f, 0.0f, 0.0f) : v * (1.0f / std::sqrt(sq));
@@ -53,6 +47,11 @@ bool UnitPathSearchAllowed() {
          UnitPathBudget::Remaining() > 0;
 }
 
+float UnitPathRadius(const GUnit& unit) {
+  const PassMap* fine = GUnit::GetFinePassMap();
+  return (fine ? fine->GetCellWidth() * 0.5f : 0.0f) + unit.m_ColRadius;
+}
+
 bool RequestUnitPath(GUnit& unit, const CVector& goal, float radius, bool straightFirst) {
   GPathSearch& path = unit.NewPath();
   PassMap* fine = GUnit::GetFinePassMap();
@@ -71,11 +70,9 @@ GAIParam UnitAIOnPathFind(GObj* object) {
   if (!unit || !UnitPathSearchAllowed()) return unit_ai::Signal(0);
   CVector goal = AIGetState1Param1(object).GetVector();
   if (GameServer::ConfigInt(&EngineCfg::m_RadiusDebug) > 0) SendDebugCell(goal, static_cast<int32_t>(0xff0000ffu), 1.3f);
-  if (HorizontalDistance(unit->m_Pos, goal) <= unit->Tension + 0.05f) return unit_ai::Signal(3);
+  if (unit_ai::HorizontalDistance(unit->m_Pos, goal) <= unit->Tension + 0.05f) return unit_ai::Signal(3);
   if (!unit->FindFreePosition(goal, goal)) return unit_ai::Signal(2);
-  const PassMap* fine = GUnit::GetFinePassMap();
-  const float radius = (fine ? fine->GetCellWidth() * 0.5f : 0.0f) + unit->m_ColRadius;
-  if (!RequestUnitPath(*unit, goal, radius, true)) return unit_ai::Signal(2);
+  if (!RequestUnitPath(*unit, goal, UnitPathRadius(*unit), true)) return unit_ai::Signal(2);
   unit->PathNum = 1;
   unit->MaxVelocity = unit->GetFormationSpeed();
   unit->FollowPath(unit_ai::TimeStep());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Server/ai/AIManager.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GTroopModelProperties.h"
 #include "Server/units/GUnit.h"
@@ -38,6 +39,7 @@ UnitsServerPart::~UnitsServerPart() {
 void UnitsServerPart::RegisterUnitClasses() {
   if (g_Kernel && !g_Kernel->FindClass("GUnit")) g_Kernel->RegisterClass(GUnit::GetClassRecord());
   if (g_Kernel && !g_Kernel->FindClass("GTroop")) g_Kernel->RegisterClass(GTroop::GetClassRecord());
+  if (g_Kernel && !g_Kernel->FindClass("GArmy")) g_Kernel->RegisterClass(GArmy::GetClassRecord());
   GUnitModelProperties::Register();
   RegisterTroopModelProperties();
   GUnit::RegisterProperties();
@@ -47,7 +49,9 @@ void UnitsServerPart::RegisterUnitClasses() {
 void UnitsServerPart::RegisterClasses() { RegisterUnitClasses(); }
 
 void UnitsServerPart::RegisterNames() {
-  if (g_AIManager) GUnit::RegisterAIFunctions(*g_AIManager);
+  if (!g_AIManager) return;
+  GUnit::RegisterAIFunctions(*g_AIManager);
+  GTroop::RegisterAIFunctions(*g_AIManager);
 }
 
 void UnitsServerPart::SetPassMaps(PassMap* coarse, PassMap* fine) {

@@ -1,9 +1,9 @@
 #pragma once
-// The units' part of the game server: it registers the unit and troop classes and their model
-// records, hands the unit class the level's passability grids, registers the unit AI handlers
-// with each level's AI manager and opens every tick's path-search time. While it lives the
-// setting "unitPathTickMs" is a console variable. It registers itself with the game server
-// while it lives.
+// The units' part of the game server: it registers the unit, troop and army classes and the
+// unit and troop model records, hands the unit class the level's passability grids, registers
+// the unit AI handlers with each level's AI manager and opens every tick's path-search time.
+// While it lives the setting "unitPathTickMs" is a console variable. It registers itself with
+// the game server while it lives.
 
 #include "Server/gameserver/GameServerParts.h"
 #include "core/CVar.h"

@@ -138,7 +138,17 @@ const std::vector<Folder>& Folders() {
       {"Sites",
        {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale"},
         {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
-        {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp"},
+        // A den of wolf packs north of the ridge: two packs at home, a guard at the deploy
+        // point and a fighter, a new pack every minute below the caps.
+        {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp",
+         {"<Properties Troop=\"WolfPack\" MaxPopulation=\"2\" MaxGuards=\"1\" MaxFighters=\"1\""
+          " ReproductTimeOut=\"60\" PlayerID=\"1000\">",
+          "    <zone action=\"defend\" offset=\"0 0 0\" radius=\"30\" />",
+          "    <zone action=\"attack\" offset=\"0 0 0\" radius=\"45\" />",
+          "    <zone action=\"spell\" offset=\"0 0 0\" radius=\"12\" />",
+          "    <zone action=\"enter\" offset=\"4 0 0\" radius=\"3\" />",
+          "    <zone action=\"deploy\" offset=\"14 0 0\" radius=\"5\" />",
+          "</Properties>"}},
         {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
       {"Spells", Spells()},
   };

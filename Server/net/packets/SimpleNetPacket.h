@@ -155,9 +155,9 @@ enum NetCommand : uint8_t {
   CMD_FLOOD_EXIT = 114,
   // Ids without a name that the game uses.
   CMD_OWNER_COLOUR = 54,
-  CMD_LAIR_NOTICE_A = 55,
-  CMD_LAIR_NOTICE_B = 56,
-  CMD_LAIR_POSITION = 57,
+  SRV_CMD_LAIR_ALARM_ON = 55,
+  SRV_CMD_LAIR_ALARM_OFF = 56,
+  SRV_CMD_LAIR_POSITION = 57,
   CNT_CMD_OPENED_FINAL_SCREEN = 107,
   CMD_PLAYER_DIED = 112,
   CMD_PEER_BROKEN = 115,
@@ -266,36 +266,54 @@ struct CTroopLifePacket {
   static constexpr uint8_t kPackType = PACKET_TROOP_LIFE;
   SimpleNetPacket hdr{kPackType, 0};
   uint8_t Units = 0;
-  int16_t Value = 0;
+  // The units' hit points together, negative as 0, truncated.
+  uint16_t TotalHp = 0;
+  // The troop's experience / 100, at most 255.
   uint8_t Experience = 0;
-  // Two bits per unit, the first unit in the highest used bits.
-  int32_t UnitLife = 0;
-  uint8_t Percent = 0;
+  // Two bits per unit (0 no life, 1 below 25 %, 2 below 50 %, 3 from 50 % of its maximum),
+  // the last unit in the lowest bits.
+  uint32_t HealthCodes = 0;
+  // The first unit's time to live left in per cent; 255 when its life is not limited.
+  uint8_t TtlPercent = 0;
 };
 
+// A troop's panel: the unit values are the first unit's, each truncated to 16 bits.
 struct CTroopInfoPacket {
   static constexpr uint8_t kPackType = PACKET_TROOP_INFO;
   SimpleNetPacket hdr{kPackType, 0};
   int32_t ModelNum = 0;
   int16_t Belong = 0;
   uint8_t Level = 0;
-  uint8_t ModelByte = 0;
-  int16_t TotalValue = 0;
+  // Units of a full troop.
+  uint8_t FullAmount = 0;
+  // Units x the first unit's maximum hit points.
+  int16_t MaxHp = 0;
+  // The next level's experience / 100; at the last level the troop's experience / 100.
   uint8_t NextExperience = 0;
+  // 0x80 the troop may be disbanded, 0x01 selected.
   uint8_t StateBits = 0;
-  int16_t UnitValue1 = 0;
-  int16_t TroopValue[2] = {};
-  int16_t UnitValue2[2] = {};
-  uint16_t UnitPoint[3] = {};
-  int16_t UnitMean = 0;
-  int16_t UnitValue3 = 0;
-  int16_t UnitValue4 = 0;
-  int16_t TroopValue3 = 0;
-  int16_t UnitValue5[2] = {};
-  int16_t UnitList[3] = {};
-  int16_t UnitValue6 = 0;
-  int16_t TroopClamped = 0;
-  int16_t TroopValue4 = 0;
+  int16_t Fov = 0;
+  // The prices in the town the troop stands in (-1 not on offer).
+  int16_t UpgradePrice = 0;
+  int16_t UnitPrice = 0;
+  int16_t Attack = 0;
+  int16_t Armor = 0;
+  // Red, green and blue resistance x 4.
+  int16_t Resist[3] = {};
+  // (minimum + maximum melee damage) / 2.
+  int16_t MeanDamage = 0;
+  int16_t Mana = 0;
+  int16_t MaxMana = 0;
+  // The troop's speed.
+  int16_t Speed = 0;
+  int16_t AttackDelay = 0;
+  int16_t ShotDist = 0;
+  // The first three spells the unit can shoot, -1 for missing ones.
+  int16_t RangeMagic[3] = {};
+  int16_t CurMagic = 0;
+  // The troop's strength, 0 to 32000.
+  int16_t Strength = 0;
+  int16_t Lp = 0;
 };
 
 // Same length and constructor as PACKET_TROOP_INFO.
@@ -469,31 +487,34 @@ NET_LAYOUT(CRepositoryPacket, Models, 7);
 NET_LAYOUT(CRepositoryPacket, Amounts, 23);
 static_assert(sizeof(CTroopLifePacket) == 15);
 NET_LAYOUT(CTroopLifePacket, Units, 6);
-NET_LAYOUT(CTroopLifePacket, Value, 7);
+NET_LAYOUT(CTroopLifePacket, TotalHp, 7);
 NET_LAYOUT(CTroopLifePacket, Experience, 9);
-NET_LAYOUT(CTroopLifePacket, UnitLife, 10);
-NET_LAYOUT(CTroopLifePacket, Percent, 14);
+NET_LAYOUT(CTroopLifePacket, HealthCodes, 10);
+NET_LAYOUT(CTroopLifePacket, TtlPercent, 14);
 static_assert(sizeof(CTroopInfoPacket) == 58);
 NET_LAYOUT(CTroopInfoPacket, ModelNum, 6);
 NET_LAYOUT(CTroopInfoPacket, Belong, 10);
 NET_LAYOUT(CTroopInfoPacket, Level, 12);
-NET_LAYOUT(CTroopInfoPacket, ModelByte, 13);
-NET_LAYOUT(CTroopInfoPacket, TotalValue, 14);
+NET_LAYOUT(CTroopInfoPacket, FullAmount, 13);
+NET_LAYOUT(CTroopInfoPacket, MaxHp, 14);
 NET_LAYOUT(CTroopInfoPacket, NextExperience, 16);
 NET_LAYOUT(CTroopInfoPacket, StateBits, 17);
-NET_LAYOUT(CTroopInfoPacket, UnitValue1, 18);
-NET_LAYOUT(CTroopInfoPacket, TroopValue, 20);
-NET_LAYOUT(CTroopInfoPacket, UnitValue2, 24);
-NET_LAYOUT(CTroopInfoPacket, UnitPoint, 28);
-NET_LAYOUT(CTroopInfoPacket, UnitMean, 34);
-NET_LAYOUT(CTroopInfoPacket, UnitValue3, 36);
-NET_LAYOUT(CTroopInfoPacket, UnitValue4, 38);
-NET_LAYOUT(CTroopInfoPacket, TroopValue3, 40);
-NET_LAYOUT(CTroopInfoPacket, UnitValue5, 42);
-NET_LAYOUT(CTroopInfoPacket, UnitList, 46);
-NET_LAYOUT(CTroopInfoPacket, UnitValue6, 52);
-NET_LAYOUT(CTroopInfoPacket, TroopClamped, 54);
-NET_LAYOUT(CTroopInfoPacket, TroopValue4, 56);
+NET_LAYOUT(CTroopInfoPacket, Fov, 18);
+NET_LAYOUT(CTroopInfoPacket, UpgradePrice, 20);
+NET_LAYOUT(CTroopInfoPacket, UnitPrice, 22);
+NET_LAYOUT(CTroopInfoPacket, Attack, 24);
+NET_LAYOUT(CTroopInfoPacket, Armor, 26);
+NET_LAYOUT(CTroopInfoPacket, Resist, 28);
+NET_LAYOUT(CTroopInfoPacket, MeanDamage, 34);
+NET_LAYOUT(CTroopInfoPacket, Mana, 36);
+NET_LAYOUT(CTroopInfoPacket, MaxMana, 38);
+NET_LAYOUT(CTroopInfoPacket, Speed, 40);
+NET_LAYOUT(CTroopInfoPacket, AttackDelay, 42);
+NET_LAYOUT(CTroopInfoPacket, ShotDist, 44);
+NET_LAYOUT(CTroopInfoPacket, RangeMagic, 46);
+NET_LAYOUT(CTroopInfoPacket, CurMagic, 52);
+NET_LAYOUT(CTroopInfoPacket, Strength, 54);
+NET_LAYOUT(CTroopInfoPacket, Lp, 56);
 static_assert(sizeof(CMagicOnTroopPacket) == 58);
 NET_LAYOUT(CMagicOnTroopPacket, Spells, 6);
 static_assert(sizeof(CPlayerChargePacket) == 17);

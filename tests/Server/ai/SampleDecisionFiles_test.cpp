@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCounts{"unit_death.txt", 4, 3, 3, {}, "DeathSense", ""},
                       FileCounts{"troop.txt", 9, 9, 69, {1, 2, 3, 4, 5, 6, 7, 9, 10}, "Defend", ""},
                       FileCounts{"troop_guard.txt", 1, 1, 0, {}, "Idle", ""},
-                      FileCounts{"troop_walk.txt", 5, 6, 6, {}, "StartSearch", "Done"},
-                      FileCounts{"troop_attack.txt", 9, 12, 14, {5}, "Estimate", "Done"},
-                      FileCounts{"troop_harvest.txt", 7, 8, 8, {}, "StartSearch", "Done"},
+                      FileCounts{"troop_walk.txt", 5, 6, 7, {}, "StartSearch", "Done"},
+                      FileCounts{"troop_attack.txt", 9, 12, 15, {5}, "Estimate", "Done"},
+                      FileCounts{"troop_harvest.txt", 7, 9, 9, {}, "StartSearch", "Done"},
                       FileCounts{"monster.txt", 5, 5, 18, {1, 2, 3, 5, 6}, "Defend", ""}),
     [](const ::testing::TestParamInfo<FileCounts>& info) {
       std::string name = info.param.file;

@@ -3,6 +3,7 @@
 
 #include "PlayerFixture.h"
 #include "Server/gameserver/GameEvents.h"
+#include "Server/units/GUnit.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ class ArmyTest : public PlayerTest {
     ASSERT_NE(player, nullptr);
   }
 
-  ArmyStandIn* ArmyOf(const GObj* troop) const {
-    return RT_DYNCAST(Container().GetEntityByObjID(static_cast<uint32_t>(troop->m_ParentID)), ArmyStandIn);
+  GArmy* ArmyOf(const GObj* troop) const {
+    return RT_DYNCAST(Container().GetEntityByObjID(static_cast<uint32_t>(troop->m_ParentID)), GArmy);
   }
 
   void Start() {
@@ -34,7 +35,7 @@ TEST_F(ArmyTest, AtTheStartEveryOwnTroopJoinsAnArmyOnceAndTheArmiesTakeTheOwnedP
   perk.ID = 4;
   perk.ServerSide = false;
   player->AddPerk(perk, false);
-  ArmyStandIn* placed = AddObject<ArmyStandIn>(1);
+  GArmy* placed = AddObject<GArmy>(1);
   TroopStandIn* first = AddObject<TroopStandIn>(1);
   TroopStandIn* second = AddObject<TroopStandIn>(1);
   placed->AddChild(first);
@@ -44,9 +45,9 @@ TEST_F(ArmyTest, AtTheStartEveryOwnTroopJoinsAnArmyOnceAndTheArmiesTakeTheOwnedP
   Start();
   ASSERT_EQ(player->GetArmies().size(), 2u);
   EXPECT_EQ(player->GetArmies()[0], placed);
-  EXPECT_EQ(placed->Troops, (std::vector<GObj*>{first, second})) << "its troops stay in it";
+  EXPECT_EQ(placed->GetTroops(), (std::vector<GTroop*>{first, second})) << "its troops stay in it";
   EXPECT_EQ(placed->m_ParentID, player->m_ObjID);
-  ArmyStandIn* made = ArmyOf(loose);
+  GArmy* made = ArmyOf(loose);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(player->GetArmies()[1], made);
   EXPECT_EQ(made->m_Belong, 1);
@@ -64,7 +65,7 @@ TEST_F(ArmyTest, ASelectedArmyStaysTheCurrentOneWhenAnotherJoins) {
   player->AddChild(first);
   GObj* selected = player->GetArmies().back();
   selected->m_Flags |= GOBJ_SELECTED;
-  ArmyStandIn* other = AddObject<ArmyStandIn>(3);
+  GArmy* other = AddObject<GArmy>(3);
   player->AddChild(other);
   ASSERT_EQ(player->GetArmies().size(), 2u);
   EXPECT_EQ(player->GetArmies().back(), selected);
@@ -72,12 +73,16 @@ TEST_F(ArmyTest, ASelectedArmyStaysTheCurrentOneWhenAnotherJoins) {
 }
 
 TEST_F(ArmyTest, TheUsedLeadershipIsTheSumOfTheArmiesAndDeadArmiesLeave) {
-  ArmyStandIn* a = AddObject<ArmyStandIn>(1);
-  ArmyStandIn* b = AddObject<ArmyStandIn>(1);
+  GArmy* a = AddObject<GArmy>(1);
+  GArmy* b = AddObject<GArmy>(1);
+  const int32_t lps[] = {1, 2, 4};
+  for (int32_t i = 0; i < 3; ++i) {
+    TroopStandIn* troop = AddObject<TroopStandIn>(1);
+    troop->lp = lps[i];
+    (i == 0 ? b : a)->AddChild(troop);
+  }
   player->AddChild(a);
   player->AddChild(b);
-  m_armies.Lp[a->m_ObjID] = 3;
-  m_armies.Lp[b->m_ObjID] = 4;
   EXPECT_EQ(player->GetUsedLP(), 7);
   player->SendState();
   EXPECT_EQ(+TakePackets(SRV_CMD_PLAYERRESOURCE).at(0).As<CPlayerResourcePacket>().ArmyTotal, 7);
@@ -85,10 +90,30 @@ TEST_F(ArmyTest, TheUsedLeadershipIsTheSumOfTheArmiesAndDeadArmiesLeave) {
   died.EventID = GE_OBJECT_DIE;
   died.SenderID = a->m_ObjID;
   player->OnEvent(died);
-  EXPECT_EQ(player->GetArmies(), std::vector<GObj*>{b});
+  EXPECT_EQ(player->GetArmies(), std::vector<GArmy*>{b});
   EXPECT_TRUE(player->RemoveChild(b));
   EXPECT_EQ(b->m_ParentID, -1);
   EXPECT_FALSE(player->RemoveChild(b));
+}
+
+TEST_F(ArmyTest, GoldThatATroopFindsReachesThePlayerAtTheNextTick) {
+  GArmy* own = AddObject<GArmy>(1);
+  TroopStandIn* troop = AddObject<TroopStandIn>(1);
+  troop->AttachUnit(AddObject<GUnit>(1));
+  own->AddChild(troop);
+  player->AddChild(own);
+  const int32_t before = player->Gold;
+  m_now += 100;
+  m_server->Tick();
+  troop->m_Repository.AddItem(RepositoryItem(7, 0, 120));
+  m_now += 100;
+  m_server->Tick();
+  EXPECT_TRUE(troop->m_Repository.IsEmpty()) << "the troop hands its gold on";
+  EXPECT_EQ(player->Gold, before) << "the player's modifiers wait for its own update";
+  m_now += 100;
+  m_server->Tick();
+  EXPECT_EQ(player->Gold, before + 120);
+  EXPECT_FALSE(troop->m_Flags & GOBJ_DELETED);
 }
 
 TEST_F(ArmyTest, SpellObjectsBecomeThePlayersOwn) {

@@ -2,9 +2,9 @@
 // server asks of it through PlayerServices.
 
 #include "PlayerFixture.h"
+#include "Server/gameserver/GMagic.h"
 #include "Server/gameserver/PlayerServices.h"
 #include "Server/gameserver/XmlFixture.h"
-#include "Server/player/GMagic.h"
 #include "Server/support/TestClasses.h"
 #include "support/EngineTest.h"
 

@@ -4,6 +4,7 @@
 #include "PlayerFixture.h"
 #include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/GameEvents.h"
+#include "Server/support/OuterStates.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ TEST_F(PlayerTest, TheMusicFollowsTheArmiesFightsWithinASecond) {
   const int32_t army = player->GetArmies()[0]->m_ObjID;
   Step(*player, 1100);
   EXPECT_TRUE(TakePackets(SRV_CMD_MUS_FLY).empty()) << "travel music plays from the start";
-  m_armies.Fighting[army] = true;
+  OuterStates states;
+  states.Put(*troop, "Attack", GAIParam(army));
   Step(*player, 1100);
   EXPECT_EQ(player->MusicState, GPlayer::kMusicFight);
   const auto fight = TakePackets(SRV_CMD_MUS_ATTACK);
@@ -144,7 +146,7 @@ TEST_F(PlayerTest, TheMusicFollowsTheArmiesFightsWithinASecond) {
   EXPECT_EQ(+fight[0].As<CServerPacket>().EngineModel, 0xFFFF);
   Step(*player, 1100);
   EXPECT_TRUE(TakePackets(SRV_CMD_MUS_ATTACK).empty()) << "no packet while the state holds";
-  m_armies.Fighting[army] = false;
+  states.Put(*troop, "Defend", GAIParam());
   Step(*player, 1100);
   EXPECT_EQ(TakePackets(SRV_CMD_MUS_FLY).size(), 1u);
 }

@@ -66,7 +66,7 @@ class StoredLevelTest : public ProfileTest {
 };
 
 constexpr const char* kStoredTree =
-    "GPlayer Mage 'Ardan' [GArmy Host 'Host' [GTroop Swordsmen 'Blades' [GUnit Swordsman 'b1' [] ] "
+    "GPlayer Mage 'Ardan' [HostArmy Host 'Host' [GTroop Swordsmen 'Blades' [GUnit Swordsman 'b1' [] ] "
     "GTroop Archers 'Bows' [GUnit Archer 'a2' [] ] ] GTroop Swordsmen 'Guard' [] ]";
 
 TEST_F(StoredLevelTest, StoringKeepsTheSaveFlagRulesAndLeavesTheDeadBehind) {

@@ -5,29 +5,13 @@
 #include "Server/support/TestClasses.h"
 #include "core/Hooks.h"
 
-int ArmyStandIn::AddChild(GObj* child) {
-  const int result = GObj::AddChild(child);
-  if (!child) return result;
-  if (std::find(Troops.begin(), Troops.end(), child) == Troops.end()) Troops.push_back(child);
-  child->m_ParentID = m_ObjID;
-  return result;
-}
-
-bool ArmyStandIn::RemoveChild(GObj* child) {
-  auto found = std::find(Troops.begin(), Troops.end(), child);
-  if (found == Troops.end()) return false;
-  Troops.erase(found);
-  child->m_ParentID = -1;
-  return true;
-}
-
 void PlayerTest::SetUp() {
   m_engine.Level.LevelSize = 16;
   m_engine.Level.PassMapSize = 2;
   GameServer::RegisterGameClasses();
   // The profile tests of this program put a stand-in under the player's name.
-  UseTestClasses({GPlayer::GetClassRecord(), UnitStandIn::GetClassRecord(), TroopStandIn::GetClassRecord(), ArmyStandIn::GetClassRecord(),
-                  MagicStandIn::GetClassRecord()});
+  UseTestClasses({GPlayer::GetClassRecord(), UnitStandIn::GetClassRecord(), GTroop::GetClassRecord(),
+                  GArmy::GetClassRecord(), MagicStandIn::GetClassRecord()});
   ASSERT_EQ(SmartNetManager::g_NetManager, nullptr);
   m_server = std::make_unique<GameServer>([this] { return m_now; });
   m_server->Init();

@@ -1,8 +1,8 @@
 #pragma once
 // A headless game server for the tests of the player's mage: the player library installed,
 // a hand clock, a small model table built by the test (a mage model, spells, an army model),
-// stand-ins for the unit, troop, army and spell classes of the other libraries, and the
-// packets the server sent to the local view.
+// the real army class, troops that note the perks offered to them, stand-ins for the unit and
+// spell classes, and the packets the server sent to the local view.
 
 #include <gtest/gtest.h>
 
@@ -17,37 +17,28 @@
 #include "Server/net/SmartNetManager.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
-#include "Server/player/PlayerArmyServices.h"
 #include "Server/player/GProfile.h"
 #include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubEventRunner.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/support/TestClasses.h"
+#include "Server/units/GArmy.h"
+#include "Server/units/GTroop.h"
 
-// Stand-ins of the classes that the unit, site and spell libraries own.
+// Stand-ins of the classes that the unit and spell libraries own.
 inline constexpr char kStandInUnit[] = "GUnit";
-inline constexpr char kStandInTroop[] = "GTroop";
-inline constexpr char kStandInArmy[] = "GArmy";
 inline constexpr char kStandInMagic[] = "GMagic";
 
 class UnitStandIn : public NamedStandIn<UnitStandIn, kStandInUnit, GAllocObj> {};
 
-class TroopStandIn : public NamedStandIn<TroopStandIn, kStandInTroop, GObj> {
+// A troop of the real class, without units, that notes the perks offered to it.
+class TroopStandIn : public GTroop {
  public:
   int AcceptPerk(const GPerk& perk, bool) override {
     PerksOffered.push_back(perk.ID);
     return 1;
   }
   std::vector<int32_t> PerksOffered;
-};
-
-// Holds its troops as the unit library's army does: AddChild takes a troop out of its former
-// army, RemoveChild lets it go with no parent.
-class ArmyStandIn : public NamedStandIn<ArmyStandIn, kStandInArmy, GObj> {
- public:
-  int AddChild(GObj* child) override;
-  bool RemoveChild(GObj* child) override;
-  std::vector<GObj*> Troops;
 };
 
 class MagicStandIn : public NamedStandIn<MagicStandIn, kStandInMagic, GObj> {};
@@ -66,21 +57,6 @@ class FakeSpellRecord final : public GModelProperties {
  private:
   int32_t m_manaCost;
   int32_t m_school;
-};
-
-// Armies fight and take leadership as the test says.
-class FakeArmyServices final : public PlayerArmyServices {
- public:
-  FakeArmyServices() { SetPlayerArmyServices(this); }
-  ~FakeArmyServices() override { SetPlayerArmyServices(nullptr); }
-  FakeArmyServices(const FakeArmyServices&) = delete;
-  FakeArmyServices& operator=(const FakeArmyServices&) = delete;
-
-  bool IsInCombat(GObj& army) override { return Fighting[army.m_ObjID]; }
-  int32_t GetLP(GObj& army) override { return Lp[army.m_ObjID]; }
-
-  std::map<int32_t, bool> Fighting;
-  std::map<int32_t, int32_t> Lp;
 };
 
 // The header of a sent packet and its bytes.
@@ -134,6 +110,5 @@ class PlayerTest : public ::testing::Test {
   PlayerServerPart m_part;
   StubServerEngine m_engine;
   StubEventRunner m_events;
-  FakeArmyServices m_armies;
   std::unique_ptr<GameServer> m_server;
 };

@@ -122,7 +122,7 @@ void ProfileTest::NewLevel() {
   auto container = std::make_unique<GObjContainer>();
   AddModel(*container, "Mage", "GPlayer", "MageBody");
   AddModel(*container, "Archmage", "GPlayer", "ArchmageBody");
-  AddModel(*container, "Host", "GArmy", "Banner");
+  AddModel(*container, "Host", kArmyClass, "Banner");
   AddModel(*container, "Swordsmen", "GTroop", "Soldier");
   AddModel(*container, "Archers", "GTroop", "Bowman");
   AddModel(*container, "Swordsman", "GUnit", "Soldier");

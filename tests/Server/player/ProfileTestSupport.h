@@ -1,8 +1,8 @@
 #pragma once
 // A level for the profile tests: a container with a small model table, and stand-ins for the
-// classes of the later libraries (the player, armies, troops and units) registered under
-// their class names. Each stand-in holds children and has one property of each save flag and
-// a repository.
+// classes of the later libraries (the player, troops and units) registered under their class
+// names, beside an army class of the tests' own. Each stand-in holds children and has one
+// property of each save flag and a repository.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ class StandIn : public TestHolder {
 };
 
 inline constexpr char kPlayerClass[] = "GPlayer";
-inline constexpr char kArmyClass[] = "GArmy";
+// The profile keeps any tree of objects: its army need not be the unit library's.
+inline constexpr char kArmyClass[] = "HostArmy";
 inline constexpr char kTroopClass[] = "GTroop";
 inline constexpr char kUnitClass[] = "GUnit";
 using TestPlayer = StandIn<kPlayerClass>;

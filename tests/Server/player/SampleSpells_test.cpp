@@ -1,7 +1,8 @@
 // The sample level's spells, read from Greenvale's models file as a level load reads them
 // with the player library's part living: they load without a log line and show effects of the
-// sample world, the archer shoots the fire bolt, and what the spells ask of units, troops and
-// players is answered from the loaded records and the game's own objects.
+// sample world, the archer shoots the fire bolt, what the spells ask of units, troops and
+// players is answered from the loaded records and the game's own objects, and the units cast
+// and launch the spells' own classes.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "Server/gameserver/GActionProperties.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GModelProperties.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameDataFiles.h"
-#include "Server/player/GActionProperties.h"
-#include "Server/player/GMagicModelProperties.h"
+#include "Server/gameserver/GameEvents.h"
+#include "Server/gameserver/MagicTargetServices.h"
+#include "Server/player/GFlyMagic.h"
 #include "Server/player/GPlayer.h"
-#include "Server/player/MagicTargetServices.h"
+#include "Server/player/GSelectMagic.h"
 #include "Server/player/PlayerServerPart.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/support/TestClasses.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
+#include "Server/units/UnitMagicServices.h"
 #include "Server/units/UnitsServerPart.h"
 #include "support/EngineTest.h"
 #include "support/SampleRoot.h"
@@ -158,10 +164,59 @@ TEST_F(SampleSpells, AUnitsBlockedSpellsAndAPlayersLpComeFromTheObjects) {
   player->Release();
 }
 
+TEST_F(SampleSpells, TheArchersShotIsARealFireBoltFlyingAtItsTarget) {
+  // Other tests of this program put stand-ins under the unit's and the spells' names.
+  UseTestClasses({GUnit::GetClassRecord(), GMagic::GetClassRecord(), GFlyMagic::GetClassRecord(),
+                  GSelectMagic::GetClassRecord()});
+  Load();
+  const int32_t archerId = m_container.CreateNewObject(Num("Archer"), "archer", CVector(0, 0, 0), 0.0f, -1, 1);
+  const int32_t targetId = m_container.CreateNewObject(Num("Swordsman"), "target", CVector(10, 0, 0), 0.0f, -1, 2);
+  auto* archer = RT_DYNCAST(m_container.GetEntityByObjID(static_cast<uint32_t>(archerId)), GUnit);
+  GObj* target = m_container.GetEntityByObjID(static_cast<uint32_t>(targetId));
+  ASSERT_NE(archer, nullptr);
+  ASSERT_NE(target, nullptr);
+  ASSERT_FLOAT_EQ(archer->MaxMana, 10.0f);
+  archer->Mana = archer->MaxMana;
+  GAIEvent shot;
+  shot.EventID = GE_MAKE_SHOT;
+  shot.RecipientID = archerId;
+  shot.SenderID = archerId;
+  shot.Param1 = GAIParam(targetId);
+  archer->OnEvent(shot);
+  EXPECT_FLOAT_EQ(archer->Mana, 0.0f);
+  ASSERT_EQ(archer->m_Spells.size(), 1u);
+  auto* bolt = RT_DYNCAST(archer->m_Spells[0], GFlyMagic);
+  ASSERT_NE(bolt, nullptr);
+  EXPECT_EQ(bolt->m_ModelNum, Num("FireBolt"));
+  EXPECT_EQ(bolt->m_Name, CStr("shot"));
+  EXPECT_EQ(bolt->m_ParentID, archerId);
+  EXPECT_GT(bolt->TargetPos.x, 8.0f);
+  EXPECT_GT(bolt->StartVelocity.x, 0.0f);
+
+  // The heal takes a man of its owner, not a wolf, and is launched on the chosen object; a
+  // death spell flies from the unit's place to it.
+  UnitMagicServices* spells = GetUnitMagicServices();
+  ASSERT_NE(spells, nullptr);
+  target->SetBelong(1);
+  EXPECT_TRUE(spells->CanCastOn(Num("Heal"), *archer, *target));
+  const int32_t wolfId = m_container.CreateNewObject(Num("Wolf"), "wolf", CVector(0, 5, 0), 0.0f, -1, 1);
+  EXPECT_FALSE(spells->CanCastOn(Num("Heal"), *archer, *m_container.GetEntityByObjID(static_cast<uint32_t>(wolfId))));
+  const int32_t healId = m_container.CreateNewObject(Num("Heal"), "strike", CVector(0, 0, 0), 0.0f, archerId, 1);
+  auto* heal = RT_DYNCAST(m_container.GetEntityByObjID(static_cast<uint32_t>(healId)), GSelectMagic);
+  ASSERT_NE(heal, nullptr);
+  EXPECT_TRUE(spells->LaunchAt(*heal, CVector(0, 0, 1.5f), *target));
+  EXPECT_EQ(heal->ObjIDs.front(), targetId);
+  EXPECT_FALSE(spells->LaunchTo(*heal, CVector(0, 0, 0), CVector(0, 0, 0)));
+  EXPECT_TRUE(spells->LaunchTo(*bolt, CVector(1, 2, 0), CVector(1, 2, 0)));
+  EXPECT_FLOAT_EQ(bolt->TargetPos.y, 2.0f);
+}
+
 TEST_F(SampleSpells, ThePartAnswersTheSpellsOnlyWhileItLives) {
   EXPECT_NE(GetMagicTargetServices(), nullptr);
+  EXPECT_NE(GetUnitMagicServices(), nullptr);
   m_part.reset();
   EXPECT_EQ(GetMagicTargetServices(), nullptr);
+  EXPECT_EQ(GetUnitMagicServices(), nullptr);
 }
 
 }  // namespace

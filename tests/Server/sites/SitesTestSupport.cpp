@@ -29,8 +29,8 @@ void UseSitesClasses() {
 
 namespace {
 
-constexpr const char* kModels =
-    "<Models><Prop ModelName=\"Stone\" ModelFile=\"Stone\" Type=\"TYPE_DECOR\" Class=\"GAllocObj\" Scale=\"1\"/></Models>";
+constexpr const char* kStone =
+    "<Prop ModelName=\"Stone\" ModelFile=\"Stone\" Type=\"TYPE_DECOR\" Class=\"GAllocObj\" Scale=\"1\"/>";
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -45,7 +45,7 @@ void SitesServerTest::SetUp() {
   m_engine.Level.Path = m_dir.Path().c_str();
   m_engine.Level.ServerGameObj = m_dir.File("models.xml").c_str();
   m_engine.Level.TriggersName = "triggers.xml";
-  WriteFile(m_dir.File("models.xml"), kModels);
+  WriteModels("");
   WriteTriggers("");
   m_script = script_test::NewServer();
   ASSERT_EQ(m_script->init(), SCRIPT_SUCCESS);
@@ -58,6 +58,47 @@ void SitesServerTest::TearDown() {
   SmartNetManager::g_NetManager = nullptr;
   g_Kernel->m_scriptServer = nullptr;
   script_test::DeleteServer(m_script);
+}
+
+void SiteObjectTest::SetUp() {
+  GObjTest::SetUp();
+  UseSitesClasses();
+  GSpatialGrid::SetInstance(&m_grid);
+}
+
+void SiteObjectTest::TearDown() {
+  m_container.Clear();
+  GSpatialGrid::SetInstance(nullptr);
+  GObjTest::TearDown();
+}
+
+int32_t SiteObjectTest::AddRecordModel(const char* name, const char* cls, GModelProperties* record,
+                                       int32_t showModel) {
+  GModelEntry entry;
+  entry.ModelName = name;
+  entry.Class = cls;
+  entry.Scale = 1.0f;
+  entry.EngineModelID = 0x2000;
+  entry.ShowModel = showModel;
+  entry.Properties = record;
+  const int32_t modelNum = m_container.m_Models.AddModel(entry);
+  if (record) record->m_ModelNum = modelNum;
+  return modelNum;
+}
+
+GObj* SiteObjectTest::Create(int32_t modelNum, const char* name, const CVector& pos, int32_t belong) {
+  const int32_t id = m_container.CreateNewObject(modelNum, name, pos, 0.0f, -1, belong);
+  return id == -1 ? nullptr : Find(id);
+}
+
+void SitesServerTest::WriteScene(const std::string& body) {
+  m_engine.Level.ServerDyn = "scene.xml";
+  WriteFile(m_dir.File("scene.xml"),
+            "<?xml version=\"1.0\" ?>\n<Scene>\n<Version Number=\"1.0\"/>\n" + body + "</Scene>\n");
+}
+
+void SitesServerTest::WriteModels(const std::string& body) {
+  WriteFile(m_dir.File("models.xml"), std::string("<Models>") + kStone + body + "</Models>");
 }
 
 void SitesServerTest::WriteTriggers(const std::string& body) {

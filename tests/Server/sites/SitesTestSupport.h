@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../gameserver/GObjTestSupport.h"
 #include "Server/ai/AIServerPart.h"
+#include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/GAllocObj.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/sites/GLocation.h"
@@ -42,6 +44,39 @@ class TroopStandIn : public GObj {
 // Registers the stand-ins and the sites' classes and property names.
 void UseSitesClasses();
 
+// A tick of a quarter second for the objects' own time-outs.
+class QuarterStep final : public AIServices {
+ public:
+  static constexpr float kStep = 0.25f;
+  QuarterStep() : m_previous(GetAIServices()) { SetAIServices(this); }
+  ~QuarterStep() override { SetAIServices(m_previous); }
+  QuarterStep(const QuarterStep&) = delete;
+  QuarterStep& operator=(const QuarterStep&) = delete;
+  uint16_t FindMatrix(const char*) override { return kNoMatrix; }
+  void LoadMatrix(const char*) override {}
+  float GetTimeStep() const override { return kStep; }
+
+ private:
+  AIServices* m_previous;
+};
+
+// Site objects without a running server: the container with models whose records a test
+// makes, a spatial grid, the recorded events and the packets sent to the local view.
+class SiteObjectTest : public GObjTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Appends a model with the record (the table owns it) and returns its number.
+  int32_t AddRecordModel(const char* name, const char* cls, GModelProperties* record, int32_t showModel = 0);
+  // A new object of the model, registered, as the container makes one for a level.
+  GObj* Create(int32_t modelNum, const char* name, const CVector& pos, int32_t belong = GObj::kNoPlayer);
+
+  QuarterStep m_step;
+  SitesServerPart m_sites;
+  GSpatialGrid m_grid{4.0f, 4.0f, 64.0f, 128.0f, 128.0f, 64.0f};
+};
+
 class SitesServerTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kTickMs = 250;
@@ -49,6 +84,10 @@ class SitesServerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The level's scene: the body of its "Scene" element.
+  void WriteScene(const std::string& body);
+  // The models of the level beside the stone prop (the body of its "Models" element).
+  void WriteModels(const std::string& body);
   // The trigger document of the level (the body of its "triggers" element).
   void WriteTriggers(const std::string& body);
   // A new server on the level, or on a save game of it.

@@ -11,6 +11,8 @@ struct SentPacket {
   int32_t ObjID;
   uint8_t Command;
   uint8_t PackType;
+  // Every byte of the record.
+  std::vector<uint8_t> Bytes;
 };
 
 // Takes every packet the server sent to the local view.
@@ -18,7 +20,9 @@ inline std::vector<SentPacket> TakeSentPackets(SmartNetManager& net) {
   std::vector<SentPacket> sent;
   while (!net.ServerToClient().Empty()) {
     SimpleNetPacket* packet = net.ServerToClient().Pop();
-    sent.push_back({packet->ObjID, packet->Command, packet->PackType});
+    const auto* bytes = reinterpret_cast<const uint8_t*>(packet);
+    sent.push_back({packet->ObjID, packet->Command, packet->PackType,
+                    std::vector<uint8_t>(bytes, bytes + GetPacketSize(packet))});
     VOK_FREE(packet);
   }
   return sent;

@@ -29,6 +29,8 @@ class StubServerEngine final : public ServerEngineServices {
   float GroundHeight = 0.0f;
   // Every animation of every model lasts this long.
   float AnimationSeconds = 0.0f;
+  // Every animation lands its blow this long after its start; negative: no hit time.
+  float HitSeconds = -1.0f;
   std::map<int32_t, NodeFootprint> Footprints;
   ServerLevelDescription Level;
 
@@ -50,6 +52,7 @@ class StubServerEngine final : public ServerEngineServices {
 
   float GetGroundHeight(float, float) override { return GroundHeight; }
   float GetAnimationLength(int32_t, int32_t) override { return AnimationSeconds; }
+  float GetAnimationHitTime(int32_t, int32_t) override { return HitSeconds; }
 
   bool GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) override {
     auto found = Footprints.find(objectId);

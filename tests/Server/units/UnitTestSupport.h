@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "Server/units/GUnitTroop.h"
 #include "Server/units/UnitPathBudget.h"
 #include "Server/units/UnitsServerPart.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
 
 class UnitEventQueue final : public GameEventQueue {
  public:
@@ -172,4 +175,25 @@ class UnitTest : public ::testing::Test {
   PassMap m_fine;
   GSpatialGrid m_grid{4.0f, 4.0f, 8.0f, kWorld, kWorld, 64.0f};
   bool m_soldierLoaded = false;
+};
+
+// A fixture whose file system reads the source tree's data folder: the sample game's decision
+// files.
+template <class Base>
+class WithSampleData : public Base {
+ protected:
+  void SetUp() override {
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(VISKORD_SOURCE_DIR);
+    Kernel::Instance()->GetFileSystem()->Clear();
+    Kernel::Instance()->GetFileSystem()->AddDirectory("data", "*.*");
+    Base::SetUp();
+  }
+  void TearDown() override {
+    Base::TearDown();
+    Kernel::Instance()->GetFileSystem()->Clear();
+    std::filesystem::current_path(m_previous);
+  }
+
+  std::filesystem::path m_previous;
 };

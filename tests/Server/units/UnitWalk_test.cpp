@@ -3,32 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "Server/units/GTroop.h"
 #include "UnitTestSupport.h"
-#include "core/FileSystem.h"
-#include "core/Kernel.h"
 
 namespace {
 
-class UnitWalkTest : public UnitTest {
- protected:
-  void SetUp() override {
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    Kernel::Instance()->GetFileSystem()->Clear();
-    Kernel::Instance()->GetFileSystem()->AddDirectory("data", "*.*");
-    UnitTest::SetUp();
-  }
-  void TearDown() override {
-    UnitTest::TearDown();
-    Kernel::Instance()->GetFileSystem()->Clear();
-    std::filesystem::current_path(m_previous);
-  }
-
-  std::filesystem::path m_previous;
-};
+class UnitWalkTest : public WithSampleData<UnitTest> {};
 
 TEST_F(UnitWalkTest, UnitWalksAroundAWallToItsGoalAndNeverStandsInIt) {
   LoadModels("<Models><Unit ModelName=\"walker\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\" Scale=\"1\" "

@@ -25,6 +25,7 @@ TEST(UnitsServerPart, ALevelGetsTheUnitHandlersTheGridsAndTheTicksPathTime) {
     units.RegisterNames();
     ASSERT_NE(g_AIManager, nullptr);
     EXPECT_EQ(g_AIManager->FindFunction("UnitAIOnHide"), 12u);
+    EXPECT_EQ(g_AIManager->FindFunction("TroopAIGetCurPos"), g_AIManager->FindFunction("UnitAIOnShot") + 1);
     EXPECT_NE(g_Kernel->FindClass("GUnit"), nullptr);
     PassMap coarse;
     PassMap fine;

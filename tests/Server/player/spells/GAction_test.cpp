@@ -1,7 +1,7 @@
 // Magic actions: their descriptions read from XML, their timing, and what each type does to
 // the targets, the creator, the targets' players and the place of the spell.
 
-#include "Server/player/GAction.h"
+#include "Server/gameserver/GAction.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../gameserver/XmlFixture.h"
-#include "Server/player/GActionProperties.h"
+#include "Server/gameserver/GActionProperties.h"
 #include "SpellTestSupport.h"
 #include "script/ScriptServerSetup.h"
 #include "script/vokScriptServer.h"

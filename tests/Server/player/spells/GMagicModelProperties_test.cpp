@@ -2,7 +2,7 @@
 // resolve with the blocking actions they add, and the tests of whether a spell may act on a
 // target.
 
-#include "Server/player/GMagicModelProperties.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "../../gameserver/XmlFixture.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GRelationship.h"
-#include "Server/player/GMagicModelProperties.h"
 #include "Server/player/MagicClasses.h"
 #include "core/Kernel.h"
 

@@ -15,8 +15,8 @@
 #include "Server/gameserver/GAllocObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
+#include "Server/gameserver/MagicTargetServices.h"
 #include "Server/net/SmartNetManager.h"
-#include "Server/player/MagicTargetServices.h"
 #include "Server/support/StubEventRunner.h"
 #include "Server/support/StubServerEngine.h"
 

@@ -1,11 +1,11 @@
-#include "Server/player/GActionProperties.h"
+#include "Server/gameserver/GActionProperties.h"
 
 #include <cstring>
 
 #include "Server/gameserver/GRelationship.h"
+#include "Server/gameserver/MagicSupport.h"
+#include "Server/gameserver/MagicTargetServices.h"
 #include "Server/param/ListText.h"
-#include "Server/player/MagicSupport.h"
-#include "Server/player/MagicTargetServices.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 

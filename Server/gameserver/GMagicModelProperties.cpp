@@ -1,15 +1,15 @@
-#include "Server/player/GMagicModelProperties.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GObj.h"
+#include "Server/gameserver/MagicSupport.h"
+#include "Server/gameserver/MagicTargetServices.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/ListText.h"
 #include "Server/param/XmlChildren.h"
-#include "Server/player/MagicSupport.h"
-#include "Server/player/MagicTargetServices.h"
 #include "core/XmlDocument.h"
 
 namespace {

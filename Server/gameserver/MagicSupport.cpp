@@ -1,4 +1,4 @@
-#include "Server/player/MagicSupport.h"
+#include "Server/gameserver/MagicSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "Server/gameserver/GAction.h"
 #include "Server/gameserver/GAllocObj.h"
-#include "Server/player/GAction.h"
 #include "core/CVector.h"
 #include "core/stringvok.h"
 

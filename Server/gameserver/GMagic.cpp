@@ -1,20 +1,19 @@
-#include "Server/player/GMagic.h"
+#include "Server/gameserver/GMagic.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Server/gameserver/AIServices.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GModelTable.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/XmlChildren.h"
-#include "Server/player/GMagicModelProperties.h"
-#include "Server/player/GMagicScript.h"
-#include "Server/player/MagicSupport.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
-
-RT_IMPLEMENT_CLASS(GMagic, GAllocObj, GMagicExportTable())
+#include "script/ScriptContext.h"
+#include "script/ScriptExport.h"
 
 namespace {
 
@@ -22,7 +21,36 @@ constexpr float kDegreesPerRadian = 57.295776f;
 // The clients drop a deleted spell's node after this many milliseconds.
 constexpr int32_t kRemovalMs = 1000;
 
+int GetObjList(ScriptContext& context) {
+  const GMagic* self = context.GetObjectOf<GMagic>(0);
+  const char* className = context.GetString(1);
+  return context.PushParam(self ? self->GetObjList(className) : GAIParam());
+}
+
+int Var(ScriptContext& context) {
+  GMagic* self = context.GetObjectOf<GMagic>(0);
+  const char* name = context.GetString(1);
+  return context.PushParam(self ? self->Var(CStr(name ? name : "")) : GAIParam());
+}
+
+int SetVar(ScriptContext& context) {
+  GMagic* self = context.GetObjectOf<GMagic>(0);
+  const char* name = context.GetString(1);
+  const GAIParam* value = context.GetParam(2);
+  if (self && value) self->SetVar(CStr(name ? name : ""), *value);
+  return 0;
+}
+
+const ExportRow kMagicExports[] = {
+    ExportMethod("GetObjList", GetObjList, "GAIParam", "const char * ClassName", ""),
+    ExportMethod("Var", Var, "GAIParam", "const char* VarName", ""),
+    ExportMethod("SetVar", SetVar, "void", "const char* VarName, GAIParam& rValue", ""),
+    ExportEnd(),
+};
+
 }  // namespace
+
+RT_IMPLEMENT_CLASS(GMagic, GAllocObj, kMagicExports)
 
 GMagic::GMagic() { m_Flags |= GOBJ_VISIBLE; }
 

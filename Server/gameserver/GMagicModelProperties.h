@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Server/gameserver/EffectRef.h"
+#include "Server/gameserver/GActionProperties.h"
 #include "Server/gameserver/GModelProperties.h"
-#include "Server/player/GActionProperties.h"
 #include "core/CVector.h"
 #include "core/stringvok.h"
 

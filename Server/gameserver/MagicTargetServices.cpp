@@ -1,4 +1,4 @@
-#include "Server/player/MagicTargetServices.h"
+#include "Server/gameserver/MagicTargetServices.h"
 
 namespace {
 MagicTargetServices* g_magicTargetServices = nullptr;

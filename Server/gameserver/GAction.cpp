@@ -1,17 +1,17 @@
-#include "Server/player/GAction.h"
+#include "Server/gameserver/GAction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Server/gameserver/ContainerScriptServices.h"
+#include "Server/gameserver/GActionProperties.h"
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/MagicSupport.h"
+#include "Server/gameserver/MagicTargetServices.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/net/SmartNetManager.h"
-#include "Server/player/GActionProperties.h"
-#include "Server/player/MagicSupport.h"
-#include "Server/player/MagicTargetServices.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
