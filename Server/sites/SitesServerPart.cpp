@@ -8,6 +8,8 @@
 #include "Server/sites/GLocation.h"
 #include "Server/sites/GMine.h"
 #include "Server/sites/GMineModelProperties.h"
+#include "Server/sites/GTown.h"
+#include "Server/sites/GTownModelProperties.h"
 #include "Server/sites/GTrigger.h"
 #include "core/Kernel.h"
 
@@ -24,12 +26,14 @@ SitesServerPart::~SitesServerPart() {
 void SitesServerPart::RegisterClasses() {
   if (!g_Kernel) return;
   for (rtClass* record : {GTrigger::GetClassRecord(), GLocation::GetClassRecord(), GBuilding::GetClassRecord(),
-                          GChest::GetClassRecord(), GMine::GetClassRecord(), GLair::GetClassRecord()}) {
+                          GChest::GetClassRecord(), GMine::GetClassRecord(), GLair::GetClassRecord(),
+                          GTown::GetClassRecord()}) {
     if (!g_Kernel->FindClass(record->m_name)) g_Kernel->RegisterClass(record);
   }
   RegisterChestModelProperties();
   RegisterMineModelProperties();
   RegisterLairModelProperties();
+  RegisterTownModelProperties();
 }
 
 void SitesServerPart::RegisterNames() {
@@ -38,4 +42,5 @@ void SitesServerPart::RegisterNames() {
   GBuilding::RegisterProperties();
   GChest::RegisterProperties();
   GLair::RegisterProperties();
+  GTown::RegisterProperties();
 }
