@@ -60,11 +60,6 @@ int32_t GObjContainer::Add(GObj* object, int32_t id) {
   return id;
 }
 
-void GObjContainer::SortByObjID() {
-  std::stable_sort(m_Objects.begin(), m_Objects.end(),
-                   [](const GObj* a, const GObj* b) { return a->m_ObjID < b->m_ObjID; });
-}
-
 GObj* GObjContainer::GetEntityByObjID(uint32_t id) const {
   auto found = m_ObjectMap.find(static_cast<int32_t>(id));
   return found == m_ObjectMap.end() ? nullptr : found->second;

@@ -75,9 +75,6 @@ class GObjContainer : public Object {
   void Clear();
 
   const std::vector<GObj*>& GetObjects() const { return m_Objects; }
-  // Puts the objects in the order of their ids, the order in which a running game made them:
-  // a loaded game then updates them in the order the saved one did.
-  void SortByObjID();
   const std::map<int32_t, GObj*>& GetObjectMap() const { return m_ObjectMap; }
 
   // The process-wide container, null outside a game; its model table becomes the game's model

@@ -114,7 +114,6 @@ void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
     if (object->GetAttribute("Belong")) AddPlayerId(ReadXmlIntAttr(object.get(), "Belong"));
     LoadObject(document, object.get(), -1);
   }
-  m_Container->SortByObjID();
   ref_ptr<XmlNode> events = xml_children::FindChild(document, scene, "ProcessManager");
   GameEventRunner* runner = GetGameEventRunner();
   if (!events->IsNull() && runner) runner->Load(document, events.get());
