@@ -92,6 +92,11 @@ void GArmy::SetBelong(int32_t playerId) {
 }
 
 void GArmy::MoveTo(const CVector& pos) {
+  // A loaded army takes its saved place back; its troops come with places of their own.
+  if (m_Loading) {
+    m_Pos = pos;
+    return;
+  }
   for (GTroop* troop : m_Troops) troop->MoveTo(pos);
 }
 
