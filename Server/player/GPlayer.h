@@ -215,6 +215,15 @@ class GPlayer : public GAllocObj {
   void AdoptTroops();
   void AddSpellObject(GObj* spell);
   void AddTroop(GObj* troop);
+  // The army orders of the client (GPlayerArmyCommands.cpp).
+  GArmy* CurrentArmy() const;
+  // A new army of the player holding the troop; none without the "Army" model.
+  GArmy* NewArmyOf(GObj& troop);
+  void SelectTroop(uint8_t command, int32_t objectId);
+  void OrderArmy(const CClientPacket& packet);
+  void Attack(GArmy& army, const CClientPacket& packet);
+  void Move(GArmy& army, const CClientPacket& packet);
+  void ArmyDebugKey(int32_t key);
   // The army joins m_Armies; false when it was there already.
   bool TakeArmy(GArmy* army);
   void OfferPerks(GObj* object) const;

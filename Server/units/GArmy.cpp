@@ -39,6 +39,12 @@ GArmy::~GArmy() = default;
 
 Object* GArmy::Clone() const { return new GArmy(); }
 
+int GArmy::InitFromProperties() {
+  const int result = GObj::InitFromProperties();
+  m_Flags &= ~static_cast<uint32_t>(GOBJ_VISIBLE);
+  return result;
+}
+
 void GArmy::Remove() {
   const std::vector<GTroop*> troops = m_Troops;
   for (GTroop* troop : troops) troop->Remove();
@@ -86,6 +92,11 @@ void GArmy::SetBelong(int32_t playerId) {
 }
 
 void GArmy::MoveTo(const CVector& pos) {
+  // A loaded army takes its saved place back; its troops come with places of their own.
+  if (m_Loading) {
+    m_Pos = pos;
+    return;
+  }
   for (GTroop* troop : m_Troops) troop->MoveTo(pos);
 }
 

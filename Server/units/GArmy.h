@@ -37,6 +37,9 @@ class GArmy : public GObj {
   // A new army as constructed; nothing is taken from the source.
   Object* Clone() const override;
 
+  // An army shows nothing of its own (its troops are what is seen): it is never replicated,
+  // whatever engine model its model names.
+  int InitFromProperties() override;
   void Remove() override;
   // Offers the perk to the troops in order until one takes it.
   int AcceptPerk(const GPerk& perk, bool apply) override;

@@ -123,6 +123,8 @@ void GTroop::CreateChildren() {
 
 void GTroop::AddNewUnits(int32_t count) {
   if (!UnitModel()) return;
+  // The artifacts are made anew afterwards, so that they act on the new units too.
+  const std::vector<int32_t> artifacts = EndArtifactEffects();
   const int32_t present = GetAmount();
   for (int32_t k = 0; k < count; ++k) {
     GUnit* unit = CreateUnit(present + k, m_pProp->Amount);
@@ -131,6 +133,8 @@ void GTroop::AddNewUnits(int32_t count) {
     OfferPlayerPerks(*unit);
     if (m_Flags & GOBJ_SELECTED) unit->m_Flags |= GOBJ_SELECTED;
   }
+  m_Artifacts.clear();
+  for (int32_t model : artifacts) CreateArtifact(model);
 }
 
 void GTroop::AttachUnit(GUnit* unit) {
@@ -179,13 +183,18 @@ std::vector<GUnit*> GTroop::TakeUnits() {
 
 int GTroop::AddChild(GObj* child) {
   const int result = GObj::AddChild(child);
-  if (auto* unit = dynamic_cast<GUnit*>(child)) AttachUnit(unit);
+  if (auto* unit = dynamic_cast<GUnit*>(child)) {
+    AttachUnit(unit);
+  } else if (IsArtifactObject(child)) {
+    AttachArtifact(*child);
+  }
   return result;
 }
 
 GObj* GTroop::GetChild(int index) {
-  if (index < 0 || index >= GetAmount()) return nullptr;
-  return m_Units[static_cast<size_t>(index)].Unit;
+  if (index < 0) return nullptr;
+  if (index < GetAmount()) return m_Units[static_cast<size_t>(index)].Unit;
+  return GetArtifact(index - GetAmount());
 }
 
 void GTroop::SetBelong(int32_t playerId) {
@@ -197,6 +206,7 @@ void GTroop::Remove() {
   Deselect();
   for (const UnitEntry& entry : m_Units) entry.Unit->Remove();
   m_Units.clear();
+  UnequipAllArtifacts();
   m_Repository.DropToGround(m_Pos);
   GObj::Remove();
 }
@@ -276,10 +286,13 @@ void GTroop::CreateZones() {
 
 void GTroop::SaveToXML(XmlDocument* document, XmlNode* element) {
   GObj::SaveToXML(document, element);
-  for (const UnitEntry& entry : m_Units) {
-    ref_ptr<XmlNode> child = document->CreateNode(XML_ELEMENT, "object");
-    entry.Unit->SaveToXML(document, child.get());
-    element->LinkEndChild(child.get());
+  // Units first, then artifacts.
+  for (int32_t i = 0; i < GetAmount() + GetArtifactCount(); ++i) {
+    GObj* child = GetChild(i);
+    if (!child) continue;
+    ref_ptr<XmlNode> saved = document->CreateNode(XML_ELEMENT, "object");
+    child->SaveToXML(document, saved.get());
+    element->LinkEndChild(saved.get());
   }
 }
 

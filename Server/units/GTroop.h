@@ -78,6 +78,30 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void MoveTo(const CVector& pos) override;
   // Detaches a unit or an artifact.
   bool RemoveChild(GObj* child) override;
+  // Takes off the artifacts before the goods are dropped at the troop's place.
+  bool PrepareDrop(CVector& place) override;
+  // The goods' count, else 1 for an equipped artifact of the model.
+  int GetThingAmount(const char* modelName) override;
+  // From the goods first, else one equipped artifact of the model, which ends its effect.
+  int GiveUpThing(const char* modelName, int32_t amount) override;
+
+  // Artifacts (GTroopArtifacts.cpp), at most four, carried as chests over the troop. The
+  // player's inventory commands call these; an index outside the list does nothing.
+  static constexpr int32_t kMaxArtifacts = 4;
+  // Makes one piece of the goods' artifact item at the index a carried artifact.
+  void EquipArtifact(int32_t index);
+  // The artifact ends its effect and goes back into the goods.
+  void UnequipArtifact(int32_t index);
+  void UnequipAllArtifacts();
+  // The artifact ends its effect and lies down near the troop as a thing of nobody.
+  void DropArtifact(int32_t index);
+  // The goods' item at the index lies down near the troop.
+  void DropThing(int32_t index);
+  // Every artifact is made anew from its model and the old ones go.
+  void RebuildArtifacts();
+  int32_t GetArtifactCount() const { return static_cast<int32_t>(m_Artifacts.size()); }
+  // Null outside the list or when the artifact is gone.
+  GObj* GetArtifact(int32_t index) const;
 
   // Properties (GTroopProperties.cpp).
   bool GetPropertyById(int32_t id, GAIParam& out) override;
@@ -191,6 +215,14 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void PassExperienceOn(float share);
   // A new unit is offered the perks of the troop's player, as the units it joins were.
   void OfferPlayerPerks(GUnit& unit);
+  static bool IsArtifactObject(GObj* object);
+  void AttachArtifact(GObj& artifact);
+  // A carried artifact of the model, attached; null when none could be made.
+  GObj* CreateArtifact(int32_t modelNum);
+  // Every artifact ends its effect; their models, in list order.
+  std::vector<int32_t> EndArtifactEffects();
+  // Ends the artifact's effect and takes it off the list; its model, -1 outside the list.
+  int32_t TakeOffArtifact(int32_t index);
   // The slots of the listed units around the target after the spot search.
   void PlaceSlots(std::vector<CVector>& slots, const std::vector<int32_t>& indexes, const CVector& target);
   void SendUnitTo(UnitEntry& entry, const CVector& point, int32_t pathNum);
@@ -210,6 +242,8 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   GArmy* GetArmy() const;
 
   std::vector<UnitEntry> m_Units;
+  // The carried artifacts' object ids, in the order they were put on.
+  std::vector<int32_t> m_Artifacts;
   const GTroopModelProperties* m_pProp = nullptr;
 
   // The records last sent (GTroopReplication.cpp); their headers as constructed, so the first

@@ -121,5 +121,9 @@ bool GTroop::RemoveChild(GObj* child) {
     m_Units.erase(unit);
     return true;
   }
-  return false;
+  auto artifact = std::find(m_Artifacts.begin(), m_Artifacts.end(), child ? child->m_ObjID : -1);
+  if (!child || artifact == m_Artifacts.end()) return false;
+  child->m_ParentID = -1;
+  m_Artifacts.erase(artifact);
+  return true;
 }

@@ -134,7 +134,8 @@ void GUnit::MoveStep(float /*dt*/) {
 void GUnit::MoveTo(const CVector& pos) {
   LeaveGrids();
   CVector target = pos;
-  if (!Placeable(target)) {
+  // A loaded unit takes its saved place back, even in the press of a fight.
+  if (!m_Loading && !Placeable(target)) {
     const CVector old = m_Pos;
     m_Pos = target;
     target = target + Separate();

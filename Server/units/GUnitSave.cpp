@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr uint8_t kPriorities[] = {PRIORITY_UNIT_DEAD, PRIORITY_UNIT_WALK, PRIORITY_UNIT_RUN, PRIORITY_UNIT_STAY,
+                                    PRIORITY_UNIT_ATTACKRUN, PRIORITY_UNIT_ATTACK};
+
 const char* PriorityName(uint8_t priority) {
   switch (priority) {
     case PRIORITY_UNIT_DEAD: return "PRIORITY_UNIT_DEAD";
@@ -18,6 +21,16 @@ const char* PriorityName(uint8_t priority) {
     case PRIORITY_UNIT_ATTACKRUN: return "PRIORITY_UNIT_ATTACKRUN";
     case PRIORITY_UNIT_ATTACK: return "PRIORITY_UNIT_ATTACK";
     default: return "PRIORITY_UNIT_STAY";
+  }
+}
+
+// The handlers set a unit's priority when they enter a state, not on every run: a fighting
+// unit keeps the priority it had. A name that is none of the priorities leaves it.
+void ReadPriority(XmlNode* element, uint8_t& priority) {
+  CStr name;
+  if (!ReadTextAttr(element, "Priority", name)) return;
+  for (uint8_t known : kPriorities) {
+    if (name == CStr(PriorityName(known))) priority = known;
   }
 }
 
@@ -86,6 +99,7 @@ void GUnit::LoadState(XmlDocument* document, XmlNode* element) {
   ReadFloatAttr(element, "AngleSpeed", AngleSpeed);
   ReadFloatAttr(element, "StrikeDist", StrikeDist);
   ReadFloatAttr(element, "LastDamageTimeStamp", LastDamageTimeStamp);
+  ReadPriority(element, Priority);
   ReadIntAttr(element, "PathNum", PathNum);
   ref_ptr<XmlNode> path = xml_children::FindChild(document, element, "Path");
   if (!path->IsNull()) NewPath().Load(path.get());
@@ -112,6 +126,11 @@ void GUnit::LoadState(XmlDocument* document, XmlNode* element) {
   ReadMagicList(element, "AppliedMagic", AppliedMagic);
   ref_ptr<XmlNode> ai = xml_children::FindChild(document, element, "AI");
   if (!ai->IsNull()) Load(document, ai.get());
+  // The unit was put on the fine grid before its priority was read.
+  if (m_Marked) {
+    UnmarkFootprint();
+    MarkFootprint();
+  }
 }
 
 // The level indexes the model's level records, so it must name one of them.

@@ -6,13 +6,13 @@
 
 #include "Server/gameserver/XmlFixture.h"
 #include "Server/support/TestClasses.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "UnitTestSupport.h"
 
 namespace {
 
 constexpr char kPlayerName[] = "GPlayer";
-constexpr char kArmyName[] = "GArmy";
 
 // The player as the troops see it: its perks as the "Perks" property.
 class PlayerStandIn final : public NamedStandIn<PlayerStandIn, kPlayerName, GObj> {
@@ -23,13 +23,11 @@ class PlayerStandIn final : public NamedStandIn<PlayerStandIn, kPlayerName, GObj
   CStr Perks;
 };
 
-class ArmyStandIn final : public NamedStandIn<ArmyStandIn, kArmyName, GObj> {};
-
 class TroopPlayerTest : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    UseTestClasses({PlayerStandIn::GetClassRecord(), ArmyStandIn::GetClassRecord()});
+    UseTestClasses({PlayerStandIn::GetClassRecord()});
     LoadModels("<Models>" + UnitModel("swordsman", "ColRadius=\"1\" WalkSpeed=\"2\"") +
                "<Troop ModelName=\"swords\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GTroop\" Scale=\"1\">"
                "<Properties ChildModel=\"swordsman\" amount=\"4\" RANK_dist=\"3.5\"/></Troop></Models>");
@@ -67,9 +65,9 @@ class TroopPlayerTest : public UnitTest {
 TEST_F(TroopPlayerTest, AShareOfAGainGoesToEveryOtherTroopOfThePlayersArmies) {
   PlayerStandIn* player = AddObject<PlayerStandIn>(-1);
   PlayerStandIn* rival = AddObject<PlayerStandIn>(-1);
-  ArmyStandIn* first = AddObject<ArmyStandIn>(player->m_ObjID);
-  ArmyStandIn* second = AddObject<ArmyStandIn>(player->m_ObjID);
-  ArmyStandIn* foreign = AddObject<ArmyStandIn>(rival->m_ObjID);
+  GArmy* first = AddObject<GArmy>(player->m_ObjID);
+  GArmy* second = AddObject<GArmy>(player->m_ObjID);
+  GArmy* foreign = AddObject<GArmy>(rival->m_ObjID);
   GTroop* winner = AddTroopTo(*first);
   GTroop* comrade = AddTroopTo(*first);
   GTroop* distant = AddTroopTo(*second);
@@ -93,7 +91,7 @@ TEST_F(TroopPlayerTest, AShareOfAGainGoesToEveryOtherTroopOfThePlayersArmies) {
 
 TEST_F(TroopPlayerTest, NoShareWithoutTransferOrForALoss) {
   PlayerStandIn* player = AddObject<PlayerStandIn>(-1);
-  ArmyStandIn* army = AddObject<ArmyStandIn>(player->m_ObjID);
+  GArmy* army = AddObject<GArmy>(player->m_ObjID);
   GTroop* troop = AddTroopTo(*army);
   GTroop* comrade = AddTroopTo(*army);
   troop->ExpMult = 2.0f;
@@ -108,7 +106,7 @@ TEST_F(TroopPlayerTest, NoShareWithoutTransferOrForALoss) {
 TEST_F(TroopPlayerTest, BoughtUnitsAreOfferedThePlayersPerks) {
   PlayerStandIn* player = AddObject<PlayerStandIn>(-1);
   player->Perks = "3 12 99";
-  ArmyStandIn* army = AddObject<ArmyStandIn>(player->m_ObjID);
+  GArmy* army = AddObject<GArmy>(player->m_ObjID);
   GTroop* troop = AddTroopTo(*army);
   const float ground = troop->GetUnits()[0].Unit->m_Pos.z;
   troop->AddNewUnits(2);

@@ -139,7 +139,7 @@ TEST_F(GUnitSaveTest, RunTimeStateComesBackInAFreshUnit) {
 
   GUnit* loaded = AddVeteran();
   loaded->LoadState(m_document.get(), state.get());
-  EXPECT_EQ(loaded->Priority, PRIORITY_UNIT_STAY) << "the handlers set the priority again";
+  EXPECT_EQ(loaded->Priority, PRIORITY_UNIT_ATTACK) << "the handlers set it only when they enter a state";
   EXPECT_EQ(loaded->PromoLevel, 1);
   EXPECT_FLOAT_EQ(loaded->BlockDelay, 0.25f);
   EXPECT_FLOAT_EQ(loaded->MaxVelocity, 3.5f);
@@ -190,11 +190,13 @@ class SavedLevelTest : public GUnitSaveTest, public ::testing::WithParamInterfac
 TEST_P(SavedLevelTest, ASavedLevelIsClippedToTheModelsLevels) {
   GUnit* unit = AddVeteran();
   unit->m_Name = "vet";
-  XmlFixture xml(std::string("<Runtime PromoLevel=\"") + GetParam().Saved + "\" LifeLimitedByTTL=\"7\"/>");
+  XmlFixture xml(std::string("<Runtime PromoLevel=\"") + GetParam().Saved +
+                 "\" LifeLimitedByTTL=\"7\" Priority=\"PRIORITY_UNIT_NONE\"/>");
   LogCapture log;
   unit->LoadState(xml.Document(), xml.Root());
   EXPECT_EQ(unit->PromoLevel, GetParam().Loaded);
   EXPECT_TRUE(unit->LifeLimitedByTTL);
+  EXPECT_EQ(unit->Priority, PRIORITY_UNIT_STAY) << "a priority of no known name leaves it";
   EXPECT_EQ(log.Contains("upgrade level"), GetParam().Warned);
   if (GetParam().Loaded == 2 && GetParam().Warned) {
     EXPECT_TRUE(log.Contains("warning: not enough upgrade levels for object vet. PromoLevel cliped to prototype."));

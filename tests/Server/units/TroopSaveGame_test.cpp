@@ -1,6 +1,6 @@
-// A troop walking in formation is saved in the middle of its walk and loaded into a fresh
-// game server: the loaded game saves exactly as the running one did, and running on with the
-// same random seed brings every unit to where it would have gone without the save.
+// A troop walking in formation, and armies fighting, are saved in the middle of it and loaded
+// into a fresh game server: the loaded game saves exactly as the running one did, and running
+// on with the same random seed ends where the game would have without the save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,8 @@
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/UnitsServerPart.h"
+#include "BattleField.h"
+#include "UnitTestSupport.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/Random.h"
@@ -34,6 +36,16 @@ constexpr const char* kModels =
     "<upgrade xp=\"10\"/></Troop></Models>";
 
 constexpr uint32_t kTickMs = 100;
+
+// The saved file without what a loaded game sets anew on purpose: the artifact lists' changed
+// marks (the clients hear of the artifacts again) and the event queue's debug count.
+std::string Renewed(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  static const std::regex kRenewed(" (ArtifactListChanged|EventDebugNum)=\"[^\"]*\"");
+  return std::regex_replace(text.str(), kRenewed, "");
+}
 constexpr uint32_t kSeed = 4242;
 // Ticks from the save to the end of the walk.
 constexpr int kRunOn = 500;
@@ -83,19 +95,12 @@ class TroopSaveGameTest : public ::testing::Test {
 
   GTroop* Troop() const { return RT_DYNCAST(Container().GetEntityByObjName("troop"), GTroop); }
 
-  // The save without what a loaded game sets anew on purpose: the units' priorities (their
-  // handlers' next run sets them), the artifact lists' changed marks (the clients hear of the
-  // artifacts again) and the event queue's debug count.
   std::string Save(const char* name) {
     const std::string path = m_dir.File(name);
     Container().m_RuntimeSave = 1;
     EXPECT_TRUE(m_server->SaveScene(CStr(path.c_str())));
     Container().m_RuntimeSave = 0;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    static const std::regex kRenewed(" (Priority|ArtifactListChanged|EventDebugNum)=\"[^\"]*\"");
-    return std::regex_replace(text.str(), kRenewed, "");
+    return Renewed(path);
   }
 
   // Every unit's position by id.
@@ -161,6 +166,118 @@ TEST_F(TroopSaveGameTest, AGameSavedInTheMiddleOfAWalkLoadsAndRunsOnAsItWould) {
     EXPECT_NEAR(other.x, pos.x, 0.05f) << "unit " << id;
     EXPECT_NEAR(other.y, pos.y, 0.05f) << "unit " << id;
     EXPECT_GT(pos.x, 10.0f) << "unit " << id << " arrived";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two armies of three troops each meet in the middle of the field and fight; the game is saved
+// while they fight and loaded into a fresh battle field.
+class FightSaveGameTest : public WithSampleData<::testing::Test> {
+ protected:
+  static constexpr uint32_t kFightSeed = 77;
+  // The fight goes on for this long; the units stand where they would have for the first few
+  // ticks, after which the press of the crowd lets small differences (positions are saved to
+  // a thousandth) grow.
+  static constexpr int kSameSteps = 3;
+  static constexpr int kRunOnTicks = 300;
+
+  static void SetUpFight(battle::BattleField& field) {
+    auto* first = field.Add<battle::Player>(1);
+    auto* second = field.Add<battle::Player>(2);
+    GArmy* swords = field.AddArmy(*first, "Swordsmen", 3, -8.0f);
+    GArmy* militia = field.AddArmy(*second, "Militia", 3, 8.0f);
+    for (int32_t i = 0; i < 3; ++i) {
+      GObj* ours = swords->GetChild(i);
+      GObj* theirs = militia->GetChild(i);
+      for (int32_t u = 0; u < 9; ++u) {
+        ours->GetChild(u)->AttackObj(theirs->GetChild(u));
+        theirs->GetChild(u)->AttackObj(ours->GetChild(u));
+      }
+    }
+  }
+
+  // Units that strike at an enemy, or were struck.
+  static int32_t Fighting(const battle::BattleField& field) {
+    int32_t fighting = 0;
+    for (GObj* object : field.Container().GetObjects()) {
+      const GUnit* unit = RT_DYNCAST(object, GUnit);
+      if (unit && (unit->GetState2Name() == CStr("HandAttack") || unit->hp < unit->maxhp)) ++fighting;
+    }
+    return fighting;
+  }
+
+  // Every unit's hit points and position by id; the dead are gone.
+  struct Standing {
+    float hp;
+    CVector pos;
+  };
+  static std::map<int32_t, Standing> Survivors(const battle::BattleField& field) {
+    std::map<int32_t, Standing> units;
+    for (GObj* object : field.Container().GetObjects()) {
+      const GUnit* unit = RT_DYNCAST(object, GUnit);
+      if (unit && unit->IsAlive()) units[unit->m_ObjID] = {unit->hp, unit->m_Pos};
+    }
+    return units;
+  }
+
+  std::string Save(battle::BattleField& field, const char* name) {
+    const std::string path = m_dir.File(name);
+    field.Container().m_RuntimeSave = 1;
+    EXPECT_TRUE(field.Server().SaveScene(CStr(path.c_str())));
+    field.Container().m_RuntimeSave = 0;
+    return Renewed(path);
+  }
+
+  testing_support::TempDir m_dir;
+};
+
+TEST_F(FightSaveGameTest, AGameSavedInTheMiddleOfAFightLoadsAndEndsAsItWould) {
+  std::string saved;
+  std::map<int32_t, Standing> soon;
+  std::map<int32_t, Standing> expected;
+  {
+    battle::BattleField field(kFightSeed);
+    SetUpFight(field);
+    int ticks = 0;
+    while (Fighting(field) < 12 && ticks < 1500) {
+      field.Tick();
+      ++ticks;
+    }
+    ASSERT_GE(Fighting(field), 12) << "the armies are to be fighting when the game is saved";
+    saved = Save(field, "fight.xml");
+    Random::Process().Seed(kFightSeed + 1);
+    for (int i = 0; i < kSameSteps; ++i) field.Tick();
+    soon = Survivors(field);
+    for (int i = kSameSteps; i < kRunOnTicks; ++i) field.Tick();
+    expected = Survivors(field);
+  }
+  battle::BattleField field(kFightSeed);
+  field.Server().LoadScene(CStr(m_dir.File("fight.xml").c_str()));
+  // The running game had sent its objects to the view; the loaded one sends them now, and the
+  // view takes them.
+  field.Server().ReplicateState();
+  for (SmartNetManager* net = SmartNetManager::g_NetManager; net && !net->ServerToClient().Empty();) {
+    VOK_FREE(net->ServerToClient().Pop());
+  }
+  EXPECT_EQ(Save(field, "again.xml"), saved) << "commands, stacks, paths, levels and timers come back as they were";
+  Random::Process().Seed(kFightSeed + 1);
+  for (int i = 0; i < kSameSteps; ++i) field.Tick();
+  const std::map<int32_t, Standing> steps = Survivors(field);
+  ASSERT_EQ(steps.size(), soon.size());
+  for (const auto& [id, standing] : soon) {
+    ASSERT_EQ(steps.count(id), 1u) << "unit " << id;
+    EXPECT_NEAR(steps.at(id).pos.x, standing.pos.x, 0.01f) << "unit " << id;
+    EXPECT_NEAR(steps.at(id).pos.y, standing.pos.y, 0.01f) << "unit " << id;
+  }
+  for (int i = kSameSteps; i < kRunOnTicks; ++i) field.Tick();
+  const std::map<int32_t, Standing> reached = Survivors(field);
+  ASSERT_EQ(reached.size(), expected.size()) << "the same units survive";
+  for (const auto& [id, standing] : expected) {
+    ASSERT_EQ(reached.count(id), 1u) << "unit " << id << " survives";
+    EXPECT_NEAR(reached.at(id).hp, standing.hp, 0.05f) << "unit " << id;
   }
 }
 
