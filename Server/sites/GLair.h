@@ -159,7 +159,7 @@ class GLair : public GBuilding {
   static void Command(GTroop& troop, int32_t command, const GAIParam& param);
 
   // GLairUpdate.cpp.
-  void UpdateState(float dt);
+  void UpdateState(float dt) override;
   void Reproduce();
   void Die();
   void UpdateAlarm();
