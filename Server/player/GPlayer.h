@@ -18,6 +18,7 @@
 #include "Server/param/GPerk.h"
 
 class GArmy;
+class GTroop;
 class GPlayerModelProperties;
 class GameRules;
 class GProfile;
@@ -207,6 +208,24 @@ class GPlayer : public GAllocObj {
   // Calls the global script function with this player; a failure is logged.
   void CallPlayerScript(const CStr& function);
 
+  // The commands of the armies and troops (GPlayerArmyCommands.cpp).
+  void HandleArmyCommand(const CClientPacket& packet);
+  void HandleTroopCommand(const CClientPacket& packet);
+  // The current army when it is selected.
+  GArmy* SelectedArmy() const;
+  // A new army of the player's army model, not yet among m_Armies; none without the model.
+  GArmy* NewArmy();
+  void SelectTroop(int32_t objId);
+  void AddToSelection(int32_t objId);
+  void DeselectTroop(int32_t objId);
+  // A new army of the troop becomes the current army, selected.
+  void StartSelectedArmy(GTroop& troop);
+  void OrderSelectedArmy(int32_t kind);
+  void Attack(int32_t targetId, bool force);
+  void MoveArmy(const CClientPacket& packet, int32_t kind);
+  void DebugKey(int32_t key);
+  void OrderToLairsAround(GArmy& army);
+
   void ScanManaField();
   void UpdateMusic();
   void GrowCharges(float amount);
@@ -240,7 +259,7 @@ class GPlayer : public GAllocObj {
   void SendMusic(int32_t command) const;
   void SendUnderAttackSound() const;
   // A player sound (SRV_CMD_PLAYER_SOUND) or an event sound (SRV_CMD_EVENT_SOUND) to the client.
-  void SendSound(uint8_t command, uint8_t number) const;
+  void SendSound(uint8_t command, uint8_t number, int32_t objId = -1) const;
   void SendAvatar();
   void RebuildPerks();
 

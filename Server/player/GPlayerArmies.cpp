@@ -77,10 +77,7 @@ void GPlayer::AddSpellObject(GObj* spell) {
 
 // A troop outside the player's armies gets a new army of its own.
 void GPlayer::AddTroop(GObj* troop) {
-  GObjContainer* container = GObjContainer::Instance();
-  if (!container || m_ArmyModelNum == -1) return;
-  const int32_t id = container->CreateNewObject(m_ArmyModelNum, "Army", m_Pos, 0.0f, m_ObjID, m_Belong);
-  GArmy* army = id == -1 ? nullptr : RT_DYNCAST(container->GetEntityByObjID(static_cast<uint32_t>(id)), GArmy);
+  GArmy* army = NewArmy();
   if (!army) return;
   army->SetBelong(m_Belong);
   army->AddChild(troop);

@@ -61,7 +61,7 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
     case CNT_CMD_OPENED_TOWN_SCREEN:
       NotifySubscribers(GE_OPEN_TOWN_SCREEN, 0.0f, GAIParam(packet.Param2), GAIParam());
       return;
-    default: return;
+    default: HandleArmyCommand(packet); return;
   }
 }
 

@@ -160,8 +160,8 @@ void GPlayer::SendMusic(int32_t command) const {
 
 void GPlayer::SendUnderAttackSound() const { SendSound(SRV_CMD_PLAYER_SOUND, kSoundUnderAttack); }
 
-void GPlayer::SendSound(uint8_t command, uint8_t number) const {
-  auto packet = NewPacket<CServerPacket>(-1, command);
+void GPlayer::SendSound(uint8_t command, uint8_t number, int32_t objId) const {
+  auto packet = NewPacket<CServerPacket>(objId, command);
   packet.Action = number;
   Send(packet.hdr);
 }
