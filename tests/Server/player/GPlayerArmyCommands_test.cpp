@@ -3,12 +3,16 @@
 // that the commands do not reach.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "PlayerFixture.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/XmlFixture.h"
+#include "Server/sites/GTown.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -153,5 +157,58 @@ INSTANTIATE_TEST_SUITE_P(
         ArmyCase{"PauseIsNothing", CNT_CMD_PAUSE, Target::A, kUnchanged},
         ArmyCase{"HealIsNothing", CNT_CMD_TROOP_HEAL, Target::A, kUnchanged}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// The client's points: the 16-cell level's server origin is the client's (2560, 2560).
+constexpr float kOrigin = 2560.0f;
+
+TEST_F(ArmyCommandTest, AMoveToAnObjectNamedWinsOverThePoint) {
+  Command(CNT_CMD_ATTACKMOVE, 0, rock->m_ObjID, CVector(kOrigin, kOrigin, 0.0f));
+  ASSERT_EQ(b->m_Commands.size(), 1u);
+  EXPECT_EQ(b->m_Commands[0].ID, 1) << "to an object both moves walk";
+  ASSERT_EQ(b->m_Commands[0].Params.size(), 1u);
+  EXPECT_EQ(b->m_Commands[0].Params[0].GetInt(), rock->m_ObjID);
+  EXPECT_TRUE(a->m_Commands.empty()) << "only the selected army moves";
+}
+
+TEST_F(ArmyCommandTest, AMoveToAPointThatIsNotFiniteIsRefusedWithALogLine) {
+  testing_support::LogCapture log;
+  Command(CNT_CMD_MOVETO, 0, -1, CVector(kOrigin, std::numeric_limits<float>::infinity(), 0.0f));
+  Command(CNT_CMD_MOVETO, 0, -1, CVector(kOrigin, kOrigin, 0.0f), CVector(std::nanf(""), 0.0f, 0.0f));
+  EXPECT_EQ(Describe(), kUnchanged);
+  EXPECT_TRUE(log.Contains("not finite"));
+}
+
+TEST_F(ArmyCommandTest, NoArmyOrderReachesAnArmyThatIsNotSelected) {
+  Command(CNT_CMD_DESELECTUNIT, 0, 0);
+  for (uint8_t command : {CNT_CMD_IF_HOLDPOSITION, CNT_CMD_IF_STOP, CNT_CMD_ATTACKUNIT, CNT_CMD_MOVETO}) {
+    Command(command, x->m_ObjID, -1, CVector(kOrigin, kOrigin, 0.0f));
+  }
+  EXPECT_EQ(Describe(), "armies=[A][B]");
+}
+
+TEST_F(ArmyCommandTest, ATroopTakesTheChosenSpellAndLeavesATownForItsDeployPoint) {
+  Command(CNT_CMD_TROOP_SELECTSPELL, a->m_ObjID, 12);
+  Command(CNT_CMD_TROOP_SELECTSPELL, x->m_ObjID, 12);
+  ASSERT_EQ(a->m_Modifiers.size(), 1u);
+  EXPECT_EQ(a->m_Modifiers[0].PropertyName, CStr("curmagic"));
+  EXPECT_EQ(a->m_Modifiers[0].Value.GetInt(), 12);
+  EXPECT_TRUE(x->m_Modifiers.empty()) << "another player's troop is not reached";
+  GTown* town = AddObject<GTown>(2);
+  town->m_Pos = CVector(4.0f, 5.0f, 0.0f);
+  Command(CNT_CMD_TROOP_OUTTOWN, a->m_ObjID, rock->m_ObjID);
+  Command(CNT_CMD_TROOP_OUTTOWN, x->m_ObjID, town->m_ObjID);
+  Command(CNT_CMD_TROOP_OUTTOWN, a->m_ObjID, town->m_ObjID);
+  EXPECT_TRUE(x->m_Commands.empty());
+  ASSERT_EQ(a->m_Commands.size(), 1u);
+  EXPECT_EQ(a->m_Commands[0].ID, 1);
+  ASSERT_EQ(a->m_Commands[0].Params.size(), 1u);
+  const CVector deploy = a->m_Commands[0].Params[0].GetVector();
+  EXPECT_EQ(deploy.x, town->GetDeployPos().x);
+  EXPECT_EQ(deploy.y, town->GetDeployPos().y);
+}
 
 }  // namespace
