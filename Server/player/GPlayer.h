@@ -18,6 +18,7 @@
 #include "Server/param/GPerk.h"
 
 class GArmy;
+class GMagicModelProperties;
 class GTroop;
 class GPlayerModelProperties;
 class GameRules;
@@ -225,6 +226,14 @@ class GPlayer : public GAllocObj {
   void MoveArmy(const CClientPacket& packet, int32_t kind);
   void DebugKey(int32_t key);
   void OrderToLairsAround(GArmy& army);
+
+  // The spell commands (GPlayerSpellCommands.cpp). The record of a spell model; none for a
+  // number outside the model table or a model of no spell.
+  static const GMagicModelProperties* SpellRecord(int32_t modelNum);
+  void LearnSpell(int32_t spell);
+  // The list a spell is armed from; none for an unknown source.
+  const std::vector<int32_t>* SpellSource(int32_t source) const;
+  void MarkSpellTargets(int32_t troopId, int32_t spell, int32_t source);
 
   void ScanManaField();
   void UpdateMusic();

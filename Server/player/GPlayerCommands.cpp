@@ -48,6 +48,8 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
       m_SpellBookOpen = true;
       if (packet.Param1 != -1) m_School = packet.Param1;
       return;
+    case CNT_CMD_OVERROLLUNIT: MarkSpellTargets(packet.Param1, packet.Param2, packet.Param3); return;
+    case CNT_CMD_LEARNSPELL: LearnSpell(packet.Param1); return;
     case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;

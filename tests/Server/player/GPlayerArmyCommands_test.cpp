@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "PlayerFixture.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/XmlFixture.h"
 #include "Server/sites/GTown.h"
+#include "Server/units/GUnit.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -209,6 +212,64 @@ TEST_F(ArmyCommandTest, ATroopTakesTheChosenSpellAndLeavesATownForItsDeployPoint
   const CVector deploy = a->m_Commands[0].Params[0].GetVector();
   EXPECT_EQ(deploy.x, town->GetDeployPos().x);
   EXPECT_EQ(deploy.y, town->GetDeployPos().y);
+}
+
+}  // namespace
+
+namespace {
+
+// Troop A has a living and a dead unit; the armed spell G of the player's book acts on every
+// target of A's model (the first of the table).
+class OverrollTest : public ArmyCommandTest {
+ protected:
+  void SetUp() override {
+    ArmyCommandTest::SetUp();
+    for (GUnit* unit : {&living, &dead}) {
+      unit->AddRef();
+      unit->AddRef();
+      Container().Add(unit, -1);
+      a->AttachUnit(unit);
+    }
+    dead.m_Flags |= GOBJ_DESTROYED;
+    auto* record = new GMagicModelProperties();
+    record->Action.push_back(std::make_unique<GActionProperties>());
+    record->Action.back()->AllTargets = true;
+    a->m_ModelNum = 0;
+    spell = AddModel("G", "GSelectMagic", record);
+    player->Spells = {spell};
+  }
+
+  std::string Marks() const {
+    return std::to_string((living.m_Flags & GOBJ_POS_STATE_4) != 0) + std::to_string((dead.m_Flags & GOBJ_POS_STATE_4) != 0);
+  }
+
+  void Overroll(int32_t troop, int32_t model, int32_t source) {
+    CClientPacket packet;
+    packet.hdr.ObjID = -1;
+    packet.hdr.Command = CNT_CMD_OVERROLLUNIT;
+    packet.Param1 = troop;
+    packet.Param2 = model;
+    packet.Param3 = source;
+    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    m_server->ProcessClientCommands();
+  }
+
+  GUnit living;
+  GUnit dead;
+  int32_t spell = -1;
+};
+
+TEST_F(OverrollTest, TheLivingUnitsThatTheArmedSpellActsOnAreMarkedAndOthersCleared) {
+  Overroll(a->m_ObjID, spell, 2);
+  EXPECT_EQ(Marks(), "10");
+  Overroll(a->m_ObjID, spell, 0);
+  EXPECT_EQ(Marks(), "10") << "a spell not on the bar changes nothing";
+  Overroll(a->m_ObjID, spell, 7);
+  EXPECT_EQ(Marks(), "10") << "an unknown source changes nothing";
+  Overroll(a->m_ObjID, -1, 0);
+  EXPECT_EQ(Marks(), "00") << "no armed spell clears the marks";
+  Overroll(rock->m_ObjID, spell, 2);
+  EXPECT_EQ(Marks(), "00");
 }
 
 }  // namespace
