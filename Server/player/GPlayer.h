@@ -18,6 +18,9 @@
 #include "Server/param/GPerk.h"
 
 class GArmy;
+struct GModelEntry;
+class GTown;
+class GTroopModelProperties;
 class GMagicModelProperties;
 class GTroop;
 class GPlayerModelProperties;
@@ -125,6 +128,10 @@ class GPlayer : public GAllocObj {
   const std::vector<GPerk>& GetPerks() const { return m_Perks; }
   const std::vector<int32_t>& GetStatCosts() const { return m_StatCosts; }
 
+  // The object of the id; none for a negative id or one that names nothing.
+  static GObj* FindObject(int32_t id);
+  // The entry of the model table; none for a number outside it.
+  static const GModelEntry* ModelEntry(int32_t modelNum);
   static void RegisterProperties();
   // Truncation toward zero that stays defined for every float: NaN gives ifNaN, values
   // beyond the int32 range give its ends.
@@ -234,6 +241,19 @@ class GPlayer : public GAllocObj {
   // The list a spell is armed from; none for an unknown source.
   const std::vector<int32_t>* SpellSource(int32_t source) const;
   void MarkSpellTargets(int32_t troopId, int32_t spell, int32_t source);
+
+  // What the player buys in towns (GPlayerPurchases.cpp).
+  void ShowBox(int32_t textId, int32_t kind = 0);
+  // True when the player has the gold; otherwise the box and the sound of low gold.
+  bool CanPay(int32_t price);
+  void BuyTroop(int32_t townId, int32_t modelNum);
+  void BuyUnit(int32_t troopId);
+  void UpgradeTroop(int32_t troopId);
+  GTroop* OwnTroopById(int32_t troopId) const;
+  void SetTroopPrices(GTroop& troop, const GTown& town, const GTroopModelProperties& model) const;
+  static void ChangeModel(GObj& object, const CStr& modelName);
+  // The pair of texts that the client turns into a line of its message log.
+  void SendLogLine(const CStr& first, const char* second) const;
 
   void ScanManaField();
   void UpdateMusic();

@@ -37,11 +37,6 @@ constexpr float kDebugTurn = 0.17453292f;
 constexpr float kDebugLairRadius = 40.0f;
 constexpr int32_t kRelationEnemy = 1;
 
-GObj* FindObject(int32_t id) {
-  const GObjContainer* container = GObjContainer::Instance();
-  return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
-}
-
 bool IsUnit(const GObj* object) {
   const rtClass* record = g_Kernel ? g_Kernel->FindClass("GUnit") : nullptr;
   return record && object->GetClass()->IsKindOf(record);
@@ -51,7 +46,7 @@ bool IsUnit(const GObj* object) {
 GTroop* TroopOf(GObj* object) {
   if (!object) return nullptr;
   if (GTroop* troop = RT_DYNCAST(object, GTroop)) return troop;
-  return IsUnit(object) ? RT_DYNCAST(FindObject(object->m_ParentID), GTroop) : nullptr;
+  return IsUnit(object) ? RT_DYNCAST(GPlayer::FindObject(object->m_ParentID), GTroop) : nullptr;
 }
 
 GTroop* OwnTroop(GObj* object, int32_t belong) {
@@ -216,7 +211,7 @@ void GPlayer::OrderToLairsAround(GArmy& army) {
 
 void GPlayer::HandleTroopCommand(const CClientPacket& packet) {
   if (packet.hdr.Command != CNT_CMD_TROOP_OUTTOWN && packet.hdr.Command != CNT_CMD_TROOP_SELECTSPELL) return;
-  GTroop* troop = OwnTroop(RT_DYNCAST(FindObject(packet.Param1), GTroop), m_Belong);
+  GTroop* troop = OwnTroopById(packet.Param1);
   if (!troop) return;
   if (packet.hdr.Command == CNT_CMD_TROOP_SELECTSPELL) {
     GModifier spell;

@@ -50,6 +50,9 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
       return;
     case CNT_CMD_OVERROLLUNIT: MarkSpellTargets(packet.Param1, packet.Param2, packet.Param3); return;
     case CNT_CMD_LEARNSPELL: LearnSpell(packet.Param1); return;
+    case CNT_CMD_BUYTROOP: BuyTroop(packet.Param1, packet.Param2); return;
+    case CNT_CMD_TROOP_BUYUNIT: BuyUnit(packet.Param1); return;
+    case CNT_CMD_TROOP_UPGRADE: UpgradeTroop(packet.Param1); return;
     case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;
@@ -65,6 +68,17 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
       return;
     default: HandleArmyCommand(packet); return;
   }
+}
+
+GObj* GPlayer::FindObject(int32_t id) {
+  const GObjContainer* container = GObjContainer::Instance();
+  return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
+}
+
+const GModelEntry* GPlayer::ModelEntry(int32_t modelNum) {
+  const GObjContainer* container = GObjContainer::Instance();
+  if (!container || modelNum < 0 || modelNum >= container->m_Models.GetModelCount()) return nullptr;
+  return &container->m_Models.GetModel(static_cast<uint32_t>(modelNum));
 }
 
 void GPlayer::BuyPerk(int32_t perkId) {

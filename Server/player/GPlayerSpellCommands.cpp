@@ -16,12 +16,6 @@ namespace {
 // The client's event sound of a spell learnt.
 constexpr uint8_t kSoundLearnSpell = 3;
 
-const GModelEntry* ModelEntry(int32_t modelNum) {
-  const GObjContainer* container = GObjContainer::Instance();
-  if (!container || modelNum < 0 || modelNum >= container->m_Models.GetModelCount()) return nullptr;
-  return &container->m_Models.GetModel(static_cast<uint32_t>(modelNum));
-}
-
 bool Holds(const std::vector<int32_t>& list, int32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -61,9 +55,7 @@ const std::vector<int32_t>* GPlayer::SpellSource(int32_t source) const {
 }
 
 void GPlayer::MarkSpellTargets(int32_t troopId, int32_t spell, int32_t source) {
-  const GObjContainer* container = GObjContainer::Instance();
-  GObj* object = container && troopId >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(troopId)) : nullptr;
-  GTroop* troop = RT_DYNCAST(object, GTroop);
+  GTroop* troop = RT_DYNCAST(FindObject(troopId), GTroop);
   if (!troop) return;
   bool highlight = false;
   if (spell != -1) {
