@@ -255,6 +255,21 @@ class GPlayer : public GAllocObj {
   // The pair of texts that the client turns into a line of its message log.
   void SendLogLine(const CStr& first, const char* second) const;
 
+  // The casts (GPlayerCasts.cpp).
+  void Cast(const CClientPacket& packet);
+  static float* FullCharge(const std::vector<int32_t>& spells, std::vector<float>& charges,
+                           const std::vector<float>& maxima, int32_t spell);
+  CVector CastStart() const;
+  // False, with the log line "blockM" where a blocking spell bars it, when the spell may not
+  // act on the target.
+  bool CanCastOn(const GModelEntry& entry, const GMagicModelProperties& record, const CVector& start, GObj* target);
+  // The spell object made, aimed and taken in; false when the model made no spell of its class.
+  bool MakeSpell(const CClientPacket& packet, const CVector& start, GObj* target);
+  // The avatar casts; a charge used up, or the mana cost paid.
+  void PayForCast(float* charge, float cost);
+  // The cross at the client point, shown to every client for a second.
+  void SendAimMarker(const CVector& point) const;
+
   void ScanManaField();
   void UpdateMusic();
   void GrowCharges(float amount);

@@ -49,6 +49,9 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
       if (packet.Param1 != -1) m_School = packet.Param1;
       return;
     case CNT_CMD_OVERROLLUNIT: MarkSpellTargets(packet.Param1, packet.Param2, packet.Param3); return;
+    case CNT_CMD_CAST_TO_DIR:
+    case CNT_CMD_CAST_TO_ID:
+    case CNT_CMD_CAST_TO_AREA: Cast(packet); return;
     case CNT_CMD_LEARNSPELL: LearnSpell(packet.Param1); return;
     case CNT_CMD_BUYTROOP: BuyTroop(packet.Param1, packet.Param2); return;
     case CNT_CMD_TROOP_BUYUNIT: BuyUnit(packet.Param1); return;
