@@ -128,8 +128,6 @@ class GPlayer : public GAllocObj {
   const std::vector<GPerk>& GetPerks() const { return m_Perks; }
   const std::vector<int32_t>& GetStatCosts() const { return m_StatCosts; }
 
-  // The object of the id; none for a negative id or one that names nothing.
-  static GObj* FindObject(int32_t id);
   // The entry of the model table; none for a number outside it.
   static const GModelEntry* ModelEntry(int32_t modelNum);
   static void RegisterProperties();
@@ -216,23 +214,8 @@ class GPlayer : public GAllocObj {
   // Calls the global script function with this player; a failure is logged.
   void CallPlayerScript(const CStr& function);
 
-  // The commands of the armies and troops (GPlayerArmyCommands.cpp).
-  void HandleArmyCommand(const CClientPacket& packet);
+  // The commands of one troop: its spell and its walk out of a town (GPlayerTroopCommands.cpp).
   void HandleTroopCommand(const CClientPacket& packet);
-  // The current army when it is selected.
-  GArmy* SelectedArmy() const;
-  // A new army of the player's army model, not yet among m_Armies; none without the model.
-  GArmy* NewArmy();
-  void SelectTroop(int32_t objId);
-  void AddToSelection(int32_t objId);
-  void DeselectTroop(int32_t objId);
-  // A new army of the troop becomes the current army, selected.
-  void StartSelectedArmy(GTroop& troop);
-  void OrderSelectedArmy(int32_t kind);
-  void Attack(int32_t targetId, bool force);
-  void MoveArmy(const CClientPacket& packet, int32_t kind);
-  void DebugKey(int32_t key);
-  void OrderToLairsAround(GArmy& army);
 
   // The spell commands (GPlayerSpellCommands.cpp). The record of a spell model; none for a
   // number outside the model table or a model of no spell.
@@ -278,6 +261,15 @@ class GPlayer : public GAllocObj {
   void AdoptTroops();
   void AddSpellObject(GObj* spell);
   void AddTroop(GObj* troop);
+  // The army orders of the client (GPlayerArmyCommands.cpp).
+  GArmy* CurrentArmy() const;
+  // A new army of the player holding the troop; none without the "Army" model.
+  GArmy* NewArmyOf(GObj& troop);
+  void SelectTroop(uint8_t command, int32_t objectId);
+  void OrderArmy(const CClientPacket& packet);
+  void Attack(GArmy& army, const CClientPacket& packet);
+  void Move(GArmy& army, const CClientPacket& packet);
+  void ArmyDebugKey(int32_t key);
   // The army joins m_Armies; false when it was there already.
   bool TakeArmy(GArmy* army);
   void OfferPerks(GObj* object) const;
@@ -303,7 +295,7 @@ class GPlayer : public GAllocObj {
   void SendMusic(int32_t command) const;
   void SendUnderAttackSound() const;
   // A player sound (SRV_CMD_PLAYER_SOUND) or an event sound (SRV_CMD_EVENT_SOUND) to the client.
-  void SendSound(uint8_t command, uint8_t number, int32_t objId = -1) const;
+  void SendSound(uint8_t command, uint8_t number) const;
   void SendAvatar();
   void RebuildPerks();
 

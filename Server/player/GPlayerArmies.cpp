@@ -77,11 +77,7 @@ void GPlayer::AddSpellObject(GObj* spell) {
 
 // A troop outside the player's armies gets a new army of its own.
 void GPlayer::AddTroop(GObj* troop) {
-  GArmy* army = NewArmy();
-  if (!army) return;
-  army->SetBelong(m_Belong);
-  army->AddChild(troop);
-  m_Armies.push_back(army);
+  if (GArmy* army = NewArmyOf(*troop)) m_Armies.push_back(army);
 }
 
 bool GPlayer::TakeArmy(GArmy* army) {

@@ -1,225 +1,150 @@
-// The player's commands that act on its troops and armies: selection, the army orders, the
-// debug keys of the current army and the commands of one troop. Every object a packet names
-// is looked up and its class and owner checked before anything changes; a troop of another
-// player, a missing object or a point that is not finite ends the command.
+// The player's orders to its armies: troops selected into armies, the current army's moves,
+// attacks, holds and stops, the merge of its troops, and the army debug keys. The current army
+// is the last of m_Armies; a refused order changes nothing and answers nothing.
 
-#include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
-#include <vector>
 
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GSpatialGrid.h"
-#include "Server/gameserver/GameServer.h"
-#include "Server/gameserver/ScriptArgs.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/player/GPlayer.h"
-#include "Server/sites/GLair.h"
-#include "Server/sites/GTown.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
-#include "core/Kernel.h"
+#include "Server/units/UnitRecords.h"
 
 namespace {
 
-// The army's orders.
-constexpr int32_t kOrderWalk = 1;
-constexpr int32_t kOrderAttack = 2;
-constexpr int32_t kOrderStop = 4;
-constexpr int32_t kOrderDebug = 5;
-constexpr int32_t kOrderAttackWalk = 7;
-constexpr int32_t kOrderHold = 10;
-// The sound the client plays for a troop that is selected.
-constexpr uint8_t kSoundSelected = 16;
-// The debug keys turn the army by ten degrees and look for lairs this far around it.
-constexpr float kDebugTurn = 0.17453292f;
-constexpr float kDebugLairRadius = 40.0f;
-constexpr int32_t kRelationEnemy = 1;
+constexpr uint8_t kSoundSelect = 16;
+// The facing step of debug keys 3 and 4, in radians.
+constexpr float kTurnStep = 0.17453292f;
+// Debug key 5 sends the army to the lairs within this distance.
+constexpr float kLairReach = 40.0f;
+constexpr int32_t kDebugTurnLeft = 3;
+constexpr int32_t kDebugTurnRight = 4;
+constexpr int32_t kDebugLairs = 5;
+constexpr int32_t kDebugHide = 8;
+// A facing word of the move commands that says "no facing".
+constexpr uint32_t kNoFacing = std::bit_cast<uint32_t>(-1.0f);
 
-bool IsUnit(const GObj* object) {
-  const rtClass* record = g_Kernel ? g_Kernel->FindClass("GUnit") : nullptr;
-  return record && object->GetClass()->IsKindOf(record);
-}
-
-// A unit stands for its troop.
+// The troop of an object: a unit's troop, a troop itself, none for anything else.
 GTroop* TroopOf(GObj* object) {
-  if (!object) return nullptr;
-  if (GTroop* troop = RT_DYNCAST(object, GTroop)) return troop;
-  return IsUnit(object) ? RT_DYNCAST(GPlayer::FindObject(object->m_ParentID), GTroop) : nullptr;
+  if (object && object->GetClass() == GUnit::GetClassRecord()) object = magic::FindObject(object->m_ParentID);
+  return object && object->GetClass() == GTroop::GetClassRecord() ? static_cast<GTroop*>(object) : nullptr;
 }
 
-GTroop* OwnTroop(GObj* object, int32_t belong) {
-  GTroop* troop = TroopOf(object);
-  return troop && troop->m_Belong == belong ? troop : nullptr;
-}
-
-GAIParam VectorParam(const CVector& value) {
+GAIParam VectorParam(const CVector& v) {
   GAIParam param;
-  param.SetVector(value);
+  param.SetVector(v);
   return param;
 }
 
 }  // namespace
 
-void GPlayer::HandleArmyCommand(const CClientPacket& packet) {
-  switch (packet.hdr.Command) {
-    case CNT_CMD_SELECTUNIT: SelectTroop(packet.Param1); return;
-    case CNT_CMD_ADDSELECTUNIT: AddToSelection(packet.Param1); return;
-    case CNT_CMD_DESELECT_ONEUNIT: DeselectTroop(packet.Param1); return;
-    case CNT_CMD_DESELECTUNIT:
-      if (!m_Armies.empty()) m_Armies.back()->Deselect();
-      return;
-    case CNT_CMD_SERVERDEBUGKEY: DebugKey(packet.Param1); return;
-    case CNT_CMD_IF_HOLDPOSITION: OrderSelectedArmy(kOrderHold); return;
-    case CNT_CMD_IF_STOP: OrderSelectedArmy(kOrderStop); return;
-    case CNT_CMD_ATTACKUNIT: Attack(packet.Param1, false); return;
-    case CNT_CMD_FORCEATTACKUNIT: Attack(packet.Param1, true); return;
-    case CNT_CMD_MOVETO: MoveArmy(packet, kOrderWalk); return;
-    case CNT_CMD_ATTACKMOVE: MoveArmy(packet, kOrderAttackWalk); return;
-    case CNT_CMD_MERGETROOPS:
-      if (!m_Armies.empty()) m_Armies.back()->MergeTroops();
-      return;
-    default: HandleTroopCommand(packet); return;
-  }
-}
+GArmy* GPlayer::CurrentArmy() const { return m_Armies.empty() ? nullptr : m_Armies.back(); }
 
-GArmy* GPlayer::SelectedArmy() const {
-  GArmy* current = m_Armies.empty() ? nullptr : m_Armies.back();
-  return current && current->IsSelected() ? current : nullptr;
-}
-
-GArmy* GPlayer::NewArmy() {
+GArmy* GPlayer::NewArmyOf(GObj& troop) {
   GObjContainer* container = GObjContainer::Instance();
   if (!container || m_ArmyModelNum == -1) return nullptr;
   const int32_t id = container->CreateNewObject(m_ArmyModelNum, "Army", m_Pos, 0.0f, m_ObjID, m_Belong);
-  return RT_DYNCAST(FindObject(id), GArmy);
-}
-
-// The troop leaves its army for a new selected army, which becomes the current one.
-void GPlayer::SelectTroop(int32_t objId) {
-  GTroop* troop = OwnTroop(FindObject(objId), m_Belong);
-  if (!troop) return;
-  if (!m_Armies.empty()) m_Armies.back()->Deselect();
-  troop->ShowDestinationMarker();
-  if (!troop->GetUnits().empty()) {
-    SendSound(SRV_CMD_UPDATESOUND, kSoundSelected, troop->GetUnits().front().Unit->m_ObjID);
-  }
-  StartSelectedArmy(*troop);
-}
-
-void GPlayer::StartSelectedArmy(GTroop& troop) {
-  GArmy* army = NewArmy();
-  if (!army) return;
+  GArmy* army = id == -1 ? nullptr : RT_DYNCAST(container->GetEntityByObjID(static_cast<uint32_t>(id)), GArmy);
+  if (!army) return nullptr;
+  army->SetBelong(m_Belong);
   army->AddChild(&troop);
+  return army;
+}
+
+void GPlayer::SelectTroop(uint8_t command, int32_t objectId) {
+  GTroop* troop = TroopOf(magic::FindObject(objectId));
+  if (!troop || troop->m_Belong != m_Belong) return;
+  GArmy* current = CurrentArmy();
+  if (command == CNT_CMD_SELECTUNIT && current) current->Deselect();
+  troop->ShowDestinationMarker();
+  if (command == CNT_CMD_SELECTUNIT && !troop->GetUnits().empty()) {
+    Send(SoundRecord(troop->GetUnits().front().Unit->m_ObjID, SRV_CMD_UPDATESOUND, kSoundSelect).hdr);
+  }
+  if (command == CNT_CMD_ADDSELECTUNIT) {
+    troop->Select();
+    if (current && current->IsSelected()) {
+      current->AddChild(troop);
+      return;
+    }
+  }
+  GArmy* army = NewArmyOf(*troop);
+  if (!army) return;
+  if (command == CNT_CMD_DESELECT_ONEUNIT) {
+    // The current army stays current.
+    army->Deselect();
+    m_Armies.insert(m_Armies.begin(), army);
+    return;
+  }
   AddChild(army);
   army->Select();
 }
 
-void GPlayer::AddToSelection(int32_t objId) {
-  GTroop* troop = OwnTroop(FindObject(objId), m_Belong);
-  if (!troop) return;
-  troop->ShowDestinationMarker();
-  troop->Select();
-  if (GArmy* selected = SelectedArmy()) {
-    selected->AddChild(troop);
+void GPlayer::OrderArmy(const CClientPacket& packet) {
+  GArmy* army = CurrentArmy();
+  if (!army) return;
+  const uint8_t command = packet.hdr.Command;
+  if (command == CNT_CMD_MERGETROOPS) {
+    army->MergeTroops();
     return;
   }
-  StartSelectedArmy(*troop);
+  if (!army->IsSelected()) return;
+  switch (command) {
+    case CNT_CMD_IF_HOLDPOSITION: army->Command(GArmy::kHold, GAIParam(), GAIParam()); return;
+    case CNT_CMD_IF_STOP: army->Command(GArmy::kStop, GAIParam(), GAIParam()); return;
+    case CNT_CMD_ATTACKUNIT:
+    case CNT_CMD_FORCEATTACKUNIT: Attack(*army, packet); return;
+    default: Move(*army, packet); return;
+  }
 }
 
-// The troop goes to an army of its own at the front of the list: the current army stays current.
-void GPlayer::DeselectTroop(int32_t objId) {
-  GTroop* troop = OwnTroop(FindObject(objId), m_Belong);
-  if (!troop) return;
-  troop->ShowDestinationMarker();
-  GArmy* army = NewArmy();
-  if (!army) return;
-  army->AddChild(troop);
-  army->Deselect();
-  army->SetBelong(m_Belong);
-  army->m_ParentID = m_ObjID;
-  if (std::find(m_Armies.begin(), m_Armies.end(), army) == m_Armies.end()) m_Armies.insert(m_Armies.begin(), army);
-}
-
-void GPlayer::OrderSelectedArmy(int32_t kind) {
-  if (GArmy* army = SelectedArmy()) army->Command(kind, GAIParam(), GAIParam());
-}
-
-// A troop is attacked (an enemy's, unless forced); any other object is walked to.
-void GPlayer::Attack(int32_t targetId, bool force) {
-  GArmy* army = SelectedArmy();
-  GObj* target = army ? FindObject(targetId) : nullptr;
+void GPlayer::Attack(GArmy& army, const CClientPacket& packet) {
+  GObj* target = magic::FindObject(packet.Param1);
   if (!target) return;
-  GTroop* troop = TroopOf(target);
+  const GTroop* troop = TroopOf(target);
   if (!troop) {
-    army->Command(kOrderWalk, GAIParam(target->m_ObjID), GAIParam());
+    army.Command(GArmy::kWalk, GAIParam(target->m_ObjID), GAIParam());
     return;
   }
-  const GameServer* server = GameServer::Instance();
-  if (!force && (!server || server->GetRelation(troop->m_Belong, army->m_Belong) != kRelationEnemy)) return;
-  army->Command(kOrderAttack, GAIParam(troop->m_ObjID), GAIParam());
+  if (army.m_Flags & GOBJ_VISIBLE) return;
+  const bool enemy = magic::Relations().GetRelation(troop->m_Belong, army.m_Belong) == GRelationship::LEVEL_ENEMY;
+  if (packet.hdr.Command == CNT_CMD_ATTACKUNIT && !enemy) return;
+  army.Command(GArmy::kAttack, GAIParam(troop->m_ObjID), GAIParam());
 }
 
-// To an object, or to a point with the facing wanted unless the client sends none (z -1).
-void GPlayer::MoveArmy(const CClientPacket& packet, int32_t kind) {
-  GArmy* army = SelectedArmy();
-  if (!army) return;
+void GPlayer::Move(GArmy& army, const CClientPacket& packet) {
   if (packet.Param2 != -1) {
-    army->Command(kOrderWalk, GAIParam(packet.Param2), GAIParam());
+    army.Command(GArmy::kWalk, GAIParam(packet.Param2), GAIParam());
     return;
   }
-  const CVector point(packet.Point[0], packet.Point[1], packet.Point[2]);
-  const CVector facing(packet.Vector[0], packet.Vector[1], packet.Vector[2]);
-  const bool noFacing = std::bit_cast<uint32_t>(facing.z) == std::bit_cast<uint32_t>(-1.0f);
-  if (!script_args::IsFinite(point) || (!noFacing && !script_args::IsFinite(facing))) {
-    VOK_LOGF(LOG_INFO, "Warning: GPlayer Name=%s: an army order to a point that is not finite is refused",
-             m_Name.c_str());
-    return;
-  }
-  const GAIParam target = VectorParam(ClientToServer(point));
-  army->Command(kind, target, noFacing ? GAIParam() : VectorParam(facing));
+  const int32_t kind = packet.hdr.Command == CNT_CMD_MOVETO ? GArmy::kWalk : GArmy::kAttackWalk;
+  const GAIParam point = VectorParam(ClientToServer(CVector(packet.Point[0], packet.Point[1], packet.Point[2])));
+  // A copy: the packet's words need not be aligned.
+  const float facingZ = packet.Vector[2];
+  const bool facing = std::bit_cast<uint32_t>(facingZ) != kNoFacing;
+  army.Command(kind, point, facing ? VectorParam(CVector(packet.Vector[0], packet.Vector[1], packet.Vector[2])) : GAIParam());
 }
 
-void GPlayer::DebugKey(int32_t key) {
-  if (m_Armies.empty()) return;
-  GArmy* army = m_Armies.back();
-  switch (key) {
-    case 3:
-    case 4: {
-      const CVector& d = army->m_Dir;
-      const float c = std::cos(kDebugTurn);
-      const float s = std::sin(kDebugTurn);
-      army->PlaceFormation(1, army->GetCenter(), CVector(d.x * c + d.y * s, d.y * c - d.x * s, 0.0f));
-      return;
+void GPlayer::ArmyDebugKey(int32_t key) {
+  GArmy* army = CurrentArmy();
+  if (!army) return;
+  if (key == kDebugTurnLeft || key == kDebugTurnRight) {
+    const float c = std::cos(kTurnStep);
+    const float s = std::sin(kTurnStep);
+    const CVector& d = army->m_Dir;
+    army->PlaceFormation(GArmy::kWalk, army->GetCenter(), CVector(d.x * c + d.y * s, d.y * c - d.x * s, 0.0f));
+  } else if (key == kDebugLairs) {
+    const GSpatialGrid* grid = GSpatialGrid::GetInstance();
+    std::vector<GAllocObj*> near;
+    if (grid) grid->QueryRadius(near, army->m_Pos, kLairReach);
+    for (const GAllocObj* object : near) {
+      if (CStr(object->GetClassName()) == CStr("GLair")) army->Command(GArmy::kWalk, GAIParam(object->m_ObjID), GAIParam());
     }
-    case 5: OrderToLairsAround(*army); return;
-    case 8: army->Command(kOrderDebug, GAIParam(0), GAIParam()); return;
-    default: return;
+  } else if (key == kDebugHide) {
+    army->Command(GArmy::kHide, GAIParam(0), GAIParam());
   }
-}
-
-void GPlayer::OrderToLairsAround(GArmy& army) {
-  const GSpatialGrid* grid = GSpatialGrid::GetInstance();
-  if (!grid) return;
-  std::vector<GAllocObj*> near;
-  grid->QueryRadius(near, army.m_Pos, kDebugLairRadius);
-  for (GAllocObj* object : near) {
-    if (RT_DYNCAST(object, GLair)) army.Command(kOrderWalk, GAIParam(object->m_ObjID), GAIParam());
-  }
-}
-
-void GPlayer::HandleTroopCommand(const CClientPacket& packet) {
-  if (packet.hdr.Command != CNT_CMD_TROOP_OUTTOWN && packet.hdr.Command != CNT_CMD_TROOP_SELECTSPELL) return;
-  GTroop* troop = OwnTroopById(packet.Param1);
-  if (!troop) return;
-  if (packet.hdr.Command == CNT_CMD_TROOP_SELECTSPELL) {
-    GModifier spell;
-    spell.Set("curmagic", MO_SET, GAIParam(packet.Param2));
-    troop->PushModifier(spell);
-    return;
-  }
-  const GTown* town = RT_DYNCAST(FindObject(packet.Param2), GTown);
-  GAIStateBase* state = town ? troop->GetAIState() : nullptr;
-  if (state) state->PushCommand(kOrderWalk, VectorParam(town->GetDeployPos()), GAIParam(), GAIParam());
 }

@@ -9,6 +9,7 @@
 
 #include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/gameserver/ScriptArgs.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/SmartNetManager.h"
@@ -70,7 +71,7 @@ void GPlayer::Cast(const CClientPacket& packet) {
   }
   if (packet.Param3 == 2 ? std::find(Spells.begin(), Spells.end(), spell) == Spells.end() : !charge) return;
   const CVector start = CastStart();
-  GObj* target = targeted ? FindObject(packet.Param2) : nullptr;
+  GObj* target = targeted ? magic::FindObject(packet.Param2) : nullptr;
   if (targeted && !CanCastOn(*entry, *record, start, target)) return;
   if (!targeted && record->SpawnedLP > 0 && static_cast<int64_t>(GetUsedLP()) + record->SpawnedLP > LP) {
     ShowBox(kTextNoLeadership, kBoxLog);
@@ -109,7 +110,7 @@ bool GPlayer::MakeSpell(const CClientPacket& packet, const CVector& start, GObj*
   const bool targeted = target != nullptr;
   const int32_t id = container->CreateNewObject(packet.Param1, targeted ? "SelectMagic" : "ShotMagic", start, 0.0f,
                                                 m_ObjID, m_Belong);
-  GObj* made = FindObject(id);
+  GObj* made = magic::FindObject(id);
   if (GSelectMagic* select = targeted ? RT_DYNCAST(made, GSelectMagic) : nullptr) {
     select->SelectTargets(start, std::vector<GObj*>{target});
     AddChild(select);

@@ -1,6 +1,6 @@
-// The player's commands that need neither armies nor spell objects: cinematics, perks, the
-// spell book and the quick bar, statistics and the screens the client opens. Every check runs
-// before the first change; a refused command is ignored or answered with a box or a sound.
+// The player's commands: cinematics, perks, the spell book and the quick bar, statistics and
+// the screens the client opens here, the army orders in GPlayerArmyCommands.cpp. Every check
+// runs before the first change; a refused command is ignored or answered with a box or a sound.
 
 #include <algorithm>
 #include <utility>
@@ -10,6 +10,7 @@
 #include "Server/gameserver/ScriptArgs.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/player/GPlayer.h"
+#include "Server/units/GArmy.h"
 #include "core/Log.h"
 
 namespace {
@@ -56,6 +57,8 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
     case CNT_CMD_BUYTROOP: BuyTroop(packet.Param1, packet.Param2); return;
     case CNT_CMD_TROOP_BUYUNIT: BuyUnit(packet.Param1); return;
     case CNT_CMD_TROOP_UPGRADE: UpgradeTroop(packet.Param1); return;
+    case CNT_CMD_TROOP_OUTTOWN:
+    case CNT_CMD_TROOP_SELECTSPELL: HandleTroopCommand(packet); return;
     case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;
@@ -69,13 +72,22 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
     case CNT_CMD_OPENED_TOWN_SCREEN:
       NotifySubscribers(GE_OPEN_TOWN_SCREEN, 0.0f, GAIParam(packet.Param2), GAIParam());
       return;
-    default: HandleArmyCommand(packet); return;
+    case CNT_CMD_SELECTUNIT:
+    case CNT_CMD_ADDSELECTUNIT:
+    case CNT_CMD_DESELECT_ONEUNIT: SelectTroop(packet.hdr.Command, packet.Param1); return;
+    case CNT_CMD_DESELECTUNIT:
+      if (GArmy* army = CurrentArmy()) army->Deselect();
+      return;
+    case CNT_CMD_IF_HOLDPOSITION:
+    case CNT_CMD_IF_STOP:
+    case CNT_CMD_ATTACKUNIT:
+    case CNT_CMD_FORCEATTACKUNIT:
+    case CNT_CMD_MOVETO:
+    case CNT_CMD_ATTACKMOVE:
+    case CNT_CMD_MERGETROOPS: OrderArmy(packet); return;
+    case CNT_CMD_SERVERDEBUGKEY: ArmyDebugKey(packet.Param1); return;
+    default: return;
   }
-}
-
-GObj* GPlayer::FindObject(int32_t id) {
-  const GObjContainer* container = GObjContainer::Instance();
-  return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
 }
 
 const GModelEntry* GPlayer::ModelEntry(int32_t modelNum) {

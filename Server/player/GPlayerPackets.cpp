@@ -168,8 +168,8 @@ void GPlayer::SendLogLine(const CStr& first, const char* second) const {
   Send(packet.hdr);
 }
 
-void GPlayer::SendSound(uint8_t command, uint8_t number, int32_t objId) const {
-  auto packet = NewPacket<CServerPacket>(objId, command);
+void GPlayer::SendSound(uint8_t command, uint8_t number) const {
+  auto packet = NewPacket<CServerPacket>(-1, command);
   packet.Action = number;
   Send(packet.hdr);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/param/Repository.h"
@@ -99,16 +100,16 @@ void GPlayer::BuyTroop(int32_t townId, int32_t modelNum) {
     return;
   }
   if (!CanPay(model->Price)) return;
-  GTown* town = RT_DYNCAST(FindObject(townId), GTown);
+  GTown* town = RT_DYNCAST(magic::FindObject(townId), GTown);
   if (!town) return;
   Gold -= model->Price;
   PayTown(*town, model->Price);
-  if (GTroop* troop = RT_DYNCAST(FindObject(town->CreateTroop(modelNum, m_Belong)), GTroop)) AddChild(troop);
+  if (GTroop* troop = RT_DYNCAST(magic::FindObject(town->CreateTroop(modelNum, m_Belong)), GTroop)) AddChild(troop);
   SendLogLine(entry->ModelName, "buyT");
 }
 
 GTroop* GPlayer::OwnTroopById(int32_t troopId) const {
-  GTroop* troop = RT_DYNCAST(FindObject(troopId), GTroop);
+  GTroop* troop = RT_DYNCAST(magic::FindObject(troopId), GTroop);
   return troop && troop->m_Belong == m_Belong ? troop : nullptr;
 }
 
@@ -117,7 +118,7 @@ void GPlayer::BuyUnit(int32_t troopId) {
   const GTroopModelProperties* model = troop ? troop->GetModelProperties() : nullptr;
   if (!model) return;
   if (troop->GetAmount() >= model->Amount) return ShowBox(kTextFull);
-  GTown* town = RT_DYNCAST(FindObject(troop->m_TownID), GTown);
+  GTown* town = RT_DYNCAST(magic::FindObject(troop->m_TownID), GTown);
   const int32_t price = troop->m_UnitPrice;
   if (!town || price == kPriceNotOnOffer) return ShowBox(kTextNoTown);
   if (price == kPriceHostile) return ShowBox(kTextHostile);
@@ -154,7 +155,7 @@ void GPlayer::UpgradeTroop(int32_t troopId) {
   if (!model) return;
   if (model->NextModelNum == -1) return ShowBox(kTextNoUpgrade);
   if (troop->PromoLevel < 2) return ShowBox(kTextRecruit);
-  GTown* town = RT_DYNCAST(FindObject(troop->m_TownID), GTown);
+  GTown* town = RT_DYNCAST(magic::FindObject(troop->m_TownID), GTown);
   if (!town) return ShowBox(kTextUpgradeNotHere);
   const GTroopModelProperties* next = TroopModel(model->NextModelNum);
   const GModelEntry* unitModel = next ? ModelEntry(next->UnitModelNum) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/MagicSupport.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/units/GTroop.h"
@@ -55,7 +56,7 @@ const std::vector<int32_t>* GPlayer::SpellSource(int32_t source) const {
 }
 
 void GPlayer::MarkSpellTargets(int32_t troopId, int32_t spell, int32_t source) {
-  GTroop* troop = RT_DYNCAST(FindObject(troopId), GTroop);
+  GTroop* troop = RT_DYNCAST(magic::FindObject(troopId), GTroop);
   if (!troop) return;
   bool highlight = false;
   if (spell != -1) {

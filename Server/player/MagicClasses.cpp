@@ -20,3 +20,14 @@ void RegisterMagicClasses() {
   RegisterModelProperties("GFlyMagic", &NewFlyMagicProperties);
   RegisterModelProperties("GSelectMagic", &NewSelectMagicProperties);
 }
+
+bool LaunchSpellAt(GObj& spell, const CVector& from, GObj& target) {
+  if (auto* flying = RT_DYNCAST(&spell, GFlyMagic)) {
+    flying->Launch(from, target.m_Pos);
+    return true;
+  }
+  auto* chosen = RT_DYNCAST(&spell, GSelectMagic);
+  if (!chosen) return false;
+  chosen->SelectTargets(from, {&target});
+  return true;
+}

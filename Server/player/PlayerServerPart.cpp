@@ -1,11 +1,9 @@
 #include "Server/player/PlayerServerPart.h"
 
 #include "Server/gameserver/GModelProperties.h"
-#include "Server/player/GFlyMagic.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GProfile.h"
-#include "Server/player/GSelectMagic.h"
 #include "Server/player/MagicClasses.h"
 #include "Server/player/MagicTargets.h"
 #include "Server/player/UnitSpells.h"
@@ -82,12 +80,5 @@ GObj* PlayerServerPart::GetFirstSpell(GObj& player) {
 void PlayerServerPart::EndSpellEffect(GObj& spell) { GPlayer::EndSpellEffect(spell); }
 
 bool PlayerServerPart::LaunchSpell(GObj& spell, const CVector& from, GObj& target) {
-  if (auto* flying = RT_DYNCAST(&spell, GFlyMagic)) {
-    flying->Launch(from, target.m_Pos);
-    return true;
-  }
-  auto* chosen = RT_DYNCAST(&spell, GSelectMagic);
-  if (!chosen) return false;
-  chosen->SelectTargets(from, {&target});
-  return true;
+  return LaunchSpellAt(spell, from, target);
 }

@@ -175,7 +175,8 @@ GLocation* GBuilding::NewZone(const CStr& name, const CVector& pos, float radius
   zone->AddRef();
   container->Add(zone, -1);
   zone->m_Name = name;
-  zone->m_Pos = pos;
+  // A location stands on the ground, as it does again when a save game is read.
+  zone->MoveTo(pos);
   zone->m_ColRadius = radius;
   zone->m_Tolerance = {GRelationship::LEVEL_ENEMY, GRelationship::LEVEL_NEUTRAL, GRelationship::LEVEL_ALLY};
   return zone;
@@ -233,14 +234,14 @@ void GBuilding::SetRotation(float radians) {
   const float s = std::sin(radians);
   for (GLocation* zone : GetZones()) {
     const CVector d = zone->m_Pos - m_Pos;
-    zone->GObj::MoveTo(CVector(m_Pos.x + c * d.x - s * d.y, m_Pos.y + s * d.x + c * d.y, m_Pos.z + d.z));
+    zone->MoveTo(CVector(m_Pos.x + c * d.x - s * d.y, m_Pos.y + s * d.x + c * d.y, m_Pos.z + d.z));
     zone->SetRotation(radians);
   }
 }
 
 void GBuilding::MoveTo(const CVector& pos) {
   UnlinkFromGrid();
-  for (GLocation* zone : GetZones()) zone->GObj::MoveTo(zone->m_Pos - m_Pos + pos);
+  for (GLocation* zone : GetZones()) zone->MoveTo(zone->m_Pos - m_Pos + pos);
   GObj::MoveTo(pos);
   SnapToGround();
   LinkToGrid();

@@ -70,7 +70,7 @@ class GBuilding : public GAllocObj, public GBuildingPoints {
   bool RemoveChild(GObj* child) override;
   // Turns the building and carries the zones round it.
   void SetRotation(float radians) override;
-  // Moves the zones by the building's displacement; the building alone is snapped to the ground.
+  // Moves the zones by the building's displacement; the building and its zones stand on the ground.
   void MoveTo(const CVector& pos) override;
 
   // The last zone named "_enter"; the building's position without one.

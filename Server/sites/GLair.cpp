@@ -8,6 +8,11 @@
 
 namespace {
 
+// A count a level or save file asks for, within what one role of a lair may hold.
+int32_t PendingCount(const GAIParam& value) {
+  return std::clamp(value.GetInt(), 0, GLairModelProperties::kMaxRoleCount);
+}
+
 GObj* FindObject(int32_t id) {
   const GObjContainer* container = GObjContainer::Instance();
   return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
@@ -36,7 +41,7 @@ void GLair::Remove() {
 int GLair::InitFromProperties() {
   const int result = GBuilding::InitFromProperties();
   if (const GLairModelProperties* model = GetModelProperties()) {
-    TroopModelname = model->Troop;
+    SetTroopModelname(model->Troop);
     MagicList = model->MagicList;
     MaxPopulation = model->MaxPopulation;
     MaxGuards = model->MaxGuards;
@@ -59,10 +64,10 @@ std::vector<GTroop*> GLair::GetTroops() const {
   return troops;
 }
 
-int32_t GLair::TroopModelNum() const {
+void GLair::SetTroopModelname(const CStr& name) {
+  TroopModelname = name;
   const GObjContainer* container = GObjContainer::Instance();
-  if (!container || TroopModelname.empty()) return -1;
-  return container->m_Models.GetModelNum(TroopModelname);
+  m_TroopModelNum = container && !name.empty() ? container->m_Models.GetModelNum(name) : -1;
 }
 
 GObjPropertyTable& GLair::LairTable() {
@@ -133,15 +138,14 @@ bool GLair::GetDefaultProperty(int32_t id, GAIParam& out) {
 bool GLair::SetPropertyById(int32_t id, const GAIParam& value) {
   switch (id) {
     case PROP_LAIR_REPOSITORY: m_Repository = value.GetRepository(); return true;
-    case PROP_LAIR_TROOP_MODELNAME: TroopModelname = value.ToString(); return true;
+    case PROP_LAIR_TROOP_MODELNAME: SetTroopModelname(value.ToString()); return true;
     case PROP_LAIR_MAX_POPULATION: MaxPopulation = value.GetInt(); return true;
     case PROP_LAIR_MAX_GUARDS: MaxGuards = value.GetInt(); return true;
     case PROP_LAIR_MAX_FIGHTERS: MaxFighters = value.GetInt(); return true;
     case PROP_LAIR_REPRODUCT_TIMEOUT: ReproductTimeOut = value.GetFloat(); return true;
-    // A count below 0 from a file means none.
-    case PROP_LAIR_CUR_POPULATION: m_PendingPopulation = std::max(0, value.GetInt()); return true;
-    case PROP_LAIR_CUR_GUARDS: m_PendingGuards = std::max(0, value.GetInt()); return true;
-    case PROP_LAIR_CUR_FIGHTERS: m_PendingFighters = std::max(0, value.GetInt()); return true;
+    case PROP_LAIR_CUR_POPULATION: m_PendingPopulation = PendingCount(value); return true;
+    case PROP_LAIR_CUR_GUARDS: m_PendingGuards = PendingCount(value); return true;
+    case PROP_LAIR_CUR_FIGHTERS: m_PendingFighters = PendingCount(value); return true;
     case PROP_LAIR_PLAYER_BELONG_TO_NOTIFY: PlayerBelongToNotify = value.GetInt(); return true;
     default: return GBuilding::SetPropertyById(id, value);
   }

@@ -148,7 +148,9 @@ class GLair : public GBuilding {
   // the destroyer when a home monster or a guard dies by a known hand.
   void DropTroopAt(int32_t index, GObj* killer);
   // The model number of TroopModelname, -1 when no model has that name.
-  int32_t TroopModelNum() const;
+  int32_t TroopModelNum() const { return m_TroopModelNum; }
+  // The name and its model number, looked up once (an unknown name is logged then).
+  void SetTroopModelname(const CStr& name);
   // A new monster of the lair at the enter point, added as a child; null when none is made.
   GTroop* NewMonster(const CStr& name);
   void CreateMonsters(int32_t count);
@@ -187,6 +189,7 @@ class GLair : public GBuilding {
   // The notified player, null when nobody is or the player is gone.
   GObj* NotifiedPlayer() const;
 
+  int32_t m_TroopModelNum = -1;
   // The troops' ids: the container owns them.
   std::vector<int32_t> m_Troops;
   TaskManager m_Tasks;

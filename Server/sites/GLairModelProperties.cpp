@@ -5,6 +5,7 @@
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/param/ListText.h"
 #include "Server/param/XmlChildren.h"
+#include "core/Log.h"
 #include "core/XmlDocument.h"
 
 GLairModelProperties::GLairModelProperties() {
@@ -33,6 +34,23 @@ void GLairModelProperties::LoadFromXML(XmlDocument* document, XmlNode* element) 
   }
   text = CStr();
   if (ReadTextAttr(node, "LairDestroyEffect", text) && !text.empty()) LairDestroyEffect.Parse(text);
+  m_usable = CheckCaps(element);
+}
+
+bool GLairModelProperties::CheckCaps(XmlNode* element) const {
+  const struct {
+    const char* name;
+    int32_t value;
+  } caps[] = {{"MaxPopulation", MaxPopulation}, {"MaxGuards", MaxGuards}, {"MaxFighters", MaxFighters}};
+  for (const auto& cap : caps) {
+    if (cap.value >= 0 && cap.value <= kMaxRoleCount) continue;
+    const char* model = element->GetAttribute("ModelName");
+    VOK_LOG(LOG_INFO, CStr("Error: lair model ") + (model ? model : "") +
+                          CStr::format_(" has %s %d; a lair keeps 0 to %d troops of a role", cap.name, cap.value,
+                                        kMaxRoleCount));
+    return false;
+  }
+  return true;
 }
 
 namespace {

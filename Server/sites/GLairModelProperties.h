@@ -12,11 +12,15 @@
 
 class GLairModelProperties : public GBuildingModelProperties {
  public:
+  // The most troops a lair keeps in one role; a model asking for more is refused.
+  static constexpr int32_t kMaxRoleCount = 64;
+
   // The destroy effect starts as the game rules' "LairDestroy" effect.
   GLairModelProperties();
 
   // The zones, then the attributes of the first "Properties" element.
   void LoadFromXML(XmlDocument* document, XmlNode* element) override;
+  bool IsUsable() const override { return m_usable; }
 
   int32_t MaxPopulation = 1;
   int32_t MaxGuards = 1;
@@ -33,6 +37,12 @@ class GLairModelProperties : public GBuildingModelProperties {
   // before the lair's model are found.
   std::vector<int32_t> MagicList;
   EffectRef LairDestroyEffect;
+
+ private:
+  // False, with a log line, when a cap lies outside 0 to kMaxRoleCount.
+  bool CheckCaps(XmlNode* element) const;
+
+  bool m_usable = true;
 };
 
 // Lets the models loader make the records of models of class "GLair".

@@ -44,7 +44,7 @@ void PushAIMessage(GUnit& unit, int32_t id) {
 // Shows the effect for its time-out; attached to the unit, with or without its flag bits.
 void ShowAttached(GUnit& unit, const EffectRef& effect, bool withFlags) {
   if (effect.EffectId == -1) return;
-  unit.ShowEffect(effect.EffectId, static_cast<int32_t>(effect.TimeOut * 1000.0f),
+  unit.ShowEffect(effect.EffectId, unit_combat::LifeMs(effect),
                   withFlags ? static_cast<uint8_t>(effect.Flags) : 0);
 }
 
@@ -168,7 +168,7 @@ void GUnit::CutDown() {
   if (m_pProp) {
     const EffectRef& gibs = m_pProp->Gibs;
     if (gibs.EffectId != -1) {
-      ShowTimedEffect(gibs.EffectId, m_Pos + CVector(0.0f, 0.0f, 1.0f), static_cast<int32_t>(gibs.TimeOut * 1000.0f));
+      ShowTimedEffect(gibs.EffectId, m_Pos + CVector(0.0f, 0.0f, 1.0f), unit_combat::LifeMs(gibs));
     }
     ShowAttached(*this, m_pProp->BloodStain, false);
   }

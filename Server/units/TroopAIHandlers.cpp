@@ -19,6 +19,7 @@
 #include "Server/units/GTroopModelProperties.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
+#include "Server/units/TroopResourceHandlers.h"
 #include "Server/units/UnitAIHandlers.h"
 #include "core/Random.h"
 
@@ -41,10 +42,6 @@ using troop_ai::AsTroop;
 using troop_ai::FindObject;
 using troop_ai::LeadUnit;
 using unit_ai::Signal;
-
-// The resource handlers keep their places in the registry until the harvest code registers
-// them under the same names.
-GAIParam TroopAIWaiting(GObj*) { return Signal(0); }
 
 GAIParam Vector(const CVector& v) {
   GAIParam result;
@@ -402,19 +399,19 @@ void GTroop::RegisterAIFunctions(AIManager& manager) {
       {"TroopAIOnDefend", TroopAIOnDefend},
       {"TroopAIOnAttack", TroopAIOnAttack},
       {"TroopAIOnWalk", TroopAIOnWalk},
-      {"TroopAIOnHarvest", TroopAIWaiting},
+      {"TroopAIOnHarvest", TroopAIOnHarvest},
       {"TroopAIOnStartDefend", TroopAIOnStartDefend},
       {"TroopAIOnIdle", TroopAIOnIdle},
       {"TroopAIOnMagicAttacked", TroopAIOnMagicAttacked},
-      {"TroopAIOnLookingForThing", TroopAIWaiting},
+      {"TroopAIOnLookingForThing", TroopAIOnLookingForThing},
       {"TroopAIOnDistEstimation", TroopAIOnDistEstimation},
       {"TroopAIOnStartSearch", TroopAIOnStartSearch},
       {"TroopAIOnPathFind", TroopAIOnPathFind},
       {"TroopAIOnMoveAlongPath", TroopAIOnMoveAlongPath},
       {"TroopAIOnReturnAlongPath", TroopAIOnReturnAlongPath},
       {"TroopAIOnTargetReached", TroopAIOnTargetReached},
-      {"TroopAIOnResourceLoading", TroopAIWaiting},
-      {"TroopAIOnResourceUnloading", TroopAIWaiting},
+      {"TroopAIOnResourceLoading", TroopAIOnResourceLoading},
+      {"TroopAIOnResourceUnloading", TroopAIOnResourceUnloading},
       {"TroopAIOnAttackOrder", TroopAIOnAttackOrder},
       {"TroopAIOnCheckEnemy", TroopAIOnCheckEnemy},
       {"TroopAIOnEnemyDestroyed", TroopAIOnEnemyDestroyed},

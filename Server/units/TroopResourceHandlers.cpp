@@ -10,25 +10,20 @@
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
+#include "Server/units/TroopAIHandlers.h"
 #include "Server/units/UnitAIHandlers.h"
 
 namespace {
 
-constexpr int32_t kHideCommand = 5;
 constexpr int32_t kLoadFailed = 2;
 
-GTroop* AsTroop(GObj* object) { return dynamic_cast<GTroop*>(object); }
+using troop_ai::AsTroop;
+using troop_ai::FindObject;
 
 const GModelProperties* ModelRecord(const GObj& object) {
   const GObjContainer* container = GObjContainer::Instance();
   if (!container || object.m_ModelNum < 0 || object.m_ModelNum >= container->m_Models.GetModelCount()) return nullptr;
   return container->m_Models.GetModel(static_cast<uint32_t>(object.m_ModelNum)).Properties;
-}
-
-GObj* FindObject(int32_t id) {
-  const GObjContainer* container = GObjContainer::Instance();
-  if (!container || id < 0) return nullptr;
-  return container->GetEntityByObjID(static_cast<uint32_t>(id));
 }
 
 float HarvestTime() {
@@ -38,7 +33,7 @@ float HarvestTime() {
 
 void HideUnits(GTroop& troop) {
   for (const GTroop::UnitEntry& entry : troop.GetUnits()) {
-    if (GAIStateBase* state = entry.Unit->GetAIState()) state->PushCommand(kHideCommand, {}, {}, {});
+    if (GAIStateBase* state = entry.Unit->GetAIState()) state->PushCommand(troop_ai::kUnitHide, {}, {}, {});
   }
 }
 
@@ -89,11 +84,10 @@ bool IsFreeChest(GObj& object) {
 GAIParam TroopAIOnHarvest(GObj* object) {
   GTroop* troop = AsTroop(object);
   if (!troop) return unit_ai::Signal(0);
-  troop->m_Flags &= ~static_cast<uint32_t>(GOBJ_HIDDEN);
+  troop_ai::ClearHidden(*troop);
   if (troop->GetUnits().empty()) return unit_ai::Signal(0);
-  const GUnit& lead = *troop->GetUnits().front().Unit;
-  troop->m_Pos = lead.m_Pos - lead.m_Dir * (2.0f * lead.m_ColRadius);
-  troop->m_Dir = lead.m_Dir;
+  troop_ai::MoveToLeadPoint(*troop);
+  troop->m_Dir = troop_ai::LeadUnit(*troop).m_Dir;
   return unit_ai::Signal(0);
 }
 

@@ -1,6 +1,7 @@
 #include "Server/units/UnitCombatRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameServer.h"
@@ -22,6 +23,14 @@ GModifier MakeModifier(const char* name, int32_t operation, float value, int32_t
   modifier.Set(CStr(name), operation, param);
   modifier.SenderID = senderId;
   return modifier;
+}
+
+int32_t LifeMs(const EffectRef& effect) {
+  const float ms = effect.TimeOut * 1000.0f;
+  if (std::isnan(ms)) return 0;
+  if (ms >= 2147483520.0f) return INT32_MAX;
+  if (ms <= -2147483520.0f) return INT32_MIN;
+  return static_cast<int32_t>(ms);
 }
 
 int32_t Relation(int32_t a, int32_t b) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Server/gameserver/EffectRef.h"
 #include "Server/param/GModifier.h"
 #include "core/CVector.h"
 #include "core/stringvok.h"
@@ -15,6 +16,10 @@ constexpr int32_t kRelationOwn = 4;
 
 // A modifier of the property with a float value.
 GModifier MakeModifier(const char* name, int32_t operation, float value, int32_t senderId = -1);
+
+// The effect's time-out in whole milliseconds, kept within the range of an int32 (a model's
+// file may give any time).
+int32_t LifeMs(const EffectRef& effect);
 
 // The relation level of two owners: the game's relations table, or without one 4 for the same
 // owner and 1 for any other.

@@ -9,6 +9,7 @@
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitAIHandlers.h"
+#include "Server/units/UnitCombatRules.h"
 #include "Server/units/UnitMagicServices.h"
 #include "core/Random.h"
 
@@ -76,7 +77,7 @@ GAIParam UnitAIOnDeathLie(GObj* object) {
   if (!unit->IsTimeOutSet()) {
     const EffectRef* stain = unit->m_pProp ? &unit->m_pProp->BloodStain : nullptr;
     if (stain && stain->EffectId != -1) {
-      unit->ShowEffect(stain->EffectId, static_cast<int32_t>(stain->TimeOut * 1000.0f), 0);
+      unit->ShowEffect(stain->EffectId, unit_combat::LifeMs(*stain), 0);
     }
     unit->fov = 1.0f;
     unit->m_Changed = true;

@@ -6,15 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "Server/ai/AIGenericFunctions.h"
-#include "Server/gameserver/GObjContainer.h"
-#include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GSpatialGrid.h"
 #include "Server/gameserver/GameEvents.h"
-#include "Server/gameserver/GameServer.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "Server/units/UnitAIHandlers.h"
+#include "Server/units/UnitCombatRules.h"
 
 namespace {
 
@@ -38,25 +35,8 @@ GUnit* AsUnit(GObj* object) { return dynamic_cast<GUnit*>(object); }
 
 float HorizontalLength(const CVector& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-float HorizontalDistance(const CVector& a, const CVector& b) { return HorizontalLength(a - b); }
-
-// How two players regard each other; without a game server's table, as an empty table does
-// (another player is an enemy).
-int32_t Relation(int32_t a, int32_t b) {
-  static const GRelationship kEmpty;
-  const GRelationship* relations = GameServer::GetRelationship();
-  return (relations ? *relations : kEmpty).GetRelation(a, b);
-}
-
-GObj* Target(GUnit& unit) {
-  const int32_t id = AIGetState1Param1(&unit).GetInt();
-  const GObjContainer* container = GObjContainer::Instance();
-  return container && id >= 0 ? container->GetEntityByObjID(static_cast<uint32_t>(id)) : nullptr;
-}
-
-bool IsLiveEnemy(const GUnit& unit, const GObj* object) {
-  return object && object->IsAlive() && object->m_Belong != unit.m_Belong;
-}
+using unit_ai::HorizontalDistance;
+using unit_ai::IsLiveEnemy;
 
 GUnit* LiveEnemyUnit(const GUnit& unit, GObj* object) {
   return IsLiveEnemy(unit, object) ? dynamic_cast<GUnit*>(object) : nullptr;
@@ -145,22 +125,6 @@ int32_t ApproachInReach(GUnit& unit, GObj& target) {
   return RetargetInTroop(unit, target) ? 0 : kRunOn;
 }
 
-// A free spot beside the target from which the attacker strikes it: ahead, to either side or
-// behind, as the target sees the attacker.
-bool AttackPosition(const GUnit& target, const GUnit& attacker, CVector& out) {
-  const CVector dir = (attacker.m_Pos - target.m_Pos).normalized();
-  const float l = target.StrikeDist * 0.95f + attacker.m_ColRadius + target.m_ColRadius;
-  const CVector side(dir.y, -dir.x, 0.0f);
-  const CVector candidates[] = {target.m_Pos + dir * l, target.m_Pos + side * l, target.m_Pos - side * l,
-                                target.m_Pos - dir * l};
-  for (const CVector& candidate : candidates) {
-    if (!attacker.Placeable(candidate)) continue;
-    out = candidate;
-    return true;
-  }
-  return false;
-}
-
 // The enemy units that meet the sphere around the unit.
 std::vector<GUnit*> EnemyUnitsAround(const GUnit& unit, float radius) {
   std::vector<GUnit*> enemies;
@@ -171,7 +135,7 @@ std::vector<GUnit*> EnemyUnitsAround(const GUnit& unit, float radius) {
   for (GAllocObj* object : near) {
     auto* other = dynamic_cast<GUnit*>(object);
     if (!other) continue;
-    if (Relation(unit.m_Belong, other->m_Belong) == GRelationship::LEVEL_ENEMY) enemies.push_back(other);
+    if (unit_combat::Relation(unit.m_Belong, other->m_Belong) == unit_combat::kRelationEnemy) enemies.push_back(other);
   }
   return enemies;
 }
@@ -187,7 +151,7 @@ GAIParam UnitAIOnLookEnemy(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACKRUN;
-  GUnit* target = LiveEnemyUnit(*unit, Target(*unit));
+  GUnit* target = LiveEnemyUnit(*unit, unit_ai::StateTarget(*unit));
   if (!target) return unit_ai::Signal(2);
   if (HorizontalDistance(unit->m_Pos, target->m_Pos) < MeleeReach(*unit, *target)) {
     if (FaceTarget(*unit, *target, false) != kFacing) return unit_ai::Signal(1);
@@ -197,7 +161,7 @@ GAIParam UnitAIOnLookEnemy(GObj* object) {
   if (RetargetInTroop(*unit, *target)) return unit_ai::Signal(1);
   if (!UnitPathSearchAllowed()) return unit_ai::Signal(0);
   CVector goal;
-  const bool besideTarget = AttackPosition(*target, *unit, goal);
+  const bool besideTarget = target->FindAttackPosition(*unit, goal);
   if (!besideTarget && !unit->FindFreePosition(target->m_Pos, goal)) return unit_ai::Signal(2);
   if (!RequestUnitPath(*unit, goal, UnitPathRadius(*unit), true)) return unit_ai::Signal(2);
   unit->PathNum = 1;
@@ -211,7 +175,7 @@ GAIParam UnitAIOnReachEnemy(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACKRUN;
-  GObj* target = Target(*unit);
+  GObj* target = unit_ai::StateTarget(*unit);
   if (!IsLiveEnemy(*unit, target)) return unit_ai::Signal(3);
   const int32_t inReach = ApproachInReach(*unit, *target);
   if (inReach != kRunOn) return unit_ai::Signal(inReach);
@@ -231,7 +195,7 @@ GAIParam UnitAIOnReachNearestPos(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACKRUN;
-  GObj* target = Target(*unit);
+  GObj* target = unit_ai::StateTarget(*unit);
   if (!IsLiveEnemy(*unit, target)) return unit_ai::Signal(2);
   const int32_t inReach = ApproachInReach(*unit, *target);
   if (inReach != kRunOn) return unit_ai::Signal(inReach);
@@ -248,7 +212,7 @@ GAIParam UnitAIOnConfirmEnemy(GObj* object) {
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACK;
   unit->m_ActionID = kActionFight;
-  GUnit* target = LiveEnemyUnit(*unit, Target(*unit));
+  GUnit* target = LiveEnemyUnit(*unit, unit_ai::StateTarget(*unit));
   if (!target) return unit_ai::Signal(2);
   const float reach = MeleeReach(*unit, *target);
   if ((target->m_Pos - unit->m_Pos).length() >= reach || HorizontalDistance(unit->m_Pos, target->m_Pos) >= reach) {
@@ -265,7 +229,7 @@ GAIParam UnitAIOnChooseEnemy(GObj* object) {
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACK;
   unit->m_ActionID = kActionFight;
-  GUnit* target = LiveEnemyUnit(*unit, Target(*unit));
+  GUnit* target = LiveEnemyUnit(*unit, unit_ai::StateTarget(*unit));
   if (target && (target->m_Pos - unit->m_Pos).length() < MeleeReach(*unit, *target)) return unit_ai::Signal(1);
   GUnit* choice = nullptr;
   double best = kNoChoiceScore;
@@ -292,7 +256,7 @@ GAIParam UnitAIOnTurnToObj(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACK;
-  GObj* target = Target(*unit);
+  GObj* target = unit_ai::StateTarget(*unit);
   if (!target || !target->IsAlive()) return unit_ai::Signal(2);
   GObj* parent = unit->GetParent();
   const float r = parent && parent->m_ParentID == -1 ? unit->fov : unit->CurAttackRadius;
@@ -311,7 +275,7 @@ GAIParam UnitAIOnDamageChoose(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACK;
-  GObj* target = Target(*unit);
+  GObj* target = unit_ai::StateTarget(*unit);
   if (!IsLiveEnemy(*unit, target)) return unit_ai::Signal(3);
   if (!Faces(*unit, target->m_Pos)) {
     TurnStep(*unit, target->m_Pos);
@@ -330,7 +294,7 @@ GAIParam UnitAIOnLookShotPos(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACK;
-  GObj* chosen = Target(*unit);
+  GObj* chosen = unit_ai::StateTarget(*unit);
   if (!IsLiveEnemy(*unit, chosen)) return unit_ai::Signal(2);
   // An enemy unit at the unit's elbow comes before the one it is after.
   float nearest = 10.0f * unit->StrikeDist;
@@ -362,7 +326,7 @@ GAIParam UnitAIOnReachShotPos(GObj* object) {
   GUnit* unit = AsUnit(object);
   if (!unit) return unit_ai::Signal(0);
   unit->Priority = PRIORITY_UNIT_ATTACKRUN;
-  GObj* target = Target(*unit);
+  GObj* target = unit_ai::StateTarget(*unit);
   if (!IsLiveEnemy(*unit, target)) return unit_ai::Signal(2);
   const float d = HorizontalDistance(unit->m_Pos, target->m_Pos);
   if (d < ShotReach(*unit, *target)) {

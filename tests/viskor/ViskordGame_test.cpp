@@ -55,7 +55,8 @@ std::string WithoutAttribute(std::string scene, const std::string& name, size_t 
 const char* const kMageTimedValues[] = {"ElapsedTime", "Mana", "TimeOut", "UnderAttackNotificationTimeOut"};
 
 // The scene without what moves on with the time the game ran: the pending events, the
-// triggers' counters (the level's heartbeat counts its beats) and the mage's timed values.
+// triggers' counters (the level's heartbeat counts its beats), the chests' idle animations and
+// the mage's timed values.
 std::string WithoutTimedState(std::string scene) {
   const size_t queue = scene.find("<ProcessManager");
   const size_t end = scene.find("</ProcessManager>");
@@ -63,6 +64,11 @@ std::string WithoutTimedState(std::string scene) {
   const std::string key = " Count=\"";
   for (size_t at = scene.find(key); at != std::string::npos; at = scene.find(key, at)) {
     scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
+  }
+  // A chest lies down again after a load and draws its idle animations anew.
+  const std::string chest = "ClassName=\"GChest\"";
+  for (size_t at = scene.find(chest); at != std::string::npos; at = scene.find(chest, at + 1)) {
+    scene = WithoutAttribute(scene, "ActionID", at);
   }
   const size_t mage = scene.find(" name=\"Player1\"");
   if (mage == std::string::npos) return scene;

@@ -59,7 +59,7 @@ const std::vector<Model>& Units() {
        {"<Properties ColRadius=\"0.8\" AngleSpeed=\"540\" maxhp=\"60\" hpr=\"0.5\" mpr=\"0\" WalkSpeed=\"2.5\""
         " RunSpeed=\"7\" fov=\"22\" AttackRadius=\"12\" Attack=\"55\" CriticalHit=\"10\" Armor=\"5\""
         " Resist=\"0 20 0\" MeleeDamage=\"5 9\" ShotDist=\"1.5\" AttackDelay=\"1.5\" />"},
-       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\""},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\" DecisionMatrix=\"unit.txt\""},
       {"Unit", "Archer", "Soldier", "TYPE_MAN", "GUnit", "1.000", "Archer",
        {"<Properties ColRadius=\"0.5\" AngleSpeed=\"360\" maxhp=\"70\" hpr=\"0.33\" mpr=\"2\" WalkSpeed=\"2\""
         " RunSpeed=\"5\" fov=\"24\" AttackRadius=\"20\" Attack=\"40\" CriticalHit=\"0\" Armor=\"5\""
@@ -70,7 +70,8 @@ const std::vector<Model>& Units() {
 }
 
 // The troops of those units: nine swordsmen who rise at 100 and 300 experience (the levels of
-// their unit model), three peasants, a pack of four wolves that keeps no order and six archers.
+// their unit model), three peasants, a pack of four wolves that keeps no order, six archers, and
+// the den's wolf packs, which the monsters' decision file drives.
 const std::vector<Model>& Troops() {
   static const std::vector<Model> troops = {
       {"Troop", "Swordsmen", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Swordsmen",
@@ -86,6 +87,10 @@ const std::vector<Model>& Troops() {
       {"Troop", "Archers", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Archers",
        {"<Properties ChildModel=\"Archer\" amount=\"6\" RANK_dist=\"1.5\" FormChaos=\"10\" Wandering=\"0\""
         " lp=\"2\" Price=\"100\" DisbandAllow=\"1\" />"}},
+      {"Troop", "DenWolves", "Wolf", "TYPE_ANIMAL", "GTroop", "1.000", "Wolf pack",
+       {"<Properties ChildModel=\"Wolf\" amount=\"4\" RANK_dist=\"1.5\" FormChaos=\"50\" Wandering=\"1\""
+        " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"},
+       " DecisionMatrix=\"monster.txt\""},
   };
   return troops;
 }
@@ -128,7 +133,7 @@ const std::vector<Folder>& Folders() {
         {"Player", "Player2", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Raider chief",
          {"<Properties PlayerID=\"2\" />"}},
         // The players' armies: an army shows nothing of its own, its troops are what is seen.
-        {"Army", "Army", "rune", "TYPE_MAN", "GArmy", "1.000", "Army"}}},
+        {"Army", "Army", "", "TYPE_MAN", "GArmy", "1.000", "Army"}}},
       {"Props",
        {{"Prop", "House", "House", "TYPE_DECOR", "GObj", "22.000", "House"},
         {"Prop", "Tree", "Tree", "TYPE_DECOR", "GObj", "20.000", "Tree"},
@@ -137,19 +142,30 @@ const std::vector<Folder>& Folders() {
       {"Troops", Troops()},
       {"Sites",
        {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale"},
-        {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine"},
+        // Its troops load fifty gold a visit at the enter point in front of the rock.
+        {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine",
+         {"<Properties ResourceModel=\"Gold\" LoadingAmount=\"50\">",
+          "    <zone action=\"enter\" offset=\"14 0 0\" radius=\"3\" />", "</Properties>"}},
         // A den of wolf packs north of the ridge: two packs at home, a guard at the deploy
-        // point and a fighter, a new pack every minute below the caps.
+        // point and a fighter, a new pack every minute below the caps. Its zones stand at
+        // its centre, on the ground it stands on, so a saved game finds them where they were.
         {"Site", "Lair", "Rock", "TYPE_ORC", "GLair", "24.000", "Raiders' camp",
-         {"<Properties Troop=\"WolfPack\" MaxPopulation=\"2\" MaxGuards=\"1\" MaxFighters=\"1\""
+         {"<Properties Troop=\"DenWolves\" MaxPopulation=\"2\" MaxGuards=\"1\" MaxFighters=\"1\""
           " ReproductTimeOut=\"60\" PlayerID=\"1000\">",
           "    <zone action=\"defend\" offset=\"0 0 0\" radius=\"30\" />",
           "    <zone action=\"attack\" offset=\"0 0 0\" radius=\"45\" />",
           "    <zone action=\"spell\" offset=\"0 0 0\" radius=\"12\" />",
-          "    <zone action=\"enter\" offset=\"4 0 0\" radius=\"3\" />",
-          "    <zone action=\"deploy\" offset=\"14 0 0\" radius=\"5\" />",
+          "    <zone action=\"enter\" offset=\"0 0 0\" radius=\"3\" />",
+          "    <zone action=\"deploy\" offset=\"0 0 0\" radius=\"5\" />",
           "</Properties>"}},
-        {"Site", "Chest", "Chest", "TYPE_DECOR", "GChest", "10.000", "Chest"}}},
+        // Things on the ground: a heap of gold, and an amulet that, carried by a troop, hardens
+        // its men's armour until the troop lets go of it.
+        {"Site", "Gold", "Chest", "TYPE_DECOR", "GChest", "1.000", "Gold",
+         {"<Properties ResourceType=\"RT_GOLD\" DefaultAmount=\"100\" />"}},
+        {"Site", "StoneSkin", "Chest", "TYPE_DECOR", "GChest", "1.000", "Amulet of stone skin",
+         {"<Properties ResourceType=\"RT_ARTIFACT\" DefaultAmount=\"1\" TargetClasses=\"GUnit\">",
+          "    <Action type=\"Immediate\" target=\"own ally\" armor=\"+ 10\" />",
+          "    <Restore type=\"Immediate\" target=\"own ally\" armor=\"- 10\" />", "</Properties>"}}}},
       {"Spells", Spells()},
   };
   return folders;

@@ -8,6 +8,7 @@
 #include "LairTestSupport.h"
 #include "Server/sites/GLairModelProperties.h"
 #include "core/XmlDocument.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -35,6 +36,18 @@ TEST_F(GLairTest, TheModelRecordReadsItsPropertiesAndKeepsItsDefaultsOtherwise) 
   EXPECT_EQ(plain.DeadModel, -1);
   EXPECT_FLOAT_EQ(plain.ReproductTimeOut, 30.0f);
   EXPECT_TRUE(plain.Troop.empty());
+}
+
+TEST_F(GLairTest, AModelAskingForMoreTroopsThanALairKeepsIsRefused) {
+  testing_support::LogCapture log;
+  LoadLairModels("Troop=\"wolves\" MaxGuards=\"100000\"");
+  EXPECT_GE(m_container.m_Models.GetModelNum("wolves"), 0);
+  bool listed = false;
+  for (int32_t i = 0; i < m_container.m_Models.GetModelCount(); ++i) {
+    listed = listed || m_container.m_Models.GetModel(static_cast<uint32_t>(i)).ModelName == CStr("den");
+  }
+  EXPECT_FALSE(listed);
+  EXPECT_TRUE(log.Contains("has MaxGuards 100000"));
 }
 
 TEST_F(GLairTest, ALevelLairStartsWithItsHomePopulationInsideAndGetsEnterAndDeployZones) {
@@ -129,6 +142,8 @@ TEST_F(GLairTest, PropertiesReadTheLairAndTheCurrentCountsSetThePendingOnes) {
   EXPECT_EQ(lair->m_PendingGuards, 2);
   lair->SetProperty("CurFighters", GAIParam(-4));
   EXPECT_EQ(lair->m_PendingFighters, 0);
+  lair->SetProperty("CurGuards", GAIParam(1000000));
+  EXPECT_EQ(lair->m_PendingGuards, GLairModelProperties::kMaxRoleCount);
   EXPECT_EQ(lair->GetDefaultPropertyValue(PROP_LAIR_PLAYER_BELONG_TO_NOTIFY).GetInt(), -1);
   EXPECT_EQ(lair->GetDefaultPropertyValue(PROP_LAIR_CUR_POPULATION).GetKind(), GAIPARAM_UNDEFINE);
   EXPECT_EQ(lair->GetPropertyId("DynamicQuestMode"), PROP_BUILDING_DYNAMIC_QUEST_MODE);

@@ -14,13 +14,13 @@ void LairTest::TearDown() {
   UnitTest::TearDown();
 }
 
-void LairTest::LoadLairModels(const std::string& properties, const std::string& zones) {
+void LairTest::LoadLairModels(const std::string& properties, const std::string& zones, const std::string& more) {
   LoadModels("<Models>" + UnitModel("wolf", "ColRadius=\"0.5\" WalkSpeed=\"3\"") +
              "<Troop ModelName=\"wolves\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GTroop\" Scale=\"1\">"
              "<Properties ChildModel=\"wolf\" amount=\"2\" RANK_dist=\"1\"/></Troop>"
              "<Chest ModelName=\"bones\" ModelFile=\"soldier\" Type=\"TYPE_DECOR\" Class=\"GChest\" Scale=\"1\"/>"
              "<Lair ModelName=\"den\" ModelFile=\"soldier\" Type=\"TYPE_DECOR\" Class=\"GLair\" Scale=\"1\">"
-             "<Properties " + properties + ">" + zones + "</Properties></Lair></Models>");
+             "<Properties " + properties + ">" + zones + "</Properties></Lair>" + more + "</Models>");
 }
 
 GLair* LairTest::PlaceLair(const CVector& pos, int32_t population) {

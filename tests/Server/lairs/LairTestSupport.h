@@ -70,8 +70,8 @@ class LairTest : public UnitTest {
   void TearDown() override;
 
   // The wolves, a pack troop of two, the treasure chest, and lair models: "den" with the
-  // attributes of its Properties element and its zones.
-  void LoadLairModels(const std::string& properties, const std::string& zones = "");
+  // attributes of its Properties element and its zones; then the further model elements.
+  void LoadLairModels(const std::string& properties, const std::string& zones = "", const std::string& more = "");
   // A lair made as the level loader makes it: from its model, owned by nobody, with the
   // pending home population set before its zones and monsters are created.
   GLair* PlaceLair(const CVector& pos, int32_t population = -1);

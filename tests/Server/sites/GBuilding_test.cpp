@@ -125,8 +125,9 @@ TEST_F(BuildingTest, TheModelsZonesStandAroundTheBuildingWithTheirKindsAndTheOwn
   std::vector<GLocation*> zones = keep->GetZones();
   ASSERT_EQ(zones.size(), 3u);
   EXPECT_EQ(zones[0]->m_Name, CStr("Keep_enter"));
-  // Facing (0, -1, 0), up (0, 0, 1): the right vector is (-1, 0, 0).
-  ExpectNear(zones[0]->m_Pos, CVector(8.0f, 9.0f, 3.0f));
+  // Facing (0, -1, 0), up (0, 0, 1): the right vector is (-1, 0, 0). A zone stands on the ground,
+  // as a location read from a save game does.
+  ExpectNear(zones[0]->m_Pos, CVector(8.0f, 9.0f, 0.0f));
   EXPECT_EQ(zones[0]->m_ColRadius, 4.0f);
   EXPECT_EQ(zones[0]->m_FeedBackParam.GetKind(), GAIPARAM_ID);
   EXPECT_EQ(zones[0]->m_FeedBackParam.GetInt(), ZONE_ENTER);
@@ -176,7 +177,7 @@ TEST_F(BuildingTest, TheEnterAndDeployPointsComeFromTheLastMatchingZone) {
   ExpectNear(plain->GetDeployPos(), CVector(10.0f, -2.0f, 0.0f));
 
   KeepBuilding* keep = NewKeep();
-  ExpectNear(keep->GetEnterPos(), CVector(8.0f, 9.0f, 3.0f));
+  ExpectNear(keep->GetEnterPos(), CVector(8.0f, 9.0f, 0.0f));
   GObjContainer* container = m_server->GetContainer();
   for (const char* name : {"Keep_deploy_enter", "Keep_enter2"}) {
     auto* zone = new GLocation();
@@ -189,12 +190,12 @@ TEST_F(BuildingTest, TheEnterAndDeployPointsComeFromTheLastMatchingZone) {
   keep->AssignZoneKinds();
   ExpectNear(keep->GetEnterPos(), CVector(4.0f, 0.0f, 0.0f));
   ExpectNear(keep->GetDeployPos(), CVector(3.0f, 0.0f, 0.0f));
-  EXPECT_EQ(RT_DYNCAST(keep->GetChild(3), GLocation)->m_FeedBackParam.GetInt(), ZONE_ENTER);
-  // Troops and armies find the same points through what they ask of a building.
+  // Troops and armies ask the same points through the units library's interface.
   const GBuildingPoints* points = GBuildingPoints::Of(keep);
   ASSERT_NE(points, nullptr);
   ExpectNear(points->GetEnterPos(), CVector(4.0f, 0.0f, 0.0f));
   ExpectNear(points->GetDeployPos(), CVector(3.0f, 0.0f, 0.0f));
+  EXPECT_EQ(RT_DYNCAST(keep->GetChild(3), GLocation)->m_FeedBackParam.GetInt(), ZONE_ENTER);
 }
 
 TEST_F(BuildingTest, OnlyLocationsBecomeZonesAndRemovingTheBuildingRemovesThem) {
@@ -239,8 +240,8 @@ TEST_F(BuildingTest, ZonesTurnAndMoveWithTheBuilding) {
   const CVector enter = keep->GetZones()[0]->m_Pos;
   keep->MoveTo(CVector(0.0f, 0.0f, 0.0f));
   ExpectNear(keep->m_Pos, CVector(0.0f, 0.0f, 2.0f));
-  ExpectNear(defend->m_Pos, CVector(0.0f, 20.0f, 0.0f));
-  ExpectNear(keep->GetZones()[0]->m_Pos, enter - kKeepPos);
+  ExpectNear(defend->m_Pos, CVector(0.0f, 20.0f, 2.0f));
+  ExpectNear(keep->GetZones()[0]->m_Pos, CVector(enter.x - kKeepPos.x, enter.y - kKeepPos.y, 2.0f));
 }
 
 TEST_F(BuildingTest, TheDynamicQuestSwitchIsAPropertyAndAScriptMethod) {
@@ -290,8 +291,7 @@ TEST_F(BuildingTest, ASavedBuildingGetsBackExactlyItsZones) {
     SCOPED_TRACE(i);
     EXPECT_EQ(zones[i]->m_ObjID, saved[i].id);
     EXPECT_EQ(zones[i]->m_Name, saved[i].name);
-    // A location read from a file stands on the ground.
-    ExpectNear(zones[i]->m_Pos, CVector(saved[i].pos.x, saved[i].pos.y, 0.0f));
+    ExpectNear(zones[i]->m_Pos, saved[i].pos);
     EXPECT_EQ(zones[i]->m_FeedBackParam.GetInt(), saved[i].kind);
     EXPECT_EQ(zones[i]->m_Belong, 2);
   }

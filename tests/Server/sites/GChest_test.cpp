@@ -51,7 +51,10 @@ class ChestTest : public SiteObjectTest {
     m_gold = AddRecordModel("Gold", "GChest",
                             LoadRecord("<Chest><Properties ResourceType=\"RT_GOLD\" DefaultAmount=\"100\" "
                                        "PickUpEffect=\"banner 2.5\" LieDownEffect=\"tree\" "
-                                       "TargetClasses=\"GTroop GUnit\"/></Chest>"));
+                                       "TargetClasses=\"GTroop GUnit\">"
+                                       "<Action type=\"Immediate\" target=\"all\" armor=\"+ 10\"/>"
+                                       "<Restore type=\"Immediate\" target=\"all\" armor=\"- 10\"/>"
+                                       "</Properties></Chest>"));
   }
 
   GChest* NewChest(const CVector& pos = CVector(1.0f, 1.0f, 0.0f)) {
@@ -271,6 +274,14 @@ TEST_F(ChestTest, ACarriedChestFollowsItsTroopWorksOnItAndItsUnitsAndGoesWithIt)
   std::vector<GObj*> targets;
   chest->CollectTargets(targets, troop);
   EXPECT_EQ(targets, (std::vector<GObj*>{troop, troop->Units[0], troop->Units[1]}));
+  // Its action worked on the troop and each unit once.
+  for (GObj* target : targets) {
+    ASSERT_EQ(target->m_Modifiers.size(), 1u);
+    EXPECT_EQ(target->m_Modifiers[0].PropertyName, CStr("armor"));
+    EXPECT_EQ(target->m_Modifiers[0].Value.GetFloat(), 10.0f);
+  }
+  chest->Update(kStep, 2);
+  EXPECT_EQ(troop->m_Modifiers.size(), 1u);
 
   // Not shown while carried by a model that hides it.
   TakePackets();
@@ -287,9 +298,18 @@ TEST_F(ChestTest, LettingGoRunsTheRestoresAndRemovesTheChest) {
   CarrierTroop* troop = NewCarrier(1);
   chest->m_ParentID = troop->m_ObjID;
   chest->SetOffset(CVector(0.0f, 0.0f, 2.0f));
+  chest->Update(kStep, 2);
+  troop->m_Modifiers.clear();
   chest->EndEffect();
   EXPECT_EQ(chest->m_State, CHEST_RESTORING);
+  // The restore takes back what the action gave; the chest goes once it has finished.
+  ASSERT_EQ(troop->m_Modifiers.size(), 1u);
+  EXPECT_EQ(troop->m_Modifiers[0].PropertyName, CStr("armor"));
+  EXPECT_EQ(troop->m_Modifiers[0].Operation, MO_SUB);
+  EXPECT_TRUE(chest->IsAlive());
+  chest->Update(kStep, 2);
   EXPECT_FALSE(chest->IsAlive());
+  EXPECT_EQ(troop->m_Modifiers.size(), 1u);
 
   // A chest whose carrier is already gone goes in its next update.
   GChest* orphan = NewChest();

@@ -1,10 +1,15 @@
-// The sample level's location and triggers on a headless server: every trigger of the level
-// finds what it listens to and its script writes its line when its event comes.
+// The sample level's sites, location and triggers on a headless server: the mine and the chests
+// stand with their models' records, and every trigger of the level finds what it listens to and
+// its script writes its line when its event comes.
 
 #include <filesystem>
 #include <string>
 
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/sites/GChest.h"
+#include "Server/sites/GChestModelProperties.h"
+#include "Server/sites/GMine.h"
+#include "Server/sites/GMineModelProperties.h"
 #include "SitesTestSupport.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
@@ -73,6 +78,34 @@ TEST_F(SampleTriggersTest, EveryTriggerOfTheLevelRunsItsScript) {
   EXPECT_TRUE(log.Contains("trigger Nightfall: night falls over Greenvale"));
   EXPECT_EQ(Trigger("Nightfall")->m_State, TS_OFF);
   EXPECT_EQ(Trigger("Nightfall")->Var("nights").GetInt(), 1);
+}
+
+TEST_F(SampleTriggersTest, TheMineAndTheChestsStandWithTheirModelsRecords) {
+  LogCapture log;
+  StartLevel();
+  EXPECT_FALSE(log.Contains("is not of GChest class"));
+  EXPECT_FALSE(log.Contains("Properties undefined"));
+  const GModelTable& models = m_server->GetContainer()->m_Models;
+  auto* mine = RT_DYNCAST(Find("GoldMine"), GMine);
+  ASSERT_NE(mine, nullptr);
+  const auto* record = dynamic_cast<const GMineModelProperties*>(mine->m_ModelProperties);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->ResourceModel, models.GetModelNum("Gold"));
+  EXPECT_EQ(record->ResourceType, RT_GOLD);
+  ASSERT_EQ(mine->GetZoneCount(), 1);
+  EXPECT_EQ(mine->GetZones()[0]->m_Name, CStr("GoldMine_enter"));
+
+  auto* heap = RT_DYNCAST(Find("GoldHeap"), GChest);
+  ASSERT_NE(heap, nullptr);
+  EXPECT_EQ(heap->m_Amount, 150);
+  auto* amulet = RT_DYNCAST(Find("Amulet"), GChest);
+  ASSERT_NE(amulet, nullptr);
+  ASSERT_NE(amulet->m_ChestProperties, nullptr);
+  EXPECT_EQ(amulet->m_ChestProperties->ResourceType, RT_ARTIFACT);
+  EXPECT_EQ(amulet->m_ChestProperties->Action.size(), 1u);
+  EXPECT_EQ(amulet->m_ChestProperties->Restore.size(), 1u);
+  Tick(2);
+  EXPECT_EQ(heap->m_State, CHEST_LYING);
 }
 
 }  // namespace

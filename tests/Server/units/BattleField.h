@@ -6,7 +6,11 @@
 // Armies stand under stand-ins of the players whose peer is the local view; the clock moves
 // by hand, a tenth of a second per tick, and what the server sends is read or thrown away.
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +19,9 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameDataFiles.h"
+#include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/PlayerServices.h"
-#include "Server/gameserver/XmlFixture.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/support/TestClasses.h"
@@ -27,6 +31,7 @@
 #include "Server/units/UnitsServerPart.h"
 #include "core/Hooks.h"
 #include "core/Random.h"
+#include "core/XmlDocument.h"
 
 namespace battle {
 
@@ -60,12 +65,13 @@ class Watcher : public GObj {
   std::vector<GAIEvent> Heard;
 };
 
-// Swordsmen strike 8 to 12 every 2 s with 100 hit points; militia 3 to 5 with 60.
+// Swordsmen strike 8 to 12 every 2 s with 100 hit points and never critically, so that their
+// victims fall; militia strike 3 to 5 with 60.
 inline const char* const kModels =
     "<Models>"
     "<Unit ModelName=\"BattleSwordsman\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\" Scale=\"1\" "
     "Profession=\"PROF_MELEE\" DecisionMatrix=\"unit.txt\"><Properties ColRadius=\"0.5\" maxhp=\"100\" WalkSpeed=\"2\" "
-    "RunSpeed=\"5\" fov=\"20\" AttackRadius=\"15\" Attack=\"70\" CriticalHit=\"5\" Armor=\"10\" MeleeDamage=\"8 12\" "
+    "RunSpeed=\"5\" fov=\"20\" AttackRadius=\"15\" Attack=\"70\" Armor=\"10\" MeleeDamage=\"8 12\" "
     "AttackDelay=\"2\"/></Unit>"
     "<Unit ModelName=\"BattleMilitia\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GUnit\" Scale=\"1\" "
     "Profession=\"PROF_MELEE\" DecisionMatrix=\"unit.txt\"><Properties ColRadius=\"0.5\" maxhp=\"60\" WalkSpeed=\"2\" "
@@ -94,8 +100,8 @@ class BattleField {
     m_server->Init();
     m_server->SetStarted(true);
     Random::Process().Seed(seed);
-    XmlFixture relations("<relationship MinPlayerID=\"0\" MaxPlayerID=\"4\" DefaultTolerance=\"enemy\"/>");
-    GameServer::GetRelationship()->Load(relations.Document(), relations.Root());
+    ReadText("<relationship MinPlayerID=\"0\" MaxPlayerID=\"4\" DefaultTolerance=\"enemy\"/>",
+             [](XmlDocument* document, XmlNode* root) { GameServer::GetRelationship()->Load(document, root); });
     LoadModels();
   }
   ~BattleField() {
@@ -147,13 +153,30 @@ class BattleField {
   // The texts of the log records ("loseT", ...) the local view received.
   const std::vector<std::string>& LogTexts() const { return m_logTexts; }
 
+  // Adds the model elements of the text (a "Models" element) to the game's models.
+  void LoadModels(const char* text = kModels) {
+    ReadText(text, [this](XmlDocument* document, XmlNode* root) { ReadModels(document, root); });
+  }
+
  private:
-  void LoadModels() {
-    XmlFixture xml(kModels);
+  // Hands the document of the text and its root element to the reader.
+  template <class Reader>
+  static void ReadText(const char* text, Reader reader) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("battlefield-" + std::to_string(getpid()) + ".xml");
+    std::ofstream(file) << text;
+    ref_ptr<XmlDocument> document = ReadXmlFile(file.string().c_str(), nullptr);
+    std::filesystem::remove(file);
+    if (!document) return;
+    ref_ptr<XmlNode> root = document->CreateNode(XML_NONE, nullptr);
+    if (document->FirstChild(root.get(), nullptr)) reader(document.get(), root.get());
+  }
+
+  void ReadModels(XmlDocument* document, XmlNode* root) {
     GameDataFiles::Targets targets;
     targets.Models = &Container().m_Models;
     GameDataFiles files(targets);
-    files.ReadModelElements(xml.Document(), xml.Root());
+    files.ReadModelElements(document, root);
     for (int32_t i = 0; i < Container().m_Models.GetModelCount(); ++i) {
       if (GModelProperties* record = Container().m_Models.GetModel(static_cast<uint32_t>(i)).Properties) {
         record->ResolveModelNames();

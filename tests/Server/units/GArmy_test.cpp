@@ -4,13 +4,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "ArmyTestSupport.h"
 #include "Server/gameserver/GameEvents.h"
+#include "Server/gameserver/XmlFixture.h"
+#include "Server/units/GBuildingPoints.h"
+#include "core/XmlDocument.h"
 
 namespace {
 
 constexpr float kEps = 1e-4f;
+
+inline constexpr char kTownName[] = "GTown";
+inline constexpr char kChestName[] = "GChest";
+
+// A town of the sites library as the army sees it: troops come out at its gate.
+class TownStandIn : public NamedStandIn<TownStandIn, kTownName, GObj>, public GBuildingPoints {
+ public:
+  CVector GetEnterPos() const override { return m_Pos; }
+  CVector GetDeployPos() const override { return CVector(5.0f, -7.0f, 0.0f); }
+};
+
+class ChestStandIn : public NamedStandIn<ChestStandIn, kChestName, GObj> {};
 
 // The troop's one command: its id and parameters.
 const AICommand& OnlyCommand(const GTroop& troop) {
@@ -347,6 +363,113 @@ TEST_F(ArmyTest, ArmySumsItsTroopsAndTellsCombat) {
   EXPECT_EQ(first->m_ParentID, -1);
   army->StackOpen();
   EXPECT_TRUE(second->m_OpenQueue);
+}
+
+TEST_F(ArmyTest, WalkToATownSendsTheFirstTroopInAndTheOthersToItsGate) {
+  GTroop* first = AddTroop("swords", CVector(-20.0f, 20.0f, 0.0f));
+  GTroop* second = AddTroop("bows", CVector(-20.0f, -20.0f, 0.0f));
+  GArmy* army = AddArmy({first, second});
+  auto* town = AddObject<TownStandIn>(1);
+  EXPECT_EQ(army->Command(GArmy::kWalk, GAIParam(town->m_ObjID), GAIParam()), 2);
+  EXPECT_EQ(OnlyCommand(*first).Params[0], GAIParam(town->m_ObjID));
+  ExpectNear(OnlyCommand(*second).Params[0].GetVector(), CVector(5.0f, -7.0f, 0.0f), "gate");
+}
+
+TEST_F(ArmyTest, WalkToAChestFormsBeforeItAndSendsTheStrongestTroopOn) {
+  GTroop* weak = AddTroop("swords", CVector(-20.0f, 20.0f, 0.0f));
+  GTroop* strong = AddTroop("swords", CVector(-20.0f, -20.0f, 0.0f));
+  weak->m_Strength = 1.0f;
+  strong->m_Strength = 5.0f;
+  GArmy* army = AddArmy({weak, strong});
+  army->m_Dir = CVector(1.0f, 0.0f, 0.0f);
+  auto* chest = AddObject<ChestStandIn>(1000);
+  chest->m_Pos = CVector(30.0f, 0.0f, 0.0f);
+  chest->m_ColRadius = 0.5f;
+  GAIParam facing;
+  facing.SetVector(CVector(2.0f, 0.0f, 0.0f));
+  EXPECT_EQ(army->Command(GArmy::kWalk, GAIParam(chest->m_ObjID), facing), 1);
+
+  // The block is centred chest radius + 2 x troop radius + 1 before the chest, facing it.
+  const float back = 0.5f + 2.0f * strong->m_ColRadius + 1.0f;
+  const float s = (weak->m_ColRadius + 1.0f) * 2.0f;
+  const AICommand& slot = OnlyCommand(*weak);
+  ExpectNear(slot.Params[0].GetVector(), CVector(30.0f - back, -s / 2.0f, 0.0f), "slot");
+  ExpectNear(slot.Params[1].GetVector(), CVector(1.0f, 0.0f, 0.0f), "facing");
+  // The strongest troop's slot gives way to the chest itself.
+  const AICommand& grab = OnlyCommand(*strong);
+  EXPECT_EQ(grab.ID, GArmy::kWalk);
+  ASSERT_EQ(grab.Params.size(), 1u);
+  EXPECT_EQ(grab.Params[0], GAIParam(chest->m_ObjID));
+}
+
+TEST_F(ArmyTest, ScriptOrdersBecomeArmyCommands) {
+  m_engine.Level.LevelSize = 4;
+  const float half = GObj::HalfLevelExtent();
+  GTroop* troop = AddTroop("swords", CVector(0.0f, 0.0f, 0.0f));
+  GArmy* army = AddArmy({troop});
+  troop->m_Name = "Blades";
+  const struct {
+    const char* what;
+    std::function<void()> order;
+    int32_t kind;
+    GAIParam p1;
+  } orders[] = {
+      {"WalkToID", [&] { army->WalkToID(troop->m_ObjID); }, GArmy::kWalk, GAIParam(troop->m_ObjID)},
+      {"WalkToName", [&] { army->WalkToName("Blades"); }, GArmy::kWalk, GAIParam(troop->m_ObjID)},
+      {"AttackID", [&] { army->AttackID(77); }, GArmy::kAttack, GAIParam(77)},
+      {"AttackObj", [&] { army->AttackObj(troop); }, GArmy::kAttack, GAIParam(troop->m_ObjID)},
+      {"AttackWalk", [&] { army->AttackWalk(GAIParam(CStr("Blades")), GAIParam()); }, GArmy::kAttackWalk,
+       GAIParam(troop->m_ObjID)},
+      {"HoldPosition", [&] { army->HoldPosition(); }, GArmy::kHold, GAIParam()},
+      {"Hide", [&] { army->Hide(); }, GArmy::kHide, GAIParam()},
+      {"Show", [&] { army->Show(); }, GArmy::kHide, GAIParam()},
+  };
+  for (const auto& o : orders) {
+    troop->m_Commands.clear();
+    o.order();
+    ASSERT_EQ(troop->m_Commands.size(), 1u) << o.what;
+    EXPECT_EQ(troop->m_Commands[0].ID, o.kind) << o.what;
+    if (o.p1.GetKind() != GAIPARAM_UNDEFINE) {
+      EXPECT_EQ(troop->m_Commands[0].Params.at(0), o.p1) << o.what;
+    }
+  }
+  EXPECT_FALSE(army->m_Flags & GOBJ_HIDDEN);
+
+  // Orders that name nothing give no command, and an army has no AI state to stop.
+  troop->m_Commands.clear();
+  army->WalkToName("Nobody");
+  army->WalkToObj(nullptr);
+  army->AttackObj(nullptr);
+  army->AttackWalk(GAIParam(CStr("Nobody")), GAIParam());
+  army->Stop();
+  EXPECT_TRUE(troop->m_Commands.empty());
+
+  // A walk to a client point: server coordinates and a tenth of the look as the facing.
+  army->WalkToPos(CVector(400.0f, 600.0f, 0.0f), CVector(420.0f, 600.0f, 0.0f));
+  const AICommand& walk = OnlyCommand(*troop);
+  ExpectNear(walk.Params[0].GetVector(), CVector(40.0f - half, 60.0f - half, 0.0f), "target");
+  ExpectNear(walk.Params[1].GetVector(), CVector(1.0f, 0.0f, 0.0f), "facing");
+}
+
+TEST_F(ArmyTest, SavedStateHoldsTheTaskAndTheLastKiller) {
+  GArmy* army = AddArmy({});
+  army->TaskID = 5;
+  army->LastDamageObjID = 9;
+  XmlFixture xml("<object/>");
+  army->SaveState(xml.Document(), xml.Root());
+  EXPECT_STREQ(xml.Root()->GetAttribute("TaskID"), "5");
+  EXPECT_STREQ(xml.Root()->GetAttribute("LastDamageObjID"), "9");
+  EXPECT_EQ(xml.Root()->GetAttribute("Flags"), nullptr) << "an army's place and flags come from its troops";
+
+  auto* loaded = AddObject<GArmy>(1);
+  loaded->LoadState(xml.Document(), xml.Root());
+  EXPECT_EQ(loaded->TaskID, 5);
+  EXPECT_EQ(loaded->LastDamageObjID, 9);
+
+  // A level file's army names its owner.
+  XmlFixture level("<object Belong=\"4\"/>");
+  loaded->LoadFromXML(level.Document(), level.Root());
+  EXPECT_EQ(loaded->m_Belong, 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Server/units/UnitCombatRules.h"
 #include "UnitCombatSupport.h"
 
 namespace combat_test {
@@ -367,6 +368,21 @@ TEST_F(UnitCombatTest, AttackPositionIsTheFirstFreeSpotAheadBesideOrBehindTheTar
   AddFighter("right", "", 2, CVector(1.5f, -1.855f, 0.0f));
   AddFighter("behind", "", 2, CVector(1.5f + 1.855f, 0.0f, 0.0f));
   EXPECT_FALSE(m_target->FindAttackPosition(*m_attacker, spot));
+}
+
+TEST_F(UnitCombatTest, BloodOfAnyLengthIsShownAndTheLossTaken) {
+  GUnit* bleeder = AddFighter("bleeder", "Blood=\"soldier 1e30\" BloodStain=\"soldier 2.5\"", 2, CVector(-3, 0, 0));
+  Deal(*bleeder, "hp_melee", MO_SUB, 20.0f, m_attacker->m_ObjID);
+  EXPECT_FLOAT_EQ(bleeder->hp, 80.0f);
+  const struct {
+    float seconds;
+    int32_t ms;
+  } cases[] = {{2.5f, 2500}, {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {NAN, 0}};
+  for (const auto& c : cases) {
+    EffectRef effect;
+    effect.TimeOut = c.seconds;
+    EXPECT_EQ(unit_combat::LifeMs(effect), c.ms) << c.seconds;
+  }
 }
 
 }  // namespace
