@@ -1,12 +1,15 @@
 // The player's casts through the local view's queue: the source chooses what is paid, every
 // refusal comes before anything is paid or made, and a flying cast shows its aim marker.
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PlayerFixture.h"
 #include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/player/GFlyMagic.h"
+#include "Server/player/GSelectMagic.h"
 
 namespace {
 
@@ -86,6 +89,15 @@ TEST_F(CastTest, TheSourceChoosesWhatIsPaid) {
   EXPECT_EQ(Describe(), "mana=20 bar=0,20, spells=3 action=4" + kMarker);
   Cast(CNT_CMD_CAST_TO_AREA, fire, 0, 2);
   EXPECT_EQ(Describe(), "mana=20 bar=0,20, spells=3 action=4" + kLog + kSound) << "too little mana";
+}
+
+TEST_F(CastTest, ATargetedSpellIsCastOnAnObjectAndShowsNoAimMarker) {
+  Cast(CNT_CMD_CAST_TO_ID, aim, player->m_ObjID, 2);
+  EXPECT_EQ(Describe(), "mana=60 bar=40,20, spells=0 action=4");
+  const std::vector<GObj*> objects = Container().GetObjects();
+  const auto made = std::count_if(objects.begin(), objects.end(),
+                                  [](GObj* object) { return RT_DYNCAST(object, GSelectMagic) != nullptr; });
+  EXPECT_EQ(made, 1);
 }
 
 TEST_F(CastTest, ASpellOfTheWrongClassSourceOrListIsNotCast) {
