@@ -216,6 +216,7 @@ class GPlayer : public GAllocObj {
 
   // The commands of one troop: its spell and its walk out of a town (GPlayerTroopCommands.cpp).
   void HandleTroopCommand(const CClientPacket& packet);
+  void SubscribeTownQuest(int32_t townId, int32_t value, int32_t questId);
 
   // The spell commands (GPlayerSpellCommands.cpp). The record of a spell model; none for a
   // number outside the model table or a model of no spell.

@@ -57,6 +57,7 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
     case CNT_CMD_BUYTROOP: BuyTroop(packet.Param1, packet.Param2); return;
     case CNT_CMD_TROOP_BUYUNIT: BuyUnit(packet.Param1); return;
     case CNT_CMD_TROOP_UPGRADE: UpgradeTroop(packet.Param1); return;
+    case CNT_CMD_TOWNQUEST_SUBSCRIBE: SubscribeTownQuest(packet.Param1, packet.Param2, packet.Param3); return;
     case CNT_CMD_TROOP_OUTTOWN:
     case CNT_CMD_TROOP_SELECTSPELL: HandleTroopCommand(packet); return;
     case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;

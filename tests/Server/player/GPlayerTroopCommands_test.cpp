@@ -11,6 +11,7 @@
 
 #include "PlayerFixture.h"
 #include "Server/gameserver/GMagicModelProperties.h"
+#include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/XmlFixture.h"
 #include "Server/sites/GTown.h"
@@ -96,6 +97,26 @@ TEST_F(TroopCommandTest, ATroopTakesTheChosenSpellAndLeavesATownForItsDeployPoin
   const CVector deploy = a->m_Commands[0].Params[0].GetVector();
   EXPECT_EQ(deploy.x, town->GetDeployPos().x);
   EXPECT_EQ(deploy.y, town->GetDeployPos().y);
+}
+
+TEST_F(TroopCommandTest, AnOfferThatTheTownDoesNotTakeAsAQuestTellsItsSubscribers) {
+  GTown* town = AddObject<GTown>(2);
+  town->Subscribe(GE_QUEST_SUBSCRIBE, 99);
+  m_events.Pending.clear();
+  for (int32_t target : {rock->m_ObjID, town->m_ObjID}) {
+    CClientPacket packet;
+    packet.hdr.ObjID = -1;
+    packet.hdr.Command = CNT_CMD_TOWNQUEST_SUBSCRIBE;
+    packet.Param1 = target;
+    packet.Param2 = 5;
+    packet.Param3 = -1;
+    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    m_server->ProcessClientCommands();
+  }
+  ASSERT_EQ(m_events.Pending.size(), 1u) << "a rock is no town";
+  EXPECT_EQ(m_events.Pending[0].EventID, GE_QUEST_SUBSCRIBE);
+  EXPECT_EQ(m_events.Pending[0].Param1.GetInt(), 5);
+  EXPECT_EQ(m_events.Pending[0].Param2.GetInt(), player->m_ObjID);
 }
 
 // Troop A has a living and a dead unit; the armed spell G of the player's book acts on every
