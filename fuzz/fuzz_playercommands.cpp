@@ -1,8 +1,9 @@
 // The players' commands reaching the real mage of the sample level: the input is cut into
 // records as a peer's stream is, each record goes into the local view's command queue, and the
 // server takes them in one frame and ticks. Whatever the records hold, the queue is empty
-// afterwards, Player1 is still the mage, its quick bar's three lists have one length and its
-// mana stays finite and within its ceiling. The game runs on from run to run.
+// afterwards, Player1 is still the mage, its quick bar's three lists have one length, its
+// mana stays finite and within its ceiling, its gold never goes below zero and every army it
+// leads is its own. The game runs on from run to run.
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "Server/gameserver/GameServer.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/PlayerServerPart.h"
+#include "Server/units/GArmy.h"
 #include "Server/support/StubServerEngine.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
@@ -65,6 +67,10 @@ void CheckMage(const GameServer& server) {
   const std::size_t bar = mage->MagicList.size();
   if (mage->m_QuickCharges.size() != bar || mage->m_QuickMaxCharges.size() != bar) __builtin_trap();
   if (!std::isfinite(mage->Mana) || mage->Mana > std::fmax(mage->MaxMana, 0.0f)) __builtin_trap();
+  if (mage->Gold < 0) __builtin_trap();
+  for (const GArmy* army : mage->GetArmies()) {
+    if (army->m_Belong != mage->m_Belong) __builtin_trap();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,11 @@
 #include "Server/param/GPerk.h"
 
 class GArmy;
+struct GModelEntry;
+class GTown;
+class GTroopModelProperties;
+class GMagicModelProperties;
+class GTroop;
 class GPlayerModelProperties;
 class GameRules;
 class GProfile;
@@ -123,6 +128,8 @@ class GPlayer : public GAllocObj {
   const std::vector<GPerk>& GetPerks() const { return m_Perks; }
   const std::vector<int32_t>& GetStatCosts() const { return m_StatCosts; }
 
+  // The entry of the model table; none for a number outside it.
+  static const GModelEntry* ModelEntry(int32_t modelNum);
   static void RegisterProperties();
   // Truncation toward zero that stays defined for every float: NaN gives ifNaN, values
   // beyond the int32 range give its ends.
@@ -206,6 +213,46 @@ class GPlayer : public GAllocObj {
   void FollowCamera(const CClientPacket& packet);
   // Calls the global script function with this player; a failure is logged.
   void CallPlayerScript(const CStr& function);
+
+  // The commands of one troop: its spell and its walk out of a town (GPlayerTroopCommands.cpp).
+  void HandleTroopCommand(const CClientPacket& packet);
+  void SubscribeTownQuest(int32_t townId, int32_t value, int32_t questId);
+
+  // The spell commands (GPlayerSpellCommands.cpp). The record of a spell model; none for a
+  // number outside the model table or a model of no spell.
+  static const GMagicModelProperties* SpellRecord(int32_t modelNum);
+  void LearnSpell(int32_t spell);
+  // The list a spell is armed from; none for an unknown source.
+  const std::vector<int32_t>* SpellSource(int32_t source) const;
+  void MarkSpellTargets(int32_t troopId, int32_t spell, int32_t source);
+
+  // What the player buys in towns (GPlayerPurchases.cpp).
+  void ShowBox(int32_t textId, int32_t kind = 0);
+  // True when the player has the gold; otherwise the box and the sound of low gold.
+  bool CanPay(int32_t price);
+  void BuyTroop(int32_t townId, int32_t modelNum);
+  void BuyUnit(int32_t troopId);
+  void UpgradeTroop(int32_t troopId);
+  GTroop* OwnTroopById(int32_t troopId) const;
+  void SetTroopPrices(GTroop& troop, const GTown& town, const GTroopModelProperties& model) const;
+  static void ChangeModel(GObj& object, const CStr& modelName);
+  // The pair of texts that the client turns into a line of its message log.
+  void SendLogLine(const CStr& first, const char* second) const;
+
+  // The casts (GPlayerCasts.cpp).
+  void Cast(const CClientPacket& packet);
+  static float* FullCharge(const std::vector<int32_t>& spells, std::vector<float>& charges,
+                           const std::vector<float>& maxima, int32_t spell);
+  CVector CastStart() const;
+  // False, with the log line "blockM" where a blocking spell bars it, when the spell may not
+  // act on the target.
+  bool CanCastOn(const GModelEntry& entry, const GMagicModelProperties& record, const CVector& start, GObj* target);
+  // The spell object made, aimed and taken in; false when the model made no spell of its class.
+  bool MakeSpell(const CClientPacket& packet, const CVector& start, GObj* target);
+  // The avatar casts; a charge used up, or the mana cost paid.
+  void PayForCast(float* charge, float cost);
+  // The cross at the client point, shown to every client for a second.
+  void SendAimMarker(const CVector& point) const;
 
   void ScanManaField();
   void UpdateMusic();

@@ -49,6 +49,17 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
       m_SpellBookOpen = true;
       if (packet.Param1 != -1) m_School = packet.Param1;
       return;
+    case CNT_CMD_OVERROLLUNIT: MarkSpellTargets(packet.Param1, packet.Param2, packet.Param3); return;
+    case CNT_CMD_CAST_TO_DIR:
+    case CNT_CMD_CAST_TO_ID:
+    case CNT_CMD_CAST_TO_AREA: Cast(packet); return;
+    case CNT_CMD_LEARNSPELL: LearnSpell(packet.Param1); return;
+    case CNT_CMD_BUYTROOP: BuyTroop(packet.Param1, packet.Param2); return;
+    case CNT_CMD_TROOP_BUYUNIT: BuyUnit(packet.Param1); return;
+    case CNT_CMD_TROOP_UPGRADE: UpgradeTroop(packet.Param1); return;
+    case CNT_CMD_TOWNQUEST_SUBSCRIBE: SubscribeTownQuest(packet.Param1, packet.Param2, packet.Param3); return;
+    case CNT_CMD_TROOP_OUTTOWN:
+    case CNT_CMD_TROOP_SELECTSPELL: HandleTroopCommand(packet); return;
     case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;
@@ -78,6 +89,12 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
     case CNT_CMD_SERVERDEBUGKEY: ArmyDebugKey(packet.Param1); return;
     default: return;
   }
+}
+
+const GModelEntry* GPlayer::ModelEntry(int32_t modelNum) {
+  const GObjContainer* container = GObjContainer::Instance();
+  if (!container || modelNum < 0 || modelNum >= container->m_Models.GetModelCount()) return nullptr;
+  return &container->m_Models.GetModel(static_cast<uint32_t>(modelNum));
 }
 
 void GPlayer::BuyPerk(int32_t perkId) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/net/SmartNetManager.h"
@@ -159,6 +160,13 @@ void GPlayer::SendMusic(int32_t command) const {
 }
 
 void GPlayer::SendUnderAttackSound() const { SendSound(SRV_CMD_PLAYER_SOUND, kSoundUnderAttack); }
+
+void GPlayer::SendLogLine(const CStr& first, const char* second) const {
+  auto packet = NewPacket<CTextPacket>(-1, SRV_CMD_LOG_STAT);
+  std::strncpy(packet.Text1, first.c_str(), NET_TEXT_SIZE - 1);
+  std::strncpy(packet.Text2, second, NET_TEXT_SIZE - 1);
+  Send(packet.hdr);
+}
 
 void GPlayer::SendSound(uint8_t command, uint8_t number) const {
   auto packet = NewPacket<CServerPacket>(-1, command);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PlayerFixture.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/gameserver/XmlFixture.h"
 #include "support/EngineTest.h"
 
@@ -33,6 +34,13 @@ class CommandTest : public PlayerTest {
     record->quickspell_size = 5;
     record->MagicList = {0, 1, 2};
     player = CreatePlayer(AddPlayerModel(record));
+    for (int32_t level : {1, 0, 2, -1}) {
+      auto* spell = new GMagicModelProperties();
+      spell->Level = level;
+      AddModel("L", "GSelectMagic", spell);
+    }
+    Container().m_GameRules.SpellCost = {40, 10, 5};
+    player->School_Rank = 2;
     m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
     player->m_QuickCharges = {5.0f, 10.0f, 20.0f};
     player->Spells = {0, 1, 2, 3};
@@ -84,6 +92,11 @@ class CommandTest : public PlayerTest {
 
   GPlayer* player = nullptr;
 };
+
+// The spells of levels 1, 0, 2 and none (model numbers after the five spells and the mage).
+constexpr int32_t kLevel1 = 6;
+constexpr int32_t kLevel0 = 7;
+constexpr int32_t kLevel2 = 8;
 
 constexpr const char* kUnchanged = "book=1 school=1 bar=A:5/20,B:10/20,C:20/20, exp=30 max=100 perks=";
 
@@ -149,9 +162,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"TownOpened", CNT_CMD_OPENED_TOWN_SCREEN, 0, 12, Unchanged(" event31(12)")},
         CommandCase{"InventoryOpened", CNT_CMD_OPENED_TROOP_INVENTORY_SCREEN, 0, 0, Unchanged(" event32()")},
         CommandCase{"FinalOpened", CNT_CMD_OPENED_FINAL_SCREEN, 0, 0, Unchanged(" event33()")},
+        CommandCase{"SpellLearnt", CNT_CMD_LEARNSPELL, kLevel1, 0, "book=1 school=1 bar=A:5/20,B:10/20,C:20/20, exp=20 max=100 perks= sent17(3)"},
+        CommandCase{"SpellTooDear", CNT_CMD_LEARNSPELL, kLevel0, 0, Unchanged(" sent" + std::to_string(SRV_CMD_MBX) + "(9906)")},
+        CommandCase{"SpellAboveTheSchoolRank", CNT_CMD_LEARNSPELL, kLevel2, 0, Unchanged()},
+        CommandCase{"SpellWithoutLevel", CNT_CMD_LEARNSPELL, kLevel2 + 1, 0, Unchanged()},
+        CommandCase{"SpellOfNoRecord", CNT_CMD_LEARNSPELL, 3, 0, Unchanged()},
+        CommandCase{"SpellPastTheModels", CNT_CMD_LEARNSPELL, 99, 0, Unchanged()},
+        CommandCase{"SpellNegative", CNT_CMD_LEARNSPELL, -1, 0, Unchanged()},
         CommandCase{"FollowIsNothing", CNT_CMD_FOLLOWBY, 1, 1, Unchanged()},
         CommandCase{"ClosedScreenIsNothing", CNT_CMD_OPENED_FINAL_SCREEN + 1, 1, 1, Unchanged()}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CommandTest, ASpellOfTheBookIsNotLearntAgain) {
+  Command(CNT_CMD_LEARNSPELL, kLevel1, 0);
+  Command(CNT_CMD_LEARNSPELL, kLevel1, 0);
+  EXPECT_EQ(player->Spells, (std::vector<int32_t>{0, 1, 2, 3, kLevel1}));
+  EXPECT_EQ(player->Cur_Exp, 20.0f) << "paid once";
+}
 
 TEST_F(CommandTest, AFullBarTakesNoMoreSpells) {
   player->QuickSpell_Size = 3;
