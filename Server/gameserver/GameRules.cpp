@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/param/ListText.h"
@@ -153,4 +154,23 @@ float GameRules::GetSpeedFactor(int32_t passValue) const {
     return 1.0f;
   }
   return static_cast<float>(PassValueToUnit) / static_cast<float>(passValue);
+}
+
+float GameRules::RelationMult(int32_t relation) const {
+  switch (relation) {
+    case GRelationship::LEVEL_ENEMY: return EnemyMult;
+    case GRelationship::LEVEL_NEUTRAL: return NeutralMult;
+    case GRelationship::LEVEL_ALLY: return AllyMult;
+    default: return OwnMult;
+  }
+}
+
+float GameRules::LevelMult(int32_t promoLevel) const {
+  if (promoLevel <= 0) return RecruitMult;
+  return promoLevel == 1 ? VeteranMult : EliteMult;
+}
+
+int32_t GameRules::PriceOf(float value) {
+  if (!std::isfinite(value) || value <= -2147483648.0f) return -1;
+  return value >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(value);
 }

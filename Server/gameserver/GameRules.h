@@ -86,6 +86,13 @@ class GameRules : public GModelProperties {
   float UnitsSkill = 0.0f;
   int32_t Leadership = 0;
 
+  // Troop prices: the factor of the relation between the buyer and the town (a
+  // GRelationship level), the factor of a troop's promotion level, and a computed price kept
+  // within the int32 range (-1, not on offer, when it is no number).
+  float RelationMult(int32_t relation) const;
+  float LevelMult(int32_t promoLevel) const;
+  static int32_t PriceOf(float value);
+
  private:
   void ReadMultipliers(XmlNode* mult);
   void ReadEffects(XmlNode* effects);

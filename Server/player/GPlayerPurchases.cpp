@@ -49,26 +49,6 @@ const GTroopModelProperties* TroopModel(int32_t modelNum) {
   return dynamic_cast<const GTroopModelProperties*>(entry->Properties);
 }
 
-// A price within the int32 range; a value that is not finite gives "not on offer".
-int32_t PriceOf(float value) {
-  if (!std::isfinite(value) || value <= -2147483648.0f) return kPriceNotOnOffer;
-  return value >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(value);
-}
-
-float RelationMult(const GameRules& rules, int32_t relation) {
-  switch (relation) {
-    case GRelationship::LEVEL_ENEMY: return rules.EnemyMult;
-    case GRelationship::LEVEL_NEUTRAL: return rules.NeutralMult;
-    case GRelationship::LEVEL_ALLY: return rules.AllyMult;
-    default: return rules.OwnMult;
-  }
-}
-
-float LevelMult(const GameRules& rules, int32_t level) {
-  if (level <= 0) return rules.RecruitMult;
-  return level == 1 ? rules.VeteranMult : rules.EliteMult;
-}
-
 void PayTown(GTown& town, int32_t gold) {
   if (Repository* repository = town.GetRepository()) repository->AddItem(RepositoryItem::FromResourceType(0, gold));
 }
@@ -135,10 +115,10 @@ void GPlayer::BuyUnit(int32_t troopId) {
 void GPlayer::SetTroopPrices(GTroop& troop, const GTown& town, const GTroopModelProperties& model) const {
   const GameRules& rules = Rules();
   const GameServer* server = GameServer::Instance();
-  const float relation = RelationMult(rules, server ? server->GetRelation(troop.m_Belong, town.m_Belong) : 0);
+  const float relation = rules.RelationMult(server ? server->GetRelation(troop.m_Belong, town.m_Belong) : 0);
   const int32_t amount = troop.GetAmount();
   const float each = model.Amount > 0 ? static_cast<float>(model.Price) / static_cast<float>(model.Amount) : 0.0f;
-  troop.m_UnitPrice = amount < model.Amount ? PriceOf(each * relation * LevelMult(rules, troop.PromoLevel)) : kPriceNotOnOffer;
+  troop.m_UnitPrice = amount < model.Amount ? GameRules::PriceOf(each * relation * rules.LevelMult(troop.PromoLevel)) : kPriceNotOnOffer;
   const GTroopModelProperties* next = TroopModel(model.NextModelNum);
   if (!next || troop.PromoLevel != 2 || next->Amount <= 0) {
     troop.m_UpgradePrice = kPriceNotOnOffer;
@@ -146,7 +126,7 @@ void GPlayer::SetTroopPrices(GTroop& troop, const GTown& town, const GTroopModel
   }
   const float step = static_cast<float>(next->Price - model.Price) / static_cast<float>(next->Amount);
   troop.m_UpgradePrice =
-      PriceOf(step * relation * rules.RecruitMult * rules.UpgradeMult * static_cast<float>(amount));
+      GameRules::PriceOf(step * relation * rules.RecruitMult * rules.UpgradeMult * static_cast<float>(amount));
 }
 
 void GPlayer::UpgradeTroop(int32_t troopId) {

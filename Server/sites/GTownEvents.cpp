@@ -42,26 +42,6 @@ void SetGoodsAmount(GAITask& task, int32_t amount) {
   task.Param2.SetRepository(goods);
 }
 
-// A price of a computed value, kept within the int32 range.
-int32_t PriceOf(float value) {
-  if (std::isnan(value) || value <= -2147483648.0f) return 0;
-  return value >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(value);
-}
-
-float RelationFactor(const GameRules& rules, int32_t relation) {
-  switch (relation) {
-    case GRelationship::LEVEL_ENEMY: return rules.EnemyMult;
-    case GRelationship::LEVEL_NEUTRAL: return rules.NeutralMult;
-    case GRelationship::LEVEL_ALLY: return rules.AllyMult;
-    default: return rules.OwnMult;
-  }
-}
-
-float LevelFactor(const GameRules& rules, int32_t promoLevel) {
-  if (promoLevel <= 0) return rules.RecruitMult;
-  return promoLevel == 1 ? rules.VeteranMult : rules.EliteMult;
-}
-
 }  // namespace
 
 int32_t GTown::RelationTo(const GObj& other) const {
@@ -177,14 +157,14 @@ void GTown::SetPrices(GTroop& troop, int32_t relation) {
   const GameRules& rules = container->m_GameRules;
   const bool served = container->m_Models.GetModel(static_cast<uint32_t>(m_ModelNum)).TypeBits ==
                       container->m_Models.GetModel(static_cast<uint32_t>(troop.m_ModelNum)).TypeBits;
-  const float relationFactor = RelationFactor(rules, relation);
+  const float relationFactor = rules.RelationMult(relation);
   if (troop.GetAmount() >= model->Amount) {
     troop.m_UnitPrice = kPriceNotOnOffer;
   } else if (!served) {
     troop.m_UnitPrice = kPriceNotServed;
   } else {
     const float each = static_cast<float>(model->Price) / static_cast<float>(model->Amount);
-    troop.m_UnitPrice = PriceOf(each * LevelFactor(rules, troop.PromoLevel) * relationFactor);
+    troop.m_UnitPrice = GameRules::PriceOf(each * rules.LevelMult(troop.PromoLevel) * relationFactor);
   }
   if (model->NextModelNum == -1) return;
   const GTroopModelProperties* next = TownTroopModel(model->NextModelNum);
@@ -192,7 +172,7 @@ void GTown::SetPrices(GTroop& troop, int32_t relation) {
     troop.m_UpgradePrice = kPriceNotServed;
   } else if (next && troop.PromoLevel == 2) {
     const float each = static_cast<float>(next->Price - model->Price) / static_cast<float>(next->Amount);
-    troop.m_UpgradePrice = PriceOf(each * relationFactor * rules.RecruitMult * rules.UpgradeMult *
+    troop.m_UpgradePrice = GameRules::PriceOf(each * relationFactor * rules.RecruitMult * rules.UpgradeMult *
                                    static_cast<float>(troop.GetAmount()));
   } else {
     troop.m_UpgradePrice = kPriceNotOnOffer;
