@@ -48,6 +48,8 @@ void GTroop::SaveState(XmlDocument* document, XmlNode* element) {
   WriteFloatAttr(element, "MaxVelocity", MaxVelocity);
   WriteIntAttr(element, "PathNum", PathNum);
   WriteIntAttr(element, "PathNumIncrement", PathNumIncrement);
+  // A running count-down (the menace's pause between warnings) goes on where it stood.
+  if (IsTimeOutSet()) WriteFloatAttr(element, "TimeOut", m_TimeOut);
   if (Path) Path->Save(xml_children::AddChild(document, element, "Path").get());
   Save(document, xml_children::AddChild(document, element, "AI").get());
 }
@@ -66,6 +68,11 @@ void GTroop::LoadState(XmlDocument* document, XmlNode* element) {
   ReadFloatAttr(element, "MaxVelocity", MaxVelocity);
   ReadIntAttr(element, "PathNum", PathNum);
   ReadIntAttr(element, "PathNumIncrement", PathNumIncrement);
+  if (element->GetAttribute("TimeOut")) {
+    float timeOut = 0.0f;
+    ReadFloatAttr(element, "TimeOut", timeOut);
+    SetTimeOut(timeOut);
+  }
   // The clients hear of the artifacts again.
   ArtifactListChanged = true;
   Path.reset();

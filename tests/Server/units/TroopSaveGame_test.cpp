@@ -169,6 +169,23 @@ TEST_F(TroopSaveGameTest, AGameSavedInTheMiddleOfAWalkLoadsAndRunsOnAsItWould) {
   }
 }
 
+TEST_F(TroopSaveGameTest, ATroopsRunningPauseGoesOnAfterLoadingAndAnEndedOneStaysEnded) {
+  StartWalkingTroop();
+  Troop()->SetTimeOut(0.7f);
+  Save("paused.xml");
+  Troop()->SetTimeOut(0.0f);
+  ASSERT_TRUE(Troop()->UpdateTimeOut());
+  Save("ended.xml");
+
+  StartLevel(m_dir.File("paused.xml"));
+  ASSERT_NE(Troop(), nullptr);
+  EXPECT_TRUE(Troop()->IsTimeOutSet());
+  EXPECT_NEAR(Troop()->m_TimeOut, 0.7f, 0.001f);
+  StartLevel(m_dir.File("ended.xml"));
+  ASSERT_NE(Troop(), nullptr);
+  EXPECT_FALSE(Troop()->IsTimeOutSet()) << "an ended pause does not start again";
+}
+
 }  // namespace
 
 namespace {
