@@ -102,11 +102,13 @@ void GTroop::UnequipAllArtifacts() {
   for (int32_t index = kMaxArtifacts - 1; index >= 0; --index) UnequipArtifact(index);
 }
 
+// An artifact that finds no free place to fall stays with the troop.
 void GTroop::DropArtifact(int32_t index) {
-  const int32_t model = TakeOffArtifact(index);
   GObjContainer* container = GObjContainer::Instance();
   CVector place;
-  if (model < 0 || !container || !footprints::FindFreePlace(GetCenter(), kDropReach, place)) return;
+  if (!container || !GetArtifact(index) || !footprints::FindFreePlace(GetCenter(), kDropReach, place)) return;
+  const int32_t model = TakeOffArtifact(index);
+  if (model < 0) return;
   const int32_t id = container->CreateNewObject(model, "Thing", place, 0.0f, -1, GObj::kNoPlayer);
   GObj* thing = FindObject(id);
   if (IsArtifactObject(thing)) thing->SetProperty("Amount", GAIParam(1));

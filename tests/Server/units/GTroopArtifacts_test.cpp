@@ -150,6 +150,17 @@ TEST_F(GTroopArtifactsTest, ADroppedArtifactLiesNearTheTroopAsAThingOfNobody) {
   EXPECT_LT(thing->m_Pos.length(), 20.0f);
 }
 
+TEST_F(GTroopArtifactsTest, AnArtifactWithNoFreePlaceToFallStaysWithTheTroop) {
+  m_troop->EquipArtifact(1);
+  const int32_t before = m_container.m_NextObjID;
+  m_fine.AddRect(-kWorld, -kWorld, kWorld, kWorld, 200);
+  SetPassMaps(&m_coarse, &m_fine);
+  m_troop->DropArtifact(0);
+  SetPassMaps(nullptr, nullptr);
+  EXPECT_EQ(m_troop->GetArtifactCount(), 1);
+  EXPECT_EQ(m_container.m_NextObjID, before) << "nothing was made on the ground";
+}
+
 TEST_F(GTroopArtifactsTest, ArtifactsAreSavedAfterTheUnitsAndDetachLikeThem) {
   m_troop->EquipArtifact(1);
   ChestStandIn* ring = Artifact(0);
