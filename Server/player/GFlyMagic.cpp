@@ -151,7 +151,7 @@ void GFlyMagic::LaunchToPos(const CVector& start, const CVector& target) {
   Launch(GObj::ClientToServer(start), GObj::ClientToServer(target));
 }
 
-void GFlyMagic::Stop(const CVector& pos) {
+void GFlyMagic::StopAt(const CVector& pos) {
   Reached = true;
   MoveTo(pos);
 }
@@ -163,7 +163,7 @@ void GFlyMagic::MoveStep(float dt) {
     SendDebugCircle(centre, m_ColRadius, kDebugColour);
     SendDebugCircle(centre, kDebugSmallRadius, kDebugColour);
   }
-  if (flight.AreaMode) Stop(TargetPos);
+  if (flight.AreaMode) StopAt(TargetPos);
   if (Reached) return;
   const float t = FlightTime + dt;
   FlightTime = t;
@@ -180,7 +180,7 @@ void GFlyMagic::MoveStep(float dt) {
 bool GFlyMagic::StopAtGround(const CVector& next) {
   const float ground = GroundUnder(next);
   if (!(GObj::ServerToClient(next).z < ground)) return false;
-  Stop(CVector(next.x, next.y, ground / kClientPerServer));
+  StopAt(CVector(next.x, next.y, ground / kClientPerServer));
   return true;
 }
 
@@ -189,7 +189,7 @@ bool GFlyMagic::StopBeyondTarget(const CVector& next) {
   const float length = line.length();
   // A spell launched at its own start point has arrived: there is no line to pass.
   if (!(length > kNoDistance) || dot(next - StartPos, line) / length > length) {
-    Stop(TargetPos);
+    StopAt(TargetPos);
     return true;
   }
   return false;

@@ -73,7 +73,7 @@ class GFlyMagic : public GMagic {
   bool StopAtGround(const CVector& next);
   bool StopBeyondTarget(const CVector& next);
   bool MeetsEnemyAvatar() const;
-  void Stop(const CVector& pos);
+  void StopAt(const CVector& pos);
   std::vector<GObj*> FindTargets() const;
 
   const GFlyMagicModelProperties* m_Properties = nullptr;

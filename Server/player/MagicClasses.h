@@ -6,7 +6,7 @@
 
 void RegisterMagicClasses();
 
-class CVector;
+struct CVector;
 class GObj;
 
 // Sends a new spell from the point at the target: a flying spell to the target's position, a
