@@ -2,7 +2,7 @@
 // stand with their models' records, and every trigger of the level finds what it listens to and
 // its script writes its line when its event comes.
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Server/gameserver/GObjContainer.h"
@@ -11,8 +11,7 @@
 #include "Server/sites/GMine.h"
 #include "Server/sites/GMineModelProperties.h"
 #include "SitesTestSupport.h"
-#include "core/FileSystem.h"
-#include "core/Kernel.h"
+#include "Server/support/SampleDataFolder.h"
 
 using testing_support::LogCapture;
 
@@ -23,25 +22,16 @@ class SampleTriggersTest : public SitesServerTest {
   // The sample's data as the program serves it, from the repository.
   void SetUp() override {
     SitesServerTest::SetUp();
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    FileSystem* files = Kernel::Instance()->GetFileSystem();
-    files->Clear();
-    files->AddDirectory("data", "*.*");
-    ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
-    m_engine.Level.Path = "data\\maps\\greenvale";
-    m_engine.Level.PassMapSize = 2;
-    m_engine.Level.ServerDyn = "scene.xml";
-    m_engine.Level.ServerGameObj = "data\\maps\\greenvale\\models.xml";
+    m_data = std::make_unique<SampleDataFolder>();
+    ASSERT_TRUE(SampleDataFolder::ServeGreenvale(m_engine));
   }
 
   void TearDown() override {
     SitesServerTest::TearDown();
-    Kernel::Instance()->GetFileSystem()->Clear();
-    std::filesystem::current_path(m_previous);
+    m_data.reset();
   }
 
-  std::filesystem::path m_previous;
+  std::unique_ptr<SampleDataFolder> m_data;
 
   // The server point of a client point of the level (8 cells of 32 units, tenths).
   static CVector Server(float x, float y) { return CVector(x * 0.1f - 128.0f, y * 0.1f - 128.0f, 0.0f); }

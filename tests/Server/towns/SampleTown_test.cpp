@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Server/ai/GAITask.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "TownTestSupport.h"
-#include "core/FileSystem.h"
-#include "core/Kernel.h"
+#include "Server/support/SampleDataFolder.h"
 
 namespace {
 
@@ -21,25 +20,16 @@ class SampleTown : public TownServerTest {
   void SetUp() override {
     TownServerTest::SetUp();
     m_sampleLevel = true;
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    FileSystem* files = Kernel::Instance()->GetFileSystem();
-    files->Clear();
-    files->AddDirectory("data", "*.*");
-    ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
-    m_engine.Level.Path = "data\\maps\\greenvale";
-    m_engine.Level.PassMapSize = 2;
-    m_engine.Level.ServerDyn = "scene.xml";
-    m_engine.Level.ServerGameObj = "data\\maps\\greenvale\\models.xml";
+    m_data = std::make_unique<SampleDataFolder>();
+    ASSERT_TRUE(SampleDataFolder::ServeGreenvale(m_engine));
   }
 
   void TearDown() override {
     TownServerTest::TearDown();
-    Kernel::Instance()->GetFileSystem()->Clear();
-    std::filesystem::current_path(m_previous);
+    m_data.reset();
   }
 
-  std::filesystem::path m_previous;
+  std::unique_ptr<SampleDataFolder> m_data;
 };
 
 TEST_F(SampleTown, GreenvaleGrowsAndProduces) {
