@@ -67,11 +67,11 @@ TEST_F(SampleTown, TheVillageGrowsSendsItsPeasantsForGoldAndPaysAGuardAgainstAnE
   EXPECT_EQ(town->m_Belong, 1);
   ASSERT_EQ(town->GetLevelCount(), 3);
   EXPECT_EQ(town->m_Levels[0].Name, CStr("Village"));
-  // The zones lie west of the town, towards the road.
+  // The zones lie south-west of the town, on the open ground by the road.
   GObj* square = Find("Greenvale_square");
   ASSERT_NE(square, nullptr);
-  EXPECT_NEAR(GObj::ServerToClient(square->m_Pos).x, 1060.0f, 0.01f);
-  EXPECT_NEAR(GObj::ServerToClient(square->m_Pos).y, 1140.0f, 0.01f);
+  EXPECT_NEAR(GObj::ServerToClient(square->m_Pos).x, 1066.13f, 0.01f);
+  EXPECT_NEAR(GObj::ServerToClient(square->m_Pos).y, 1093.41f, 0.01f);
   EXPECT_NE(Find("Greenvale_enter"), nullptr);
   EXPECT_NE(Find("Greenvale_deploy"), nullptr);
   for (const char* name : {"Food", "Wood", "Gold", "Peasants", "Swordsmen", "Archers"}) {
