@@ -1,9 +1,12 @@
-// The players' commands reaching the real mage of the sample level: the input is cut into
-// records as a peer's stream is, each record goes into the local view's command queue, and the
-// server takes them in one frame and ticks. Whatever the records hold, the queue is empty
-// afterwards, Player1 is still the mage, its quick bar's three lists have one length, its
-// mana stays finite and within its ceiling, its gold never goes below zero and every army it
-// leads is its own. The game runs on from run to run.
+// The players' commands reaching the real mage of the sample level, with the AI, the units and
+// the sites of the program's game: the input is cut into records as a peer's stream is, each
+// record goes into the local view's command queue, and the server takes them in one frame and
+// ticks. A mage left without armies gets a troop of swordsmen that carries and wears stone
+// skins and carries gold, for the inventory commands. Whatever the records hold, the queue is
+// empty afterwards, Player1 is still the mage, its quick bar's three lists have one length,
+// its mana stays finite and within its ceiling, its gold never goes below zero, every army it
+// leads is its own and every troop of those armies is a live object of the container. The game
+// runs on from run to run.
 
 #include <unistd.h>
 
@@ -13,11 +16,16 @@
 
 #include "CommandFuzz.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/ai/AIServerPart.h"
 #include "Server/gameserver/GameServer.h"
+#include "Server/param/Repository.h"
 #include "Server/player/GPlayer.h"
 #include "Server/player/PlayerServerPart.h"
-#include "Server/units/GArmy.h"
+#include "Server/sites/SitesServerPart.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/units/GArmy.h"
+#include "Server/units/GTroop.h"
+#include "Server/units/UnitsServerPart.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/XmlHandle.h"
@@ -56,13 +64,36 @@ struct Game {
   }
 
   StubServerEngine Engine;
+  AIServerPart Ai;
+  UnitsServerPart Units;
+  SitesServerPart Sites;
   PlayerServerPart Part;
   uint32_t Now = 0;
   GameServer Server{[this] { return Now; }};
 };
 
+GPlayer* Mage(const GameServer& server) {
+  return RT_DYNCAST(server.GetContainer()->GetEntityByObjName("Player1"), GPlayer);
+}
+
+void GiveTroop(GameServer& server) {
+  GPlayer* mage = Mage(server);
+  GObjContainer& container = *server.GetContainer();
+  const int32_t swordsmen = container.m_Models.GetModelNum("Swordsmen");
+  const int32_t stoneSkin = container.m_Models.GetModelNum("StoneSkin");
+  const int32_t gold = container.m_Models.GetModelNum("Gold");
+  if (!mage || !mage->GetArmies().empty() || swordsmen < 0 || stoneSkin < 0 || gold < 0) return;
+  const int32_t id = container.CreateNewObject(swordsmen, "Swordsmen", mage->m_Pos, 0.0f, -1, mage->m_Belong);
+  GTroop* troop = RT_DYNCAST(container.GetEntityByObjID(static_cast<uint32_t>(id)), GTroop);
+  if (!troop) return;
+  troop->m_Repository.AddItem(RepositoryItem(stoneSkin, 2));
+  troop->m_Repository.AddItem(RepositoryItem(gold, 50));
+  troop->EquipArtifact(0);
+  mage->AddChild(troop);
+}
+
 void CheckMage(const GameServer& server) {
-  const GPlayer* mage = RT_DYNCAST(server.GetContainer()->GetEntityByObjName("Player1"), GPlayer);
+  const GPlayer* mage = Mage(server);
   if (!mage) __builtin_trap();
   const std::size_t bar = mage->MagicList.size();
   if (mage->m_QuickCharges.size() != bar || mage->m_QuickMaxCharges.size() != bar) __builtin_trap();
@@ -70,6 +101,9 @@ void CheckMage(const GameServer& server) {
   if (mage->Gold < 0) __builtin_trap();
   for (const GArmy* army : mage->GetArmies()) {
     if (army->m_Belong != mage->m_Belong) __builtin_trap();
+    for (GTroop* troop : army->GetTroops()) {
+      if (server.GetContainer()->GetEntityByObjID(static_cast<uint32_t>(troop->m_ObjID)) != troop) __builtin_trap();
+    }
   }
 }
 
@@ -78,6 +112,7 @@ void CheckMage(const GameServer& server) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kernel::Instance()->SetAssertHandler(Trap);
   static Game game;
+  GiveTroop(game.Server);
   RunCommandFrame(game.Server, game.Now, data, size);
   CheckMage(game.Server);
   return 0;

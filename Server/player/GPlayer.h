@@ -94,6 +94,9 @@ class GPlayer : public GAllocObj {
   void LoadState(XmlDocument* document, XmlNode* element) override;
   void LoadFromXML(XmlDocument* document, XmlNode* element) override;
   int AddChild(GObj* child) override;
+  // A mage that becomes another player (the server's debug key, a dead player) lets go of the
+  // armies of its former owner; they stay in the game without it.
+  void SetBelong(int32_t playerId) override;
   bool RemoveChild(GObj* child) override;
 
   int32_t GetUsedLP() const;
@@ -219,7 +222,6 @@ class GPlayer : public GAllocObj {
   void SubscribeTownQuest(int32_t townId, int32_t value, int32_t questId);
   // The goods and artifacts of one troop, and its disbanding (GPlayerInventoryCommands.cpp).
   void HandleInventoryCommand(const CClientPacket& packet);
-  static void DisbandTroop(GTroop& troop);
 
   // The spell commands (GPlayerSpellCommands.cpp). The record of a spell model; none for a
   // number outside the model table or a model of no spell.

@@ -98,6 +98,14 @@ bool GPlayer::TakeArmy(GArmy* army) {
   return true;
 }
 
+void GPlayer::SetBelong(int32_t playerId) {
+  GAllocObj::SetBelong(playerId);
+  const std::vector<GArmy*> armies = m_Armies;
+  for (GArmy* army : armies) {
+    if (army->m_Belong != m_Belong) RemoveChild(army);
+  }
+}
+
 bool GPlayer::RemoveChild(GObj* child) {
   auto army = std::find(m_Armies.begin(), m_Armies.end(), child);
   auto spell = std::find(m_MagicObjects.begin(), m_MagicObjects.end(), child);

@@ -8,6 +8,19 @@
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 
+namespace {
+
+// A troop that may not be disbanded (the client greys its button out) stays. Its army lets it
+// go at once, so that the army's leadership and orders no longer count it; its removal takes
+// off its artifacts and drops them with its goods around it.
+void DisbandTroop(GTroop& troop) {
+  if (troop.DisbandAllow != 1) return;
+  if (GArmy* army = RT_DYNCAST(troop.GetParent(), GArmy)) army->RemoveChild(&troop);
+  troop.Remove();
+}
+
+}  // namespace
+
 void GPlayer::HandleInventoryCommand(const CClientPacket& packet) {
   GTroop* troop = OwnTroopById(packet.Param1);
   if (!troop) return;
@@ -24,11 +37,3 @@ void GPlayer::HandleInventoryCommand(const CClientPacket& packet) {
   }
 }
 
-// A troop whose model forbids it stays. Its army lets it go at once, so that the army's
-// leadership and orders no longer count it; its removal takes off its artifacts and drops
-// them with its goods around it.
-void GPlayer::DisbandTroop(GTroop& troop) {
-  if (troop.DisbandAllow != 1) return;
-  if (GArmy* army = RT_DYNCAST(troop.GetParent(), GArmy)) army->RemoveChild(&troop);
-  troop.Remove();
-}

@@ -143,6 +143,21 @@ TEST_F(ArmyTest, GoldThatATroopFindsReachesThePlayerAtTheNextTick) {
   EXPECT_FALSE(troop->m_Flags & GOBJ_DELETED);
 }
 
+TEST_F(ArmyTest, AMageSwitchedToAnotherPlayerLeadsNoneOfItsFormerArmies) {
+  m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
+  GArmy* own = AddObject<GArmy>(1);
+  own->AddChild(AddObject<TroopStandIn>(1));
+  player->AddChild(own);
+  player->SetBelong(1);
+  ASSERT_EQ(player->GetArmies(), std::vector<GArmy*>{own}) << "the same owner keeps its armies";
+  Command(CNT_CMD_SERVERDEBUGKEY, 7);
+  ASSERT_NE(player->m_Belong, 1) << "the local player switches to the next player id";
+  EXPECT_TRUE(player->GetArmies().empty());
+  EXPECT_EQ(own->m_ParentID, -1);
+  EXPECT_EQ(own->m_Belong, 1) << "the army stays its owner's";
+  EXPECT_FALSE(own->m_Flags & GOBJ_DELETED);
+}
+
 TEST_F(ArmyTest, SpellObjectsBecomeThePlayersOwn) {
   MagicStandIn* spell = AddObject<MagicStandIn>(7);
   player->AddChild(spell);
