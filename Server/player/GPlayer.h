@@ -217,6 +217,9 @@ class GPlayer : public GAllocObj {
   // The commands of one troop: its spell and its walk out of a town (GPlayerTroopCommands.cpp).
   void HandleTroopCommand(const CClientPacket& packet);
   void SubscribeTownQuest(int32_t townId, int32_t value, int32_t questId);
+  // The goods and artifacts of one troop, and its disbanding (GPlayerInventoryCommands.cpp).
+  void HandleInventoryCommand(const CClientPacket& packet);
+  static void DisbandTroop(GTroop& troop);
 
   // The spell commands (GPlayerSpellCommands.cpp). The record of a spell model; none for a
   // number outside the model table or a model of no spell.
@@ -233,6 +236,7 @@ class GPlayer : public GAllocObj {
   void BuyTroop(int32_t townId, int32_t modelNum);
   void BuyUnit(int32_t troopId);
   void UpgradeTroop(int32_t troopId);
+  // A troop of this player that is not already removed; null otherwise.
   GTroop* OwnTroopById(int32_t troopId) const;
   void SetTroopPrices(GTroop& troop, const GTown& town, const GTroopModelProperties& model) const;
   static void ChangeModel(GObj& object, const CStr& modelName);

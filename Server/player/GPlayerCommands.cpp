@@ -60,6 +60,11 @@ void GPlayer::HandleClientCommand(const CClientPacket& packet) {
     case CNT_CMD_TOWNQUEST_SUBSCRIBE: SubscribeTownQuest(packet.Param1, packet.Param2, packet.Param3); return;
     case CNT_CMD_TROOP_OUTTOWN:
     case CNT_CMD_TROOP_SELECTSPELL: HandleTroopCommand(packet); return;
+    case CNT_CMD_INV_ACTIVATE:
+    case CNT_CMD_INV_DEACTIVATE:
+    case CNT_CMD_INV_DROP:
+    case CNT_CMD_INV_DROPHAND:
+    case CNT_CMD_TROOP_DISBAND: HandleInventoryCommand(packet); return;
     case CNT_CMD_QUICKSET: SetQuickSlot(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKCHANGE: SwapQuickSlots(packet.Param1, packet.Param2); return;
     case CNT_CMD_QUICKDELETE: DeleteQuickSlot(packet.Param1); return;

@@ -90,7 +90,9 @@ void GPlayer::BuyTroop(int32_t townId, int32_t modelNum) {
 
 GTroop* GPlayer::OwnTroopById(int32_t troopId) const {
   GTroop* troop = RT_DYNCAST(magic::FindObject(troopId), GTroop);
-  return troop && troop->m_Belong == m_Belong ? troop : nullptr;
+  // A troop removed earlier in the frame waits for the container, but is no longer the player's.
+  const bool live = troop && (troop->m_Flags & GOBJ_DELETED) == 0;
+  return live && troop->m_Belong == m_Belong ? troop : nullptr;
 }
 
 void GPlayer::BuyUnit(int32_t troopId) {
@@ -150,6 +152,8 @@ void GPlayer::UpgradeTroop(int32_t troopId) {
   if (troop->GetAmount() > next->Amount) troop->RemoveLastUnits(troop->GetAmount() - next->Amount);
   for (const GTroop::UnitEntry& unit : troop->GetUnits()) ChangeModel(*unit.Unit, unitModel->ModelName);
   ChangeModel(*troop, model->NextLevel);
+  // The artifacts are made anew, so that they work on the units of the new model.
+  troop->RebuildArtifacts();
   troop->m_Perks.clear();
   OfferPerks(troop);
   if (const GTroopModelProperties* now = troop->GetModelProperties()) SetTroopPrices(*troop, *town, *now);

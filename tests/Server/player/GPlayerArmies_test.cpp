@@ -60,6 +60,33 @@ TEST_F(ArmyTest, AtTheStartEveryOwnTroopJoinsAnArmyOnceAndTheArmiesTakeTheOwnedP
   EXPECT_EQ(player->GetChild(-1), nullptr);
 }
 
+// A town keeps its peasants and its army of guards, a lair its monsters: a load of a saved game
+// starts the game again, and the mage must not take them from their site then.
+TEST_F(ArmyTest, AtTheStartTheTroopsThatASiteKeepsStayWithIt) {
+  GObj* site = AddObject<GObj>(1);
+  TroopStandIn* peasant = AddObject<TroopStandIn>(1);
+  peasant->m_ParentID = site->m_ObjID;
+  GArmy* guards = AddObject<GArmy>(1);
+  guards->m_ParentID = site->m_ObjID;
+  TroopStandIn* guard = AddObject<TroopStandIn>(1);
+  guards->AddChild(guard);
+  Start();
+  EXPECT_TRUE(player->GetArmies().empty());
+  EXPECT_EQ(peasant->m_ParentID, site->m_ObjID);
+  EXPECT_EQ(guards->m_ParentID, site->m_ObjID);
+  EXPECT_EQ(guard->m_ParentID, guards->m_ObjID);
+}
+
+// The host's mage of a scene without a player object of its own belongs to no player, as the
+// monsters of a lair do.
+TEST_F(ArmyTest, AMageOfNoPlayerAdoptsNoNeutralTroop) {
+  player->m_Belong = GObj::kNoPlayer;
+  TroopStandIn* monster = AddObject<TroopStandIn>(GObj::kNoPlayer);
+  Start();
+  EXPECT_TRUE(player->GetArmies().empty());
+  EXPECT_EQ(monster->m_ParentID, -1);
+}
+
 TEST_F(ArmyTest, ASelectedArmyStaysTheCurrentOneWhenAnotherJoins) {
   TroopStandIn* first = AddObject<TroopStandIn>(1);
   player->AddChild(first);

@@ -59,16 +59,6 @@ class PurchaseTest : public PlayerTest {
     return made;
   }
 
-  void Command(uint8_t command, int32_t arg1, int32_t arg2 = 0) {
-    CClientPacket packet;
-    packet.hdr.ObjID = -1;
-    packet.hdr.Command = command;
-    packet.Param1 = arg1;
-    packet.Param2 = arg2;
-    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
-    m_server->ProcessClientCommands();
-  }
-
   // Gold, the town's gold, the troop's prices and what the client was sent.
   std::string Describe() {
     std::string text = "gold=" + std::to_string(player->Gold) +

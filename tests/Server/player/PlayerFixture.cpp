@@ -54,6 +54,16 @@ UnitStandIn* PlayerTest::AddUnit(const CVector& pos, int32_t belong) {
   return unit;
 }
 
+void PlayerTest::Command(uint8_t command, int32_t arg1, int32_t arg2) {
+  CClientPacket packet;
+  packet.hdr.ObjID = -1;
+  packet.hdr.Command = command;
+  packet.Param1 = arg1;
+  packet.Param2 = arg2;
+  SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+  m_server->ProcessClientCommands();
+}
+
 void PlayerTest::Step(GPlayer& player, uint32_t ms) {
   m_now += ms;
   player.Update(static_cast<float>(ms) * 0.001f, GameServer::kUpdateKind);

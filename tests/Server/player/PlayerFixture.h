@@ -98,6 +98,8 @@ class PlayerTest : public ::testing::Test {
     m_server->GetContainer()->Add(object, -1);
     return object;
   }
+  // The player's client sends the command with its first two arguments; the server routes it.
+  void Command(uint8_t command, int32_t arg1, int32_t arg2 = 0);
   // Moves the clock and runs the player's tick and its send.
   void Step(GPlayer& player, uint32_t ms);
   // Every packet sent to the local view since the last call.
