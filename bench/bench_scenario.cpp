@@ -3,22 +3,25 @@
 //   SampleLevel: the level greenvale as its description names it (models, scene, triggers,
 //     the AI's decision files), every part of the server installed, ticked 900 times (90 s of
 //     game time, the level's battle within). Reported: the server tick's mean and longest in
-//     milliseconds (the budget: 5 and 33), the path searches' own timing per tick (the
-//     milliseconds the units' path budget counted) and the searches per tick, the events
-//     pending in the event queue after each tick (mean and most), the bytes replicated to
-//     the local view per second of game time, and the units at the start and at the end.
+//     milliseconds (the budget: 5 and 33); the units' path searches per tick, and their time
+//     per tick as the server's path budget times them (to the microsecond, and in the whole
+//     milliseconds the budget counts); the events pending in the event queue after each tick
+//     (mean and most); the bytes replicated to the local view per second of game time; the
+//     units at the start and at the end.
 //   PlainSampleLevel: the level's units at the start as plain records that pick the nearest
 //     enemy, run at it and strike it (the battle benchmark's plain battle), stepped as often.
 //   IdleTroops: 100 troops of 9 swordsmen (900 units) of one player standing on a bare flat
-//     level of the sample's size and data files, after 10 s to settle, ticked 300 times.
-//     Reported: the tick's mean and longest (the budget: 2 ms) and the bytes replicated per
-//     second (an idle army sends nothing).
+//     level of the sample's size and data files, after 20 s to settle, ticked 300 times.
+//     Reported as SampleLevel (the budget: 2 ms a tick); what it replicates are its units'
+//     idle animations (looking around, menacing) and nothing else.
 //   PlainIdleTroops: the same 900 units as plain records that, each tick, regenerate and look
 //     for an enemy within their sight on a bucket grid, and find none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "BattlePlain.h"
@@ -39,13 +42,45 @@ constexpr uint32_t kSeed = 7;
 constexpr float kStep = ScenarioServer::kTickMs * 0.001f;
 constexpr int32_t kLevelTicks = 900;
 constexpr int32_t kIdleTroops = 100;
-constexpr int32_t kSettleTicks = 100;
+constexpr int32_t kSettleTicks = 200;
 constexpr int32_t kIdleTicks = 300;
+
+// The units' path searches timed to the microsecond through the path budget's own clock: the
+// budget reads it once before each search and once after it (UnitPathBudget::Now, then
+// Spend), so every second reading ends a search. The budget still reads real milliseconds.
+class PathSearchTimer {
+ public:
+  PathSearchTimer() {
+    UnitPathBudget::SetClock([this] { return Read(); });
+  }
+  ~PathSearchTimer() { UnitPathBudget::SetClock(nullptr); }
+  PathSearchTimer(const PathSearchTimer&) = delete;
+  PathSearchTimer& operator=(const PathSearchTimer&) = delete;
+
+  // The milliseconds the searches took since the last call.
+  double TakeMs() { return std::exchange(m_ms, 0.0); }
+
+ private:
+  uint32_t Read() {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (m_searching) m_ms += std::chrono::duration<double, std::milli>(now - m_start).count();
+    m_start = now;
+    m_searching = !m_searching;
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  }
+
+  std::chrono::steady_clock::time_point m_start;
+  bool m_searching = false;
+  double m_ms = 0.0;
+};
 
 // The times of the ticks and what the server counted in them.
 struct TickFigures : bench_support::TickTimes {
-  int64_t pathMs = 0;
-  int64_t mostPathMs = 0;
+  PathSearchTimer pathTimer;
+  double pathMs = 0.0;
+  double mostPathMs = 0.0;
+  int64_t budgetMs = 0;
   int64_t searches = 0;
   int64_t eventsPending = 0;
   int64_t mostEventsPending = 0;
@@ -53,9 +88,10 @@ struct TickFigures : bench_support::TickTimes {
 
   // What the server's own counters say of the tick just run.
   void CountServer(ScenarioServer& server) {
-    const int64_t spent = UnitPathBudget::GetSpentMs();
+    const double spent = pathTimer.TakeMs();
     pathMs += spent;
     mostPathMs = std::max(mostPathMs, spent);
+    budgetMs += UnitPathBudget::GetSpentMs();
     searches += GPathSearch::GetTickCounters().searches;
     const int64_t pending = g_ProcessManager ? static_cast<int64_t>(g_ProcessManager->GetEvents().size()) : 0;
     eventsPending += pending;
@@ -70,8 +106,9 @@ struct TickFigures : bench_support::TickTimes {
 
   void ReportServer(benchmark::State& state) const {
     ReportTimes(state);
-    state.counters["PathMsPerTick"] = PerTick(static_cast<double>(pathMs));
-    state.counters["MostPathMs"] = static_cast<double>(mostPathMs);
+    state.counters["PathMsPerTick"] = PerTick(pathMs);
+    state.counters["MostPathMs"] = mostPathMs;
+    state.counters["BudgetMsPerTick"] = PerTick(static_cast<double>(budgetMs));
     state.counters["SearchesPerTick"] = PerTick(static_cast<double>(searches));
     state.counters["EventsPending"] = PerTick(static_cast<double>(eventsPending));
     state.counters["MostEventsPending"] = static_cast<double>(mostEventsPending);
