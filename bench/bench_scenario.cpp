@@ -1,15 +1,17 @@
 // The sample level's game on a headless server (release, fixed seed, a step of 0.1 s),
 // against a plain version of the same work in the same run.
 //   SampleLevel: the level greenvale as its description names it (models, scene, triggers,
-//     the AI's decision files), every part of the server installed, ticked 900 times (90 s of
-//     game time, the level's battle within). Reported: the server tick's mean and longest in
-//     milliseconds (the budget: 5 and 33); the units' path searches per tick, and their time
-//     per tick as the server's path budget times them (to the microsecond, and in the whole
-//     milliseconds the budget counts); the events pending in the event queue after each tick
-//     (mean and most); the bytes replicated to the local view per second of game time; the
-//     units at the start and at the end.
+//     the AI's decision files), every part of the server installed, ticked until one of its
+//     armies is gone (the level's battle; 90 s when it has no two armies). Reported: the
+//     server tick's mean and longest in milliseconds (the budget: 5 and 33); the units' path
+//     searches per tick, and their time per tick as the server's path budget times them (to
+//     the microsecond, and in the whole milliseconds the budget counts); the events pending
+//     in the event queue after each tick (mean and most); the bytes replicated to the local
+//     view per second of game time; the game seconds run; the units at the start and at the
+//     end.
 //   PlainSampleLevel: the level's units at the start as plain records that pick the nearest
-//     enemy, run at it and strike it (the battle benchmark's plain battle), stepped as often.
+//     enemy, run at it and strike it (the battle benchmark's plain battle), stepped as often
+//     as the level ran; sides are the owners.
 //   IdleTroops: 100 troops of 9 swordsmen (900 units) of one player standing on a bare flat
 //     level of the sample's size and data files, after 20 s to settle, ticked 300 times.
 //     Reported as SampleLevel (the budget: 2 ms a tick); what it replicates are its units'
@@ -30,6 +32,7 @@
 #include "TickTimes.h"
 #include "Server/ai/ProcessManager.h"
 #include "Server/gameserver/GPathSearch.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/UnitPathBudget.h"
@@ -40,6 +43,9 @@ using bench_support::ScenarioServer;
 
 constexpr uint32_t kSeed = 7;
 constexpr float kStep = ScenarioServer::kTickMs * 0.001f;
+// The level runs until one of its armies is gone, 5 minutes of game time at most; a level
+// without two armies runs 90 s.
+constexpr int32_t kBattleTicks = 3000;
 constexpr int32_t kLevelTicks = 900;
 constexpr int32_t kIdleTroops = 100;
 constexpr int32_t kSettleTicks = 200;
@@ -126,6 +132,18 @@ std::vector<const GUnit*> Units(const GObjContainer& container) {
   return units;
 }
 
+// The armies of the game that still stand.
+int32_t Armies(const GObjContainer& container) {
+  int32_t armies = 0;
+  for (GObj* object : container.GetObjects()) {
+    if (RT_DYNCAST(object, GArmy) && object->IsAlive()) ++armies;
+  }
+  return armies;
+}
+
+// The ticks the last run of the level took; its plain version runs as many.
+int32_t g_levelTicks = kLevelTicks;
+
 void SampleLevel(benchmark::State& state) {
   bench_support::SampleFolder folder("viskord_bench_scenario");
   TickFigures figures;
@@ -134,15 +152,20 @@ void SampleLevel(benchmark::State& state) {
   for (auto _ : state) {
     ScenarioServer server(ScenarioServer::Level::Sample, kSeed);
     first = Units(server.Container()).size();
+    const int32_t armies = Armies(server.Container());
+    const bool battle = armies >= 2;
     double runMs = 0.0;
-    for (int32_t tick = 0; tick < kLevelTicks; ++tick) {
+    int32_t tick = 0;
+    for (; battle ? tick < kBattleTicks && Armies(server.Container()) == armies : tick < kLevelTicks; ++tick) {
       runMs += figures.Time([&server] { server.Tick(); });
       figures.CountServer(server);
     }
+    g_levelTicks = tick;
     left = Units(server.Container()).size();
     state.SetIterationTime(runMs * 0.001);
   }
   figures.ReportServer(state);
+  state.counters["Seconds"] = static_cast<double>(g_levelTicks) * kStep;
   state.counters["Units"] = static_cast<double>(first);
   state.counters["UnitsLeft"] = static_cast<double>(left);
 }
@@ -150,10 +173,12 @@ void SampleLevel(benchmark::State& state) {
 void PlainSampleLevel(benchmark::State& state) {
   bench_support::SampleFolder folder("viskord_bench_scenario");
   bench_support::PlainBattle start;
+  int32_t first = 0;
   {
     ScenarioServer server(ScenarioServer::Level::Sample, kSeed);
     for (const GUnit* unit : Units(server.Container())) {
       start.Add(unit->m_Pos, unit->m_Belong, unit->hp, 10.0f);
+      ++first;
     }
   }
   TickFigures figures;
@@ -161,11 +186,12 @@ void PlainSampleLevel(benchmark::State& state) {
   for (auto _ : state) {
     bench_support::PlainBattle field = start;
     double runMs = 0.0;
-    for (int32_t tick = 0; tick < kLevelTicks; ++tick) runMs += figures.Time([&field] { field.Tick(kStep); });
+    for (int32_t tick = 0; tick < g_levelTicks; ++tick) runMs += figures.Time([&field] { field.Tick(kStep); });
     left = field.Living(1) + field.Living(2);
     state.SetIterationTime(runMs * 0.001);
   }
   figures.ReportTimes(state);
+  state.counters["Units"] = first;
   state.counters["UnitsLeft"] = left;
 }
 
