@@ -39,7 +39,7 @@ struct Folder {
 };
 
 // The fighters: a swordsman who rises two levels, a peasant, a wolf and an archer who shoots
-// fire bolts. Every level keeps
+// fire bolts, all driven by the units' decision file. Every level keeps
 // ShotDist <= AttackRadius <= fov, so no radius is clipped.
 const std::vector<Model>& Units() {
   static const std::vector<Model> units = {
@@ -49,12 +49,12 @@ const std::vector<Model>& Units() {
         " Resist=\"10 10 10\" MeleeDamage=\"8 12\" ShotDist=\"1.5\" AttackDelay=\"2\" />",
         "<Upgrade maxhp=\"120\" Attack=\"65\" Armor=\"25\" />",
         "<Upgrade maxhp=\"140\" Attack=\"70\" CriticalHit=\"10\" Armor=\"30\" MeleeDamage=\"10 14\" />"},
-       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\""},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_MELEE\" DecisionMatrix=\"unit.txt\""},
       {"Unit", "Peasant", "Peasant", "TYPE_MAN", "GUnit", "1.000", "Peasant",
        {"<Properties ColRadius=\"0.45\" AngleSpeed=\"300\" maxhp=\"50\" hpr=\"0.5\" mpr=\"0\" WalkSpeed=\"2\""
         " RunSpeed=\"4.5\" fov=\"15\" AttackRadius=\"8\" Attack=\"30\" CriticalHit=\"0\" Armor=\"0\""
         " Resist=\"0 0 0\" MeleeDamage=\"3 6\" ShotDist=\"1.5\" AttackDelay=\"2.5\" />"},
-       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_CIVILIAN\""},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_CIVILIAN\" DecisionMatrix=\"unit.txt\""},
       {"Unit", "Wolf", "Wolf", "TYPE_ANIMAL", "GUnit", "1.000", "Wolf",
        {"<Properties ColRadius=\"0.8\" AngleSpeed=\"540\" maxhp=\"60\" hpr=\"0.5\" mpr=\"0\" WalkSpeed=\"2.5\""
         " RunSpeed=\"7\" fov=\"22\" AttackRadius=\"12\" Attack=\"55\" CriticalHit=\"10\" Armor=\"5\""
@@ -64,29 +64,33 @@ const std::vector<Model>& Units() {
        {"<Properties ColRadius=\"0.5\" AngleSpeed=\"360\" maxhp=\"70\" hpr=\"0.33\" mpr=\"2\" WalkSpeed=\"2\""
         " RunSpeed=\"5\" fov=\"24\" AttackRadius=\"20\" Attack=\"40\" CriticalHit=\"0\" Armor=\"5\""
         " Resist=\"5 5 5\" MeleeDamage=\"3 5\" ShotDist=\"18\" AttackDelay=\"2\" RangeMagicList=\"FireBolt\" />"},
-       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_RANGE\""},
+       " Group=\"GROUP_WALKABLE\" Profession=\"PROF_RANGE\" DecisionMatrix=\"unit.txt\""},
   };
   return units;
 }
 
 // The troops of those units: nine swordsmen who rise at 100 and 300 experience (the levels of
 // their unit model), three peasants, a pack of four wolves that keeps no order, six archers, and
-// the den's wolf packs, which the monsters' decision file drives.
+// the den's wolf packs. The troops of the players and the towns follow the troops' decision
+// file, the den's the monsters'.
 const std::vector<Model>& Troops() {
   static const std::vector<Model> troops = {
       {"Troop", "Swordsmen", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Swordsmen",
        {"<Properties ChildModel=\"Swordsman\" amount=\"9\" RANK_dist=\"1.5\" FormChaos=\"0\" Wandering=\"0\""
         " lp=\"3\" Price=\"100\" DisbandAllow=\"1\" />",
-        "<upgrade xp=\"100\" />", "<upgrade xp=\"300\" />"}},
+        "<upgrade xp=\"100\" />", "<upgrade xp=\"300\" />"},
+       " DecisionMatrix=\"troop.txt\""},
       {"Troop", "Peasants", "Peasant", "TYPE_MAN", "GTroop", "1.000", "Peasants",
        {"<Properties ChildModel=\"Peasant\" amount=\"3\" RANK_dist=\"2\" FormChaos=\"20\" Wandering=\"0\""
-        " lp=\"1\" Price=\"100\" DisbandAllow=\"1\" />"}},
+        " lp=\"1\" Price=\"100\" DisbandAllow=\"1\" />"},
+       " DecisionMatrix=\"troop.txt\""},
       {"Troop", "WolfPack", "Wolf", "TYPE_ANIMAL", "GTroop", "1.000", "Wolf pack",
        {"<Properties ChildModel=\"Wolf\" amount=\"4\" RANK_dist=\"1.5\" FormChaos=\"50\" Wandering=\"1\""
         " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"}},
       {"Troop", "Archers", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Archers",
        {"<Properties ChildModel=\"Archer\" amount=\"6\" RANK_dist=\"1.5\" FormChaos=\"10\" Wandering=\"0\""
-        " lp=\"2\" Price=\"100\" DisbandAllow=\"1\" />"}},
+        " lp=\"2\" Price=\"100\" DisbandAllow=\"1\" />"},
+       " DecisionMatrix=\"troop.txt\""},
       {"Troop", "DenWolves", "Wolf", "TYPE_ANIMAL", "GTroop", "1.000", "Wolf pack",
        {"<Properties ChildModel=\"Wolf\" amount=\"4\" RANK_dist=\"1.5\" FormChaos=\"50\" Wandering=\"1\""
         " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"},
@@ -125,18 +129,20 @@ const std::vector<Model>& Spells() {
 }
 
 // The town of Greenvale: a village that feeds itself and grows into a town and a city when it
-// has stored the wood each step needs. Troops go in before it, gather further out and trade on
-// the square between.
+// has stored the wood and the gold each step needs. It makes a little gold of its own and sends
+// its peasants to the gold mine for the rest; as it makes gold, a guard troop costs it half its
+// price. Troops go in before it, gather further out and trade on the square between.
 std::vector<const char*> Town() {
   return {"<Properties ReproductTimeOut=\"20\" ProsperityReg=\"0.55\" fov=\"30\">",
           "    <zone action=\"enter\" offset=\"12 0 0\" radius=\"4\" />",
           "    <zone action=\"square\" offset=\"18 0 0\" radius=\"8\" />",
           "    <zone action=\"deploy\" offset=\"26 0 0\" radius=\"5\" />",
           "    <Level Name=\"Village\" Population=\"12\" Peasants=\"Peasants\" Guards=\"Swordsmen\""
-          " Consumption=\"Food 2\" Production=\"Food 3\" NeedResource=\"Wood 20\" SellList=\"Peasants; Swordsmen\" />",
-          "    <Level Name=\"Town\" Population=\"20\" Guards=\"Swordsmen 2\" Production=\"Food 4\""
-          " NeedResource=\"Wood 60\" SellList=\"Peasants; Swordsmen; Archers\" />",
-          "    <Level Name=\"City\" Population=\"30\" Guards=\"Swordsmen 2; Archers\" Production=\"Food 5\""
+          " Consumption=\"Food 2\" Production=\"Food 3; Gold 2\" NeedResource=\"Wood 20; Gold 100\""
+          " SellList=\"Peasants; Swordsmen\" />",
+          "    <Level Name=\"Town\" Population=\"20\" Guards=\"Swordsmen 2\" Production=\"Food 4; Gold 3\""
+          " NeedResource=\"Wood 60; Gold 200\" SellList=\"Peasants; Swordsmen; Archers\" />",
+          "    <Level Name=\"City\" Population=\"30\" Guards=\"Swordsmen 2; Archers\" Production=\"Food 5; Gold 4\""
           " SellList=\"Peasants; Swordsmen; Archers\" />",
           "</Properties>"};
 }

@@ -110,7 +110,7 @@ void TownServerTest::WriteLevel() {
 
 void TownServerTest::Tick(int count) {
   for (int i = 0; i < count; ++i) {
-    m_now += kTickMs;
+    m_now += m_tickMs;
     m_server->Tick();
     m_server->ReplicateState();
     m_time += m_server->GetLastStep();

@@ -2,8 +2,8 @@
 // A headless game server with the real AI, unit, troop, army and site classes on a small level
 // whose models and scene a test writes: a town with enter, deploy and square zones and two
 // levels, a wood mine, peasant and guard troops, and the goods. The clock moves by hand, a
-// quarter second per tick, and each tick replicates as the program's frame does; what the
-// server sends to the local view is kept byte for byte.
+// quarter second per tick unless a test sets its own step, and each tick replicates as the
+// program's frame does; what the server sends to the local view is kept byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,7 @@ class TownServerTest : public ::testing::Test {
   SitesServerPart m_sites;
   std::unique_ptr<GameServer> m_server;
   uint32_t m_now = 1000;
+  uint32_t m_tickMs = kTickMs;
   // Game seconds since the level started: the sum of the ticks' steps.
   float m_time = 0.0f;
   std::string m_townProperties;
