@@ -11,10 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "BattlePlain.h"
 #include "SampleFolder.h"
+#include "TickTimes.h"
 #include "Server/units/BattleField.h"
 
 namespace {
@@ -23,29 +23,14 @@ constexpr int32_t kTroops = 10;
 constexpr int32_t kTicks = 600;
 constexpr float kStep = 0.1f;
 
-using Clock = std::chrono::steady_clock;
-
-struct TickTimes {
-  double total = 0.0;
-  double longest = 0.0;
+struct TickTimes : bench_support::TickTimes {
   int64_t searches = 0;
   int32_t mostSearches = 0;
-  int32_t ticks = 0;
-
-  template <class Work>
-  void Time(Work work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    total += ms;
-    longest = std::max(longest, ms);
-    ++ticks;
-  }
 
   void Report(benchmark::State& state) const {
-    state.counters["MeanTickMs"] = ticks ? total / ticks : 0.0;
-    state.counters["LongestTickMs"] = longest;
-    state.counters["SearchesPerTick"] = ticks ? static_cast<double>(searches) / ticks : 0.0;
+    state.counters["MeanTickMs"] = MeanMs();
+    state.counters["LongestTickMs"] = longestMs;
+    state.counters["SearchesPerTick"] = PerTick(static_cast<double>(searches));
     state.counters["MostSearches"] = mostSearches;
   }
 };
@@ -74,9 +59,7 @@ void Battle(benchmark::State& state) {
     militia->Command(GArmy::kAttackWalk, toSwords, GAIParam());
     double battleMs = 0.0;
     for (int32_t tick = 0; tick < kTicks && UnitsOf(field, ids[0]) > 0 && UnitsOf(field, ids[1]) > 0; ++tick) {
-      const double before = times.total;
-      times.Time([&field] { field.Tick(); });
-      battleMs += times.total - before;
+      battleMs += times.Time([&field] { field.Tick(); });
       const int32_t searches = GPathSearch::GetTickCounters().searches;
       times.searches += searches;
       times.mostSearches = std::max(times.mostSearches, searches);
@@ -105,9 +88,7 @@ void PlainBattle(benchmark::State& state) {
     }
     double battleMs = 0.0;
     for (int32_t tick = 0; tick < kTicks && field.Living(0) > 0 && field.Living(1) > 0; ++tick) {
-      const double before = times.total;
-      times.Time([&field] { field.Tick(kStep); });
-      battleMs += times.total - before;
+      battleMs += times.Time([&field] { field.Tick(kStep); });
     }
     left = field.Living(0) + field.Living(1);
     state.SetIterationTime(battleMs * 0.001);

@@ -30,6 +30,8 @@ class UnitPathBudget {
   // Reads the clock before a search, and adds the time since to the tick's spent time after it.
   static uint32_t Now();
   static void Spend(uint32_t startMs);
+  // Milliseconds the searches of this tick have taken so far.
+  static uint32_t GetSpentMs() { return s_SpentMs; }
 
  private:
   static uint32_t s_TickMs;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "core/XmlHandle.h"
-
 RT_IMPLEMENT_CLASS(CountingObj, GAllocObj, nullptr)
 RT_IMPLEMENT_CLASS(GUnit, GAllocObj, nullptr)
 
@@ -18,20 +16,10 @@ void GameServerTest::SetUp() {
   ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
   GameServer::RegisterGameClasses();
   UseTestClasses({GPlayer::GetClassRecord(), CountingObj::GetClassRecord(), GUnit::GetClassRecord()});
-  ref_ptr<FileStreamProxy> stream(files->CreateStream());
-  ASSERT_TRUE(stream->Open("data\\maps\\greenvale.ssl", cmn::FILE_MODE_READ));
-  ref_ptr<XmlHandle> ini = NewXmlHandle();
-  ASSERT_TRUE(ini->Load(stream.get()));
-  ServerLevelDescription& level = m_engine.Level;
-  level.Path = ini->GetString("LEVEL", "PATH");
-  level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
-  level.PassMapSize = 2;
-  // The sample level's scene, whether or not the level file names it yet.
-  level.ServerDyn = "scene.xml";
-  level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
-  level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
-  level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
-  level.ObjectNames = ini->GetString("LEVEL", "OBJECTNAMES");
+  ASSERT_TRUE(m_engine.ReadLevelFile("data\\maps\\greenvale.ssl"));
+  // The tests place their own objects on open ground: no passability grid, no triggers.
+  m_engine.Level.PassMap = CStr();
+  m_engine.Level.TriggersName = CStr();
   ASSERT_EQ(SmartNetManager::g_NetManager, nullptr);
 }
 

@@ -16,7 +16,6 @@
 #include "Server/support/StubServerEngine.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
-#include "core/XmlHandle.h"
 #include "support/EngineTest.h"
 #include "support/SampleRoot.h"
 
@@ -32,24 +31,8 @@ class SampleServerData : public testing_support::SampleRootTest {
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\servers.xml"));
     ASSERT_TRUE(m_engine.AddServerList("data\\models\\commonservers.xml"));
     ASSERT_TRUE(m_engine.AddPrefabList("data\\models\\prefabs.xml"));
-    ReadLevel("data\\maps\\greenvale.ssl");
+    ASSERT_TRUE(m_engine.ReadLevelFile("data\\maps\\greenvale.ssl"));
     m_models.DefineGameConstants();
-  }
-  // What the program copies from the level object.
-  void ReadLevel(const char* path) {
-    ref_ptr<FileStreamProxy> stream(m_fileSystem->CreateStream());
-    ASSERT_TRUE(stream->Open(path, cmn::FILE_MODE_READ));
-    ref_ptr<XmlHandle> ini = NewXmlHandle();
-    ASSERT_TRUE(ini->Load(stream.get()));
-    ServerLevelDescription& level = m_engine.Level;
-    level.Path = ini->GetString("LEVEL", "PATH");
-    level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
-    level.PassMap = ini->GetString("LEVEL", "PASSMAP");
-    level.PassMapSize = ini->GetInt("LEVEL", "PASSMAPSIZE");
-    level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
-    level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
-    level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
-    level.ObjectNames = ini->GetString("LEVEL", "OBJECTNAMES");
   }
 
   // In the order of a level load.

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Server/gameserver/ServerEngineServices.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
 #include "core/XmlDocument.h"
+#include "core/XmlHandle.h"
 #include "core/ref_ptr.h"
 
 class StubServerEngine final : public ServerEngineServices {
@@ -84,6 +87,25 @@ class StubServerEngine final : public ServerEngineServices {
         if (const char* id = item->GetAttribute("id")) items->push_back(id);
       }
     }
+    return true;
+  }
+
+  // The level description as the program copies it from a level file (".ssl", its section
+  // "LEVEL"), read through the Kernel's file system. False when it cannot be read.
+  bool ReadLevelFile(const char* path) {
+    ref_ptr<FileStreamProxy> stream(g_Kernel->GetFileSystem()->CreateStream());
+    ref_ptr<XmlHandle> ini = NewXmlHandle();
+    if (!stream->Open(path, cmn::FILE_MODE_READ) || !ini->Load(stream.get())) return false;
+    Level.Path = ini->GetString("LEVEL", "PATH");
+    Level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
+    Level.PassMap = ini->GetString("LEVEL", "PASSMAP");
+    Level.PassMapSize = ini->GetInt("LEVEL", "PASSMAPSIZE");
+    Level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
+    Level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
+    Level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
+    Level.ObjectNames = ini->GetString("LEVEL", "OBJECTNAMES");
+    Level.ServerDyn = ini->GetString("LEVEL", "SERVERDYN");
+    Level.TriggersName = ini->GetString("LEVEL", "TRIGGERSNAME");
     return true;
   }
 

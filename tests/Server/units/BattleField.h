@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Server/ai/AIServerPart.h"
@@ -150,6 +152,9 @@ class BattleField {
     DrainSent();
   }
 
+  // Hears every record the local view receives from now on, before it is thrown away.
+  void WatchSent(std::function<void(const SimpleNetPacket&)> watcher) { m_sentWatcher = std::move(watcher); }
+
   // The texts of the log records ("loseT", ...) the local view received.
   const std::vector<std::string>& LogTexts() const { return m_logTexts; }
 
@@ -189,6 +194,7 @@ class BattleField {
     if (!net) return;
     while (!net->ServerToClient().Empty()) {
       SimpleNetPacket* packet = net->ServerToClient().Pop();
+      if (m_sentWatcher) m_sentWatcher(*packet);
       if (packet->Command == SRV_CMD_LOG_STAT && packet->PackType == PACKET_TEXT) {
         m_logTexts.emplace_back(reinterpret_cast<const CTextPacket*>(packet)->Text2);
       }
@@ -203,6 +209,7 @@ class BattleField {
   LocalPlayers m_players;
   std::unique_ptr<GameServer> m_server;
   std::vector<std::string> m_logTexts;
+  std::function<void(const SimpleNetPacket&)> m_sentWatcher;
 };
 
 }  // namespace battle

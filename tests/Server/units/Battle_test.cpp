@@ -4,35 +4,19 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "BattleField.h"
-#include "Server/units/UnitPathBudget.h"
-#include "support/SampleRoot.h"
+#include "BattleFieldTest.h"
 
 namespace battle {
 namespace {
 
 constexpr int32_t kMaxTicks = 1200;
 
-class BattleTest : public testing_support::SampleRootTest {
+class BattleTest : public BattleFieldTest {
  protected:
-  void SetUp() override {
-    SampleRootTest::SetUp();
-    m_field = std::make_unique<BattleField>(7u);
-    // The tick's search time never runs out, whatever else the machine runs: the same battle
-    // every time.
-    UnitPathBudget::SetClock([] { return 0u; });
-  }
-  void TearDown() override {
-    UnitPathBudget::SetClock(nullptr);
-    m_field.reset();
-    SampleRootTest::TearDown();
-  }
-
   GObj* Find(int32_t id) const { return m_field->Container().GetEntityByObjID(static_cast<uint32_t>(id)); }
 
   // The units of the army's troops, by id.
@@ -43,8 +27,6 @@ class BattleTest : public testing_support::SampleRootTest {
     }
     return ids;
   }
-
-  std::unique_ptr<BattleField> m_field;
 };
 
 TEST_F(BattleTest, TheWeakerArmyDiesUnitByUnitAndItsTroopAndArmyGoAway) {
