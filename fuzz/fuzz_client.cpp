@@ -33,6 +33,7 @@ class FuzzGameServer final : public GameServerView {
   int32_t GetModelCount() const override { return 4; }
   CStr GetModelClass(int32_t modelNum) const override { return CStr(modelNum & 1 ? "GUnit" : "GObj"); }
   float GetModelColRadius(int32_t modelNum) const override { return static_cast<float>(modelNum); }
+  int32_t GetRelation(int32_t a, int32_t b) const override { return a == b ? 4 : 1; }
 };
 
 constexpr const char* kList = "prefabs.xml";

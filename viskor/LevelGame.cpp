@@ -6,8 +6,10 @@
 #include "Server/player/PlayerServerPart.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
+#include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/PacketReader.h"
 #include "Server/sites/SitesServerPart.h"
 #include "Server/units/UnitsServerPart.h"
 #include "core/BBox.h"
@@ -114,6 +116,7 @@ void LevelGame::FrameMove() {
   m_server->Tick();
   m_server->ReplicateState();
   ApplyServerPackets();
+  if (World* world = m_client.GetWorld()) m_fog.FrameMove(*world, *this, m_localBelong);
 }
 
 void LevelGame::ApplyServerPackets() {
@@ -122,9 +125,16 @@ void LevelGame::ApplyServerPackets() {
   for (int taken = 0; taken < kPacketsPerFrame && !net->ServerToClient().Empty(); ++taken) {
     SimpleNetPacket* packet = net->ServerToClient().Pop();
     if (!packet) continue;
+    TakePlayerInfo(packet);
     m_client.ApplyServerPacket(packet, static_cast<size_t>(GetPacketSize(packet)), this);
     VOK_FREE(packet);
   }
+}
+
+void LevelGame::TakePlayerInfo(const SimpleNetPacket* packet) {
+  if (packet->Command != SRV_CMD_PLAYERINFO) return;
+  const auto* info = PacketAs<CPlayerInfoPacket>(packet, static_cast<size_t>(GetPacketSize(packet)));
+  if (info) m_localBelong = static_cast<uint16_t>(info->PlayerNum);
 }
 
 bool LevelGame::SaveScene(const CStr& file) {
@@ -177,3 +187,7 @@ CStr LevelGame::GetModelClass(int32_t modelNum) const {
 
 // Units and their level records come with the unit library.
 float LevelGame::GetModelColRadius(int32_t) const { return 0.0f; }
+
+int32_t LevelGame::GetRelation(int32_t a, int32_t b) const {
+  return m_server ? m_server->GetRelation(a, b) : GRelationship::LEVEL_ENEMY;
+}

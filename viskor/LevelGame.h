@@ -3,13 +3,16 @@
 // single-player game runs it. It joins the game server to the world: it answers the server's
 // questions about the engine from the client and the level, stamps the static models'
 // footprints into the server's passability grids, ticks the server every frame and hands the
-// server's packets to the scene's packet application.
+// server's packets to the scene's packet application. The player information the server
+// sends names the local player, around whose units and his allies' the fog of war lifts.
 
 #include <memory>
 
 #include "Server/gameserver/ServerEngineServices.h"
 #include "core/stringvok.h"
+#include "engine/scene/FogOfWarRenewal.h"
 #include "engine/scene/GameServerView.h"
+#include "engine/scene/Node.h"
 
 class Client;
 class AIServerPart;
@@ -18,6 +21,7 @@ class UnitsServerPart;
 class PlayerServerPart;
 class GameServer;
 class vokLevel;
+struct SimpleNetPacket;
 
 class LevelGame final : public ServerEngineServices, public GameServerView {
  public:
@@ -35,12 +39,14 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   // Starts the level's game, from a saved scene when sceneFile is not empty.
   void Start(const vokLevel& level, const CStr& sceneFile);
   // One frame: the players' commands, the server's tick and replication, then its packets into
-  // the scene.
+  // the scene, and the fog of war around the local player's units.
   void FrameMove();
   // The running game's scene with its run-time state; false (logged) when not written.
   bool SaveScene(const CStr& file);
 
   GameServer& GetServer() const { return *m_server; }
+  // The owner number of the local player's objects; 1000 until the server names the player.
+  int32_t GetLocalBelong() const { return m_localBelong; }
 
   // ServerEngineServices.
   int32_t GetModelNumberByName(const char* name) override;
@@ -56,11 +62,13 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   int32_t GetModelCount() const override;
   CStr GetModelClass(int32_t modelNum) const override;
   float GetModelColRadius(int32_t modelNum) const override;
+  int32_t GetRelation(int32_t a, int32_t b) const override;
 
  private:
   void CopyLevel(const vokLevel& level);
   void StampStaticFootprints();
   void ApplyServerPackets();
+  void TakePlayerInfo(const SimpleNetPacket* packet);
 
   Client& m_client;
   ServerLevelDescription m_level;
@@ -69,4 +77,6 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   std::unique_ptr<SitesServerPart> m_sites;
   std::unique_ptr<PlayerServerPart> m_player;
   std::unique_ptr<GameServer> m_server;
+  int32_t m_localBelong = NODE_NO_OWNER;
+  FogOfWarRenewal m_fog;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the scene side of a game asks of the game server: the model name of an object (for
-// the replication reports), the coarse passability grid (a unit's ground sound) and the
-// game object container's model table (a unit marker's size). The game server implements it;
+// the replication reports), the coarse passability grid (a unit's ground sound), the
+// game object container's model table (a unit marker's size) and the relations between
+// players (whose units lift the fog of war). The game server implements it;
 // the scene never reaches the server in any other way.
 
 #include <cstdint>
@@ -21,4 +22,6 @@ class GameServerView {
   // level record (0 when it has none). Asked only for numbers below GetModelCount.
   virtual CStr GetModelClass(int32_t modelNum) const = 0;
   virtual float GetModelColRadius(int32_t modelNum) const = 0;
+  // How player a regards player b: 1 enemy, 2 neutral, 3 ally, 4 the same player.
+  virtual int32_t GetRelation(int32_t a, int32_t b) const = 0;
 };

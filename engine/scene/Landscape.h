@@ -162,6 +162,8 @@ class Landscape : public Node, public SceneGround {
   // ---- Fog of war ----
   // x, y and radius in sample units (world units / 20).
   void RevealFogOfWar(float x, float y, int radius);
+  // Hides the whole map again, before the revealing units stamp what they see now.
+  void ResetFogOfWar();
   // 0 = never seen, 255 = fully seen; 0 outside the map.
   uint8_t GetFogOfWar(float x, float y) const;
 

@@ -1,5 +1,5 @@
-// The fog of war: a byte per fog cell of 80 x 80 units, 0 = never seen, raised around the
-// revealing units and never lowered while the level lasts.
+// The fog of war: a byte per fog cell of 80 x 80 units, 0 = unseen, raised around the
+// revealing units; only a reset lowers it, when the game client stamps its units anew.
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +60,8 @@ void Landscape::RevealFogOfWar(float x, float y, int radius) {
     }
   }
 }
+
+void Landscape::ResetFogOfWar() { std::fill(m_fogOfWar.begin(), m_fogOfWar.end(), uint8_t{0}); }
 
 uint8_t Landscape::GetFogOfWar(float x, float y) const {
   if (m_fogOfWar.empty()) return 0;

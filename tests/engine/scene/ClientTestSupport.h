@@ -35,6 +35,11 @@ class FakeGameServer final : public GameServerView {
   // Model 0 is a troop unit of collision radius 5, model 1 a building.
   CStr GetModelClass(int32_t modelNum) const override { return CStr(modelNum == 0 ? "GUnit" : "GObj"); }
   float GetModelColRadius(int32_t modelNum) const override { return modelNum == 0 ? 5.0f : 0.0f; }
+  // Players 1 and 2 are allies; everyone else is an enemy of everyone.
+  int32_t GetRelation(int32_t a, int32_t b) const override {
+    if (a == b) return 4;
+    return (a == 1 && b == 2) || (a == 2 && b == 1) ? 3 : 1;
+  }
 
   std::map<int32_t, std::string> m_names;
 };
