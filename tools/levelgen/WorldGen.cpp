@@ -18,7 +18,7 @@ struct Prop {
   const char* item;
   float x, y;
   float turn;   // degrees about the vertical
-  float scale;  // the sample props are modelled a few units tall
+  float scale;  // the sample props are modelled a few units tall, the chest life size
 };
 
 // Houses along the road, the inn with its chest, and the mill by the watch hill.
@@ -26,7 +26,7 @@ constexpr Prop kVillage[] = {
     {"House", 1090.0f, 1020.0f, 90.0f, 22.0f},  {"House", 1080.0f, 1150.0f, 80.0f, 24.0f},
     {"House", 1250.0f, 1010.0f, 260.0f, 22.0f}, {"House", 1270.0f, 1140.0f, 275.0f, 26.0f},
     {"House", 1220.0f, 1270.0f, 180.0f, 24.0f}, {"House", 1380.0f, 1080.0f, 300.0f, 20.0f},
-    {"Chest", 1225.0f, 1120.0f, 35.0f, 10.0f},  {"Chest", 1120.0f, 1080.0f, 120.0f, 9.0f},
+    {"Chest", 1225.0f, 1120.0f, 35.0f, 1.0f},   {"Chest", 1120.0f, 1080.0f, 120.0f, 0.9f},
 };
 
 // Stones on the slopes of the hills and along the shore.
@@ -48,7 +48,7 @@ constexpr Prop kLair[] = {
     {"Rock", kLairPlace.x, kLairPlace.y + 70.0f, 90.0f, 20.0f},
     {"Rock", kLairPlace.x - 70.0f, kLairPlace.y, 180.0f, 17.0f},
     {"Rock", kLairPlace.x + 10.0f, kLairPlace.y - 70.0f, 270.0f, 19.0f},
-    {"Chest", kLairPlace.x + 15.0f, kLairPlace.y + 10.0f, 200.0f, 10.0f},
+    {"Chest", kLairPlace.x + 15.0f, kLairPlace.y + 10.0f, 200.0f, 1.0f},
 };
 
 uint32_t Hash(uint32_t n) {

@@ -36,6 +36,20 @@ int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 Vec Add(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec Scale(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
+sam::Model Grown(sam::Model model, float factor) {
+  auto grow = [factor](float* xyz) {
+    for (int i = 0; i < 3; ++i) xyz[i] *= factor;
+  };
+  for (sam::Mesh& mesh : model.meshes) {
+    for (gsm::Vertex& vertex : mesh.vertices) grow(vertex.position);
+  }
+  for (sam::Node& node : model.nodes) grow(node.translation);
+  for (sam::Animation& animation : model.animations) {
+    for (sam::Key& key : animation.keys) grow(key.translation);
+  }
+  return model;
+}
+
 Weights One(int16_t node) { return {{node, 1.0f}}; }
 Weights Two(int16_t a, float wa, int16_t b) { return {{a, wa}, {b, 1.0f - wa}}; }
 

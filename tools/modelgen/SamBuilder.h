@@ -14,6 +14,9 @@
 namespace samples::sam_build {
 
 constexpr float kPi = 3.14159265f;
+// The game's world counts ten units to the metre: the units are built in metres and grown
+// to life size as they are written.
+constexpr float kUnitsPerMetre = 10.0f;
 // The side of every unit's texture atlas, in texels.
 constexpr int kAtlasSide = 64;
 
@@ -53,6 +56,9 @@ void AxisRotation(int axis, float angle, float q[4]);
 // The product a * b of two rotations as x, y, z, w: b turns first, then a.
 void Compose(const float a[4], const float b[4], float out[4]);
 sam::Animation Animation(const char* name, int16_t frameTime, int16_t keysPerFrame);
+// The model grown by factor about its origin: its vertices, its nodes' rest translations and
+// its animations' keys; normals, texture coordinates and rotations stay.
+sam::Model Grown(sam::Model model, float factor);
 
 // ---- Texture atlases ----
 

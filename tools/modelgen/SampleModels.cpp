@@ -436,6 +436,8 @@ gsm::Mesh HouseWithExtras() {
 // ---- The chest ----
 
 const Region kPlanks{0.0f, 0.0f, 1.0f, 0.75f};
+// The chest is built in metres; the world counts ten units to the metre.
+constexpr float kChestUnitsPerMetre = 10.0f;
 const Region kLock{0.0f, 0.75f, 0.25f, 1.0f};
 
 gsm::Mesh ChestMesh() {
@@ -498,6 +500,17 @@ Texture ChestTexture() {
 }
 
 // Old exporters wrote normals pointing inwards; a plain version-2 file keeps them so.
+// The mesh grown by factor about its origin, its load points and collision mesh with it.
+gsm::Mesh Grown(gsm::Mesh mesh, float factor) {
+  auto grow = [factor](float* xyz) {
+    for (int i = 0; i < 3; ++i) xyz[i] *= factor;
+  };
+  for (gsm::Vertex& vertex : mesh.vertices) grow(vertex.position);
+  for (gsm::LoadPoint& point : mesh.loadPoints) grow(point.position);
+  for (gsm::Vertex& vertex : mesh.collisionVertices) grow(vertex.position);
+  return mesh;
+}
+
 gsm::Mesh Inverted(gsm::Mesh mesh) {
   for (gsm::Vertex& vertex : mesh.vertices) {
     for (float& component : vertex.normal) component = -component;
@@ -560,7 +573,7 @@ std::vector<SampleModel> SampleModels() {
     chest.id = "Chest";
     chest.fileStem = "chest";
     chest.form = GsmForm::Tagged2;
-    chest.mesh = ChestMesh();
+    chest.mesh = Grown(ChestMesh(), kChestUnitsPerMetre);
     chest.texture = ChestTexture();
     chest.footprintSide = 4;
     chest.footprint = EllipseMask(4, 2.0f, 1.5f, kBlocking);

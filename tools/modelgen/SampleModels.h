@@ -2,7 +2,9 @@
 // The sample game's static props, built procedurally: a rock, a tree, a house and a chest,
 // each a GSM mesh with its texture (a 24-bit BMP), its footprint mask and the form of GSM
 // file it is written in. Everything is computed from fixed seeds, so two runs write the same
-// bytes.
+// bytes. The rock, the tree and the house are a few units tall and stand in the level at
+// scales about 20; the chest is life size at the world's ten units to the metre (a metre
+// wide) and stands at scale 1, as the game's chests do.
 //
 // Triangles face outward when (b - a) x (c - a) points out of the model: the front faces of
 // the engine's left-handed view with counter-clockwise culling.
@@ -43,7 +45,7 @@ struct SampleModel {
 
 std::vector<SampleModel> SampleModels();
 // The chest as an old exporter wrote it: a plain version-2 file with its normals pointing
-// inwards. Not sample data (the sample's files load without a complaint): the tests keep it as
+// inwards, a tenth of the sample chest's size. Not sample data (the sample's files load without a complaint): the tests keep it as
 // their fixture "tests/data/engine/items/legacy_chest.gsm".
 SampleModel LegacyChest();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "tools/modelgen/SamBuilder.h"
 
@@ -186,7 +187,7 @@ sam::Model Person(const char* texture, std::vector<sam::Mesh> meshes) {
   for (int n = 0; n < NODE_COUNT; ++n) model.nodes.push_back(MakeNode(names[n], parents[n], kRest[n]));
   model.meshes = std::move(meshes);
   model.animations = {Stand(), Stride("MOVE1", 100, 1.0f, 0.0f), Attack(), Death(), Stride("MOVE2", 70, 1.6f, 0.25f)};
-  return model;
+  return Grown(std::move(model), kUnitsPerMetre);
 }
 
 // Eyes and mouth on skin; the peasant also wears a stubble beard.

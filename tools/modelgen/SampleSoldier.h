@@ -8,7 +8,8 @@
 // Each has a texture atlas and the ".mrk" marker mask whose dark parts take the team colour.
 // Everything is computed, so two runs write the same bytes.
 //
-// Both stand on z = 0, about 1.85 units tall (the peasant's fork reaches 2), facing -y.
+// Both stand on z = 0, 1.85 m tall (the peasant's fork reaches 2 m), facing -y: life size,
+// about 18.5 units at the world's ten units to the metre.
 
 #include "tools/modelgen/SampleModels.h"
 #include "tools/modelgen/SamWriter.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "tools/modelgen/SamBuilder.h"
 
@@ -231,7 +232,7 @@ sam::Model WolfModel() {
   for (int n = 0; n < NODE_COUNT; ++n) model.nodes.push_back(MakeNode(names[n], parents[n], kRest[n]));
   model.meshes = Meshes();
   model.animations = {Stand(), Walk(), Run(), Attack(), Death()};
-  return model;
+  return Grown(std::move(model), kUnitsPerMetre);
 }
 
 Texture WolfTexture() { return Atlas(kAtlasSide, WolfTexel, false); }

@@ -5,8 +5,8 @@
 // MOVE1 (walk), MOVE2 (gallop), ATTACK1 (a lunging bite) and DEATH1 (it falls on its side).
 // Grey fur with dark paws, ears and tail tip; its collar takes the team colour.
 //
-// The wolf stands on z = 0, its back about 0.85 units high and its body about 2.2 long,
-// facing -y.
+// The wolf stands on z = 0, its back about 0.85 m high and its body about 2.2 m long (8.5
+// and 22 units at the world's ten units to the metre), facing -y.
 
 #include "tools/modelgen/SampleModels.h"
 #include "tools/modelgen/SamWriter.h"

@@ -39,8 +39,11 @@ TEST(StaticModelsShotTest, SamplePropsDrawTexturedAndLit) {
         const int items[4] = {server->GetItemByName("rock"), server->GetItemByName("tree"),
                               server->GetItemByName("house"), server->GetItemByName("chest")};
         server->RenderItem(DS_BEGIN_BATCH, nullptr);
+        // The chest is life size, the others a few units tall: it is drawn at a tenth, beside them.
+        const float scales[4] = {1.0f, 1.0f, 1.0f, 0.1f};
         for (int i = 0; i < 4; ++i) {
-          const CMatrix world = CMatrix::Translation(places[i][0], places[i][1], places[i][2]);
+          const CMatrix world = CMatrix::Scaling(scales[i], scales[i], scales[i]) *
+                                CMatrix::Translation(places[i][0], places[i][1], places[i][2]);
           StaticDrawRecord record{&world, 1.0f, rend::CULL_CCW};
           server->RenderItem(items[i], &record);
         }

@@ -1,5 +1,5 @@
 // The sample units drawn by the application's animated-model server on the real renderer, lit
-// by one sun: the soldier mid-walk in his owner's team colour, seen from the front and the
+// by one sun, life size (a man about 18 units tall): the soldier mid-walk in his owner's team colour, seen from the front and the
 // side; and the soldier, the peasant and the wolf standing side by side.
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST_F(UnitsShot, SoldierMidWalkInTeamColour) {
   const int32_t walk = 2;
   ASSERT_NO_FATAL_FAILURE(Show(soldier[0], "Soldier", walk, 250));
   ASSERT_EQ(m_server->GetState(&soldier[0])->m_frame, 2);
-  const testing_support::SunLitView view{0.6f, 0.3f, 50.0f, CVector(2.2f, -3.4f, 1.9f), CVector(0.0f, 0.0f, 0.9f),
+  const testing_support::SunLitView view{0.6f, 3.0f, 500.0f, CVector(22.0f, -34.0f, 19.0f), CVector(0.0f, 0.0f, 9.0f),
                                          CVector(-0.4f, 0.7f, -0.6f), 0xFF606870u};
   const testing_support::TestImage image = Draw(view, soldier);
   ASSERT_EQ(image.width, 320u);
@@ -108,7 +108,7 @@ struct Standing {
 TEST_F(UnitsShot, SoldierPeasantAndWolfStandSideBySide) {
   ASSERT_NO_FATAL_FAILURE(Start(400, 300));
   // The wolf turns its flank to the camera.
-  const Standing places[3] = {{"Soldier", 1.5f, 0.0f, 0.0f}, {"Peasant", 0.2f, 0.3f, 0.0f}, {"Wolf", -1.5f, 0.0f, -1.9f}};
+  const Standing places[3] = {{"Soldier", 15.0f, 0.0f, 0.0f}, {"Peasant", 2.0f, 3.0f, 0.0f}, {"Wolf", -15.0f, 0.0f, -1.9f}};
   NodeAnimatedModel units[3];
   for (int i = 0; i < 3; ++i) {
     CMatrix turn;
@@ -116,7 +116,7 @@ TEST_F(UnitsShot, SoldierPeasantAndWolfStandSideBySide) {
     units[i].m_worldMatrix = turn * CMatrix::Translation(places[i].x, places[i].y, 0.0f);
     ASSERT_NO_FATAL_FAILURE(Show(units[i], places[i].item, 0, 0));
   }
-  const testing_support::SunLitView view{0.6f, 0.3f, 50.0f, CVector(-0.2f, -6.4f, 2.6f), CVector(0.0f, 0.0f, 0.8f),
+  const testing_support::SunLitView view{0.6f, 3.0f, 500.0f, CVector(-2.0f, -64.0f, 26.0f), CVector(0.0f, 0.0f, 8.0f),
                                          CVector(-0.4f, 0.7f, -0.6f), 0xFF606870u};
   const testing_support::TestImage image = Draw(view, units);
   ASSERT_EQ(image.width, 400u);
