@@ -164,7 +164,7 @@ const std::vector<Folder>& Folders() {
       {"Units", Units()},
       {"Troops", Troops()},
       {"Sites",
-       {{"Site", "Town", "House", "TYPE_MAN", "GTown", "26.000", "Greenvale", Town()},
+       {{"Site", "Town", "House", "TYPE_MAN", "GTown", "25.000", "Greenvale", Town()},
         // Its troops load fifty gold a visit at the enter point in front of the rock.
         {"Site", "Mine", "Rock", "TYPE_DWARF", "GMine", "22.000", "Gold mine",
          {"<Properties ResourceModel=\"Gold\" LoadingAmount=\"50\">",
