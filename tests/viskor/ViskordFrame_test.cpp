@@ -16,6 +16,7 @@
 #include "support/EngineTest.h"
 #include "viskor/GameFolder.h"
 #include "viskor/KeyScript.h"
+#include "viskor/Screenshot.h"
 #include "viskor/ViskordProcess.h"
 
 namespace {
@@ -23,12 +24,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing_support::ReadFile;
+using testing_support::TestImage;
+using viskor_tests::Brightness;
 using viskor_tests::GameFolder;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::kScanEnter;
 using viskor_tests::kScanF12;
 using viskor_tests::kScanLeftAlt;
+using viskor_tests::ReadScreenshot;
 using viskor_tests::ViskordProcess;
 
 constexpr const char* kStarted = "----------------------- Engine inited in: ";
@@ -37,36 +41,6 @@ constexpr const char* kFallback = "trying to fallback to previous mode";
 constexpr const char* kNoRecovery = "ERROR! vokApplication::SwitchDisplayMode() failed to recover";
 constexpr seconds kStartTimeout{90};
 constexpr seconds kRunTimeout{60};
-
-struct Tga {
-  bool valid = false;
-  int width = 0;
-  int height = 0;
-  int bytesPerPixel = 0;
-  std::string pixels;
-  // Red + green + blue of the pixel.
-  int Brightness(int x, int y) const {
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * bytesPerPixel;
-    return static_cast<unsigned char>(pixels[at]) + static_cast<unsigned char>(pixels[at + 1]) +
-           static_cast<unsigned char>(pixels[at + 2]);
-  }
-};
-
-// An uncompressed true-colour TGA whose size matches its header.
-Tga ReadTga(const std::string& path) {
-  const std::string bytes = ReadFile(path);
-  Tga tga;
-  if (bytes.size() < 18) return tga;
-  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  tga.width = u8(12) | (u8(13) << 8);
-  tga.height = u8(14) | (u8(15) << 8);
-  tga.bytesPerPixel = u8(16) / 8;
-  const std::size_t start = 18 + u8(0);
-  const std::size_t size = static_cast<std::size_t>(tga.width) * tga.height * tga.bytesPerPixel;
-  tga.valid = u8(2) == 2 && (tga.bytesPerPixel == 3 || tga.bytesPerPixel == 4) && bytes.size() >= start + size;
-  if (tga.valid) tga.pixels = bytes.substr(start, size);
-  return tga;
-}
 
 int CountOf(const std::string& text, const std::string& what) {
   int count = 0;
@@ -114,10 +88,9 @@ TEST(ViskordFrameTest, ConsoleKeyScreenshotsVideoModeAndAltEnter) {
 
   EXPECT_EQ(CountOf(log, "Screen shot"), 2) << log;
   for (const char* name : {"screen00000.tga", "screen00001.tga"}) {
-    const Tga tga = ReadTga(game.Dir().File(name));
-    EXPECT_TRUE(tga.valid) << name;
-    EXPECT_EQ(tga.width, 640) << name;
-    EXPECT_EQ(tga.height, 480) << name;
+    const TestImage shot = ReadScreenshot(game.Dir().File(name));
+    EXPECT_EQ(shot.width, 640u) << name;
+    EXPECT_EQ(shot.height, 480u) << name;
   }
   EXPECT_FALSE(game.Exists("screen00002.tga"));
 
@@ -152,14 +125,13 @@ TEST(ViskordFrameTest, LostDeviceAndAConsoleKeyThatIsNotAllowed) {
   const std::string log = program.Log();
   EXPECT_TRUE(Before(log, kResetOk, "Screen shot")) << log;
   EXPECT_EQ(CountOf(log, kResetOk), 1) << log;
-  const Tga tga = ReadTga(game.Dir().File("screen00000.tga"));
-  ASSERT_TRUE(tga.valid);
-  EXPECT_EQ(tga.width, 800);
-  EXPECT_EQ(tga.height, 600);
+  const TestImage shot = ReadScreenshot(game.Dir().File("screen00000.tga"));
+  ASSERT_EQ(shot.width, 800u);
+  ASSERT_EQ(shot.height, 600u);
   // The panel's lines start 30 pixels down at the left edge.
   int lit = 0;
-  for (int y = 30; y < 60; ++y) {
-    for (int x = 0; x < 120; ++x) lit += tga.Brightness(x, y) > 600;
+  for (uint32_t y = 30; y < 60; ++y) {
+    for (uint32_t x = 0; x < 120; ++x) lit += Brightness(shot.At(x, y)) > 600;
   }
   EXPECT_GT(lit, 20) << "the statistics panel is missing";
 }
