@@ -14,11 +14,7 @@ constexpr int32_t kRelationOwn = 4;
 // The fog map counts in height samples of 20 world units.
 constexpr int32_t kSampleUnits = 20;
 
-int32_t ClientProperty(Node& node, int id) {
-  int32_t value = 0;
-  node.GetProperty(id, &value);
-  return value;
-}
+int32_t ClientProperty(const Node& node, int id) { return node.m_client[id - NODE_PROP_CLIENT_FIRST]; }
 
 bool IsFriendly(const GameServerView& server, int32_t owner, int32_t localBelong) {
   if (owner == NODE_NO_OWNER) return false;
