@@ -28,9 +28,9 @@
 
 #include "BattlePlain.h"
 #include "SampleFolder.h"
-#include "ScenarioServer.h"
 #include "TickTimes.h"
 #include "Server/ai/ProcessManager.h"
+#include "Server/support/SampleLevelServer.h"
 #include "Server/gameserver/GPathSearch.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
@@ -39,10 +39,10 @@
 
 namespace {
 
-using bench_support::ScenarioServer;
+
 
 constexpr uint32_t kSeed = 7;
-constexpr float kStep = ScenarioServer::kTickMs * 0.001f;
+constexpr float kStep = SampleLevelServer::kTickMs * 0.001f;
 // The level runs until one of its armies is gone, 5 minutes of game time at most; a level
 // without two armies runs 90 s.
 constexpr int32_t kBattleTicks = 3000;
@@ -93,7 +93,7 @@ struct TickFigures : bench_support::TickTimes {
   int64_t bytes = 0;
 
   // What the server's own counters say of the tick just run.
-  void CountServer(ScenarioServer& server) {
+  void CountServer(SampleLevelServer& server) {
     const double spent = pathTimer.TakeMs();
     pathMs += spent;
     mostPathMs = std::max(mostPathMs, spent);
@@ -150,7 +150,7 @@ void SampleLevel(benchmark::State& state) {
   size_t first = 0;
   size_t left = 0;
   for (auto _ : state) {
-    ScenarioServer server(ScenarioServer::Level::Sample, kSeed);
+    SampleLevelServer server(SampleLevelServer::Level::Sample, kSeed);
     first = Units(server.Container()).size();
     const int32_t armies = Armies(server.Container());
     const bool battle = armies >= 2;
@@ -175,7 +175,7 @@ void PlainSampleLevel(benchmark::State& state) {
   bench_support::PlainBattle start;
   int32_t first = 0;
   {
-    ScenarioServer server(ScenarioServer::Level::Sample, kSeed);
+    SampleLevelServer server(SampleLevelServer::Level::Sample, kSeed);
     for (const GUnit* unit : Units(server.Container())) {
       start.Add(unit->m_Pos, unit->m_Belong, unit->hp, 10.0f);
       ++first;
@@ -204,7 +204,7 @@ CVector IdlePlace(int32_t index) {
 
 void IdleTroops(benchmark::State& state) {
   bench_support::SampleFolder folder("viskord_bench_scenario");
-  ScenarioServer server(ScenarioServer::Level::Bare, kSeed);
+  SampleLevelServer server(SampleLevelServer::Level::Bare, kSeed);
   GObjContainer& container = server.Container();
   const int32_t model = container.m_Models.GetModelNum("Swordsmen");
   for (int32_t i = 0; i < kIdleTroops; ++i) {

@@ -176,8 +176,11 @@ void GChest::DrawDebug() const {
   SendDebugText(m_Pos, kDebugSize, kDebugLineOffset, kDebugColour, second.c_str());
 }
 
+// A chest lies on the ground wherever it was put: a level gives its place on the map only, and a
+// chest under the ground could never be reached.
 void GChest::StartLyingDown() {
   UnlinkFromGrid();
+  SnapToGround();
   m_State = CHEST_LYING_DOWN;
   m_ActionID = kLieDownAnimation;
   SetTimeOut(engine_services::AnimationLength(m_EngineModelID, m_ActionID));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,9 +76,39 @@ inline constexpr const char* kTownTimedValues[] = {"Repository", "Prosperity", "
 // The den's: its animation clock and its count-down to the next litter.
 inline constexpr const char* kLairTimedValues[] = {"TimeOut", "ReproductRemain"};
 
+// The scene with the flag bits of the first "Flags" attribute from the offset on cleared.
+inline std::string WithFlagsCleared(std::string scene, uint32_t bits, size_t from) {
+  const std::string key = " Flags=\"";
+  const size_t at = scene.find(key, from);
+  if (at == std::string::npos) return scene;
+  const size_t value = at + key.size();
+  const size_t end = scene.find('"', value);
+  const uint32_t flags = static_cast<uint32_t>(std::strtoul(scene.c_str() + value, nullptr, 10)) & ~bits;
+  return scene.replace(value, end - value, std::to_string(flags));
+}
+
+// The scene without every idle animation of an object of the class: the animation, its clock
+// and whether it runs (the flag 0x40), and the state of the first state stack (standing or
+// looking around), which the object draws anew at random while it idles.
+inline std::string WithoutIdleAnimations(std::string scene, const std::string& className) {
+  constexpr uint32_t kTimeOutRunning = 0x40;
+  const std::string anchor = "ClassName=\"" + className + "\"";
+  for (size_t at = scene.find(anchor); at != std::string::npos; at = scene.find(anchor, at + 1)) {
+    // Only the object's own element: up to its first end tag.
+    const auto own = [&scene, at](const std::string& text) { return scene.find(text, at) < scene.find("</object>", at); };
+    for (const char* name : {"ActionID", "TimeOut"}) {
+      if (own(std::string(" ") + name + "=\"")) scene = WithoutAttribute(scene, name, at);
+    }
+    if (own(" Flags=\"")) scene = WithFlagsCleared(scene, kTimeOutRunning, at);
+    if (own("<Stack1Element_0")) scene = WithoutAttribute(scene, "StateNum", scene.find("<Stack1Element_0", at));
+  }
+  return scene;
+}
+
 // The scene without what moves on with the time the game ran: the pending events and the
-// packets the network still holds (the scene's last elements), the triggers' counters (the level's heartbeat counts its beats), the chests' idle animations and
-// the town's, the den's and the mage's timed values.
+// packets the network still holds (the scene's last elements), the triggers' counters (the
+// level's heartbeat counts its beats), the idle animations of the chests and of the units
+// and the town's, the den's and the mage's timed values.
 inline std::string WithoutTimedState(std::string scene) {
   const size_t queue = scene.find("<ProcessManager");
   const size_t end = scene.find("</Scene>");
@@ -87,10 +118,8 @@ inline std::string WithoutTimedState(std::string scene) {
     scene.erase(at, scene.find('"', at + key.size()) + 1 - at);
   }
   // A chest lies down again after a load and draws its idle animations anew.
-  const std::string chest = "ClassName=\"GChest\"";
-  for (size_t at = scene.find(chest); at != std::string::npos; at = scene.find(chest, at + 1)) {
-    scene = WithoutAttribute(scene, "ActionID", at);
-  }
+  scene = WithoutIdleAnimations(scene, "GChest");
+  scene = WithoutIdleAnimations(scene, "GUnit");
   for (const char* name : kTownTimedValues) scene = WithoutAttribute(scene, name, scene.find(kTown));
   const size_t town = scene.find(kTown);
   const size_t tasks = town == std::string::npos ? town : scene.find("<TaskManager", town);

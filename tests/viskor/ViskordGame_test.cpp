@@ -40,6 +40,21 @@ std::string SaveAndQuit(const char* file) {
   return keys.Text();
 }
 
+// The armies stand where the level puts them: the level's triggers that send them to battle
+// are left out of the game folder's copy, so that two saves of the running game a few seconds
+// apart hold the same scene.
+void HoldTheArmies(const GameFolder& game) {
+  const std::string file = game.Dir().File("data/maps/greenvale/triggers.xml");
+  std::string triggers = ReadFile(file);
+  for (const char* name : {"RaidersSetOut", "WardensMarch", "GoldTaken"}) {
+    const size_t from = triggers.find(std::string("    <trigger name=\"") + name + "\"");
+    const size_t to = triggers.find("</trigger>\n", from);
+    ASSERT_NE(to, std::string::npos) << name;
+    triggers.erase(from, to + std::string("</trigger>\n").size() - from);
+  }
+  game.Dir().Write("data/maps/greenvale/triggers.xml", triggers);
+}
+
 // The digits after the line's start; empty without the line.
 std::string ObjectCount(const std::string& log) {
   const size_t at = log.find(kGameRuns);
@@ -50,6 +65,7 @@ std::string ObjectCount(const std::string& log) {
 
 TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   GameFolder game("", "");
+  ASSERT_NO_FATAL_FAILURE(HoldTheArmies(game));
   game.Dir().Write("save.txt", SaveAndQuit("first.xml"));
   ViskordProcess first;
   ASSERT_TRUE(first.Start(VISKORD_PATH, game.Dir().Path(),

@@ -124,15 +124,19 @@ TEST(ChestResourceTypeTest, NamesCompareExactlyAndFourHasNone) {
   for (const auto& [name, value] : cases) EXPECT_EQ(GChestModelProperties::ResourceTypeOf(name), value) << name;
 }
 
-TEST_F(ChestTest, ANewChestLiesDownOnTheGridShowsItsEffectAndIdlesWithoutRepeatingTheRareAnimation) {
+TEST_F(ChestTest, ANewChestLiesDownOnTheGroundOnTheGridShowsItsEffectAndIdlesWithoutRepeatingTheRareAnimation) {
   GChest* chest = NewChest();
   ASSERT_NE(chest, nullptr);
+  // Put where a level puts it, at the height 0 under the raised ground (in tenths).
+  m_engine.GroundHeight = 42.0f;
+  chest->m_Pos.z = 0.0f;
   EXPECT_EQ(chest->m_Amount, 100);
   EXPECT_EQ(chest->m_State, CHEST_NEW);
   EXPECT_EQ(chest->m_ColRadius, 2.0f);
   EXPECT_EQ(chest->m_Belong, GObj::kNoPlayer);
   chest->Update(kStep, 2);
   EXPECT_EQ(chest->m_State, CHEST_LYING_DOWN);
+  EXPECT_FLOAT_EQ(chest->m_Pos.z, 4.2f);
   EXPECT_EQ(chest->m_ActionID, GChest::kLieDownAnimation);
   EXPECT_GT(chest->GetCellLinkCount(), 0u);
   TakePackets();

@@ -1,8 +1,9 @@
 #pragma once
 // A headless game server with every part the program installs (AI, units, sites, players),
-// for the scenario benchmarks. The caller enters a SampleFolder first. Either the sample
-// level as its description file names it (models, properties, scene, triggers, passability
-// grid), or a bare flat level of the same size with the sample's models and properties and
+// for the tests and the scenario benchmarks of whole levels. The caller enters a folder that
+// serves the sample data first (SampleDataFolder, or the benchmarks' copy of it). Either the
+// sample level as its description file names it (models, properties, scene, triggers,
+// passability grid), or a bare flat level of the same size with the sample's models and properties and
 // nothing in it. The engine is the tests' stub: flat ground, the sample's item lists, and
 // every animation 1.2 s long with its blow at 0.4 s. The clock moves by hand a tenth of a
 // second per tick; each tick replicates as the program's frame does, and the bytes sent to
@@ -19,18 +20,21 @@
 #include "Server/sites/SitesServerPart.h"
 #include "Server/support/StubServerEngine.h"
 #include "Server/units/UnitsServerPart.h"
+#include "core/Kernel.h"
 #include "core/Random.h"
+#include "script/ScriptServerSetup.h"
 
-namespace bench_support {
-
-class ScenarioServer {
+class SampleLevelServer {
  public:
   static constexpr uint32_t kTickMs = 100;
   static constexpr const char* kSampleLevel = "data\\maps\\greenvale.ssl";
 
   enum class Level { Sample, Bare };
 
-  ScenarioServer(Level level, uint32_t seed) {
+  // saveFile: a saved scene to start from instead of the level's own.
+  SampleLevelServer(Level level, uint32_t seed, const CStr& saveFile = CStr()) {
+    // The level's triggers run their scripts on the Kernel's script server, as in the program.
+    m_ownsScripts = StartScriptServer(*g_Kernel) != nullptr;
     m_engine.AddServerList("data\\models\\servers.xml");
     m_engine.AnimationSeconds = 1.2f;
     m_engine.HitSeconds = 0.4f;
@@ -40,18 +44,27 @@ class ScenarioServer {
     m_server = std::make_unique<GameServer>([this] { return m_now; });
     m_server->Init();
     m_server->MergePassMaps();
-    m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr());
+    m_server->LoadLevel(SmartNetManager::MODE_LOCAL, saveFile);
     TakeSentBytes();
   }
-  ~ScenarioServer() {
+  ~SampleLevelServer() {
     m_server->Shutdown();
     m_server.reset();
+    if (m_ownsScripts) StopScriptServer(*g_Kernel);
   }
-  ScenarioServer(const ScenarioServer&) = delete;
-  ScenarioServer& operator=(const ScenarioServer&) = delete;
+  SampleLevelServer(const SampleLevelServer&) = delete;
+  SampleLevelServer& operator=(const SampleLevelServer&) = delete;
 
   GameServer& Server() const { return *m_server; }
   GObjContainer& Container() const { return *m_server->GetContainer(); }
+
+  // Saves the running game with its run-time state, as the program's "saveScene" does.
+  bool Save(const CStr& file) {
+    Container().m_RuntimeSave = 1;
+    const bool saved = m_server->SaveScene(file);
+    Container().m_RuntimeSave = 0;
+    return saved;
+  }
 
   // One frame's work of the server: the commands, the tick and the replication.
   void Tick() {
@@ -84,6 +97,7 @@ class ScenarioServer {
     bare.TriggersName = CStr();
   }
 
+  bool m_ownsScripts = false;
   uint32_t m_now = 1000;
   StubServerEngine m_engine;
   AIServerPart m_ai;
@@ -92,5 +106,3 @@ class ScenarioServer {
   PlayerServerPart m_player;
   std::unique_ptr<GameServer> m_server;
 };
-
-}  // namespace bench_support

@@ -1,0 +1,117 @@
+// The sample level's battle on a headless server with every part of the game, its data read
+// from the source tree, with the program's seed and a tenth of a second a tick: the level's
+// triggers send the raiders for the gold by the wayside and then both armies at the village
+// square, one army dies and a trigger tells which player lost; a game saved in the middle of
+// the battle ends the same way after loading.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/support/SampleDataFolder.h"
+#include "Server/support/SampleLevelServer.h"
+#include "Server/units/GArmy.h"
+#include "Server/units/GTroop.h"
+#include "support/EngineTest.h"
+
+namespace {
+
+using testing_support::LogCapture;
+
+constexpr uint32_t kSeed = 7;
+constexpr float kStep = SampleLevelServer::kTickMs * 0.001f;
+constexpr float kBattleDeadline = 120.0f;
+constexpr const char* kWardensLost = "trigger WardensFell: the wardens' army is gone, player 1 lost the battle";
+constexpr const char* kRaidersLost = "trigger RaidersFell: the raiders' army is gone, player 2 lost the battle";
+
+// The named army while it stands.
+const GArmy* Army(const GObjContainer& container, const char* name) {
+  const auto* army = RT_DYNCAST(container.GetEntityByObjName(name), GArmy);
+  return army && army->IsAlive() ? army : nullptr;
+}
+
+int32_t Units(const GArmy* army) {
+  int32_t units = 0;
+  if (!army) return units;
+  for (const GTroop* troop : army->GetTroops()) units += troop->GetAmount();
+  return units;
+}
+
+// Which army fell: "Wardens", "Raiders", or empty while both stand.
+std::string Fallen(const GObjContainer& container) {
+  if (!Army(container, "Wardens")) return "Wardens";
+  if (!Army(container, "Raiders")) return "Raiders";
+  return std::string();
+}
+
+class SampleLevelBattle : public testing::Test {
+ protected:
+  // Ticks until one army is gone or the game time reaches the seconds; the army that fell.
+  std::string RunBattle(SampleLevelServer& server, float& time, float seconds) {
+    while (Fallen(server.Container()).empty() && time < seconds) {
+      server.Tick();
+      time += kStep;
+    }
+    return Fallen(server.Container());
+  }
+
+  SampleDataFolder m_data;
+  testing_support::TempDir m_dir;
+};
+
+TEST_F(SampleLevelBattle, TheTriggersStartTheBattleAndATriggerTellsWhichPlayerLostWithinTwoMinutes) {
+  LogCapture log;
+  SampleLevelServer server(SampleLevelServer::Level::Sample, kSeed);
+  const GObjContainer& objects = server.Container();
+  ASSERT_NE(Army(objects, "Wardens"), nullptr);
+  ASSERT_NE(Army(objects, "Raiders"), nullptr);
+  EXPECT_EQ(Army(objects, "Wardens")->m_Belong, 1);
+  EXPECT_EQ(Army(objects, "Raiders")->m_Belong, 2);
+  EXPECT_EQ(Army(objects, "Wardens")->GetTroops().size(), 10u);
+  EXPECT_EQ(Army(objects, "Raiders")->GetTroops().size(), 4u);
+  ASSERT_NE(objects.GetEntityByObjName("WaysideGold"), nullptr);
+
+  float time = 0.0f;
+  const std::string fallen = RunBattle(server, time, kBattleDeadline);
+  ASSERT_FALSE(fallen.empty()) << "both armies still stand after " << time << " s";
+  // The army's death reaches the triggers with the events of the next tick.
+  server.Tick();
+  EXPECT_TRUE(log.Contains("trigger RaidersSetOut:"));
+  EXPECT_TRUE(log.Contains("trigger WardensMarch:"));
+  // The raiders took the gold by the wayside, and then marched on the village.
+  EXPECT_TRUE(log.Contains("trigger GoldTaken:"));
+  const GObj* chest = objects.GetEntityByObjName("WaysideGold");
+  EXPECT_TRUE(!chest || !chest->IsAlive());
+  // The trigger on the fallen army speaks; the other one never.
+  EXPECT_EQ(log.Contains(kWardensLost), fallen == "Wardens");
+  EXPECT_EQ(log.Contains(kRaidersLost), fallen == "Raiders");
+  EXPECT_GT(Units(Army(objects, fallen == "Wardens" ? "Raiders" : "Wardens")), 0);
+}
+
+TEST_F(SampleLevelBattle, AGameSavedInTheMiddleOfTheBattleEndsTheSameWayAfterLoading) {
+  const CStr file = m_dir.File("battle.xml").c_str();
+  std::string fallen;
+  {
+    SampleLevelServer server(SampleLevelServer::Level::Sample, kSeed);
+    const int32_t start = Units(Army(server.Container(), "Wardens")) + Units(Army(server.Container(), "Raiders"));
+    float time = 0.0f;
+    // The middle of the battle: a third of the units have fallen.
+    while (Units(Army(server.Container(), "Wardens")) + Units(Army(server.Container(), "Raiders")) > start * 2 / 3 &&
+           time < kBattleDeadline) {
+      server.Tick();
+      time += kStep;
+    }
+    ASSERT_TRUE(Fallen(server.Container()).empty()) << "the battle was over before its middle";
+    ASSERT_TRUE(server.Save(file));
+    fallen = RunBattle(server, time, kBattleDeadline + 60.0f);
+    ASSERT_FALSE(fallen.empty());
+  }
+  SampleLevelServer loaded(SampleLevelServer::Level::Sample, kSeed, file);
+  ASSERT_NE(Army(loaded.Container(), "Wardens"), nullptr);
+  ASSERT_NE(Army(loaded.Container(), "Raiders"), nullptr);
+  float time = 0.0f;
+  EXPECT_EQ(RunBattle(loaded, time, 120.0f), fallen);
+}
+
+}  // namespace
