@@ -39,6 +39,8 @@ void FogOfWarRenewal::Renew(World& world, const GameServerView& server, int32_t 
     if (!friendly || !fogOn) return;
     const int32_t sight = ClientProperty(*node, NODE_PROP_CLIENT_VIEW_DISTANCE);
     const auto samples = static_cast<float>(kSampleUnits);
-    world.RevealFogOfWar(node->m_worldMatrix.m[12] / samples, node->m_worldMatrix.m[13] / samples, sight / kSampleUnits);
+    const float x = node->m_worldMatrix.m[12] / samples;
+    const float y = node->m_worldMatrix.m[13] / samples;
+    world.RevealFogOfWar(x, y, sight / kSampleUnits);
   });
 }

@@ -38,7 +38,7 @@ constexpr const char* kGameRuns = "The level's game runs with ";
 constexpr const char* kBattleLevel = "data\\maps\\greenvale_battle.ssl";
 constexpr seconds kStartTimeout{90};
 constexpr seconds kRunTimeout{150};
-// The camera south-east of the village, looking down on the wardens' field and the square.
+// The camera over the wardens' field, looking down on them and on the village beside it.
 constexpr const char* kBattleCamera =
     "<Section name=\"CAMERA\">\n"
     "        <Key name=\"X\">1350.000</Key>\n"
@@ -72,7 +72,8 @@ std::string BattleLevel(const std::string& level) {
 
 // The sample scene with player 1's mage in the town.
 std::string BattleScene(const std::string& scene) {
-  const std::string mage = "    <object ModelName=\"Player1\" name=\"Player1\" pos=\"(1240.000,1140.000,0.000)\" Belong=\"1\" />\n";
+  const std::string mage =
+      "    <object ModelName=\"Player1\" name=\"Player1\" pos=\"(1240.000,1140.000,0.000)\" Belong=\"1\" />\n";
   const size_t at = scene.find("    <object ");
   return at == std::string::npos ? scene : scene.substr(0, at) + mage + scene.substr(at);
 }
