@@ -1,9 +1,8 @@
 // The sample level as player 1 sees it in the real program with "-seed 7": the wardens of
 // Greenvale, his army, stand in their ranks at the start, and later they fight the raiders in
-// the village. The level is the sample's but for two things its copy changes: the camera looks
-// down on the wardens' field and the village, so that the start and the battle are both in
-// sight, and the scene holds player 1's mage, so that the program plays player 1 and the fog
-// of war lifts around his units. One run takes every screenshot: a program start costs seconds.
+// the village, where the fog of war lifts around them. The level is the sample's but for its
+// camera, which a copy of the level file places over the wardens' field, so that the start and
+// the battle are both in sight. One run takes every screenshot: a program start costs seconds.
 
 #include <gtest/gtest.h>
 
@@ -62,20 +61,10 @@ constexpr size_t kAllowedOutliers = 1600;
 // change none there.
 constexpr int kUnitPixelsAtLeast = 1000;
 
-// The sample level's file with the camera above and the scene below.
+// The sample level's file with the camera above.
 std::string BattleLevel(const std::string& level) {
   static const std::regex kCamera("<Section name=\"CAMERA\">[\\s\\S]*?</Section>");
-  static const std::regex kScene("<Key name=\"SERVERDYN\">[^<]*</Key>");
-  return std::regex_replace(std::regex_replace(level, kCamera, kBattleCamera), kScene,
-                            "<Key name=\"SERVERDYN\">battle.xml</Key>");
-}
-
-// The sample scene with player 1's mage in the town.
-std::string BattleScene(const std::string& scene) {
-  const std::string mage =
-      "    <object ModelName=\"Player1\" name=\"Player1\" pos=\"(1240.000,1140.000,0.000)\" Belong=\"1\" />\n";
-  const size_t at = scene.find("    <object ");
-  return at == std::string::npos ? scene : scene.substr(0, at) + mage + scene.substr(at);
+  return std::regex_replace(level, kCamera, kBattleCamera);
 }
 
 // Pixels of the rectangle whose colour differs by more than 60 on a channel between the two.
@@ -110,8 +99,6 @@ std::vector<std::string> Complaints(const std::string& log) {
 TEST(ViskordScreensTest, TheWardensStandAtTheStartAndFightTheRaidersInTheVillage) {
   GameFolder game("", "");
   game.Dir().Write("data/maps/greenvale_battle.ssl", BattleLevel(ReadFile(game.Dir().File("data/maps/greenvale.ssl"))));
-  game.Dir().Write("data/maps/greenvale/battle.xml",
-                   BattleScene(ReadFile(game.Dir().File("data/maps/greenvale/scene.xml"))));
   // The first press waits for the first frame of the level; the later ones fall in the battle.
   KeyScript keys;
   keys.Tap(kScanF12).Wait(40000).Tap(kScanF12).Wait(15000).Tap(kScanF12);

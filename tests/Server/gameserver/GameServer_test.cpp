@@ -103,7 +103,8 @@ TEST_F(GameServerTest, StepModeLetsExactlyOneTickAdvancePerUnpause) {
   EXPECT_TRUE(server->IsPaused());
 }
 
-TEST_F(GameServerTest, TheLevelLoadMakesPlayer1AndStartsEveryObjectOnce) {
+// The sample scene holds player 1's mage: the host's peer plays him.
+TEST_F(GameServerTest, TheLevelLoadGivesTheHostPlayer1AndStartsEveryObjectOnce) {
   auto server = std::make_unique<GameServer>([this] { return m_now; });
   LogCapture log;
   StartLevel(*server);
@@ -111,8 +112,9 @@ TEST_F(GameServerTest, TheLevelLoadMakesPlayer1AndStartsEveryObjectOnce) {
   GObj* player = container->GetEntityByObjName("Player1");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->GetClass(), GPlayer::GetClassRecord());
+  EXPECT_EQ(player->m_Belong, 1);
   EXPECT_EQ(server->GetPeerPlayers().at(0), player->m_ObjID);
-  EXPECT_TRUE(log.Contains("Player1 was not found. Create Player1 PlayerID="));
+  EXPECT_FALSE(log.Contains("Player1 was not found"));
   EXPECT_TRUE(server->IsStarted());
   ASSERT_GT(container->GetObjects().size(), 5u);
   EXPECT_EQ(m_events.Delivered.size(), container->GetObjects().size());
@@ -123,6 +125,20 @@ TEST_F(GameServerTest, TheLevelLoadMakesPlayer1AndStartsEveryObjectOnce) {
   }
   EXPECT_EQ(container->GetEntityByObjName("Farmhouse")->m_ModelNum, server->GetModelNum("House"));
   EXPECT_EQ(m_events.Names.size(), 37u);
+}
+
+// A scene without "Player1" gets one of no player's, for the host's peer.
+TEST_F(GameServerTest, TheLevelLoadMakesAMissingPlayer1) {
+  const std::filesystem::path scene = m_scratch / "mageless.xml";
+  std::ofstream(scene) << "<Scene><object ModelName=\"House\" name=\"Hall\"/></Scene>";
+  auto server = std::make_unique<GameServer>([this] { return m_now; });
+  LogCapture log;
+  StartLevel(*server, scene.c_str());
+  GObj* player = server->GetContainer()->GetEntityByObjName("Player1");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->GetClass(), GPlayer::GetClassRecord());
+  EXPECT_EQ(server->GetPeerPlayers().at(0), player->m_ObjID);
+  EXPECT_TRUE(log.Contains("Player1 was not found. Create Player1 PlayerID=1000"));
 }
 
 TEST_F(GameServerTest, ObjectsOfTheSceneKeepTheirIdsAndNestedChildrenAttach) {
