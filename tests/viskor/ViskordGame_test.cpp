@@ -75,6 +75,8 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   const std::string count = ObjectCount(first.Log());
   ASSERT_FALSE(count.empty());
   EXPECT_GT(std::stoi(count), 5);
+  // Every unit of the level is shown with its own model, none with the placeholder.
+  EXPECT_EQ(first.Log().find("is not loaded, use BOX"), std::string::npos);
   EXPECT_NE(first.Log().find("The game was saved in first.xml with " + count + " objects"), std::string::npos);
   const std::string saved = ReadFile(game.Dir().File("first.xml"));
   ASSERT_NE(saved.find("<Version Number=\"2.0\""), std::string::npos) << first.Log();

@@ -8,6 +8,7 @@
 #include "tools/common/BmpWriter.h"
 #include "tools/common/FileReplace.h"
 #include "tools/modelgen/SamBuilder.h"
+#include "tools/modelgen/SampleBox.h"
 #include "tools/modelgen/SamWriter.h"
 #include "tools/modelgen/SampleSoldier.h"
 #include "tools/modelgen/SampleWolf.h"
@@ -23,7 +24,8 @@ constexpr const char* kUnitsFolder = "models/units/";
 
 // A unit model: its files <stem>.sam, <stem>.bmp and <stem>.mrk, and its entry in the
 // AnimatedModels list: its sounds for walking and running (looped), striking, dying and
-// answering a selection, its strike frames and the effect at its link point.
+// answering a selection, its strike frames and the effect at its link point. The placeholder
+// has no sounds (null) and no strike (end frame 0).
 struct UnitModel {
   const char* id;
   const char* stem;
@@ -38,7 +40,9 @@ struct UnitModel {
   const char* tipEffect;  // null: none
 };
 
+// The placeholder comes first: the client takes the first animated model for it.
 const UnitModel kUnitModels[] = {
+    {"Box", "box", BoxModel, BoxTexture, BoxMask, nullptr, nullptr, nullptr, nullptr, 0, nullptr},
     {"Soldier", "soldier", SoldierModel, SoldierTexture, SoldierMask, "soldier_step", "soldier_swing", "soldier_death",
      "soldier_select", 5, "spark"},
     {"Peasant", "peasant", PeasantModel, PeasantTexture, PeasantMask, "soldier_step", "soldier_swing", "soldier_death",
@@ -180,19 +184,21 @@ std::vector<float> Yelp() {
 }
 
 std::string Sound(const char* action, const char* id, bool looped) {
+  if (!id) return std::string();
   return std::string("    <sound action=\"") + action + "\" id=\"" + id + (looped ? "\" looped=\"1\" />\n" : "\" />\n");
 }
 
 std::string Entry(const std::string& folder, const UnitModel& entry) {
-  std::string text = std::string("  <model id=\"") + entry.id + "\" file=\"" + folder + "\\" + entry.stem +
-                     ".sam\" shadow=\"1\" windwavy=\"0\" tessellate=\"0\" trackland=\"1\">\n" +
-                     Sound("MOVE1", entry.step, true) + Sound("MOVE2", entry.step, true) +
-                     Sound("ATTACK1", entry.strike, false) + Sound("DEATH1", entry.death, false) +
-                     Sound("SEL1RUS", entry.select, false) +
-                     "    <action name=\"ATTACK1\" startAttackFrame=\"3\" endAttackFrame=\"" +
-                     std::to_string(entry.endAttackFrame) + "\"";
-  if (!entry.tipEffect) return text + " />\n  </model>\n";
-  return text + ">\n      <lp id=\"lp_hand\" effect_id=\"" + entry.tipEffect +
+  const std::string text = std::string("  <model id=\"") + entry.id + "\" file=\"" + folder + "\\" + entry.stem +
+                           ".sam\" shadow=\"1\" windwavy=\"0\" tessellate=\"0\" trackland=\"1\">\n" +
+                           Sound("MOVE1", entry.step, true) + Sound("MOVE2", entry.step, true) +
+                           Sound("ATTACK1", entry.strike, false) + Sound("DEATH1", entry.death, false) +
+                           Sound("SEL1RUS", entry.select, false);
+  if (entry.endAttackFrame == 0) return text + "  </model>\n";
+  const std::string action = text + "    <action name=\"ATTACK1\" startAttackFrame=\"3\" endAttackFrame=\"" +
+                             std::to_string(entry.endAttackFrame) + "\"";
+  if (!entry.tipEffect) return action + " />\n  </model>\n";
+  return action + ">\n      <lp id=\"lp_hand\" effect_id=\"" + entry.tipEffect +
          "\" restartOnAnimationChange=\"1\" />\n    </action>\n  </model>\n";
 }
 

@@ -97,8 +97,8 @@ struct CommandRow {
 };
 
 // The PackTypes each command travels in, and which way. Later rows override earlier ones for
-// their ids. Commands without a row (0, 1, 5, 7, 21, 53, 107, 116 and above) carry nothing a
-// peer may send; the debug-drawing record never travels at all. The lobby's conversation and
+// their ids. Commands without a row (0, 1, 5, 7, 53, 107, 116 and above) carry nothing a peer
+// may send; the debug-drawing record never travels at all. The lobby's conversation and
 // chat go either way.
 constexpr CommandRow kCommandRows[] = {
     {CMD_TEXT_MESSAGE, CMD_TEXT_MESSAGE, Bit(PACKET_TEXT), EITHER},
@@ -113,6 +113,8 @@ constexpr CommandRow kCommandRows[] = {
     {SRV_CMD_PLAYERCHARGE, SRV_CMD_PLAYERCHARGE, Bit(PACKET_PLAYER_CHARGE), TO_GUEST},
     {SRV_CMD_PLAYERRESOURCE, SRV_CMD_PLAYERRESOURCE, Bit(PACKET_PLAYER_RESOURCE), TO_GUEST},
     {SRV_CMD_PLAYERINFO, SRV_CMD_PLAYERINFO, Bit(PACKET_PLAYER_INFO), TO_GUEST},
+    // The prices of the player's statistics come in a client record.
+    {SRV_CMD_PLAYER_STATCOST, SRV_CMD_PLAYER_STATCOST, Bit(PACKET_CLIENT), TO_GUEST},
     {SRV_CMD_TROOPDESTROY, SRV_CMD_TROOPDESTROY, Bit(PACKET_SIMPLE), TO_GUEST},
     {SRV_CMD_TROOPLIFE, SRV_CMD_TROOPLIFE, Bit(PACKET_TROOP_LIFE), TO_GUEST},
     {SRV_CMD_TROOPINFO, SRV_CMD_TROOPINFO, Bit(PACKET_TROOP_INFO), TO_GUEST},

@@ -2,6 +2,7 @@
 // change, the spell school while the book is open, statistic prices and the avatar.
 
 #include "PlayerFixture.h"
+#include "Server/net/packets/PacketReader.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ TEST_F(PacketTest, StatisticPricesReachTheClientAndIndexesOutOfRangeAreIgnored) 
   EXPECT_EQ(+cost.hdr.ObjID, mage->m_ObjID);
   EXPECT_EQ(+cost.Param1, 1);
   EXPECT_EQ(+cost.Param2, 150);
+  // The client's reader takes the record as it comes.
+  EXPECT_EQ(CheckPacket(&cost.hdr, sizeof(cost)), nullptr);
   EXPECT_EQ(mage->GetStatCosts(), (std::vector<int32_t>{0, 150}));
 }
 

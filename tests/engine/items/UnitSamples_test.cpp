@@ -29,7 +29,7 @@ const fs::path kData = fs::path(VISKORD_SOURCE_DIR) / "data";
 TEST(UnitSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
   testing_support::TempDir dir;
   ASSERT_TRUE(samples::WriteUnitSamples(dir.Path()));
-  ASSERT_EQ(samples::UnitModelFiles().size(), 10u);
+  ASSERT_EQ(samples::UnitModelFiles().size(), 13u);
   for (const std::string& file : samples::UnitModelFiles()) {
     EXPECT_EQ(testing_support::ReadFile((kData / file).string()), testing_support::ReadFile(dir.File(file))) << file;
   }
@@ -83,11 +83,15 @@ TEST_F(UnitListsTest, TheServerListsLoadTheUnitsAndTheirSounds) {
   ASSERT_TRUE(LoadServerList(servers, "data\\models\\commonservers.xml", ServerListTexts(), nullptr));
   EndServerListLoading(servers);
   EndServerListLoading(servers);
-  ASSERT_EQ(m_animated.GetItemCount(), 3);
+  ASSERT_EQ(m_animated.GetItemCount(), 4);
+  // The placeholder of a model the client does not have comes first: a crate on one node.
+  EXPECT_EQ(m_animated.GetItemByName("Box"), 0);
+  ASSERT_NE(m_animated.GetRecord(0), nullptr);
+  EXPECT_EQ(m_animated.GetRecord(0)->model->GetNodeCount(), 1);
   const char* const models[] = {"Soldier", "Peasant", "Wolf"};
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(m_animated.GetItemByName(models[i]), i) << models[i];
-    const AnimatedModelRecord* record = m_animated.GetRecord(i);
+    EXPECT_EQ(m_animated.GetItemByName(models[i]), i + 1) << models[i];
+    const AnimatedModelRecord* record = m_animated.GetRecord(i + 1);
     ASSERT_NE(record, nullptr) << models[i];
     EXPECT_EQ(record->model->GetNodeCount(), 9) << models[i];
     // Every model strikes on its fourth frame.
@@ -97,17 +101,18 @@ TEST_F(UnitListsTest, TheServerListsLoadTheUnitsAndTheirSounds) {
   std::vector<std::string> textures;
   for (const FakeRenderer::Call& call : m_host.m_renderer.CallsNamed("AddTexture")) textures.push_back(call.args);
   EXPECT_EQ(textures, (std::vector<std::string>{
+                          "data\\models\\units\\box.bmp,2", "data\\models\\units\\box.mrk,2",
                           "data\\models\\units\\soldier.bmp,2", "data\\models\\units\\soldier.mrk,2",
                           "data\\models\\units\\peasant.bmp,2", "data\\models\\units\\peasant.mrk,2",
                           "data\\models\\units\\wolf.bmp,2", "data\\models\\units\\wolf.mrk,2"}));
   // No game client resolves "spark" here: the effect goes at the end of loading.
-  EXPECT_TRUE(m_animated.GetRecord(0)->actions[4].effects.empty());
+  EXPECT_TRUE(m_animated.GetRecord(1)->actions[4].effects.empty());
   EXPECT_EQ(m_sounds.GetItemCount(), 10);
   for (const samples::SampleSound& sound : samples::UnitSounds()) {
     EXPECT_GE(m_sounds.GetItemByName(sound.id.c_str()), 0) << sound.id;
   }
   int32_t looped = 2;
-  m_animated.GetItemProperty(0, AMP_ACTION_LOOPED, looped);
+  m_animated.GetItemProperty(1, AMP_ACTION_LOOPED, looped);
   EXPECT_EQ(looped, 1);
 }
 

@@ -49,7 +49,8 @@ class UnitsShot : public ::testing::Test {
     ASSERT_TRUE(m_app->Started());
     ASSERT_TRUE(m_app->LoadServers("data\\models\\servers.xml", false));
     m_server = static_cast<AnimatedModelsServer*>(m_app->GetServer(SERVER_ANIMATED_MODELS));
-    ASSERT_EQ(m_server->GetItemCount(), 3);
+    // The placeholder crate and the three units.
+    ASSERT_EQ(m_server->GetItemCount(), 4);
   }
 
   // The node shows the item playing the action, at the time into it, for owner 3; the scene

@@ -284,6 +284,7 @@ TEST(PacketRecords, EachCommandTravelsOneWayOrBoth) {
       {CNT_CMD_QUITGAME, PACKET_SIMPLE, true, false},   {CNT_CMD_QUITGAME, PACKET_TEXT, false, true},
       {CMD_PLAYER_DIED, PACKET_SIMPLE, true, false},    {CMD_FLOOD_ENTER, PACKET_TEXT, false, true},
       {CMD_PEER_BROKEN, PACKET_SIMPLE, false, true},    {CNT_CMD_MOVETO, PACKET_SERVER, false, false},
+      {SRV_CMD_PLAYER_STATCOST, PACKET_CLIENT, false, true},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(CommandTravels(row.command, row.packType, NetDirection::ToHost), row.toHost) << row.command;

@@ -1,0 +1,81 @@
+// The sample level's battle in the real program, headless: the level's triggers start it and
+// a trigger on the fallen army tells which player lost; the game saved with "/saveScene" in
+// the middle of the battle and started again with "-loadScene" ends the same way.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/EngineTest.h"
+#include "viskor/GameFolder.h"
+#include "viskor/KeyScript.h"
+#include "viskor/ViskordProcess.h"
+
+namespace {
+
+using std::chrono::seconds;
+using testing_support::ReadFile;
+using viskor_tests::GameFolder;
+using viskor_tests::KeyScript;
+using viskor_tests::kScanConsole;
+using viskor_tests::ViskordProcess;
+
+constexpr const char* kGameRuns = "The level's game runs with ";
+constexpr const char* kSaved = "The game was saved in battle.xml with ";
+constexpr const char* kLost = " lost the battle";
+constexpr const char* kWardensLost = "the wardens' army is gone, player 1 lost the battle";
+constexpr const char* kRaidersLost = "the raiders' army is gone, player 2 lost the battle";
+constexpr seconds kStartTimeout{90};
+// The armies meet about half a minute into the game; the save comes while they fight.
+constexpr int kSaveAfterMs = 45000;
+// The battle's end, in a sanitizer build that draws every frame in software.
+constexpr seconds kBattleTimeout{240};
+constexpr seconds kQuitTimeout{60};
+
+// The player who lost as the trigger tells it: "Wardens", "Raiders", or empty.
+std::string Loser(const std::string& log) {
+  if (log.find(kWardensLost) != std::string::npos) return "Wardens";
+  if (log.find(kRaidersLost) != std::string::npos) return "Raiders";
+  return std::string();
+}
+
+// Plays until a trigger tells who lost, then quits with SIGTERM; the loser.
+std::string PlayToTheEnd(ViskordProcess& game) {
+  if (!game.WaitForLog(kLost, kBattleTimeout)) return std::string();
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.WaitForExit(kQuitTimeout), 0) << game.Log();
+  return Loser(game.Log());
+}
+
+TEST(ViskordBattleTest, TheLevelsBattleEndsAndASaveFromItsMiddleEndsTheSameWay) {
+  GameFolder game("", "");
+  KeyScript keys;
+  keys.Wait(kSaveAfterMs).Tap(kScanConsole).Type("/saveScene battle.xml").Tap(kScanConsole);
+  game.Dir().Write("save.txt", keys.Text());
+  ViskordProcess first;
+  ASSERT_TRUE(first.Start(VISKORD_PATH, game.Dir().Path(),
+                          {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-console", "-inputScript", "save.txt"}));
+  ASSERT_TRUE(first.WaitForLog(kGameRuns, kStartTimeout)) << first.Log();
+  ASSERT_TRUE(first.WaitForLog(kSaved, kBattleTimeout)) << first.Log();
+  const std::string loser = PlayToTheEnd(first);
+  ASSERT_FALSE(loser.empty()) << first.Log();
+  const std::string log = first.Log();
+  EXPECT_NE(log.find("trigger GoldTaken:"), std::string::npos);
+  // The save came before the end, with both armies in the field.
+  EXPECT_LT(log.find(kSaved), log.find(kLost));
+  const std::string saved = ReadFile(game.Dir().File("battle.xml"));
+  EXPECT_NE(saved.find("name=\"Wardens\""), std::string::npos);
+  EXPECT_NE(saved.find("name=\"Raiders\""), std::string::npos);
+
+  // The second run writes a log of its own.
+  std::filesystem::rename(game.Dir().File("ostragar.log"), game.Dir().File("first.log"));
+  ViskordProcess second;
+  ASSERT_TRUE(second.Start(VISKORD_PATH, game.Dir().Path(),
+                           {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "battle.xml", "-seed", "7"}));
+  ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
+  EXPECT_EQ(PlayToTheEnd(second), loser) << second.Log();
+}
+
+}  // namespace
