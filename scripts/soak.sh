@@ -6,7 +6,8 @@
 # SOAK_DIR (build/soak/<time> by default). At the end it reports the sanitizers' reports, the
 # log's error and warning lines, the runs that crashed, hung or ended with another status than
 # 0, the saves and loads done, and whether each load started with as many objects as its save
-# held.
+# file holds (the count the save's log line gives may include an object being removed at that
+# moment, which is not written).
 #   SOAK_MINUTES  minutes to run, a whole number from 1 (30)
 #   SOAK_SEED     the server's random seed of the first run (7)
 #   SOAK_DIR      where the game folder, the logs and the report go
@@ -127,7 +128,7 @@ for ((run = 1; run <= minutes; run++)); do
   else
     saves=$((saves + 1))
     previous=$name
-    expected=$saved
+    expected=$(grep -o "<object " "$game/$name" | wc -l)
   fi
   echo "soak: run $run of $minutes: status $status, loaded ${loaded:-?} objects, saved ${saved:-none}"
 done

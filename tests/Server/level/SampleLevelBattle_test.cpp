@@ -107,7 +107,10 @@ TEST_F(SampleLevelBattle, AGameSavedInTheMiddleOfTheBattleEndsTheSameWayAfterLoa
     fallen = RunBattle(server, time, kBattleDeadline + 60.0f);
     ASSERT_FALSE(fallen.empty());
   }
+  LogCapture log;
   SampleLevelServer loaded(SampleLevelServer::Level::Sample, kSeed, file);
+  // The triggers that have done their work stay off: none looks for the gold that was taken.
+  EXPECT_FALSE(log.Contains("can't subscribe")) << testing::PrintToString(log.Messages());
   ASSERT_NE(Army(loaded.Container(), "Wardens"), nullptr);
   ASSERT_NE(Army(loaded.Container(), "Raiders"), nullptr);
   float time = 0.0f;
