@@ -1,8 +1,8 @@
 // The players' commands reaching the real mage of the sample level, with the AI, the units and
 // the sites of the program's game: the input is cut into records as a peer's stream is, each
 // record goes into the local view's command queue, and the server takes them in one frame and
-// ticks. A mage left without armies gets a troop of swordsmen that carries and wears stone
-// skins and carries gold, for the inventory commands. Whatever the records hold, the queue is
+// ticks. The mage gets a troop of swordsmen that carries and wears stone skins and carries
+// gold, for the inventory commands, and a new one whenever that troop is gone or no longer its. Whatever the records hold, the queue is
 // empty afterwards, Player1 is still the mage, its quick bar's three lists have one length,
 // its mana stays finite and within its ceiling, its gold never goes below zero, every army it
 // leads is its own and every troop of those armies is a live object of the container. The game
@@ -76,15 +76,22 @@ GPlayer* Mage(const GameServer& server) {
   return RT_DYNCAST(server.GetContainer()->GetEntityByObjName("Player1"), GPlayer);
 }
 
+// The troop last given, while it lives and is the mage's.
+bool HasGivenTroop(const GObjContainer& container, int32_t id, const GPlayer& mage) {
+  const GObj* troop = id < 0 ? nullptr : container.GetEntityByObjID(static_cast<uint32_t>(id));
+  return troop && troop->IsAlive() && troop->m_Belong == mage.m_Belong;
+}
+
 void GiveTroop(GameServer& server) {
+  static int32_t given = -1;
   GPlayer* mage = Mage(server);
   GObjContainer& container = *server.GetContainer();
   const int32_t swordsmen = container.m_Models.GetModelNum("Swordsmen");
   const int32_t stoneSkin = container.m_Models.GetModelNum("StoneSkin");
   const int32_t gold = container.m_Models.GetModelNum("Gold");
-  if (!mage || !mage->GetArmies().empty() || swordsmen < 0 || stoneSkin < 0 || gold < 0) return;
-  const int32_t id = container.CreateNewObject(swordsmen, "Swordsmen", mage->m_Pos, 0.0f, -1, mage->m_Belong);
-  GTroop* troop = RT_DYNCAST(container.GetEntityByObjID(static_cast<uint32_t>(id)), GTroop);
+  if (!mage || HasGivenTroop(container, given, *mage) || swordsmen < 0 || stoneSkin < 0 || gold < 0) return;
+  given = container.CreateNewObject(swordsmen, "Swordsmen", mage->m_Pos, 0.0f, -1, mage->m_Belong);
+  GTroop* troop = RT_DYNCAST(container.GetEntityByObjID(static_cast<uint32_t>(given)), GTroop);
   if (!troop) return;
   troop->m_Repository.AddItem(RepositoryItem(stoneSkin, 2));
   troop->m_Repository.AddItem(RepositoryItem(gold, 50));
