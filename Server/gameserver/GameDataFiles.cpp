@@ -109,6 +109,11 @@ bool GameDataFiles::ReadModel(XmlDocument* document, XmlNode* element) {
   }
   entry.ModelFile = modelFile;
   ReadFloatAttr(element, "Scale", entry.Scale);
+  // The clients get the scale in tenths, in one byte.
+  if (!(entry.Scale >= 0.0f && entry.Scale < 25.6f)) {
+    VOK_LOGF(LOG_INFO, "Warning: model %s: its Scale %.3f is outside what the clients are sent (0 to 25.5); it is shown at another size",
+             entry.ModelName.c_str(), static_cast<double>(entry.Scale));
+  }
   GModelTable& table = *m_targets.Models;
   const CStr type = Attribute(element, "Type");
   entry.TypeBits = table.FindConstant(type);

@@ -128,6 +128,25 @@ TEST_F(GameData, AnUnknownVisualSkipsItsModelAlone) {
             std::vector<std::string>{"Error: No model <Phantom> in dynamic scene, for model: Ghost"});
 }
 
+TEST_F(GameData, AScaleTheClientsCannotBeSentIsLoggedAndKept) {
+  struct Case {
+    const char* scale;
+    bool logged;
+  };
+  for (const Case& c : {Case{"25.5", false}, Case{"0", false}, Case{"26", true}, Case{"-1", true}, Case{"1e9", true}}) {
+    SCOPED_TRACE(c.scale);
+    GModelTable models;
+    models.DefineGameConstants();
+    const std::string path = Write("models.xml", std::string("<Models><M ModelName=\"Keep\" ModelFile=\"House\" "
+                                                             "Type=\"TYPE_DECOR\" Scale=\"") +
+                                                     c.scale + "\" /></Models>");
+    LogCapture log;
+    GameDataFiles({&models, &m_rules, &m_objectNames, &m_perks}).LoadModels(path.c_str());
+    EXPECT_EQ(models.GetModelCount(), 1);
+    EXPECT_EQ(log.Contains("Warning: model Keep: its Scale"), c.logged);
+  }
+}
+
 TEST_F(GameData, AnUnknownTypeEndsItsFolderOnly) {
   const std::string path = Write("models.xml",
                                  "<Models>"
