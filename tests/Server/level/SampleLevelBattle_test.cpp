@@ -87,6 +87,8 @@ TEST_F(SampleLevelBattle, TheTriggersStartTheBattleAndATriggerTellsWhichPlayerLo
   EXPECT_EQ(log.Contains(kWardensLost), fallen == "Wardens");
   EXPECT_EQ(log.Contains(kRaidersLost), fallen == "Raiders");
   EXPECT_GT(Units(Army(objects, fallen == "Wardens" ? "Raiders" : "Wardens")), 0);
+  // The wardens hold the village: the raiders are four troops against ten.
+  EXPECT_EQ(fallen, "Raiders");
 }
 
 TEST_F(SampleLevelBattle, AGameSavedInTheMiddleOfTheBattleEndsTheSameWayAfterLoading) {
