@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +77,16 @@ inline constexpr const char* kTownTimedValues[] = {"Repository", "Prosperity", "
 // The den's: its animation clock and its count-down to the next litter.
 inline constexpr const char* kLairTimedValues[] = {"TimeOut", "ReproductRemain"};
 
+// The scene without the attribute of the name in the object element whose start tag holds the
+// offset: only before its first child object or its end, so that nothing of the objects it
+// holds is taken.
+inline std::string WithoutOwnAttribute(std::string scene, const std::string& name, size_t at) {
+  if (at == std::string::npos) return scene;
+  const size_t key = scene.find(" " + name + "=\"", at);
+  const size_t own = std::min(scene.find("<object", at), scene.find("</object>", at));
+  return key < own ? WithoutAttribute(scene, name, at) : scene;
+}
+
 // The scene with the flag bits of the first "Flags" attribute from the offset on cleared.
 inline std::string WithFlagsCleared(std::string scene, uint32_t bits, size_t from) {
   const std::string key = " Flags=\"";
@@ -107,8 +118,9 @@ inline std::string WithoutIdleAnimations(std::string scene, const std::string& c
 
 // The scene without what moves on with the time the game ran: the pending events and the
 // packets the network still holds (the scene's last elements), the triggers' counters (the
-// level's heartbeat counts its beats), the idle animations of the chests and of the units
-// and the town's, the den's and the mage's timed values.
+// level's heartbeat counts its beats), the idle animations of the chests and of the units, the
+// units' mana, which fills and flows between a mage and his units, and the town's, the den's
+// and the mage's timed values.
 inline std::string WithoutTimedState(std::string scene) {
   const size_t queue = scene.find("<ProcessManager");
   const size_t end = scene.find("</Scene>");
@@ -120,15 +132,17 @@ inline std::string WithoutTimedState(std::string scene) {
   // A chest lies down again after a load and draws its idle animations anew.
   scene = WithoutIdleAnimations(scene, "GChest");
   scene = WithoutIdleAnimations(scene, "GUnit");
-  for (const char* name : kTownTimedValues) scene = WithoutAttribute(scene, name, scene.find(kTown));
+  const std::string unit = "ClassName=\"GUnit\"";
+  for (size_t at = scene.find(unit); at != std::string::npos; at = scene.find(unit, at + 1)) {
+    scene = WithoutOwnAttribute(scene, "Mana", at);
+  }
+  for (const char* name : kTownTimedValues) scene = WithoutOwnAttribute(scene, name, scene.find(kTown));
   const size_t town = scene.find(kTown);
   const size_t tasks = town == std::string::npos ? town : scene.find("<TaskManager", town);
   scene = WithoutAttributes(scene, "TTL", tasks, "</TaskManager>");
   scene = WithoutAttributes(scene, "GAIParam_Value", tasks, "</TaskManager>");
-  for (const char* name : kLairTimedValues) scene = WithoutAttribute(scene, name, scene.find(kLair));
-  const size_t mage = scene.find(kMage);
-  if (mage == std::string::npos) return scene;
-  for (const char* name : kMageTimedValues) scene = WithoutAttribute(scene, name, mage);
+  for (const char* name : kLairTimedValues) scene = WithoutOwnAttribute(scene, name, scene.find(kLair));
+  for (const char* name : kMageTimedValues) scene = WithoutOwnAttribute(scene, name, scene.find(kMage));
   return scene;
 }
 
