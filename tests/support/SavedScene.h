@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace saved_scene {
@@ -77,25 +78,41 @@ inline constexpr const char* kTownTimedValues[] = {"Repository", "Prosperity", "
 // The den's: its animation clock and its count-down to the next litter.
 inline constexpr const char* kLairTimedValues[] = {"TimeOut", "ReproductRemain"};
 
+// Where the own content of the object element whose start tag holds the offset ends: at its
+// first child object or at its end tag.
+inline size_t OwnContentEnd(const std::string& scene, size_t at) {
+  return std::min(scene.find("<object", at), scene.find("</object>", at));
+}
+
 // The scene without the attribute of the name in the object element whose start tag holds the
-// offset: only before its first child object or its end, so that nothing of the objects it
-// holds is taken.
+// offset, so that nothing of the objects it holds is taken.
 inline std::string WithoutOwnAttribute(std::string scene, const std::string& name, size_t at) {
   if (at == std::string::npos) return scene;
   const size_t key = scene.find(" " + name + "=\"", at);
-  const size_t own = std::min(scene.find("<object", at), scene.find("</object>", at));
-  return key < own ? WithoutAttribute(scene, name, at) : scene;
+  return key < OwnContentEnd(scene, at) ? WithoutAttribute(scene, name, at) : scene;
 }
 
-// The scene with the flag bits of the first "Flags" attribute from the offset on cleared.
-inline std::string WithFlagsCleared(std::string scene, uint32_t bits, size_t from) {
+// The scene with the flag bits of the "Flags" attribute of the object element whose start tag
+// holds the offset cleared.
+inline std::string WithOwnFlagsCleared(std::string scene, uint32_t bits, size_t from) {
   const std::string key = " Flags=\"";
   const size_t at = scene.find(key, from);
-  if (at == std::string::npos) return scene;
+  if (at >= OwnContentEnd(scene, from)) return scene;
   const size_t value = at + key.size();
   const size_t end = scene.find('"', value);
   const uint32_t flags = static_cast<uint32_t>(std::strtoul(scene.c_str() + value, nullptr, 10)) & ~bits;
   return scene.replace(value, end - value, std::to_string(flags));
+}
+
+// The scene with each object element of the class changed by edit(scene, offset of its start
+// tag's class name).
+template <class Edit>
+std::string ForEachObjectOf(std::string scene, const std::string& className, Edit edit) {
+  const std::string anchor = "ClassName=\"" + className + "\"";
+  for (size_t at = scene.find(anchor); at != std::string::npos; at = scene.find(anchor, at + 1)) {
+    scene = edit(std::move(scene), at);
+  }
+  return scene;
 }
 
 // The scene without every idle animation of an object of the class: the animation, its clock
@@ -103,17 +120,12 @@ inline std::string WithFlagsCleared(std::string scene, uint32_t bits, size_t fro
 // looking around), which the object draws anew at random while it idles.
 inline std::string WithoutIdleAnimations(std::string scene, const std::string& className) {
   constexpr uint32_t kTimeOutRunning = 0x40;
-  const std::string anchor = "ClassName=\"" + className + "\"";
-  for (size_t at = scene.find(anchor); at != std::string::npos; at = scene.find(anchor, at + 1)) {
-    // Only the object's own element: up to its first end tag.
-    const auto own = [&scene, at](const std::string& text) { return scene.find(text, at) < scene.find("</object>", at); };
-    for (const char* name : {"ActionID", "TimeOut"}) {
-      if (own(std::string(" ") + name + "=\"")) scene = WithoutAttribute(scene, name, at);
-    }
-    if (own(" Flags=\"")) scene = WithFlagsCleared(scene, kTimeOutRunning, at);
-    if (own("<Stack1Element_0")) scene = WithoutAttribute(scene, "StateNum", scene.find("<Stack1Element_0", at));
-  }
-  return scene;
+  return ForEachObjectOf(std::move(scene), className, [](std::string object, size_t at) {
+    for (const char* name : {"ActionID", "TimeOut"}) object = WithoutOwnAttribute(std::move(object), name, at);
+    object = WithOwnFlagsCleared(std::move(object), kTimeOutRunning, at);
+    const size_t state = object.find("<Stack1Element_0", at);
+    return state < OwnContentEnd(object, at) ? WithoutAttribute(std::move(object), "StateNum", state) : object;
+  });
 }
 
 // The scene without what moves on with the time the game ran: the pending events and the
@@ -132,10 +144,8 @@ inline std::string WithoutTimedState(std::string scene) {
   // A chest lies down again after a load and draws its idle animations anew.
   scene = WithoutIdleAnimations(scene, "GChest");
   scene = WithoutIdleAnimations(scene, "GUnit");
-  const std::string unit = "ClassName=\"GUnit\"";
-  for (size_t at = scene.find(unit); at != std::string::npos; at = scene.find(unit, at + 1)) {
-    scene = WithoutOwnAttribute(scene, "Mana", at);
-  }
+  scene = ForEachObjectOf(std::move(scene), "GUnit",
+                          [](std::string unit, size_t at) { return WithoutOwnAttribute(std::move(unit), "Mana", at); });
   for (const char* name : kTownTimedValues) scene = WithoutOwnAttribute(scene, name, scene.find(kTown));
   const size_t town = scene.find(kTown);
   const size_t tasks = town == std::string::npos ? town : scene.find("<TaskManager", town);
