@@ -28,30 +28,22 @@
 #include "Server/units/UnitsServerPart.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
-#include "core/XmlHandle.h"
 
 namespace {
 
 void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
-// The sample level as the program's level game describes it to the server.
+// The sample level as its description file names it, without its triggers and its
+// passability file: the commands meet the objects of its scene on open ground.
 void DescribeSampleLevel(StubServerEngine& engine) {
   if (chdir(VISKORD_SOURCE_DIR) != 0) __builtin_trap();
-  FileSystem* files = Kernel::Instance()->GetFileSystem();
-  files->AddDirectory("data", "*.*");
+  Kernel::Instance()->GetFileSystem()->AddDirectory("data", "*.*");
   if (!engine.AddServerList("data\\models\\servers.xml")) __builtin_trap();
-  ref_ptr<FileStreamProxy> stream(files->CreateStream());
-  ref_ptr<XmlHandle> ini = NewXmlHandle();
-  if (!stream->Open("data\\maps\\greenvale.ssl", cmn::FILE_MODE_READ) || !ini->Load(stream.get())) __builtin_trap();
+  if (!engine.ReadLevelFile("data\\maps\\greenvale.ssl")) __builtin_trap();
   ServerLevelDescription& level = engine.Level;
-  level.Path = ini->GetString("LEVEL", "PATH");
-  level.LevelSize = ini->GetInt("LEVEL", "LEVELSIZE");
+  level.PassMap = CStr();
   level.PassMapSize = 2;
-  level.ServerDyn = ini->GetString("LEVEL", "SERVERDYN");
-  level.ServerGlobProp = ini->GetString("LEVEL", "SERVERGLOBPROP");
-  level.ServerGameObj = ini->GetString("LEVEL", "SERVERGAMEOBJ");
-  level.ModelNames = ini->GetString("LEVEL", "MODELNAMES");
-  level.ObjectNames = ini->GetString("LEVEL", "OBJECTNAMES");
+  level.TriggersName = CStr();
 }
 
 struct Game {
