@@ -5,7 +5,8 @@
 # The platform layers come first: they stand for the system and use no engine library, but for
 # the sound layer, which logs through the core. game_param holds the value types the script
 # engine passes (GAIParam, list texts) and net_packets the records client and server exchange:
-# both use the core alone and stand before their first user.
+# both use the core alone and stand before their first user. The game client comes last: its
+# application (client), the in-game windows (ui_game), then the menus.
 set(ENGINE_LIBRARY_ORDER
   platform_codepage platform_clock platform_debug platform_sync platform_fs platform_input
   platform_window platform_d3d platform_d3dx platform_dynlib platform_sysinfo platform_font
@@ -15,7 +16,8 @@ set(ENGINE_LIBRARY_ORDER
   engine_app
   net_packets
   scene items net
-  gameserver ai units sites player)
+  gameserver ai units sites player
+  client ui_game menus)
 
 # The game server's libraries run without a screen: besides the order, they never reach these.
 set(ENGINE_HEADLESS_LIBRARIES gameserver ai units sites player)
