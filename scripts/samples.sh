@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Remakes the generated sample data under data/: the static props of data/models (models,
 # textures, footprints and their StaticModels list), the units of data/models/units (soldier,
-# peasant, wolf) with their sounds under data/sounds, the lens flares of data/fx and the ground
+# peasant, wolf) with their sounds under data/sounds, the UI skin with the interface's icons and
+# ico.xml under data/if, the lens flares of data/fx and the ground
 # sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample
-# level data/maps/greenvale with its server data and the sample video data/video/intro.asf. The
+# level data/maps/greenvale with its server data, the menus' level lists and the further
+# level files, and the sample video data/video/intro.asf. The
 # runs are reproducible: the same sources write the same bytes.
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)
@@ -13,8 +15,9 @@ build=${1:-build/tools}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF
 fi
-cmake --build "$build" --target modelgen fxart levelgen fxpack videogen
+cmake --build "$build" --target modelgen skinart fxart levelgen fxpack videogen
 "$build/bin/modelgen" --samples data
+"$build/bin/skinart" data
 "$build/bin/fxart" data
 "$build/bin/levelgen" data
 "$build/bin/fxpack" data

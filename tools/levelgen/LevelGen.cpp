@@ -294,16 +294,19 @@ std::string Key(const std::string& name, const std::string& value) {
 
 std::string Texture(const char* name) { return std::string(kDataFolder) + "\\" + name; }
 
-std::string LevelFileText() {
+}  // namespace
+
+std::string SampleLevelFile(const std::string& levelName) {
   char water[32];
   std::snprintf(water, sizeof(water), "%.3f", static_cast<double>(kWaterLevel));
-  std::string level = Key("PATH", kDataFolder) + Key("LEVELNAME", "Greenvale") + Key("HIGHMAP", "height.raw") +
+  std::string level = Key("PATH", kDataFolder) + Key("LEVELNAME", levelName) + Key("HIGHMAP", "height.raw") +
                       Key("DETMAP", "water.raw") + Key("CAMERAMAP", "camera.raw") + Key("COLORMAP", "colormap.raw") +
                       Key("LEVELSIZE", std::to_string(kLevelSize)) + Key("MAXHEIGHT", "1400.000") +
                       Key("WATERLEVEL", water) + Key("MINSAFEX", "320.000") + Key("MINSAFEY", "320.000") +
                       Key("MAXSAFEX", "2240.000") + Key("MAXSAFEY", "2240.000") + Key("MINIMAP", "minimap.tga") +
                       Key("TILES", "tiles.txt") + Key("PASSMAP", kPassMapFile) +
-                      Key("PASSMAPSIZE", std::to_string(kPassCell)) + Key("SKYTYPE", "0");
+                      Key("PASSMAPSIZE", std::to_string(kPassCell)) + Key("SKYTYPE", "0") +
+                      Key("DLGSTRINGS", "dlgstrings.xml");
   for (const auto& [key, value] : SampleServerKeys()) level += Key(key, value);
   // The level's names are y-up: y+ is the top of the sky, y- the floor under the backdrop, and
   // x and z name the four sides. The sky has no floor and the backdrop no top.
@@ -330,15 +333,13 @@ std::string LevelFileText() {
          section("LEVEL", level) + section("CAMERA", camera) + section("ILLUMINATION", light) + "</Ini>\n";
 }
 
-}  // namespace
-
 std::vector<LevelFile> SampleLevel() {
   const Terrain terrain = MakeTerrain();
   std::string heights;
   for (uint16_t sample : terrain.samples) PutLe16(heights, sample);
   const std::string folder = kFolder;
   std::vector<LevelFile> files = {
-      {"maps/greenvale.ssl", LevelFileText()},
+      {"maps/greenvale.ssl", SampleLevelFile("Greenvale")},
       {folder + "height.raw", heights},
       {folder + "colormap.raw", ColorMap(terrain)},
       {folder + "water.raw", Int16Map(terrain.water)},

@@ -40,6 +40,8 @@ inline constexpr Place kPassPlace{1042.0f, 1540.0f};
 
 // "maps/greenvale.ssl" and the files of the folder "maps/greenvale/".
 std::vector<LevelFile> SampleLevel();
+// A level file on the sample level's folder, under its own name.
+std::string SampleLevelFile(const std::string& levelName);
 // The level's world file: the village, its trees and stones as static-model nodes.
 std::string SampleWorldFile();
 
@@ -48,5 +50,10 @@ std::string SampleWorldFile();
 std::vector<LevelFile> SampleServerFiles();
 // The keys of the level file that name them, with their values.
 std::vector<std::pair<std::string, std::string>> SampleServerKeys();
+
+// The levels the menus offer: data/levels.xml, data/campaigns.xml (the campaign "c1"), an
+// extra level description (maps/lakeside.map) and the level files of the extra levels and of
+// the main menu's background (maps/MainMenu.ssl), all on the sample level's folder.
+std::vector<LevelFile> SampleLevelLists();
 
 }  // namespace levelgen

@@ -3,8 +3,10 @@
 //   levelgen DATA_FOLDER          (or: make samples)
 //
 // The level file goes to DATA_FOLDER/maps/greenvale.ssl and its files below
-// DATA_FOLDER/maps/greenvale/, with the game server's files of the level; folders are made as
-// needed and existing files are replaced.
+// DATA_FOLDER/maps/greenvale/, with the game server's files of the level, and the menus' level
+// lists (levels.xml, campaigns.xml, an extra level description) with the level files of the
+// further levels and of the main menu's background; folders are made as needed and existing
+// files are replaced.
 
 #include <cstdio>
 
@@ -16,7 +18,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: levelgen DATA_FOLDER\n");
     return 2;
   }
-  for (const auto& files : {levelgen::SampleLevel(), levelgen::SampleServerFiles()}) {
+  const auto sets = {levelgen::SampleLevel(), levelgen::SampleServerFiles(), levelgen::SampleLevelLists()};
+  for (const auto& files : sets) {
     for (const levelgen::LevelFile& file : files) {
       if (!toolfiles::WriteFileBelow("levelgen", argv[1], file.path, file.bytes)) return 1;
     }

@@ -1,13 +1,16 @@
-// skinart: writes the textures of the sample UI skin and the arrow cursor.
+// skinart: writes the textures of the sample UI skin, the arrow cursor and the interface's
+// icons with their list ico.xml.
 //
 //   skinart DATA_FOLDER
 //
-// Every file goes to its path below DATA_FOLDER (if/frames/*.tga, cursors/arrow.tga); folders
+// Every file goes to its path below DATA_FOLDER (if/frames/*.tga, cursors/arrow.tga,
+// if/ico/ico.xml and the icons below if/ico/); folders
 // are made as needed and existing files are replaced.
 
 #include <cstdio>
 
 #include "tools/common/FileReplace.h"
+#include "tools/skinart/IconArt.h"
 #include "tools/skinart/SkinArt.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +21,8 @@ int main(int argc, char** argv) {
   for (const skinart::Artwork& art : skinart::SampleSkinArt()) {
     if (!toolfiles::WriteFileBelow("skinart", argv[1], art.path, art.image.ToTga())) return 1;
   }
-  return 0;
+  for (const skinart::PackedArtwork& art : skinart::SampleIconArt()) {
+    if (!toolfiles::WriteFileBelow("skinart", argv[1], art.path, art.bytes)) return 1;
+  }
+  return toolfiles::WriteFileBelow("skinart", argv[1], "if/ico/ico.xml", skinart::SampleIconFile()) ? 0 : 1;
 }

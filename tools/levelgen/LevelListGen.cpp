@@ -1,0 +1,85 @@
+// The sample game's level lists: every level but Greenvale itself plays on Greenvale's land
+// and server data, through a level file of its own name.
+#include <string>
+#include <vector>
+
+#include "tools/levelgen/LevelGen.h"
+
+namespace levelgen {
+namespace {
+
+constexpr const char* kHeader = "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n";
+constexpr const char* kPicture = "data\\maps\\greenvale\\minimap.tga";
+
+struct SampleLevelRow {
+  const char* name;  // also the level file's name under data\maps
+  const char* diz0;
+  const char* diz1;
+  const char* diz2;
+  int camp;
+  int players;
+};
+
+// The rows of levels.xml, in their order.
+constexpr SampleLevelRow kLevels[] = {
+    {"greenvale", "Valley tales", "Greenvale", "Hold the village and drive the raiders from the hills.", 0, 1},
+    {"highpass", "Skirmish", "High pass", "Two lords meet where the road crosses the ridge.", 0, 2},
+    {"ford", "The valley campaign", "1. The ford", "Gather the farmers by the lake before the wolves come.", 1,
+     1},
+    {"ridge", "The valley campaign", "2. The ridge", "Take the pass and end the raids for good.", 1, 1},
+};
+
+// The level of the extra description: offered as a single level beside those of levels.xml.
+constexpr SampleLevelRow kExtraLevel = {
+    "lakeside", "Valley tales", "Lakeside", "A quiet shore, a mine and a camp of raiders beyond it.", 0, 1};
+
+std::string LevelPath(const char* name) { return std::string("data\\maps\\") + name + ".ssl"; }
+
+std::string Attributes(const SampleLevelRow& row) {
+  return std::string("name=\"") + row.name + "\" file=\"" + LevelPath(row.name) + "\" diz0=\"" + row.diz0 +
+         "\" diz1=\"" + row.diz1 + "\" diz2=\"" + row.diz2 + "\" image=\"" + kPicture + "\" camp=\"" +
+         std::to_string(row.camp) + "\" PlayersNumber=\"" + std::to_string(row.players) + "\"";
+}
+
+std::string LevelsFile() {
+  std::string text = std::string(kHeader) + "<Levels>\n";
+  for (const SampleLevelRow& row : kLevels) text += "    <Item " + Attributes(row) + " />\n";
+  return text + "</Levels>\n";
+}
+
+std::string CampaignsFile() {
+  return std::string(kHeader) +
+         "<Campaigns>\n"
+         "    <Campaign name=\"c1\">\n"
+         "        <Level name=\"ford\" />\n"
+         "        <Level name=\"ridge\" />\n"
+         "    </Campaign>\n"
+         "</Campaigns>\n";
+}
+
+// Capitalised for the level's own name: "ford" shows as "Ford".
+std::string Title(const char* name) {
+  std::string title = name;
+  if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') title[0] = static_cast<char>(title[0] - 'a' + 'A');
+  return title;
+}
+
+}  // namespace
+
+std::vector<LevelFile> SampleLevelLists() {
+  std::vector<LevelFile> files = {
+      {"levels.xml", LevelsFile()},
+      {"campaigns.xml", CampaignsFile()},
+      {"maps/lakeside.map", std::string(kHeader) + "<AdditionalMap " + Attributes(kExtraLevel) + " />\n"},
+      {"maps/MainMenu.ssl", SampleLevelFile("Main menu")},
+  };
+  for (const SampleLevelRow& row : kLevels) {
+    // Greenvale's own level file comes with its folder.
+    if (std::string(row.name) == "greenvale") continue;
+    files.push_back({std::string("maps/") + row.name + ".ssl", SampleLevelFile(Title(row.name))});
+  }
+  files.push_back({std::string("maps/") + kExtraLevel.name + ".ssl", SampleLevelFile(Title(kExtraLevel.name))});
+  return files;
+}
+
+}  // namespace levelgen
