@@ -13,7 +13,9 @@
 #include "Server/gameserver/GAllocObj.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
+#include "Server/gameserver/SceneObjectWriter.h"
 #include "core/Random.h"
+#include "core/XmlDocument.h"
 
 namespace {
 
@@ -73,7 +75,57 @@ void PlainTick(benchmark::State& state) {
   }
 }
 
+// A save's object elements: every tenth object holds the nine after it.
+void SaveObjects(benchmark::State& state) {
+  bench_support::BareLevel level(kLevelSize);
+  GameServer::RegisterGameClasses();
+  GameServer server([] { return 0u; });
+  server.Init();
+  GObjContainer* container = server.GetContainer();
+  int32_t holder = -1;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    auto* object = new GObj();
+    object->AddRef();
+    const int32_t id = container->Add(object, -1);
+    object->m_ParentID = i % 10 == 0 ? -1 : holder;
+    if (i % 10 == 0) holder = id;
+  }
+  for (auto _ : state) {
+    ref_ptr<XmlDocument> document = NewXmlDocument();
+    ref_ptr<XmlNode> scene = document->CreateNode(XML_ELEMENT, "Scene");
+    document->LinkEndChild(scene.get());
+    SceneObjectWriter writer(document.get(), *container);
+    writer.Write(scene.get());
+    benchmark::DoNotOptimize(writer.Written());
+  }
+  server.Shutdown();
+}
+
+// The same nesting written plainly: one element per object under its holder's, found by id.
+void PlainSaveObjects(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    ref_ptr<XmlDocument> document = NewXmlDocument();
+    ref_ptr<XmlNode> scene = document->CreateNode(XML_ELEMENT, "Scene");
+    document->LinkEndChild(scene.get());
+    ref_ptr<XmlNode> holder;
+    for (size_t i = 0; i < count; ++i) {
+      ref_ptr<XmlNode> element = document->CreateNode(XML_ELEMENT, "object");
+      element->SetAttribute("ClassName", "GObj");
+      if (i % 10 == 0) {
+        scene->LinkEndChild(element.get());
+        holder = element;
+      } else {
+        holder->LinkEndChild(element.get());
+      }
+    }
+    benchmark::DoNotOptimize(scene.get());
+  }
+}
+
 BENCHMARK(ServerTick)->Arg(1000)->Arg(5000)->Arg(20000);
+BENCHMARK(SaveObjects)->Arg(1000)->Arg(8000)->Arg(32000);
+BENCHMARK(PlainSaveObjects)->Arg(1000)->Arg(8000)->Arg(32000);
 BENCHMARK(PlainTick)->Arg(1000)->Arg(5000)->Arg(20000);
 
 }  // namespace

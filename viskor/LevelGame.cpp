@@ -146,7 +146,7 @@ bool LevelGame::SaveScene(const CStr& file) {
   container->m_RuntimeSave = 1;
   const bool saved = m_server->SaveScene(file);
   container->m_RuntimeSave = 0;
-  if (saved) VOK_LOGF(LOG_INFO, "The game was saved in %s with %d objects", file.c_str(), m_server->GetObjectCount());
+  if (saved) VOK_LOGF(LOG_INFO, "The game was saved in %s with %d objects", file.c_str(), m_server->GetSavedObjectCount());
   return saved;
 }
 

@@ -87,8 +87,12 @@ class GAIState : public GAIStateBase {
   bool IsCommandStackOpen() const { return m_OpenQueue; }
 
   // Every step reads the first fields: they stay together, ahead of the rest.
+ public:
+  static constexpr std::size_t kMaxStackDepth = 64;
+
  private:
   const AIMatrix* m_Matrix = nullptr;
+  bool m_StackFullWarned = false;
 
  public:
   int32_t m_CurCommand = 0;
@@ -109,12 +113,16 @@ class GAIState : public GAIStateBase {
   void InnerLevel(GObj* object);
   void InnerTransition(const AIMatrix& subMatrix, uint32_t signal, GObj* object);
   void AdvanceCommand();
-  // Replaces the stack, or pushes onto it, with the cell's targets, the first one on top.
-  static void ApplyCell(const AICell& cell, std::vector<AIStackElement>& stack, GObj* object);
+  // Replaces the stack, or pushes onto it, with the cell's targets, the first one on top. A
+  // push beyond kMaxStackDepth (a state that pushes itself) is refused, once with a log line.
+  void ApplyCell(const AICell& cell, std::vector<AIStackElement>& stack, GObj* object);
+  void WarnStackFull(GObj* object);
   static std::vector<GAIParam> Evaluate(const std::vector<int32_t>& functions, GObj* object);
   // The function's answer as a number; 0 for a function index outside the registry.
   static int32_t CallForInt(uint32_t function, GObj* object);
   void WarnUnsupported(int32_t id, GObj* object) const;
+  // The object's name and model name, for log lines.
+  static CStr Describe(GObj* object);
   bool IsCurrentInList() const;
 
   void DropBadStates(std::vector<AIStackElement>& stack, const AIMatrix* matrix, const char* level);

@@ -53,6 +53,10 @@ int32_t GAIState::CallForInt(uint32_t function, GObj* object) {
 void GAIState::ApplyCell(const AICell& cell, std::vector<AIStackElement>& stack, GObj* object) {
   const auto& transitions = cell.transitions;
   if ((cell.flags & AI_CELL_REPLACE) == 0) {
+    if (stack.size() + transitions.size() > kMaxStackDepth) {
+      WarnStackFull(object);
+      return;
+    }
     for (auto it = transitions.rbegin(); it != transitions.rend(); ++it) {
       stack.push_back({static_cast<int32_t>(it->target), Evaluate(it->params, object)});
     }
@@ -66,14 +70,23 @@ void GAIState::ApplyCell(const AICell& cell, std::vector<AIStackElement>& stack,
   stack.swap(fresh);
 }
 
+CStr GAIState::Describe(GObj* object) {
+  if (!object) return CStr(" ");
+  CStr model;
+  const GObjContainer* container = GObjContainer::Instance();
+  if (container && object->m_ModelNum >= 0) model = container->m_Models.GetModelName(static_cast<uint32_t>(object->m_ModelNum));
+  return object->m_Name + " " + model;
+}
+
 void GAIState::WarnUnsupported(int32_t id, GObj* object) const {
-  CStr name, model;
-  if (object) {
-    name = object->m_Name;
-    const GObjContainer* container = GObjContainer::Instance();
-    if (container && object->m_ModelNum >= 0) model = container->m_Models.GetModelName(static_cast<uint32_t>(object->m_ModelNum));
-  }
-  VOK_LOGF(LOG_INFO, "warning: unsupported command S%d in AIAction for %s %s", id, name.c_str(), model.c_str());
+  VOK_LOGF(LOG_INFO, "warning: unsupported command S%d in AIAction for %s", id, Describe(object).c_str());
+}
+
+void GAIState::WarnStackFull(GObj* object) {
+  if (m_StackFullWarned) return;
+  m_StackFullWarned = true;
+  VOK_LOGF(LOG_INFO, "warning: the AI stack of %s holds %zu states; STACK_PUSH is refused", Describe(object).c_str(),
+           kMaxStackDepth);
 }
 
 bool GAIState::IsCurrentInList() const {

@@ -107,7 +107,9 @@ void ProcessManager::Post(int32_t eventId, int32_t recipient, int32_t sender, fl
   event.Param1 = param1;
   event.Param2 = param2;
   event.TimeStamp = GameClockSeconds();
-  event.DebugNum = ++m_EventDebugNum;
+  // A debug number only: past the largest one the events share it.
+  if (m_EventDebugNum < INT32_MAX) ++m_EventDebugNum;
+  event.DebugNum = m_EventDebugNum;
 }
 
 void ProcessManager::Post(const GAIEvent& event) {
@@ -156,7 +158,7 @@ void ProcessManager::Save(XmlDocument* document, XmlNode* element) const {
 
 void ProcessManager::Load(XmlDocument* document, XmlNode* element) {
   ReadIntAttr(element, "ProcessedEventAmount", m_ProcessedEventAmount);
-  ReadIntAttr(element, "EventDebugNum", m_EventDebugNum);
+  ReadCounterAttr(element, "EventDebugNum", m_EventDebugNum);
   ref_ptr<XmlNode> child = ai_xml::FindChild(document, element, "Event");
   for (; !child->IsNull(); child->NextSibling(child.get(), "Event")) {
     GAIEvent event;

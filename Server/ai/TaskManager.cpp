@@ -3,15 +3,27 @@
 #include <algorithm>
 
 #include "Server/ai/AIXml.h"
+#include "Server/gameserver/LowestFreeId.h"
 #include "Server/gameserver/XmlAttributes.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 
 int32_t TaskManager::AddTask(const GAITask& task) {
+  const int32_t id = NewTaskID();
   GAITask& added = m_Tasks.emplace_back(task);
-  added.TaskID = LastTaskID++;
-  return added.TaskID;
+  added.TaskID = id;
+  return id;
+}
+
+int32_t TaskManager::NewTaskID() {
+  if (LastTaskID < INT32_MAX) return LastTaskID++;
+  // Every id was handed out once (a save's counter can say so): the lowest one no task holds.
+  std::vector<int32_t> taken;
+  taken.reserve(m_Tasks.size());
+  for (const GAITask& task : m_Tasks) taken.push_back(task.TaskID);
+  std::sort(taken.begin(), taken.end());
+  return LowestFreeId(taken, [](int32_t id) { return id; });
 }
 
 void TaskManager::Update(float dt) {
@@ -74,7 +86,7 @@ const char* TaskManager::RefusalOf(const GAITask& task) {
 }
 
 void TaskManager::Load(XmlDocument* document, XmlNode* element) {
-  ReadIntAttr(element, "LastTaskID", LastTaskID);
+  ReadCounterAttr(element, "LastTaskID", LastTaskID);
   ref_ptr<XmlNode> child = document->CreateNode(XML_NONE, nullptr);
   for (bool more = element->FirstChild(child.get(), "Task"); more; more = child->NextSibling(child.get(), "Task")) {
     GAITask task;

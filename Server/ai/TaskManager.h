@@ -38,6 +38,8 @@ class TaskManager {
   int32_t LastTaskID = 0;
 
  private:
+  // The next id; past the largest one the lowest id no task holds.
+  int32_t NewTaskID();
   Iterator FindStatus(Iterator from, const std::vector<int32_t>& statuses);
   // Why a loaded task cannot be kept, null when it can.
   const char* RefusalOf(const GAITask& task);

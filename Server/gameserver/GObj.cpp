@@ -1,10 +1,12 @@
 #include "Server/gameserver/GObj.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/DebugDraw.h"
+#include "Server/gameserver/GAllocObj.h"
 #include "Server/gameserver/GAIStateBase.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GObjScript.h"
@@ -217,6 +219,16 @@ void GObj::SetTo(const CVector& pos, float scale) {
 }
 
 void GObj::SetSize(const CVector& size) { m_ColRadius = size.length() * 0.5f; }
+
+void GObj::ClampColRadius() {
+  const GSpatialGrid* grid = GSpatialGrid::GetInstance();
+  if (!grid) return;
+  const float limit = std::max(grid->GetExtentX(), grid->GetExtentY());
+  if (!(m_ColRadius > limit) && !std::isnan(m_ColRadius)) return;
+  VOK_LOGF(LOG_INFO, "Warning: object %d %s: its collision radius %g is wider than the map; it becomes %g", m_ObjID,
+           m_Name.c_str(), static_cast<double>(m_ColRadius), static_cast<double>(limit));
+  m_ColRadius = limit;
+}
 
 void GObj::SetDeletedStatus(int32_t senderId) {
   m_Flags |= GOBJ_DELETED;

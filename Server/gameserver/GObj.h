@@ -207,6 +207,9 @@ class GObj : public Object, public IPerkTarget {
   void SetTo(const CVector& pos, float scale);
   // The collision radius becomes half the size's length.
   void SetSize(const CVector& size);
+  // A radius read from a model or a save that is wider than the map (or no number) becomes
+  // the map's width, with a log line: it would link the object into every cell of the grid.
+  void ClampColRadius();
   // Marks the object deleted and tells its subscribers and parent (GE_OBJECT_DIE).
   void SetDeletedStatus(int32_t senderId);
   void SetTimeOut(float seconds);

@@ -5,6 +5,7 @@
 
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainerScript.h"
+#include "Server/gameserver/LowestFreeId.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/param/ModelCatalog.h"
 #include "core/Hooks.h"
@@ -41,8 +42,13 @@ void GObjContainer::SetInstance(GObjContainer* container) {
 }
 
 int32_t GObjContainer::Add(GObj* object, int32_t id) {
-  if (id == -1) {
-    id = m_NextObjID++;
+  if (id < -1 || id > kMaxObjID) {
+    const int32_t fresh = NewObjID();
+    VOK_LOG(LOG_INFO, CStr::format_("warning: GObjContainer:Add(). ObjID=%d is out of range; the object gets ObjID=%d",
+                                    id, fresh));
+    id = fresh;
+  } else if (id == -1) {
+    id = NewObjID();
   } else if (id >= m_NextObjID) {
     m_NextObjID = id + 1;
   }
@@ -51,13 +57,19 @@ int32_t GObjContainer::Add(GObj* object, int32_t id) {
     VOK_LOG(LOG_INFO, CStr::format_("warning: GObjContainer:Add(). Object with ObjID=%d already exist!", id));
     if (found->second == object) return id;
     // Two objects never share an id: the newcomer takes a fresh one.
-    id = m_NextObjID++;
+    id = NewObjID();
     VOK_LOG(LOG_INFO, CStr::format_("warning: GObjContainer:Add(). The object gets ObjID=%d", id));
   }
   object->m_ObjID = id;
   m_Objects.push_back(object);
   m_ObjectMap[id] = object;
   return id;
+}
+
+int32_t GObjContainer::NewObjID() {
+  if (m_NextObjID <= kMaxObjID) return m_NextObjID++;
+  // Every id up to the last was handed out once: the first one no object holds now.
+  return LowestFreeId(m_ObjectMap, [](const auto& entry) { return entry.first; });
 }
 
 GObj* GObjContainer::GetEntityByObjID(uint32_t id) const {
@@ -100,6 +112,7 @@ void GObjContainer::FinishCreation(GObj* object, float angleDeg) {
   object->SetRotation(angleDeg * kDegreesToRadians);
   object->m_ColRadius *= object->m_Scale;
   object->InitFromProperties();
+  object->ClampColRadius();
 }
 
 int32_t GObjContainer::CreateEntity(int32_t modelNum, const char* name, const CVector& pos, float angleDeg,

@@ -7,6 +7,7 @@
 // The container holds one reference of each registered object: registering adds none,
 // RemoveDeleted and Clear release it.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -35,8 +36,14 @@ class GObjContainer : public Object {
 
   // Registers the object under the id (-1: the next free one) and returns its id. A taken id
   // goes to a fresh one, with a warning, so that no two objects share an id.
+  // An id outside 0 to kMaxObjID goes to a fresh one as well.
   int32_t Add(GObj* object, int32_t id);
-  int32_t NewObjID() { return m_NextObjID++; }
+  // The next free id; past kMaxObjID the lowest id no object holds.
+  int32_t NewObjID();
+  // Raises the next id to a save's counter, which holds ids of objects gone before the save.
+  void RestoreNextObjID(int32_t saved) { m_NextObjID = std::max(m_NextObjID, std::min(saved, kMaxObjID + 1)); }
+
+  static constexpr int32_t kMaxObjID = 0x7FFFFFFE;
 
   virtual GObj* GetEntityByObjID(uint32_t id) const;
   // The first object of that exact name.

@@ -3,8 +3,11 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GObjContainer.h"
@@ -48,6 +51,19 @@ std::vector<int32_t> ReadIdList(const char* text) {
     while (*p && *p != ' ' && *p != ',' && *p != '\t') ++p;
   }
   return ids;
+}
+
+// Each id followed by a comma, in one buffer: appending to a text would copy it for every id.
+std::string IdListText(const std::vector<int32_t>& ids) {
+  std::string text;
+  text.reserve(ids.size() * 12);
+  char number[16];
+  for (int32_t id : ids) {
+    const auto end = std::to_chars(number, number + sizeof(number), id).ptr;
+    text.append(number, end);
+    text += ',';
+  }
+  return text;
 }
 
 ref_ptr<XmlNode> FindChild(XmlDocument* document, XmlNode* parent, const char* name) {
@@ -120,6 +136,7 @@ void GObj::LoadState(XmlDocument* document, XmlNode* element) {
   ReadIntAttr(element, "ActionID", m_ActionID);
   ReadFloatAttr(element, "TimeOut", m_TimeOut);
   ReadFloatAttr(element, "ColRadius", m_ColRadius);
+  ClampColRadius();
   m_EngineModelName = CStr();
   ReadTextAttr(element, "EngineModelName", m_EngineModelName);
   if (!m_EngineModelName.empty()) {
@@ -138,11 +155,9 @@ void GObj::SaveRecipients(XmlDocument* document, XmlNode* runtime) const {
   runtime->LinkEndChild(recipients.get());
   for (const GObjSubscription& entry : m_Recipients) {
     if (entry.Objects.empty()) continue;
-    CStr objects;
-    for (int32_t id : entry.Objects) objects += CStr::format_("%d,", id);
     ref_ptr<XmlNode> event = document->CreateNode(XML_ELEMENT, "Event");
     event->SetAttribute("EventID", CStr::format_("%d", entry.EventID).c_str());
-    event->SetAttribute("Objects", objects.c_str());
+    event->SetAttribute("Objects", IdListText(entry.Objects).c_str());
     recipients->LinkEndChild(event.get());
   }
 }

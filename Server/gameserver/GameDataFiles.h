@@ -41,11 +41,13 @@ class GameDataFiles {
   void LoadModelNames(const CStr& path);
   void LoadObjectNames(const CStr& path);
 
+  // The parsed file; null, after the line "Error: cannot open " + path or "Error: cannot
+  // parse " + path + " (" + the parser's text + ") ". The scene and trigger readers use it too.
+  static ref_ptr<XmlDocument> OpenFile(const CStr& path);
+
  private:
   // False when the model element ends the reading of its folder.
   bool ReadModel(XmlDocument* document, XmlNode* element);
-  // The parsed file; null, after a log line, when it cannot be opened or parsed.
-  static ref_ptr<XmlDocument> OpenFile(const CStr& path);
   // The first top-level element of that name; null when there is none.
   static ref_ptr<XmlNode> FindTop(XmlDocument* document, const char* name);
   // The named top-level element of the file; null, after a log line, when there is none.

@@ -105,6 +105,8 @@ class GameServer final : public GameMapServices {
   CStrW GetModelDisplayName(const CStr& name) const;
   CStrW GetModelDisplayNameByNum(int32_t modelNum) const;
   int32_t GetObjectCount() const;
+  // The object elements the last SaveScene wrote.
+  int32_t GetSavedObjectCount() const { return m_SavedObjectCount; }
   int32_t GetPathStepCount() const;
   int32_t GetTroopPathStepCount() const;
 
@@ -151,6 +153,7 @@ class GameServer final : public GameMapServices {
   void AverageStep(float dt);
   void UpdateObjects(float dt);
   void ReplicateBudgeted(SmartNetManager& net);
+  void SendRemovals();
   void LogReplication(SmartNetManager& net, int32_t total, int32_t needSend, int32_t left);
   void HandleCommand(SmartNetManager& net, const SimpleNetPacket& packet, int32_t sender);
   // Whether the sender's server debug keys count: the host's own player's, or anyone's while
@@ -167,8 +170,6 @@ class GameServer final : public GameMapServices {
   void LoadDataFiles();
   void ReadScene(XmlDocument* document, XmlNode* scene);
   void ReplaceRelations(XmlDocument* document, XmlNode* element);
-  // The container's objects whose parent is parentId, written as nested object elements.
-  void SaveChildren(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth);
   GObj* FindPlayerSlot(const CStr& name) const;
   int32_t LoadObjectAt(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth);
   // The object of an element, registered; null when it cannot be made. id takes its ObjID.
@@ -194,6 +195,9 @@ class GameServer final : public GameMapServices {
   bool m_UseAverage = false;
   bool m_CinematicMode = false;
   int32_t m_LastReplicatedObjID = 0;
+  int32_t m_SavedObjectCount = 0;
+  // The scene file being read, for the log lines about its objects.
+  CStr m_ScenePath;
   float m_LastStep = 0.0f;
   std::unique_ptr<SmartNetManager> m_OwnNet;
   std::set<int32_t> m_WaitNoticeSent;

@@ -1,6 +1,5 @@
 // Level loading: the data files, the scene or save game, the players and the triggers.
 
-#include <cstdio>
 #include <algorithm>
 
 #include "Server/gameserver/GObjContainer.h"
@@ -8,6 +7,7 @@
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/GameServerParts.h"
+#include "Server/gameserver/SceneNumbers.h"
 #include "Server/gameserver/ServerEngineServices.h"
 #include "Server/net/NetPeer.h"
 #include "Server/net/SmartNetManager.h"
@@ -133,9 +133,7 @@ int32_t GameServer::LoadObject(XmlDocument* document, XmlNode* element, int32_t 
 }
 
 GObj* GameServer::CreateSceneObject(XmlNode* element, int32_t parentId, int32_t& id) {
-  int32_t wanted = -1;
-  const char* idText = element->GetAttribute("ObjectID");
-  if (idText && *idText && std::sscanf(idText, "%d", &wanted) != 1) wanted = -1;
+  const int32_t wanted = scene_numbers::ObjectID(element);
   const char* model = element->GetAttribute("ModelName");
   if (model && *model && CStr(model) != "Unknown") {
     const int32_t modelNum = m_Container->m_Models.GetModelNum(model);
@@ -166,6 +164,7 @@ int32_t GameServer::LoadObjectAt(XmlDocument* document, XmlNode* element, int32_
     VOK_LOGF(LOG_INFO, "Error: scene objects nested deeper than %d are not read", kMaxNesting);
     return -1;
   }
+  if (!m_ScenePath.empty()) scene_numbers::Report(element, m_ScenePath);
   int32_t id = -1;
   GObj* object = CreateSceneObject(element, parentId, id);
   if (!object) return -1;
@@ -184,12 +183,8 @@ int32_t GameServer::LoadObjectAt(XmlDocument* document, XmlNode* element, int32_
 
 void GameServer::LoadTriggers(const CStr& path) {
   if (!m_Container) return;
-  CStr error;
-  ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), &error);
-  if (!document) {
-    VOK_LOGF(LOG_INFO, "Error: cannot open %s (%s)", path.c_str(), error.c_str());
-    return;
-  }
+  ref_ptr<XmlDocument> document = GameDataFiles::OpenFile(path);
+  if (!document) return;
   ref_ptr<XmlNode> root = document->CreateNode(XML_NONE, nullptr);
   if (!document->FirstChild(root.get(), "triggers")) return;
   LoadTriggerElements(document.get(), root.get(), "location", false);

@@ -22,8 +22,19 @@ void GameServer::ReplicateState() {
     for (GObj* object : objects) object->SendState();
   } else if (!net->IsWouldBlock()) {
     ReplicateBudgeted(*net);
+  } else {
+    SendRemovals();
   }
   m_Container->RemoveDeleted();
+}
+
+// While a peer cannot take more, the host sends no state; but an object purged unannounced
+// would stay on every view for good. Its removal waits in the queue behind the blocked peer.
+void GameServer::SendRemovals() {
+  const std::vector<GObj*> objects = m_Container->GetObjects();
+  for (GObj* object : objects) {
+    if (object->m_Flags & GOBJ_DELETED) object->SendState();
+  }
 }
 
 void GameServer::ReplicateBudgeted(SmartNetManager& net) {

@@ -7,8 +7,11 @@
 
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GRelationship.h"
+#include "Server/gameserver/GameDataFiles.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/GameServerParts.h"
+#include "Server/gameserver/SceneObjectWriter.h"
+#include "Server/gameserver/XmlAttributes.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/param/XmlChildren.h"
 #include "core/Log.h"
@@ -16,8 +19,6 @@
 #include "core/XmlFileHelpers.h"
 
 namespace {
-
-constexpr int32_t kMaxNesting = 64;
 
 // The net manager keeps its queues in the attributes of its element.
 void SaveNetManager(XmlNode* element) {
@@ -53,8 +54,12 @@ bool GameServer::SaveScene(const CStr& path) {
   xml_children::AddChild(document.get(), scene.get(), "Version")->SetAttribute("Number", "2.0");
   ref_ptr<XmlNode> relations = xml_children::AddChild(document.get(), scene.get(), "relationship");
   if (m_Relations) m_Relations->Save(document.get(), relations.get());
-  SaveChildren(document.get(), scene.get(), -1, 0);
+  SceneObjectWriter objects(document.get(), *m_Container);
+  objects.Write(scene.get());
+  m_SavedObjectCount = objects.Written();
   if (m_Container->m_RuntimeSave == 1) {
+    // Ids handed out before the save, to objects gone since, stay used after a load.
+    scene->SetAttribute("NextObjectID", CStr::format_("%d", m_Container->m_NextObjID).c_str());
     ref_ptr<XmlNode> events = xml_children::AddChild(document.get(), scene.get(), "ProcessManager");
     if (GameEventRunner* runner = GetGameEventRunner()) runner->Save(document.get(), events.get());
     SaveNetManager(xml_children::AddChild(document.get(), scene.get(), "NetManager").get());
@@ -67,36 +72,19 @@ bool GameServer::SaveScene(const CStr& path) {
   return true;
 }
 
-// An object writes its own content; the objects it holds follow inside its element. An object
-// that wrote child objects itself (a troop its units, in its own order) wrote all of them, and
-// writing them again would load them twice.
-void GameServer::SaveChildren(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth) {
-  if (depth >= kMaxNesting) return;
-  for (GObj* object : m_Container->GetObjects()) {
-    if (object->m_ParentID != parentId || (parentId != -1 && object->m_ObjID == parentId)) continue;
-    ref_ptr<XmlNode> saved = document->CreateNode(XML_ELEMENT, "object");
-    object->SaveToXML(document, saved.get());
-    const bool wroteChildren = !xml_children::FindChild(document, saved.get(), "object")->IsNull();
-    if (object->m_ObjID != -1 && !wroteChildren) SaveChildren(document, saved.get(), object->m_ObjID, depth + 1);
-    if (saved->HasContent()) element->LinkEndChild(saved.get());
-  }
-}
-
 void GameServer::LoadScene(const CStr& path) {
   if (!m_Container) return;
   m_Container->m_SceneVersion = 1;
-  CStr error;
-  ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), &error);
-  if (!document) {
-    VOK_LOGF(LOG_INFO, "Error: cannot open %s (%s)", path.c_str(), error.c_str());
-    return;
-  }
+  ref_ptr<XmlDocument> document = GameDataFiles::OpenFile(path);
+  if (!document) return;
   ref_ptr<XmlNode> scene = document->CreateNode(XML_NONE, nullptr);
   if (!document->FirstChild(scene.get(), "Scene")) {
     VOK_LOGF(LOG_INFO, "Error: cannot parse %s (no Scene element) ", path.c_str());
     return;
   }
+  m_ScenePath = path;
   ReadScene(document.get(), scene.get());
+  m_ScenePath = CStr();
 }
 
 void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
@@ -114,6 +102,8 @@ void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
     if (object->GetAttribute("Belong")) AddPlayerId(ReadXmlIntAttr(object.get(), "Belong"));
     LoadObject(document, object.get(), -1);
   }
+  int32_t nextId = 0;
+  if (ReadCounterAttr(scene, "NextObjectID", nextId)) m_Container->RestoreNextObjID(nextId);
   ref_ptr<XmlNode> events = xml_children::FindChild(document, scene, "ProcessManager");
   GameEventRunner* runner = GetGameEventRunner();
   if (!events->IsNull() && runner) runner->Load(document, events.get());

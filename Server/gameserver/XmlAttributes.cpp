@@ -1,9 +1,11 @@
 #include "Server/gameserver/XmlAttributes.h"
 
-#include <cmath>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Server/param/ListText.h"
+#include "core/Log.h"
 #include "core/XmlDocument.h"
 
 namespace {
@@ -17,10 +19,9 @@ const char* AttributeText(XmlNode* element, const CStr& name) {
 void ReadFloats(const char* text, float* out, int count) {
   for (int i = 0; i < count; ++i) out[i] = 0.0f;
   for (int i = 0; i < count; ++i) {
-    char* end = nullptr;
-    const float value = std::strtof(text, &end);
-    if (end == text || !std::isfinite(value)) return;
-    out[i] = value;
+    const char* end = nullptr;
+    out[i] = ReadLeadingFloat(text, &end);
+    if (end == text) return;
     text = end;
   }
 }
@@ -57,6 +58,21 @@ void ReadVectorAttr(XmlNode* element, const CStr& name, CVector& out) {
   float values[3];
   ReadFloats(text, values, 3);
   out = CVector(values[0], values[1], values[2]);
+}
+
+bool ReadCounterAttr(XmlNode* element, const char* name, int32_t& out) {
+  const char* text = AttributeText(element, name);
+  if (!text) return true;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end != text && *end == 0 && errno == 0 && value >= 0 && value <= INT32_MAX) {
+    out = static_cast<int32_t>(value);
+    return true;
+  }
+  VOK_LOGF(LOG_INFO, "Error: the saved counter %s \"%s\" is not a number from 0 to %d; it stays %d", name, text,
+           INT32_MAX, out);
+  return false;
 }
 
 bool ReadTextAttr(XmlNode* element, const CStr& name, CStr& text) {

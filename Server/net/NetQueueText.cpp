@@ -45,16 +45,21 @@ void SavePacketQueue(const PacketQueue& queue, std::string& text) {
   }
 }
 
-bool LoadPacketQueue(PacketQueue& queue, const char* text) {
+bool LoadPacketQueue(PacketQueue& queue, const char* text, std::size_t limit) {
   queue.Clear();
   const std::vector<unsigned char> bytes = DecodeHex(text);
   PacketReader reader(bytes.data(), bytes.size());
   const SimpleNetPacket* packet = nullptr;
   int length = 0;
+  std::size_t leftOut = 0;
   for (;;) {
     const PacketCut cut = reader.Next(packet, length);
-    if (cut == PacketCut::End) return true;
-    if (cut == PacketCut::Record && queue.PushCopy(packet)) continue;
+    if (cut == PacketCut::End) break;
+    if (cut == PacketCut::Record && queue.LeftOutOfSave(packet)) {
+      ++leftOut;
+      continue;
+    }
+    if (cut == PacketCut::Record && queue.Size() < limit && queue.PushCopy(packet)) continue;
     const char* why = cut == PacketCut::Partial  ? "a packet is cut short"
                       : cut == PacketCut::Broken ? "a packet type without a length"
                                                  : "the queue is full";
@@ -62,4 +67,7 @@ bool LoadPacketQueue(PacketQueue& queue, const char* text) {
              reader.Position(), queue.Size());
     return false;
   }
+  // A save never holds them: the file was made elsewhere.
+  if (leftOut > 0) VOK_LOGF(LOG_INFO, "Saved packet queue: %zu packets that a save leaves out are dropped", leftOut);
+  return true;
 }

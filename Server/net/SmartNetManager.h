@@ -146,6 +146,7 @@ class SmartNetManager {
   int WriteQueued(int index);
   // Marks the peer broken and drops its connection (its record stays for FindBrokenPeer).
   void BreakPeer(NetPeer& peer, const char* why);
+  static void ClearOutgoing(NetPeer& peer);
   // Writes what the peer's queue holds: 0 all written, -3 some left, -1 broken.
   int FlushPeer(int index);
   // Cuts a read into the peer's incoming queue, behind the record start it holds.

@@ -180,11 +180,20 @@ void SmartNetManager::ClearQueues() {
   m_serverToClient.Clear();
   for (auto& p : m_peers) {
     p->incoming.Clear();
-    p->outgoing.Clear();
-    p->queuedBytes = 0;
-    p->headSent = 0;
+    ClearOutgoing(*p);
   }
   m_startRequested = 0;
+}
+
+// A record the socket took in part stays until its rest is written: cut short, it would
+// leave the peer's stream inside a record for good.
+void SmartNetManager::ClearOutgoing(NetPeer& peer) {
+  SimpleNetPacket* head = peer.headSent > 0 ? peer.outgoing.Pop() : nullptr;
+  peer.outgoing.Clear();
+  peer.queuedBytes = 0;
+  if (!head) return;
+  peer.queuedBytes = static_cast<std::size_t>(GetPacketSize(head));
+  peer.outgoing.Push(head, false);
 }
 
 NetPeer* SmartNetManager::FindPeer(int32_t id, int& index) {
@@ -319,6 +328,8 @@ void SmartNetManager::Load(const TiXmlElement* element) {
   m_clientToServer.Clear();
   m_serverToClient.Clear();
   if (!element) return;
-  if (const char* text = element->Attribute("ClientBuffer")) LoadPacketQueue(m_clientToServer, text);
+  // The host runs the local queue as its own player's commands, all in the first frame: it
+  // holds no more than a peer may hand out in one.
+  if (const char* text = element->Attribute("ClientBuffer")) LoadPacketQueue(m_clientToServer, text, m_settings.frameRecords);
   if (const char* text = element->Attribute("ServerBuffer")) LoadPacketQueue(m_serverToClient, text);
 }

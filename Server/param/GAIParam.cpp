@@ -230,7 +230,12 @@ float GAIParam::RandomInRange() const {
   float lo = std::min(m_value.f[0], m_value.f[1]);
   float hi = std::max(m_value.f[0], m_value.f[1]);
   auto r = static_cast<float>(Random::Process().Next());
-  return lo + r * (hi - lo) * kInvRandomMax;
+  const float value = lo + r * (hi - lo) * kInvRandomMax;
+  if (std::isfinite(value)) return value;
+  // Bounds too far apart for a float span: the same draw in double, kept inside the bounds.
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return std::isfinite(lo) ? lo : (std::isfinite(hi) ? hi : 0.0f);
+  const double wide = static_cast<double>(lo) + static_cast<double>(r) * (static_cast<double>(hi) - lo) / Random::MAX;
+  return static_cast<float>(std::clamp(wide, static_cast<double>(lo), static_cast<double>(hi)));
 }
 
 CVector GAIParam::GetVector() const {

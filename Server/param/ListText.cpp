@@ -1,7 +1,6 @@
 #include "Server/param/ListText.h"
 
 #include <cctype>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,20 +59,28 @@ int32_t TextToInt32(const char* text) {
 }
 
 // strtof alone would also read "nan", "inf" and hexadecimal numbers, which no data file means
-// as numbers; here they read as 0 (a hexadecimal text as its leading 0). A number too large
-// for a float stops at the largest one, so a text never gives a value that is not finite.
-float TextToFloat(const char* text) {
+// as numbers; here they read as 0 (a hexadecimal text as its leading 0). A number beyond the
+// float range reads as 0 too, so a text never gives a value that is not finite, nor one that
+// turns infinite at the first sum.
+float ReadLeadingFloat(const char* text, const char** end) {
+  if (end) *end = text;
   if (!text) return 0.0f;
   const char* start = text;
   while (std::isspace(static_cast<unsigned char>(*start))) ++start;
   const char* digits = start;
   if (*digits == '+' || *digits == '-') ++digits;
   if (!IsDigit(*digits) && !(*digits == '.' && IsDigit(digits[1]))) return 0.0f;
-  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return 0.0f;
-  float value = std::strtof(start, nullptr);
-  if (std::isinf(value)) return value > 0.0f ? FLT_MAX : -FLT_MAX;
-  return value;
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    if (end) *end = digits + 1;
+    return 0.0f;
+  }
+  char* stop = nullptr;
+  const float value = std::strtof(start, &stop);
+  if (end) *end = stop;
+  return std::isfinite(value) ? value : 0.0f;
 }
+
+float TextToFloat(const char* text) { return ReadLeadingFloat(text, nullptr); }
 
 void ParseIntList(const CStr& text, std::vector<int32_t>& list) {
   list.clear();

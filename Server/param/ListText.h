@@ -13,8 +13,11 @@
 // The value keeps its low 32 bits, so 4294967295 reads as -1.
 int32_t TextToInt32(const char* text);
 // The leading decimal number of the text (with a fraction and an exponent), 0 when there is
-// none; always finite.
+// none. "nan", "inf", a hexadecimal number (read as its leading 0) and a number beyond the
+// float range read as 0: the one rule of every float read from a file.
 float TextToFloat(const char* text);
+// The same; end (when not null) is set behind the characters read, to text when none were.
+float ReadLeadingFloat(const char* text, const char** end);
 
 // Runs of the digits 0-9; any other character, the minus sign too, only separates.
 void ParseIntList(const CStr& text, std::vector<int32_t>& list);

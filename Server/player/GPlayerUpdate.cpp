@@ -125,7 +125,8 @@ void GPlayer::CountElapsedTime() {
   const uint32_t now = ClockMs();
   const uint32_t seconds = (now - m_LastTimeMark) / 1000u;
   if (seconds < 1) return;
-  ElapsedTime += static_cast<int32_t>(seconds);
+  // A saved time near the largest int32 stops there.
+  ElapsedTime = static_cast<int32_t>(std::min<int64_t>(int64_t{ElapsedTime} + seconds, INT32_MAX));
   m_LastTimeMark = now;
 }
 

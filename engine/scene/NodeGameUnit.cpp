@@ -62,7 +62,7 @@ int NodeGameUnit::ReadFromXmlNode(XmlDocument* document, XmlNode* element) {
 
 int NodeGameUnit::WriteToXmlNode(XmlDocument* document, XmlNode* element) {
   if (!NodeAnimatedModel::WriteToXmlNode(document, element)) return 0;
-  if (m_pattern != UNIT_PATTERN_NONE) element->SetAttribute("guPattern", CStr::format_("%d", m_pattern).c_str());
+  element->SetAttribute("guPattern", CStr::format_("%u", static_cast<uint32_t>(m_pattern)).c_str());
   return 1;
 }
 

@@ -203,6 +203,22 @@ TEST_F(GAIStateTest, ReplaceAndPushCellsLeaveTheFirstTargetOnTop) {
   }
 }
 
+// A cell that pushes the state it starts from would grow the stack with every step.
+TEST_F(GAIStateTest, AStateThatPushesItselfStopsAtTheBoundWithOneLogLine) {
+  const char* const matrix =
+      "SIGNAL Grow;\n"
+      "STATE A = OnIdle, S1 = Grow; default = A();\n"
+      "DECISION A, Grow, STACK_PUSH -> A;\n";
+  AIObject* object = AddObject(LoadMatrices({{"grow.txt", matrix}}, "grow.txt"));
+  Handlers().Results["OnIdle"] = 1;
+  LogCapture log;
+  for (int step = 0; step < 2000; ++step) Step(object);
+  EXPECT_EQ(object->AI.m_Stack2.size(), GAIState::kMaxStackDepth);
+  int lines = 0;
+  for (const std::string& line : log.Messages()) lines += line.find("STACK_PUSH is refused") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
 TEST_F(GAIStateTest, AStateResultBoundToStackPopPopsTheState) {
   AIObject* object = AddObject(FlatMatrix());
   GAIState& ai = object->AI;

@@ -5,6 +5,7 @@
 #include "GObjTestSupport.h"
 #include "Server/gameserver/GObj.h"
 #include "XmlFixture.h"
+#include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
 
@@ -104,6 +105,44 @@ TEST_F(GObjXmlTest, AnObjectWithStateSubscribersAndModifiersLoadsBackToTheSameXm
   loaded->m_Flags = object->m_Flags;
   loaded->m_OnMap = true;
   EXPECT_EQ(Saved(*loaded), saved);
+}
+
+// The bytes allocated while a test runs, through the kernel's allocation hook.
+struct AllocatedBytes {
+  AllocatedBytes() : previous(g_Kernel->m_fnAlloc) {
+    s_previous = previous;
+    s_bytes = 0;
+    g_Kernel->m_fnAlloc = [](std::size_t size, const char* file, int line) {
+      s_bytes += size;
+      return s_previous(size, file, line);
+    };
+  }
+  ~AllocatedBytes() { g_Kernel->m_fnAlloc = previous; }
+  std::size_t Bytes() const { return s_bytes; }
+
+  AllocHook previous;
+  static inline AllocHook s_previous = nullptr;
+  static inline std::size_t s_bytes = 0;
+};
+
+// A list of many subscribers is written in one pass: appending id by id to a text copied the
+// whole text each time (100,000 ids took minutes and gigabytes).
+TEST_F(GObjXmlTest, ALongSubscriberListIsWrittenWithoutCopyingItForEveryId) {
+  m_container.m_RuntimeSave = 1;
+  GObj* object = AddObject(5, "crowd");
+  GObjSubscription entry;
+  entry.EventID = 9;
+  for (int32_t id = 100000; id < 105000; ++id) entry.Objects.push_back(id);
+  object->m_Recipients.push_back(entry);
+  std::size_t bytes = 0;
+  {
+    AllocatedBytes counter;
+    ref_ptr<XmlNode> element = m_document->CreateNode(XML_ELEMENT, "Object");
+    object->SaveToXML(m_document.get(), element.get());
+    bytes = counter.Bytes();
+  }
+  const std::size_t text = 5000 * 7;
+  EXPECT_LT(bytes, 20 * text);
 }
 
 TEST_F(GObjXmlTest, RuntimeFieldsReadBack) {

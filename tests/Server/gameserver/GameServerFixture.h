@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "GObjTestSupport.h"
 #include "Server/gameserver/GAllocObj.h"
@@ -16,6 +19,14 @@
 #include "Server/support/StubServerEngine.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+
+// The whole file as text.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // A placed object that counts its updates and the time they brought.
 class CountingObj : public GAllocObj {

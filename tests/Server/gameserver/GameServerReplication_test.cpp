@@ -161,6 +161,33 @@ TEST_F(GameServerReplication, LocalPlayWithoutNetDebugAsksEveryObjectEveryFrame)
   server->Shutdown();
 }
 
+// A guest that stops reading sets the host's would-block flag; the host then sends no state,
+// but an object removed meanwhile must still be announced before it is purged.
+TEST_F(GameServerReplication, AnObjectRemovedWhileAPeerIsBlockedIsAnnouncedBeforeItGoes) {
+  auto server = ServerWith(3);
+  SmartNetManager host(LoopbackSettings());
+  ASSERT_TRUE(host.Start(SmartNetManager::MODE_HOST));
+  net_tests::RawPeer peer(host.GetLocalPort());
+  ASSERT_EQ(net_tests::Introduce(host, peer), 1);
+  CTextPacket filler;
+  filler.hdr.Command = CMD_TEXT_MESSAGE;
+  bool blocked = false;
+  for (int sent = 1; sent < 200000 && !blocked; ++sent) {
+    blocked = host.Send(1, &filler.hdr, -1) == SmartNetManager::RESULT_WOULD_BLOCK;
+    if (sent % 1000 == 0 && !blocked) host.FlushPeerQueues();
+  }
+  ASSERT_TRUE(blocked && host.IsWouldBlock());
+  SmartNetManager* own = SmartNetManager::g_NetManager;
+  SmartNetManager::g_NetManager = &host;
+  m_objects[1]->Needs = true;
+  m_objects[2]->m_Flags |= GOBJ_DELETED;
+  const int32_t removed = m_objects[2]->m_ObjID;
+  EXPECT_EQ(Pass(*server), Ids({2}));
+  EXPECT_EQ(server->GetContainer()->GetEntityByObjID(static_cast<uint32_t>(removed)), nullptr);
+  SmartNetManager::g_NetManager = own;
+  server->Shutdown();
+}
+
 TEST_F(GameServerReplication, AGuestSendsNothing) {
   auto server = ServerWith(3);
   m_objects[0]->Needs = true;

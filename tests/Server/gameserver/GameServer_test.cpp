@@ -19,13 +19,6 @@ namespace {
 
 using testing_support::LogCapture;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(GameServerTest, TheStepIsTheClockDifferenceClampedToAQuarterSecond) {
   auto server = NewServer();
   server->LoadLevel(SmartNetManager::MODE_LOCAL, "");

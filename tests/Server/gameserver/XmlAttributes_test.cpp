@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Server/gameserver/EffectRef.h"
+#include "Server/param/ListText.h"
 #include "Server/support/StubServerEngine.h"
 #include "XmlFixture.h"
 
@@ -13,7 +14,8 @@ namespace {
 // One element holding every attribute the cases read.
 const char* const kElement =
     "<e empty=\"\" twelve=\"12abc\" word=\"abc\" minus=\"-7\" half=\"0.5x\" two=\"1 2\" three=\"1.5 -2 3e1 9\""
-    " nan=\"nan\" inf=\"inf\" huge=\"1e60\" vec=\"4 nan 5\" zero=\"0\" />";
+    " nan=\"nan\" inf=\"inf\" huge=\"1e60\" vec=\"4 nan 5\" zero=\"0\""
+    " hex=\"0x10\" over=\"1e39\" under=\"-1e39\" big=\"3e38\" />";
 
 struct IntCase {
   const char* Attribute;
@@ -34,6 +36,18 @@ TEST_F(XmlAttributes, IntReadersKeepThePresetOnlyWhenTheAttributeIsAbsent) {
     int32_t longValue = 7;
     ReadLongAttr(m_xml.Root(), c.Attribute, longValue);
     EXPECT_EQ(longValue, c.Expected) << c.Attribute;
+  }
+}
+
+// An attribute and a list text holding the same number read the same value.
+TEST_F(XmlAttributes, FloatAttributesAndListTextsFollowOneRule) {
+  const std::pair<const char*, float> cases[] = {
+      {"hex", 0.0f}, {"over", 0.0f}, {"under", 0.0f}, {"big", 3e38f}, {"half", 0.5f}, {"huge", 0.0f}};
+  for (const auto& [attribute, expected] : cases) {
+    float value = 9.0f;
+    ReadFloatAttr(m_xml.Root(), attribute, value);
+    EXPECT_EQ(value, expected) << attribute;
+    EXPECT_EQ(TextToFloat(m_xml.Root()->GetAttribute(attribute)), expected) << attribute;
   }
 }
 

@@ -310,28 +310,42 @@ class Drain {
 // A write cut inside a record happens when the socket runs out of room in mid-write (here: a
 // peer with a small window); the reader drains the stream while the host removes the peer, so
 // that room comes and goes.
-TEST_F(NetLimits, TheQuitNoticeNeverLandsInsideAHalfSentRecord) {
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    const int32_t id = round + 1;
-    // A small window: the host's writes go out in small pieces, and are cut when room runs out.
-    auto peer = std::make_unique<RawPeer>(port, 0, 2048);
-    ASSERT_EQ(Introduce(*host, *peer), id);
-    const int small = 4096;
-    setsockopt(host->GetSocket().GetClients()[0].socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-    CTextPacket text;
+class HalfSent : public NetLimits {
+ protected:
+  HalfSent() {
     text.hdr.Command = CMD_TEXT_MESSAGE;
     WritePacketText(text.Text1, "a line of the chat that is long enough to be cut");
-    int sent = 0;
-    // Until a write left a record half sent, and then more behind it.
-    ASSERT_TRUE(WaitUntil([&] {
+  }
+  // Peer id joins through a small window, so the host's writes go out in small pieces and are
+  // cut when room runs out; records numbered from 0 go to it until a write left one half sent.
+  std::unique_ptr<RawPeer> JoinAndCutARecord(int32_t id) {
+    auto peer = std::make_unique<RawPeer>(port, 0, 2048);
+    EXPECT_EQ(Introduce(*host, *peer), id);
+    const int small = 4096;
+    setsockopt(host->GetSocket().GetClients()[0].socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+    sent = 0;
+    const bool cut = WaitUntil([&] {
       for (int i = 0; i < 100; ++i) {
         text.hdr.ObjID = sent++;
         host->Send(id, &text.hdr, -1);
       }
       host->FlushPeerQueues();
       return host->GetPeer(1).headSent > 0;
-    }));
+    });
+    return cut ? std::move(peer) : nullptr;
+  }
+
+  CTextPacket text;
+  int sent = 0;
+};
+
+TEST_F(HalfSent, TheQuitNoticeNeverLandsInsideAHalfSentRecord) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const int32_t id = round + 1;
+    auto peer = JoinAndCutARecord(id);
+    ASSERT_NE(peer, nullptr);
+    // More behind the half-sent record.
     for (int i = 0; i < 1000; ++i) {
       text.hdr.ObjID = sent++;
       host->Send(id, &text.hdr, -1);
@@ -356,6 +370,43 @@ TEST_F(NetLimits, TheQuitNoticeNeverLandsInsideAHalfSentRecord) {
     }
     EXPECT_GT(next, 0);
   }
+}
+
+// A new level clears what the peers were still owed; a record the socket took in part is
+// finished first, so the stream goes on with whole records.
+TEST_F(HalfSent, ClearingTheQueuesFinishesAHalfSentRecord) {
+  auto peer = JoinAndCutARecord(1);
+  ASSERT_NE(peer, nullptr);
+  const int32_t cutRecord = sent - static_cast<int32_t>(host->GetPeer(1).outgoing.Size());
+  host->ClearQueues();
+  text.hdr.ObjID = -7;
+  host->Send(1, &text.hdr, -1);
+  Drain drain(*peer);
+  EXPECT_TRUE(WaitUntil([&] {
+    host->FlushPeerQueues();
+    return host->GetPeer(1).outgoing.Empty();
+  }));
+  EXPECT_TRUE(host->RemovePeerById(1, true));
+  const std::vector<unsigned char> stream = drain.Bytes();
+  PacketReader reader(stream.data(), stream.size());
+  const SimpleNetPacket* record = nullptr;
+  int length = 0;
+  std::vector<int32_t> ids;
+  SimpleNetPacket header;
+  PacketCut cut;
+  while ((cut = reader.Next(record, length)) == PacketCut::Record) {
+    // The records lie in the stream unaligned.
+    std::memcpy(&header, record, sizeof(header));
+    if (header.Command == SRV_CMD_QUITGAME) break;
+    ASSERT_EQ(header.Command, CMD_TEXT_MESSAGE);
+    ids.push_back(header.ObjID);
+  }
+  EXPECT_NE(cut, PacketCut::Broken);
+  EXPECT_NE(cut, PacketCut::Partial);
+  ASSERT_GE(ids.size(), 2u);
+  // The cut record's rest, then the one sent after the clearing.
+  EXPECT_EQ(ids[ids.size() - 2], cutRecord);
+  EXPECT_EQ(ids.back(), -7);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "NetTestSupport.h"
+#include "Server/net/NetQueueText.h"
 #include "Server/net/SmartNetManager.h"
 #include "core/Hooks.h"
 #include "platform/sysinfo/SystemInfo.h"
@@ -222,6 +223,29 @@ TEST_F(NetLocal, SavesKeepOnlyTheFilteredCommandsOfNonEmptyQueues) {
   EXPECT_TRUE(net->ClientToServer().Empty());
   ASSERT_EQ(net->ServerToClient().Size(), 1u);
   EXPECT_EQ(+net->ServerToClient().Front()->ObjID, 0x01020304);
+}
+
+// The host runs a loaded client queue as its own player's commands: a crafted save must not
+// slip in what a save never holds (debug keys, a pause), nor more than a frame's records.
+TEST_F(NetLocal, ALoadedClientQueueKeepsWhatASaveKeepsAndNoMoreThanAFramesRecords) {
+  NetSettings settings = LoopbackSettings();
+  settings.frameRecords = 5;
+  SmartNetManager bounded(settings, clock.Function());
+  ASSERT_TRUE(bounded.Start(SmartNetManager::MODE_LOCAL));
+  CClientPacket debugKey = Command(CNT_CMD_SERVERDEBUGKEY, 1);
+  CClientPacket pause = Command(CNT_CMD_PAUSE, 2);
+  CClientPacket heal = Command(CNT_CMD_TROOP_HEAL, 3);
+  PacketQueue crafted;
+  crafted.PushCopy(&debugKey.hdr);
+  crafted.PushCopy(&pause.hdr);
+  for (int i = 0; i < 8; ++i) crafted.PushCopy(&heal.hdr);
+  std::string text;
+  SavePacketQueue(crafted, text);
+  TiXmlElement element("net");
+  element.SetAttribute("ClientBuffer", text);
+  bounded.Load(&element);
+  ASSERT_EQ(bounded.ClientToServer().Size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(bounded.ClientToServer().At(i)->Command, CNT_CMD_TROOP_HEAL) << i;
 }
 
 TEST_F(NetLocal, StartRequestsAndReadinessInLocalPlay) {

@@ -335,6 +335,17 @@ TEST_F(GAIParamTest, RangeDrawsBetweenItsBoundsInEitherOrder) {
   }
 }
 
+// A span wider than the float range: every draw is a number between the bounds.
+TEST_F(GAIParamTest, RangeWithBoundsTooFarApartForAFloatSpanStillDrawsBetweenThem) {
+  GAIParam wide = Range(-3e38f, 3e38f);
+  for (int i = 0; i < 1000; ++i) {
+    const float draw = wide.GetFloat();
+    ASSERT_TRUE(std::isfinite(draw)) << i;
+    EXPECT_GE(draw, -3e38f);
+    EXPECT_LE(draw, 3e38f);
+  }
+}
+
 TEST_F(GAIParamTest, RangeDrawComesFromTheEngineGenerator) {
   Random expected(4321);
   Random::Process().Seed(4321);

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberText,
                                            NumberTextCase{nullptr, 0, 0.0f}, NumberTextCase{"nan", 0, 0.0f},
                                            NumberTextCase{"-inf", 0, 0.0f}, NumberTextCase{" infinity", 0, 0.0f},
                                            NumberTextCase{"0x1p4", 0, 0.0f}, NumberTextCase{".5", 0, 0.5f},
-                                           NumberTextCase{"-1.5e2", -1, -150.0f}, NumberTextCase{"1e50", 1, FLT_MAX},
-                                           NumberTextCase{"-1e50", -1, -FLT_MAX}));
+                                           NumberTextCase{"-1.5e2", -1, -150.0f}, NumberTextCase{"1e50", 1, 0.0f},
+                                           NumberTextCase{"-1e50", -1, 0.0f}));
 
 }  // namespace

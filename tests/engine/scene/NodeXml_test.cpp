@@ -189,6 +189,10 @@ TEST_F(NodeXml, GameUnitWritesAndReadsItsMotionPattern) {
   EXPECT_EQ(unit.SetProperty(NODE_PROP_UNIT_PATTERN, &pattern), 1);
   EXPECT_EQ(Write(&unit), "name=\"bat\" class=\"NodeGameUnit\" id=\"alpha\" ndmAction=\"0\" guPattern=\"2\"");
   EXPECT_EQ(RoundTrip(&unit)->m_pattern, UNIT_PATTERN_CIRCLE_LOW);
+  // No pattern is written too.
+  const int32_t none = UNIT_PATTERN_NONE;
+  EXPECT_EQ(unit.SetProperty(NODE_PROP_UNIT_PATTERN, &none), 1);
+  EXPECT_EQ(Write(&unit), "name=\"bat\" class=\"NodeGameUnit\" id=\"alpha\" ndmAction=\"0\" guPattern=\"0\"");
 }
 
 TEST_F(NodeXml, UnknownItemNameIsLoggedAndLeavesNoItem) {
