@@ -92,14 +92,20 @@ void GPerk::LoadAction(XmlDocument* document, XmlNode* action) {
   });
 }
 
+bool GPerk::IsLimitedFor(IPerkTarget& object) const {
+  auto found = entries.find(object.GetPerkClassName());
+  if (found == entries.end()) return false;
+  for (const GPerkLimitation& limitation : found->second.Limitations) {
+    bool equal = object.GetPerkProperty(limitation.PropertyName) == limitation.Value;
+    if (equal == limitation.Negate) return true;
+  }
+  return false;
+}
+
 int32_t GPerk::CheckLimitations(IPerkTarget& object) const {
   auto found = entries.find(object.GetPerkClassName());
   if (found == entries.end()) return PERK_NOT_FOR_CLASS;
-  const GPerkClassEntry& entry = found->second;
-  for (const GPerkLimitation& limitation : entry.Limitations) {
-    bool equal = object.GetPerkProperty(limitation.PropertyName) == limitation.Value;
-    if (equal == limitation.Negate) return PERK_LIMITED;
-  }
-  for (const GModifier& modifier : entry.Modifiers) object.ApplyPerkModifier(modifier);
+  if (IsLimitedFor(object)) return PERK_LIMITED;
+  for (const GModifier& modifier : found->second.Modifiers) object.ApplyPerkModifier(modifier);
   return PERK_APPLIED;
 }

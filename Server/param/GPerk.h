@@ -49,6 +49,9 @@ class GPerk {
   // PERK_NOT_FOR_CLASS when no entry names the object's class; PERK_LIMITED when a limitation
   // fails (nothing applied); otherwise every modifier of the entry is applied: PERK_APPLIED.
   int32_t CheckLimitations(IPerkTarget& object) const;
+  // True when the entry of the object's class has a limitation the object fails (nothing is
+  // applied).
+  bool IsLimitedFor(IPerkTarget& object) const;
 
   // Price in experience points.
   int32_t xp = 10;

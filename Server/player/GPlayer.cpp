@@ -158,6 +158,9 @@ int GPlayer::InitFromProperties() {
   m_School = 0;
   m_SpellBookOpen = false;
   Gold = m_Props->gold;
+  Cur_Exp = m_Props->cur_exp;
+  // The model's values hold no perk.
+  m_AppliedPerks.clear();
   m_CrossEffect = engine_services::ModelNumberByName("ET_CROSS");
   if (const GModelTable* models = Models()) {
     m_EngineModelID = models->GetModel(static_cast<uint32_t>(m_ModelNum)).EngineModelID;

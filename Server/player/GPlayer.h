@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "Server/gameserver/GAllocObj.h"
@@ -106,7 +107,8 @@ class GPlayer : public GAllocObj {
   // Calls the cost script of every player statistic with this player; a failing script is
   // logged and the others still run.
   void RunStatScripts();
-  // False for an owned perk, or (when paying) one that costs more experience than there is.
+  // False for an owned perk, or (when paying) one whose limitations the mage fails or that
+  // costs more experience than there is.
   bool AddPerk(const GPerk& perk, bool pay);
   bool AddPerkByName(const CStr& name);
   // The next SendState sends the info, resource and charge packets whatever they hold.
@@ -273,6 +275,9 @@ class GPlayer : public GAllocObj {
   // A new army of the player holding the troop; none without the "Army" model.
   GArmy* NewArmyOf(GObj& troop);
   void SelectTroop(uint8_t command, int32_t objectId);
+  // A troop of the player's own that nothing else holds: free on the map, or in an army that
+  // is free or already the player's.
+  bool IsFreeTroop(GObj& troop) const;
   void OrderArmy(const CClientPacket& packet);
   void Attack(GArmy& army, const CClientPacket& packet);
   void Move(GArmy& army, const CClientPacket& packet);
@@ -305,10 +310,14 @@ class GPlayer : public GAllocObj {
   void SendSound(uint8_t command, uint8_t number) const;
   void SendAvatar();
   void RebuildPerks();
+  // Every owned perk counts as applied: the values just read hold its modifiers.
+  void TakePerksAsApplied();
 
   std::vector<GArmy*> m_Armies;
   std::vector<GObj*> m_MagicObjects;
   std::vector<GPerk> m_Perks;
+  // The ids of the perks whose modifiers the mage's values hold.
+  std::set<int32_t> m_AppliedPerks;
   GProfile* m_Profile = nullptr;
   CPlayerInfoPacket m_LastInfo;
   CPlayerChargePacket m_LastCharge;

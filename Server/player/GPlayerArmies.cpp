@@ -5,6 +5,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/player/GPlayer.h"
 #include "Server/units/GArmy.h"
+#include "Server/units/UnitSaveKeys.h"
 #include "core/Kernel.h"
 
 namespace {
@@ -20,22 +21,21 @@ bool Holds(const std::vector<T*>& list, const GObj* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
-// A troop of the player's own that nothing else holds: free on the map, or in an army that is
-// free or already the player's. Neutral troops (of no player) and the troops a town or a lair
-// keeps, in its own army or not, stay where they are.
-bool Adoptable(GObj& troop, const GObj& player) {
-  if (!IsKind(&troop, "GTroop") || troop.m_Belong != player.m_Belong || troop.m_Belong == GObj::kNoPlayer) return false;
-  GObj* holder = troop.GetParent();
-  if (holder && IsKind(holder, "GArmy")) holder = holder->GetParent();
-  return !holder || holder == &player;
-}
-
 }  // namespace
 
+// Neutral troops (of no player) and the troops a town or a lair keeps, in its own army or
+// not, stay where they are.
+bool GPlayer::IsFreeTroop(GObj& troop) const {
+  if (!IsKind(&troop, "GTroop") || troop.m_Belong != m_Belong || troop.m_Belong == GObj::kNoPlayer) return false;
+  GObj* holder = troop.GetParent();
+  if (holder && IsKind(holder, "GArmy")) holder = holder->GetParent();
+  return !holder || holder == this;
+}
+
 int32_t GPlayer::GetUsedLP() const {
-  int32_t used = 0;
+  int64_t used = 0;
   for (const GArmy* army : m_Armies) used += army->GetLP();
-  return used;
+  return SaturatedInt32(used);
 }
 
 void GPlayer::AdoptTroops() {
@@ -44,7 +44,7 @@ void GPlayer::AdoptTroops() {
   // Adopting may make armies, which join the container.
   const std::vector<GObj*> objects = container->GetObjects();
   for (GObj* object : objects) {
-    if (Adoptable(*object, *this)) AddChild(object);
+    if (IsFreeTroop(*object)) AddChild(object);
   }
 }
 

@@ -57,8 +57,9 @@ GArmy* GPlayer::NewArmyOf(GObj& troop) {
 }
 
 void GPlayer::SelectTroop(uint8_t command, int32_t objectId) {
+  // Selecting puts the troop into an army of the player's, as adopting does.
   GTroop* troop = TroopOf(magic::FindObject(objectId));
-  if (!troop || troop->m_Belong != m_Belong) return;
+  if (!troop || !IsFreeTroop(*troop)) return;
   GArmy* current = CurrentArmy();
   if (command == CNT_CMD_SELECTUNIT && current) current->Deselect();
   troop->ShowDestinationMarker();

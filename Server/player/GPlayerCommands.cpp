@@ -37,6 +37,9 @@ int32_t ScreenEvent(uint8_t command) {
 }  // namespace
 
 void GPlayer::HandleClientCommand(const CClientPacket& packet) {
+  // A player of nobody (a dead one) owns nothing: every troop of nobody would pass its owner
+  // tests. Its client still looks on.
+  if (m_Belong == kNoPlayer && packet.hdr.Command != CNT_CMD_CAMERAUPDATE) return;
   switch (packet.hdr.Command) {
     case CNT_CMD_END_CINEMATIC:
       NotifySubscribers(GE_END_CINEMATIC, 0.0f, GAIParam(packet.hdr.ObjID), GAIParam());

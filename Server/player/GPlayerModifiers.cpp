@@ -9,6 +9,7 @@
 #include "Server/player/GPlayerModelProperties.h"
 #include "Server/player/GProfile.h"
 #include "Server/units/GArmy.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -116,6 +117,12 @@ void GPlayer::GainExperience(float value) {
 bool GPlayer::AddPerk(const GPerk& perk, bool pay) {
   if (Owns(perk.ID)) return false;
   if (pay) {
+    // A perk that could not act on the mage is not sold.
+    if (perk.ServerSide && perk.IsLimitedFor(*this)) {
+      VOK_LOGF(LOG_INFO, "Warning: GPlayer Name=%s: perk %s is refused, the mage fails its limitations", m_Name.c_str(),
+               perk.Name.c_str());
+      return false;
+    }
     if (static_cast<float>(perk.xp) > Cur_Exp) {
       if (const GObjContainer* container = GObjContainer::Instance()) container->MessageBox(0, kTextNoExperience, this);
       return false;
@@ -124,7 +131,8 @@ bool GPlayer::AddPerk(const GPerk& perk, bool pay) {
   }
   m_Perks.push_back(perk);
   if (perk.ServerSide) {
-    perk.CheckLimitations(*this);
+    // Once per perk: the values of a loaded game or an applied profile hold it already.
+    if (m_AppliedPerks.insert(perk.ID).second) perk.CheckLimitations(*this);
     for (GObj* army : m_Armies) army->AcceptPerk(perk, m_Loading);
   }
   SendPerkPacket(m_ObjID, perk.ID);

@@ -175,23 +175,19 @@ void GPlayer::SendSound(uint8_t command, uint8_t number) const {
 }
 
 // The avatar goes to every client but the player's own, and to that one too while it shows
-// the avatar; like every object's record, only when it changed or the view of it did.
+// the avatar. Every tick, changed or not: a peer that takes its slot later sees an idle mage
+// too.
 void GPlayer::SendAvatar() {
   const GObjContainer* container = GObjContainer::Instance();
   const bool hasModel = container && m_ModelNum >= 0 && m_ModelNum < container->m_Models.GetModelCount();
   const bool shown = hasModel && container->m_Models.GetModel(static_cast<uint32_t>(m_ModelNum)).ShowModel != 0;
-  const bool viewChanged = tpv != prev_tpv;
   if ((m_Flags & GOBJ_VISIBLE) && shown && m_ObjID != -1) {
     auto packet = NewPacket<CServerPacket>(-1, 0);
     FillServerPacket(packet);
     packet.hdr.Command = SRV_CMD_UPDATEUNIT;
     packet.NetClass = kAvatarNetClass;
     packet.Belong = kAvatarOwnerWord;
-    if (viewChanged || !SameBytes(packet, m_LastServerPacket)) {
-      SmartNetManager* net = SmartNetManager::g_NetManager;
-      if (net) net->Send(-1, &packet.hdr, tpv ? -1 : m_PeerId);
-      m_LastServerPacket = packet;
-    }
+    if (SmartNetManager* net = SmartNetManager::g_NetManager) net->Send(-1, &packet.hdr, tpv ? -1 : m_PeerId);
     if (!tpv && prev_tpv) {
       packet.hdr.Command = SRV_CMD_DESTROYUNIT;
       Send(packet.hdr);

@@ -56,6 +56,10 @@ void GPlayer::EndSpellEffect(GObj& spell) {
   if (GMagic* magic = RT_DYNCAST(&spell, GMagic)) magic->EndEffect();
 }
 
+void GPlayer::TakePerksAsApplied() {
+  for (const GPerk& perk : m_Perks) m_AppliedPerks.insert(perk.ID);
+}
+
 // The armies and spell objects name the player as their parent, so the scene writer puts them
 // inside the player's element (and the loader gives them back through AddChild).
 void GPlayer::SaveToXML(XmlDocument* document, XmlNode* element) {
@@ -92,6 +96,7 @@ void GPlayer::LoadFromXML(XmlDocument* document, XmlNode* element) {
   const std::vector<float> charges = m_QuickCharges;
   GAllocObj::LoadFromXML(document, element);
   if (ReadingSaveGame()) {
+    TakePerksAsApplied();
     LoadSavedCharges(element);
   } else {
     LoadLevelValues(element, charges);
@@ -127,6 +132,7 @@ void GPlayer::LoadLevelValues(XmlNode* element, const std::vector<float>& charge
 
 bool GPlayer::ApplyProfile(const CStr& levelName, bool withChildren) {
   if (!m_Profile || !m_Profile->ApplyLevel(this, levelName, withChildren)) return false;
+  TakePerksAsApplied();
   const GObjContainer* container = GObjContainer::Instance();
   const GObj* start = container ? container->GetEntityByObjName("StartLocation") : nullptr;
   if (start && std::strcmp(start->GetClassName(), "GLocation") == 0) {

@@ -10,6 +10,7 @@
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
+#include "Server/units/UnitSaveKeys.h"
 #include "Server/units/GUnitModelProperties.h"
 #include "core/XmlDocument.h"
 
@@ -115,10 +116,11 @@ int32_t GArmy::GetUnitCount() const {
   return count;
 }
 
+// A saved or modified lp may be as large as an int holds: the sum stops at the int's range.
 int32_t GArmy::GetLP() const {
-  int32_t lp = 0;
+  int64_t lp = 0;
   for (const GTroop* troop : m_Troops) lp += troop->lp;
-  return lp;
+  return SaturatedInt32(lp);
 }
 
 void GArmy::Select() {
@@ -231,9 +233,12 @@ void GArmy::LoadFromXML(XmlDocument* document, XmlNode* element) {
 void GArmy::LoadState(XmlDocument*, XmlNode* element) {
   ReadIntAttr(element, "TaskID", TaskID);
   ReadIntAttr(element, "LastDamageObjID", LastDamageObjID);
+  ReadSelection(element, m_Flags);
 }
 
+// No base key is written for an army: its selection goes on its own.
 void GArmy::SaveState(XmlDocument*, XmlNode* element) {
   element->SetAttribute("TaskID", CStr::format_("%d", TaskID).c_str());
   element->SetAttribute("LastDamageObjID", CStr::format_("%d", LastDamageObjID).c_str());
+  element->SetAttribute("Selected", (m_Flags & GOBJ_SELECTED) ? "1" : "0");
 }

@@ -192,9 +192,13 @@ void GArmy::MergeTroops() {
   if (!receiver) return;
   const CVector centre = receiver->GetCenter();
   const CVector facing = receiver->m_Dir;
+  // The receiver's artifacts are put on again afterwards, so that they act on the newcomers;
+  // a merged troop's artifacts come off first and go with its goods.
+  const std::vector<int32_t> artifacts = receiver->EndArtifactEffects();
   for (GTroop* troop : m_Troops) {
     if (troop == receiver) continue;
     troop->Deselect();
+    troop->UnequipAllArtifacts();
     receiver->m_Loading = true;
     for (GUnit* unit : troop->TakeUnits()) {
       receiver->AttachUnit(unit);
@@ -204,6 +208,7 @@ void GArmy::MergeTroops() {
     receiver->m_Repository.TakeAll(troop->m_Repository);
     troop->SetDeletedStatus(-1);
   }
+  receiver->RecreateArtifacts(artifacts);
   receiver->PushCommand(kWalk, VectorParam(centre), VectorParam(facing), GAIParam());
   receiver->Select();
 }

@@ -52,7 +52,7 @@ RT_IMPLEMENT_CLASS(GTroop, GObj, kGTroopExports)
 
 GTroop::GTroop() { m_Flags |= GOBJ_VISIBLE; }
 
-GTroop::~GTroop() = default;
+GTroop::~GTroop() { EndArtifactEffects(); }
 
 Object* GTroop::Clone() const { return new GTroop(); }
 
@@ -92,17 +92,21 @@ int GTroop::InitFromProperties() {
   return 1;
 }
 
+// Without units, the radius the units will have: their model's, scaled as the container
+// scales a new unit.
 float GTroop::GetSpacing() const {
   const float rankDist = m_pProp ? m_pProp->RANK_dist : 0.0f;
   if (!m_Units.empty()) return 2.0f * m_Units.front().Unit->m_ColRadius + rankDist;
   const GUnitModelProperties* unitModel = UnitModel();
-  return 2.0f * (unitModel ? unitModel->GetLevel(0).ColRadius : 0.0f) + rankDist;
+  const GObjContainer* container = GObjContainer::Instance();
+  const float scale = unitModel && container ? container->m_Models.GetModel(static_cast<uint32_t>(m_pProp->UnitModelNum)).Scale : 0.0f;
+  return 2.0f * (unitModel ? scale * unitModel->GetLevel(0).ColRadius : 0.0f) + rankDist;
 }
 
-GUnit* GTroop::CreateUnit(int32_t index, int32_t amount) {
+GUnit* GTroop::CreateUnit(int32_t index, int32_t amount, float spacing) {
   GObjContainer* container = GObjContainer::Instance();
   if (!container || !m_pProp) return nullptr;
-  const CVector slot = GTroopFormation::GetFormationSlot(index, amount, GetSpacing(), m_Pos, m_Dir);
+  const CVector slot = GTroopFormation::GetFormationSlot(index, amount, spacing, m_Pos, m_Dir);
   const float angle = std::atan2(m_Dir.x, -m_Dir.y) * kRadiansToDegrees;
   const CStr name = container->m_Models.GetModelName(static_cast<uint32_t>(m_pProp->UnitModelNum)) +
                     CStr::format_("%d", container->m_NextObjID);
@@ -117,7 +121,9 @@ GUnit* GTroop::CreateUnit(int32_t index, int32_t amount) {
 
 void GTroop::CreateChildren() {
   if (!UnitModel()) return;
-  for (int32_t i = 0; i < m_pProp->Amount; ++i) CreateUnit(i, m_pProp->Amount);
+  // One spacing for every slot, taken before the first unit exists.
+  const float spacing = GetSpacing();
+  for (int32_t i = 0; i < m_pProp->Amount; ++i) CreateUnit(i, m_pProp->Amount, spacing);
   CreateZones();
 }
 
@@ -126,15 +132,15 @@ void GTroop::AddNewUnits(int32_t count) {
   // The artifacts are made anew afterwards, so that they act on the new units too.
   const std::vector<int32_t> artifacts = EndArtifactEffects();
   const int32_t present = GetAmount();
+  const float spacing = GetSpacing();
   for (int32_t k = 0; k < count; ++k) {
-    GUnit* unit = CreateUnit(present + k, m_pProp->Amount);
+    GUnit* unit = CreateUnit(present + k, m_pProp->Amount, spacing);
     if (!unit) continue;
     unit->SetPromoLevel(PromoLevel);
     OfferPlayerPerks(*unit);
     if (m_Flags & GOBJ_SELECTED) unit->m_Flags |= GOBJ_SELECTED;
   }
-  m_Artifacts.clear();
-  for (int32_t model : artifacts) CreateArtifact(model);
+  RecreateArtifacts(artifacts);
 }
 
 void GTroop::AttachUnit(GUnit* unit) {
@@ -170,7 +176,7 @@ void GTroop::RemoveLastUnits(int32_t count) {
     m_Units.pop_back();
     unit->Remove();
   }
-  if (m_Units.empty()) GObj::Remove();
+  if (m_Units.empty()) Remove();
 }
 
 std::vector<GUnit*> GTroop::TakeUnits() {
@@ -185,6 +191,9 @@ int GTroop::AddChild(GObj* child) {
   const int result = GObj::AddChild(child);
   if (auto* unit = dynamic_cast<GUnit*>(child)) {
     AttachUnit(unit);
+    // A unit that joins while the game runs (the army of a profile made anew) stands at the
+    // troop's level before its own values are set; a loaded one keeps its saved level.
+    if (!m_Loading) unit->SetPromoLevel(PromoLevel);
   } else if (IsArtifactObject(child)) {
     AttachArtifact(*child);
   }

@@ -99,6 +99,11 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void DropThing(int32_t index);
   // Every artifact is made anew from its model and the old ones go.
   void RebuildArtifacts();
+  // Every artifact ends its effect; their models, in list order.
+  std::vector<int32_t> EndArtifactEffects();
+  // The list is emptied and an artifact of each model is made and put on, acting on the units
+  // the troop has now.
+  void RecreateArtifacts(const std::vector<int32_t>& models);
   int32_t GetArtifactCount() const { return static_cast<int32_t>(m_Artifacts.size()); }
   // Null outside the list or when the artifact is gone.
   GObj* GetArtifact(int32_t index) const;
@@ -160,7 +165,8 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void RedirectUnit(int32_t unitId);
   CVector GetInterceptPoint(const CVector& chaser, float speed) const;
   void ShowDestinationMarker();
-  // 2 x the unit radius + RANK_dist: of the first unit, else of the unit model's first level.
+  // 2 x the unit radius + RANK_dist: of the first unit, else of the unit model's first level as
+  // the model's Scale sizes it.
   float GetSpacing() const;
   // Point i of the path at height 0; the zero vector without a path or outside its points.
   CVector GetPathPoint(int32_t i) const;
@@ -208,7 +214,7 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   // The unit model's record, null when the troop makes no units of class GUnit.
   const GUnitModelProperties* UnitModel() const;
   // Creates unit number index of a troop of amount units on its slot, attached.
-  GUnit* CreateUnit(int32_t index, int32_t amount);
+  GUnit* CreateUnit(int32_t index, int32_t amount, float spacing);
   void UpdateStrength();
   void ApplyExperience(const GModifier& modifier, bool transfer);
   // Every other troop of the player's armies receives the share as experience of its own.
@@ -219,8 +225,6 @@ class GTroop : public GObj, public GAIState, public GUnitTroop {
   void AttachArtifact(GObj& artifact);
   // A carried artifact of the model, attached; null when none could be made.
   GObj* CreateArtifact(int32_t modelNum);
-  // Every artifact ends its effect; their models, in list order.
-  std::vector<int32_t> EndArtifactEffects();
   // Ends the artifact's effect and takes it off the list; its model, -1 outside the list.
   int32_t TakeOffArtifact(int32_t index);
   // The slots of the listed units around the target after the spot search.

@@ -74,6 +74,11 @@ std::vector<int32_t> GTroop::EndArtifactEffects() {
   return models;
 }
 
+void GTroop::RecreateArtifacts(const std::vector<int32_t>& models) {
+  m_Artifacts.clear();
+  for (int32_t model : models) CreateArtifact(model);
+}
+
 int32_t GTroop::TakeOffArtifact(int32_t index) {
   if (index < 0 || index >= GetArtifactCount()) return -1;
   GObj* artifact = GetArtifact(index);

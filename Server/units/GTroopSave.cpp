@@ -9,9 +9,13 @@
 #include "Server/param/XmlChildren.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
+#include "Server/units/UnitSaveKeys.h"
 #include "core/XmlDocument.h"
 
 namespace {
+
+// The leadership a troop costs: a saved value beyond it is no troop's.
+constexpr int32_t kMaxTroopLp = 1000000;
 
 // A list of ids, written only when it holds any.
 void SetIdList(XmlNode* element, const char* name, const std::vector<int32_t>& ids) {
@@ -39,6 +43,8 @@ void GTroop::SaveState(XmlDocument* document, XmlNode* element) {
   for (const UnitEntry& entry : m_Units) pathNums.push_back(entry.PathNum);
   SetIdList(element, "UnitPathNums", pathNums);
   element->SetAttribute("ArtifactListChanged", ArtifactListChanged ? "1" : "0");
+  // The troop keeps none of the base keys, its selection neither; the units carry theirs.
+  element->SetAttribute("Selected", (m_Flags & GOBJ_SELECTED) ? "1" : "0");
   WriteVectorAttr(element, "TargetPos", TargetPos);
   SetIdList(element, "KnownTroopIDs", KnownTroopIDs);
   SetIdList(element, "FreeUnitIDs", FreeUnitIDs);
@@ -55,10 +61,11 @@ void GTroop::SaveState(XmlDocument* document, XmlNode* element) {
 }
 
 void GTroop::LoadState(XmlDocument* document, XmlNode* element) {
-  ReadIntAttr(element, "lp", lp);
+  ReadCounterAttr(element, "lp", lp, -kMaxTroopLp, kMaxTroopLp, m_Name);
   ReadIntAttr(element, "TaskID", TaskID);
   ReadTextAttr(element, "UnitPathNums", m_UnitPathText);
   ReadBoolAttr(element, "ArtifactListChanged", ArtifactListChanged);
+  ReadSelection(element, m_Flags);
   ReadVectorAttr(element, "TargetPos", TargetPos);
   ReadIdList(element, "KnownTroopIDs", KnownTroopIDs);
   ReadIdList(element, "FreeUnitIDs", FreeUnitIDs);
@@ -67,7 +74,8 @@ void GTroop::LoadState(XmlDocument* document, XmlNode* element) {
   ReadVectorAttr(element, "FormationDir", FormationDir);
   ReadFloatAttr(element, "MaxVelocity", MaxVelocity);
   ReadIntAttr(element, "PathNum", PathNum);
-  ReadIntAttr(element, "PathNumIncrement", PathNumIncrement);
+  // The walk steps one point forward or back.
+  ReadCounterAttr(element, "PathNumIncrement", PathNumIncrement, -1, 1, m_Name);
   if (element->GetAttribute("TimeOut")) {
     float timeOut = 0.0f;
     ReadFloatAttr(element, "TimeOut", timeOut);

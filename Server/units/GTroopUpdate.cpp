@@ -49,6 +49,8 @@ void GTroop::AfterMove(float dt) {
   }
   if (dt <= 0.0f) return;
   if ((m_Flags & GOBJ_DELETED) == 0) SendLogStat("loseT");
+  // The artifacts come off while their carrier lives: a deleted carrier's chests vanish.
+  UnequipAllArtifacts();
   SetDeletedStatus(m_LastAttackerTroop);
   m_Repository.DropToGround(m_Pos);
 }

@@ -71,6 +71,9 @@ class GUnit : public GAllocObj, public GAIState {
   static void SetFinePassMap(PassMap* grid);
   static PassMap* GetPassMap();
   static PassMap* GetFinePassMap();
+  // The pairs of units the separation step has compared since the program started: the work
+  // of the step, which benchmarks and tests measure.
+  static uint64_t GetSeparationPairTests();
 
   GAIStateBase* GetAIState() override { return this; }
   int InitFromProperties() override;

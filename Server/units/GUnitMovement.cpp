@@ -18,12 +18,21 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // A push chain (a unit moved into others that it pushes on) stops at this depth: the units
 // beyond are not pushed and the move only happens where the unit can stand.
 constexpr int32_t kMaxPushDepth = 8;
+// A chain started by one unit's step compares at most this many pairs of units: in a press
+// of units (a crafted save stacks a hundred on one point) each push would otherwise push all
+// the others in turn. The units beyond the budget are not pushed.
+constexpr uint64_t kPushChainPairBudget = 4096;
+// The separation of one unit takes at most this many of the units overlapping it; units kept
+// apart never overlap so many.
+constexpr size_t kMaxSeparationNeighbours = 32;
 // Rings of the free-position search: at most 50 units out, and never more rings than a unit
 // of radius 0.25 searches (a smaller unit searches less far).
 constexpr float kFreeSearchReach = 50.0f;
 constexpr int32_t kMaxFreeRings = 200;
 
 int32_t g_PushDepth = 0;
+uint64_t g_ChainPairTests = 0;
+uint64_t g_TotalPairTests = 0;
 
 float HorizontalLength(const CVector& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -85,13 +94,23 @@ bool GUnit::CanStandAt(const CVector& p) const {
   return true;
 }
 
+uint64_t GUnit::GetSeparationPairTests() { return g_TotalPairTests; }
+
 CVector GUnit::Separate() {
+  if (g_PushDepth == 0) g_ChainPairTests = 0;
+  if (g_ChainPairTests >= kPushChainPairBudget) return CVector(0.0f, 0.0f, 0.0f);
   std::vector<GAllocObj*> near;
   UnitsNear(m_Pos, m_ColRadius, near);
   std::vector<GUnit*> units;
-  units.reserve(near.size() + 1);
-  for (GAllocObj* object : near) units.push_back(static_cast<GUnit*>(object));
+  units.reserve(std::min(near.size(), kMaxSeparationNeighbours) + 1);
+  for (GAllocObj* object : near) {
+    if (units.size() == kMaxSeparationNeighbours) break;
+    units.push_back(static_cast<GUnit*>(object));
+  }
   units.push_back(this);
+  const uint64_t pairs = static_cast<uint64_t>(units.size()) * units.size();
+  g_ChainPairTests += pairs;
+  g_TotalPairTests += pairs;
   std::vector<CVector> shift(units.size(), CVector(0.0f, 0.0f, 0.0f));
   for (size_t i = 0; i < units.size(); ++i) {
     const GUnit& a = *units[i];
@@ -104,7 +123,7 @@ CVector GUnit::Separate() {
   }
   if (g_PushDepth < kMaxPushDepth) {
     ++g_PushDepth;
-    for (size_t i = 0; i + 1 < units.size(); ++i) {
+    for (size_t i = 0; i + 1 < units.size() && g_ChainPairTests < kPushChainPairBudget; ++i) {
       if (IsGone(*units[i]) || dot(shift[i], shift[i]) <= 0.000001f) continue;
       units[i]->MoveTo(units[i]->m_Pos + shift[i]);
     }

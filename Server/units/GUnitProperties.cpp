@@ -66,8 +66,9 @@ bool GUnit::GetPropertyById(int32_t id, GAIParam& out) {
     case UNIT_PROP_MELEE_MAGIC_LIST: out = NumList(MeleeMagicList); return true;
     case UNIT_PROP_MAGIC_LIST: out = NumList(RangeMagicList); return true;
     case UNIT_PROP_SHOT_DIST: out = Float(ShotDist); return true;
-    // The sight: the same field that setting the property changes and a save restores.
-    case UNIT_PROP_FOV: out = Float(fov); return true;
+    // Getting, setting and the default of "fov" reach three different fields: the attack
+    // radius of the moment, the sight, the level's attack radius.
+    case UNIT_PROP_FOV: out = Float(CurAttackRadius); return true;
     case UNIT_PROP_WALK_SPEED: out = Float(WalkSpeed); return true;
     case UNIT_PROP_LIFE_LIMITED_BY_TTL: out = GAIParam(LifeLimitedByTTL ? 1 : 0); return true;
     default: return GAllocObj::GetPropertyById(id, out);
@@ -87,7 +88,7 @@ bool GUnit::GetDefaultProperty(int32_t id, GAIParam& out) {
     case UNIT_PROP_MELEE_MAGIC_LIST: out = NumList(level->MeleeMagic.Models); return true;
     case UNIT_PROP_MAGIC_LIST: out = NumList(level->RangeMagic.Models); return true;
     case UNIT_PROP_SHOT_DIST: out = Float(level->ShotDist); return true;
-    case UNIT_PROP_FOV: out = Float(level->fov); return true;
+    case UNIT_PROP_FOV: out = Float(level->AttackRadius); return true;
     case UNIT_PROP_WALK_SPEED: out = Float(level->WalkSpeed); return true;
     case UNIT_PROP_LIFE_LIMITED_BY_TTL: out = GAIParam(level->LifeLimited ? 1 : 0); return true;
     default: return GAllocObj::GetDefaultProperty(id, out);

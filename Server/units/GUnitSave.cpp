@@ -5,10 +5,15 @@
 #include "Server/param/XmlChildren.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/GUnitModelProperties.h"
+#include "Server/units/UnitSaveKeys.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 
 namespace {
+
+// The strikes counted on one target before the unit looks for another; the handlers reset the
+// count long before it.
+constexpr int32_t kMaxSavedStrikes = 1000000;
 
 constexpr uint8_t kPriorities[] = {PRIORITY_UNIT_DEAD, PRIORITY_UNIT_WALK, PRIORITY_UNIT_RUN, PRIORITY_UNIT_STAY,
                                     PRIORITY_UNIT_ATTACKRUN, PRIORITY_UNIT_ATTACK};
@@ -73,6 +78,10 @@ void GUnit::SaveState(XmlDocument* document, XmlNode* element) {
   WriteFloatAttr(element, "AttackDelay", AttackDelay);
   WriteIntAttr(element, "StrikeNumber", StrikeNumber);
   WriteIntAttr(element, "LastEnemyID", LastEnemyID);
+  // The killer a dead unit names, the spell it casts and its pause after a strike.
+  WriteIntAttr(element, "LastAttackerID", LastAttackerID);
+  WriteIntAttr(element, "CurMagic", CurMagic);
+  WriteFloatAttr(element, "ThinkDelay", ThinkDelay);
   element->SetAttribute("PromoLevel", CStr::format_("%u", static_cast<uint32_t>(PromoLevel)).c_str());
   WriteFloatAttr(element, "PoisoningTimeout", PoisoningTimeout);
   WriteFloatAttr(element, "SlowingTimeout", SlowingTimeout);
@@ -115,8 +124,11 @@ void GUnit::LoadState(XmlDocument* document, XmlNode* element) {
   ReadFloatAttr(element, "CriticalHit", CriticalHit);
   ReadVectorAttr(element, "Resist", Resist);
   ReadFloatAttr(element, "AttackDelay", AttackDelay);
-  ReadIntAttr(element, "StrikeNumber", StrikeNumber);
+  ReadCounterAttr(element, "StrikeNumber", StrikeNumber, 0, kMaxSavedStrikes, m_Name);
   ReadIntAttr(element, "LastEnemyID", LastEnemyID);
+  ReadIntAttr(element, "LastAttackerID", LastAttackerID);
+  ReadIntAttr(element, "CurMagic", CurMagic);
+  ReadFloatAttr(element, "ThinkDelay", ThinkDelay);
   ReadIntAttr(element, "PromoLevel", PromoLevel);
   ClipLoadedPromoLevel();
   ReadFloatAttr(element, "PoisoningTimeout", PoisoningTimeout);

@@ -3,6 +3,7 @@
 // used to create objects by class name and to test kinds.
 
 #include <cstdint>
+#include <type_traits>
 
 class Object;
 class ScriptContext;
@@ -52,6 +53,13 @@ struct rtClass {
   Object* Cls::CreateInstance() { return new Cls(); }                                  \
   rtClass* Cls::GetClass() const { return Cls::GetClassRecord(); }
 
-// The object when it is non-null and of the class (or a subclass), else null.
-#define RT_DYNCAST(obj, Cls) \
-  ((obj) && (obj)->IsKindOf(Cls::GetClassRecord()) ? static_cast<Cls*>(obj) : nullptr)
+// The object when it is non-null and of the class (or a subclass), else null. A function, so
+// that an argument with effects (a call that creates an object) is evaluated once; a pointer
+// to const gives a pointer to const.
+template <class Cls, class T>
+std::conditional_t<std::is_const_v<T>, const Cls*, Cls*> rt_dyncast(T* obj) {
+  if (!obj || !obj->IsKindOf(Cls::GetClassRecord())) return nullptr;
+  return static_cast<std::conditional_t<std::is_const_v<T>, const Cls*, Cls*>>(obj);
+}
+
+#define RT_DYNCAST(obj, Cls) rt_dyncast<Cls>(obj)

@@ -89,6 +89,34 @@ TEST_F(ArmyCommandTest, SelectingAUnitPutsItsWholeTroopIntoANewSelectedArmy) {
   EXPECT_TRUE(Current()->IsSelected());
 }
 
+// Selecting takes only the player's free troops, as adopting does: a troop that a town keeps
+// in its army stays there.
+TEST_F(ArmyCommandTest, ATroopATownKeepsCannotBeSelected) {
+  GObj* town = AddObject<GObj>(1);
+  GArmy* garrison = AddObject<GArmy>(1);
+  garrison->m_ParentID = town->m_ObjID;
+  TroopStandIn* kept = AddTroop(1);
+  garrison->AddChild(kept);
+  for (uint8_t command : {CNT_CMD_SELECTUNIT, CNT_CMD_ADDSELECTUNIT, CNT_CMD_DESELECT_ONEUNIT}) {
+    Send(command, kept->m_ObjID);
+    EXPECT_TRUE(player->GetArmies().empty()) << +command;
+    EXPECT_EQ(kept->m_ParentID, garrison->m_ObjID) << +command;
+  }
+}
+
+// A dead player belongs to nobody, as the neutral troops do; it owns none of them.
+TEST_F(ArmyCommandTest, ADeadPlayerOrdersNoTroopOfNobody) {
+  player->SetBelong(GObj::kNoPlayer);
+  TroopStandIn* neutral = AddTroop(GObj::kNoPlayer);
+  for (uint8_t command : {CNT_CMD_SELECTUNIT, CNT_CMD_ADDSELECTUNIT, CNT_CMD_DESELECT_ONEUNIT}) {
+    Send(command, neutral->m_ObjID);
+  }
+  EXPECT_TRUE(player->GetArmies().empty());
+  Send(CNT_CMD_TROOP_DISBAND, neutral->m_ObjID);
+  EXPECT_FALSE(neutral->m_Flags & GOBJ_DELETED);
+  EXPECT_FALSE(neutral->m_Flags & GOBJ_SELECTED);
+}
+
 TEST_F(ArmyCommandTest, AddingAndTakingOutTroopsOfTheSelection) {
   TroopStandIn* first = AddTroop(1);
   TroopStandIn* second = AddTroop(1);

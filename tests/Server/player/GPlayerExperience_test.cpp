@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 #include "Server/net/NetSettings.h"
 #include "Server/gameserver/XmlFixture.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -123,20 +124,56 @@ TEST_F(PerkTest, ThePerksPropertyTakesTheTablesPerksWithoutChargingAndListsTheOw
   EXPECT_FALSE(player->m_RebuildPending);
 }
 
-TEST_F(PerkTest, PerksSetWhileLoadingWaitForTheFirstSend) {
+struct LoadedPerkCase {
+  int32_t SceneVersion;
+  const char* Element;
+  float Mpr;
+};
+
+class LoadedPerkTest : public PerkTest, public ::testing::WithParamInterface<LoadedPerkCase> {};
+
+// A saved mage's values hold its perks' modifiers already; a level file's mage gets them at the
+// first send. Either way the perk goes to the client then, once.
+TEST_P(LoadedPerkTest, PerksSetWhileLoadingWaitForTheFirstSendAndActOnce) {
   XmlFixture table(R"(<Properties><Perk Name="Spy" ID="7" xp="40"><Action TargetClass="GPlayer" mpr="+ 1"/></Perk></Properties>)");
   Container().m_Perks.LoadFromXML(table.Document(), table.Root());
   player->SendState();
   TakePackets();
+  Container().m_SceneVersion = GetParam().SceneVersion;
+  XmlFixture saved(GetParam().Element);
   player->m_Loading = true;
-  player->SetProperty("Perks", GAIParam(CStr("7")));
+  player->LoadFromXML(saved.Document(), saved.Root());
   player->m_Loading = false;
   EXPECT_TRUE(TakePackets(SRV_CMD_GOT_PERK).empty());
   EXPECT_TRUE(player->m_RebuildPending);
   player->SendState();
-  EXPECT_FLOAT_EQ(player->mpr, 6.0f) << "applied once the load is over";
+  EXPECT_FLOAT_EQ(player->mpr, GetParam().Mpr);
   EXPECT_EQ(TakePackets(SRV_CMD_GOT_PERK).size(), 1u);
+  player->SendState();
+  EXPECT_FLOAT_EQ(player->mpr, GetParam().Mpr) << "applied once";
   EXPECT_TRUE(player->AddPerkByName("Spy") == false) << "owned already";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadedPerkTest,
+                         ::testing::Values(LoadedPerkCase{2, R"(<object mpr="6" Perks="7"/>)", 6.0f},
+                                           LoadedPerkCase{0, R"(<object Perks="7"/>)", 6.0f}));
+
+// A perk that could not act on the mage is not sold: nothing is paid and nothing is owned.
+TEST_F(PerkTest, APerkWhoseLimitationsTheMageFailsIsRefusedBeforeAnythingIsPaid) {
+  GPerkLimitation rank;
+  rank.PropertyName = "School_Rank";
+  rank.Value = GAIParam(5);
+  perk.entries["GPlayer"].Limitations.push_back(rank);
+  player->Cur_Exp = 100.0f;
+  testing_support::LogCapture log;
+  EXPECT_FALSE(player->AddPerk(perk, true));
+  EXPECT_FLOAT_EQ(player->Cur_Exp, 100.0f);
+  EXPECT_TRUE(player->GetPerks().empty());
+  EXPECT_TRUE(TakePackets(SRV_CMD_GOT_PERK).empty());
+  EXPECT_TRUE(log.Contains("Toughness"));
+  player->School_Rank = 5;
+  EXPECT_TRUE(player->AddPerk(perk, true));
+  EXPECT_FLOAT_EQ(player->MaxMana, 110.0f);
 }
 
 }  // namespace

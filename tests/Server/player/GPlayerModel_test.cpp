@@ -49,7 +49,7 @@ TEST_F(ModelTest, TheQuickBarIsCutToTheMagicSkillAndPerksSplitAtAnySeparator) {
 
 TEST_F(ModelTest, ThePlayerStartsWithAtMostFiveQuickSpellsAllCharged) {
   auto record = Read(
-      R"(<Player><Properties magic_skill="7" quickspell_size="8" MagicList="A B C D E F G" CommonSpells="G" mana="80" mpr="2" school_rank="1"/></Player>)");
+      R"(<Player><Properties magic_skill="7" quickspell_size="8" MagicList="A B C D E F G" CommonSpells="G" mana="80" mpr="2" school_rank="1" cur_exp="35"/></Player>)");
   GPlayer* player = CreatePlayer(AddPlayerModel(record.release()));
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->MagicList.size(), 5u);
@@ -59,6 +59,7 @@ TEST_F(ModelTest, ThePlayerStartsWithAtMostFiveQuickSpellsAllCharged) {
   EXPECT_FLOAT_EQ(player->Mana, 80.0f);
   EXPECT_FLOAT_EQ(player->mpr, 2.0f);
   EXPECT_EQ(player->School_Rank, 1);
+  EXPECT_FLOAT_EQ(player->Cur_Exp, 35.0f) << "the starting experience";
   EXPECT_EQ(player->GetProperty("MagicList").ToString(), CStr("A B C D E"));
   EXPECT_EQ(player->GetDefaultPropertyByName("MagicList").ToString(), CStr("A B C D E F G"));
 }

@@ -128,7 +128,8 @@ TEST_F(PacketTest, APeerTakingThePlayerHearsItsWholeStateAgain) {
   m_part.AssignPlayerPeer(player, -2, false);
   player->Gold = 5;
   player->SendState();
-  EXPECT_TRUE(TakePackets().empty()) << "a free slot reaches no client";
+  // The avatar goes to every client but the slot's own, as every tick.
+  EXPECT_EQ(Commands(TakePackets()), std::vector<uint8_t>{SRV_CMD_UPDATEUNIT}) << "a free slot's own records reach no client";
 }
 
 TEST_F(PacketTest, TheOpenSpellBookStreamsTheFirstFifteenSpellsOfTheSchool) {
@@ -185,7 +186,7 @@ TEST_F(PacketTest, TheOwnClientSeesTheAvatarOnlyInThirdPersonView) {
   EXPECT_EQ(+avatar.NetClass, CLASS_GPLAYER);
   EXPECT_EQ(+avatar.Belong, 1000);
   player->SendState();
-  EXPECT_TRUE(TakePackets(SRV_CMD_UPDATEUNIT).empty()) << "an unchanged avatar is not sent again";
+  EXPECT_EQ(TakePackets(SRV_CMD_UPDATEUNIT).size(), 1u) << "every tick: a peer that takes its slot later sees an idle mage";
   player->tpv = 0;
   player->SendState();
   EXPECT_EQ(Commands(TakePackets()), std::vector<uint8_t>{SRV_CMD_DESTROYUNIT});

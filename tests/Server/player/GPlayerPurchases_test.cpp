@@ -72,6 +72,12 @@ class PurchaseTest : public PlayerTest {
     return text;
   }
 
+  int32_t Troops() {
+    int32_t count = 0;
+    for (GObj* object : Container().GetObjects()) count += RT_DYNCAST(object, GTroop) ? 1 : 0;
+    return count;
+  }
+
   GPlayer* player = nullptr;
   GTown* town = nullptr;
   GTroop* troop = nullptr;
@@ -155,9 +161,11 @@ TEST_F(PurchaseTest, ATroopIsBoughtWithTheLeadershipAndTheGoldInATown) {
   player->LP = 5;
   Command(CNT_CMD_BUYTROOP, troop->m_ObjID, militia);
   EXPECT_EQ(Describe(), "gold=100 town=0 unit=30 up=40") << "no town, nothing paid";
+  const int32_t before = Troops();
   Command(CNT_CMD_BUYTROOP, town->m_ObjID, militia);
   EXPECT_EQ(player->Gold, 10);
   EXPECT_EQ(town->GetRepository()->GetAmountByResourceType(0), 90);
+  EXPECT_EQ(Troops(), before + 1) << "one troop paid, one made";
   Command(CNT_CMD_BUYTROOP, town->m_ObjID, militia);
   EXPECT_EQ(player->Gold, 10);
 }

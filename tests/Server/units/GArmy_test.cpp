@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "ArmyTestSupport.h"
 #include "Server/gameserver/GameEvents.h"
@@ -338,6 +339,16 @@ TEST_F(ArmyTest, MergeMovesEveryUnitIntoTheLargestTroop) {
   army->Update(0.1f, 2);
   EXPECT_EQ(army->GetTroops(), std::vector<GTroop*>{large});
   EXPECT_EQ(army->GetUnitCount(), 11);
+}
+
+TEST_F(ArmyTest, TheLeadershipSumStopsAtTheRangeOfAnInt) {
+  GTroop* first = AddTroop("swords", CVector(-20.0f, 20.0f, 0.0f));
+  GTroop* second = AddTroop("bows", CVector(-20.0f, -20.0f, 0.0f));
+  GArmy* army = AddArmy({first, second});
+  first->lp = second->lp = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(army->GetLP(), std::numeric_limits<int32_t>::max());
+  first->lp = second->lp = std::numeric_limits<int32_t>::min();
+  EXPECT_EQ(army->GetLP(), std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(ArmyTest, ArmySumsItsTroopsAndTellsCombat) {

@@ -3,10 +3,13 @@
 // writes after its units into its saved element.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "Server/gameserver/ChestServices.h"
 #include "Server/gameserver/GMagic.h"
+#include "Server/param/ObjectPlacer.h"
+#include "Server/units/GArmy.h"
 #include "Server/support/TestClasses.h"
 #include "Server/units/GTroop.h"
 #include "UnitTestSupport.h"
@@ -16,14 +19,29 @@ namespace {
 
 constexpr char kChestName[] = "GChest";
 
-// A chest as the troop sees it: a spell that ends its effect and goes.
+// A chest as the troop sees it: a spell that ends its effect and goes. Its first update gives
+// the units its carrier has then 10 armour, which the end of its effect takes back.
 class ChestStandIn final : public NamedStandIn<ChestStandIn, kChestName, GMagic> {
  public:
+  void Update(float, int32_t) override {
+    auto* troop = dynamic_cast<GTroop*>(GetParent());
+    if (Started || !troop) return;
+    Started = true;
+    for (const GTroop::UnitEntry& entry : troop->GetUnits()) {
+      entry.Unit->Armor += kArmour;
+      Armoured.push_back(entry.Unit);
+    }
+  }
   void EndEffect() override {
     ++Ended;
+    for (GUnit* unit : Armoured) unit->Armor -= kArmour;
+    Armoured.clear();
     SetDeletedStatus(-1);
   }
+  static constexpr float kArmour = 10.0f;
   int32_t Ended = 0;
+  bool Started = false;
+  std::vector<GUnit*> Armoured;
 };
 
 class CarriedChests final : public ChestServices {
@@ -41,6 +59,27 @@ class CarriedChests final : public ChestServices {
   }
   std::vector<int32_t> Carried;
   CVector Offset;
+};
+
+// The goods a troop drops on the ground, counted by model.
+class DroppedGoods final : public IObjectPlacer {
+ public:
+  DroppedGoods() { g_ObjectPlacer = this; }
+  ~DroppedGoods() { g_ObjectPlacer = nullptr; }
+  DroppedGoods(const DroppedGoods&) = delete;
+  DroppedGoods& operator=(const DroppedGoods&) = delete;
+
+  int32_t CreateNewObject(int32_t modelNum, const CStr&, const CVector&, float, int32_t, int32_t) override {
+    Models.push_back(modelNum);
+    return static_cast<int32_t>(Models.size()) - 1;
+  }
+  void SetChestAmount(int32_t objId, int32_t amount) override {
+    Amounts[Models[static_cast<size_t>(objId)]] += amount;
+  }
+  CVector FindFreePlace(const CVector& position, float) override { return position; }
+
+  std::vector<int32_t> Models;
+  std::map<int32_t, int32_t> Amounts;
 };
 
 class GTroopArtifactsTest : public UnitTest {
@@ -178,5 +217,96 @@ TEST_F(GTroopArtifactsTest, ArtifactsAreSavedAfterTheUnitsAndDetachLikeThem) {
   EXPECT_EQ(m_troop->GetArtifactCount(), 0);
   EXPECT_FALSE(m_troop->RemoveChild(ring));
 }
+
+// The artifacts come off while their carrier still lives, so that they go with its goods.
+TEST_F(GTroopArtifactsTest, ATroopWipedOutWearingAnArtifactDropsItWithItsGoods) {
+  DroppedGoods ground;
+  m_troop->EquipArtifact(1);
+  ChestStandIn* ring = Artifact(0);
+  for (const GTroop::UnitEntry& entry : m_troop->GetUnits()) entry.Unit->m_Flags |= GOBJ_DESTROYED;
+  m_troop->AfterMove(0.1f);
+  EXPECT_TRUE(m_troop->m_Flags & GOBJ_DELETED);
+  EXPECT_EQ(ring->Ended, 1);
+  EXPECT_EQ(m_troop->GetArtifactCount(), 0);
+  EXPECT_EQ(ground.Amounts[m_ring], 6) << "the five in the goods and the one worn";
+  EXPECT_EQ(ground.Amounts[m_stone], 3);
+}
+
+// Taking away the last units removes the troop as its own removal does: deselected, its
+// artifacts off and its goods on the ground.
+TEST_F(GTroopArtifactsTest, RemovingEveryUnitRemovesTheTroopWithItsGoods) {
+  DroppedGoods ground;
+  m_troop->EquipArtifact(1);
+  m_troop->Select();
+  m_troop->RemoveLastUnits(5);
+  EXPECT_EQ(m_troop->GetAmount(), 0);
+  EXPECT_TRUE(m_troop->m_Flags & GOBJ_DELETED);
+  EXPECT_FALSE(m_troop->m_Flags & GOBJ_SELECTED);
+  EXPECT_EQ(m_troop->GetArtifactCount(), 0);
+  EXPECT_EQ(ground.Amounts[m_ring], 6);
+}
+
+TEST_F(GTroopArtifactsTest, ADestroyedTroopEndsTheEffectOfTheArtifactsItStillWears) {
+  auto* troop = new GTroop();
+  troop->AddRef();
+  const int32_t id = m_container.CreateNewObject(m_ring, "Artifact", CVector(), 0.0f, -1, 2);
+  auto* ring = dynamic_cast<ChestStandIn*>(m_container.GetEntityByObjID(static_cast<uint32_t>(id)));
+  ASSERT_NE(ring, nullptr);
+  troop->AddChild(ring);
+  ASSERT_EQ(troop->GetArtifactCount(), 1);
+  troop->Release();
+  EXPECT_EQ(ring->Ended, 1);
+}
+
+struct MergeCase {
+  bool ReceiverWears;
+  bool MergedWears;
+  float Armour;
+  int32_t RingsOfTheReceiver;
+};
+
+class ArtifactMergeTest : public GTroopArtifactsTest, public ::testing::WithParamInterface<MergeCase> {
+ protected:
+  // A troop of four swordsmen that merges the fixture's two into itself.
+  GTroop* NewReceiver() {
+    const int32_t id = m_container.CreateNewObject(m_container.m_Models.GetModelNum("swords"), "receiver",
+                                                   CVector(10.0f, 0.0f, 0.0f), 0.0f, -1, 2);
+    return dynamic_cast<GTroop*>(m_container.GetEntityByObjID(static_cast<uint32_t>(id)));
+  }
+
+  void UpdateArtifacts(GTroop& troop) {
+    for (int32_t i = 0; i < troop.GetArtifactCount(); ++i) troop.GetArtifact(i)->Update(0.1f, 2);
+  }
+};
+
+// The merged troop's artifact comes off its units and goes with its goods; the receiver's are
+// put on anew and act on every unit it has afterwards.
+TEST_P(ArtifactMergeTest, ArtifactsActOnTheMergedTroopAsOnTheReceiversOwnUnits) {
+  GTroop* receiver = NewReceiver();
+  ASSERT_NE(receiver, nullptr);
+  receiver->m_Repository.AddItem(RepositoryItem(m_ring, kArtifactType, 1));
+  if (GetParam().ReceiverWears) receiver->EquipArtifact(0);
+  if (GetParam().MergedWears) m_troop->EquipArtifact(1);
+  UpdateArtifacts(*receiver);
+  UpdateArtifacts(*m_troop);
+  auto* army = new GArmy();
+  army->AddRef();
+  m_container.Add(army, -1);
+  army->AddChild(receiver);
+  army->AddChild(m_troop);
+
+  army->MergeTroops();
+  UpdateArtifacts(*receiver);
+
+  ASSERT_EQ(receiver->GetAmount(), 6);
+  for (const GTroop::UnitEntry& entry : receiver->GetUnits()) EXPECT_FLOAT_EQ(entry.Unit->Armor, GetParam().Armour);
+  EXPECT_EQ(receiver->GetArtifactCount(), GetParam().ReceiverWears ? 1 : 0);
+  EXPECT_EQ(Rings(), 0);
+  EXPECT_EQ(receiver->m_Repository.GetAmountByModel(m_ring), GetParam().RingsOfTheReceiver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wearers, ArtifactMergeTest,
+                         ::testing::Values(MergeCase{true, false, ChestStandIn::kArmour, 6},
+                                           MergeCase{false, true, 0.0f, 7}));
 
 }  // namespace

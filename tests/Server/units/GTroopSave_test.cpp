@@ -8,6 +8,7 @@
 #include "Server/units/GTroop.h"
 #include "UnitTestSupport.h"
 #include "core/XmlDocument.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -169,5 +170,33 @@ TEST_F(GTroopSaveTest, LoadingReadsTheStateAndMarksTheArtifactsChanged) {
   troop->CreateZones();
   EXPECT_EQ(troop->GetUnits()[1].PathNum, -10);
 }
+
+struct TroopCounterCase {
+  const char* Attributes;
+  int32_t Lp;
+  int32_t Increment;
+  bool Warned;
+};
+
+class SavedTroopCountersTest : public GTroopSaveTest, public ::testing::WithParamInterface<TroopCounterCase> {};
+
+// The path walk steps one point at a time and an army sums its troops' leadership: saved
+// values beyond what the game reaches are refused with a line naming the troop.
+TEST_P(SavedTroopCountersTest, ASavedCounterBeyondTheGamesRangeIsRefused) {
+  GTroop* troop = AddTroop();
+  troop->m_Name = "guards";
+  XmlFixture xml(std::string("<Runtime ") + GetParam().Attributes + "/>");
+  testing_support::LogCapture log;
+  troop->LoadState(xml.Document(), xml.Root());
+  EXPECT_EQ(troop->lp, GetParam().Lp);
+  EXPECT_EQ(troop->PathNumIncrement, GetParam().Increment);
+  EXPECT_EQ(log.Contains("guards"), GetParam().Warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, SavedTroopCountersTest,
+                         ::testing::Values(TroopCounterCase{"lp=\"5\" PathNumIncrement=\"-1\"", 5, -1, false},
+                                           TroopCounterCase{"lp=\"2147483647\"", 3, 1, true},
+                                           TroopCounterCase{"PathNumIncrement=\"2147483647\"", 3, 1, true},
+                                           TroopCounterCase{"PathNumIncrement=\"-2147483648\"", 3, 1, true}));
 
 }  // namespace

@@ -14,10 +14,10 @@ class GTroopTest : public UnitTest {
  protected:
   // A sword troop of the amount, of units of radius 1 and a formation gap of 3.5, with three
   // promotion levels.
-  GTroop* AddSwordTroop(int32_t amount, const CVector& pos, const char* chaos = "0") {
+  GTroop* AddSwordTroop(int32_t amount, const CVector& pos, const char* chaos = "0", const char* unitScale = "1") {
     LoadModels("<Models>" +
                UnitModel("swordsman", "ColRadius=\"1\" WalkSpeed=\"2\" maxhp=\"100\"",
-                         "<Upgrade maxhp=\"150\"/><Upgrade maxhp=\"200\"/>") +
+                         "<Upgrade maxhp=\"150\"/><Upgrade maxhp=\"200\"/>", unitScale) +
                "<Troop ModelName=\"swords\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GTroop\" Scale=\"1\">"
                "<Properties ChildModel=\"swordsman\" amount=\"" + std::to_string(amount) +
                "\" RANK_dist=\"3.5\" FormChaos=\"" + chaos + "\" lp=\"3\"/>"
@@ -46,6 +46,22 @@ TEST_F(GTroopTest, SwordTroopIsCreatedWithNineUnitsOnTheirSlots) {
   EXPECT_FLOAT_EQ(troop->m_ColRadius, 6.5f);
   EXPECT_FLOAT_EQ(troop->MaxVelocity, 2.0f);
   EXPECT_EQ(troop->lp, 3);
+}
+
+// The units of a scaled model are as large as the scale makes them from the first on: every
+// slot, the first too, is spaced by the scaled radius.
+TEST_F(GTroopTest, UnitsOfAScaledModelStandOnSlotsOfOneSpacing) {
+  GTroop* troop = AddSwordTroop(4, CVector(10.0f, 10.0f, 0.0f), "0", "2");
+  ASSERT_NE(troop, nullptr);
+  ASSERT_EQ(troop->GetAmount(), 4);
+  const float spacing = troop->GetSpacing();
+  EXPECT_FLOAT_EQ(spacing, 7.5f) << "2 x (2 x 1) + 3.5";
+  for (int32_t i = 0; i < 4; ++i) {
+    const GUnit* unit = troop->GetUnits()[static_cast<size_t>(i)].Unit;
+    const CVector slot = GTroopFormation::GetFormationSlot(i, 4, spacing, troop->m_Pos, troop->m_Dir);
+    EXPECT_NEAR(unit->m_Pos.x, slot.x, 1e-4f) << i;
+    EXPECT_NEAR(unit->m_Pos.y, slot.y, 1e-4f) << i;
+  }
 }
 
 TEST_F(GTroopTest, TroopOfOneUnitHasTheUnitsRadius) {

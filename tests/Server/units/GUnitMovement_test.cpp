@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "UnitTestSupport.h"
 
@@ -25,6 +27,29 @@ TEST_F(GUnitMovementTest, OnlyTheUnitOfLowerPriorityIsPushedAside) {
   EXPECT_FLOAT_EQ(high->m_Pos.x, 0.5f);
   EXPECT_LT(low->m_Pos.x, 0.0f);
   EXPECT_NEAR(low->m_Pos.x, -0.25f, 1e-4f);
+}
+
+// A crafted save stacks a hundred units on one point: each unit's step separates it from the
+// press, but its pushes do not push every other unit in turn.
+TEST_F(GUnitMovementTest, UnitsStackedOnOnePointSeparateWithBoundedWork) {
+  constexpr int32_t kUnits = 100;
+  constexpr int32_t kTicks = 5;
+  std::vector<GUnit*> units;
+  for (int32_t i = 0; i < kUnits; ++i) {
+    // A hair apart, so that every pair pushes.
+    units.push_back(AddSoldier(CVector(0.001f * static_cast<float>(i % 10), 0.001f * static_cast<float>(i / 10), 0.0f)));
+  }
+  const uint64_t before = GUnit::GetSeparationPairTests();
+  for (int32_t tick = 0; tick < kTicks; ++tick) {
+    for (GUnit* unit : units) unit->MoveStep(0.1f);
+  }
+  const uint64_t work = GUnit::GetSeparationPairTests() - before;
+  // Per unit step: at most the pair budget of one push chain and one separation beyond it.
+  EXPECT_LE(work, static_cast<uint64_t>(kUnits) * kTicks * (4096 + 33 * 33));
+  EXPECT_GT(work, 0u);
+  float spread = 0.0f;
+  for (GUnit* unit : units) spread = std::max(spread, unit->m_Pos.length());
+  EXPECT_GT(spread, 0.1f) << "the press spreads out";
 }
 
 TEST_F(GUnitMovementTest, StandingFollowsTheFineGridAndThePriority) {

@@ -55,14 +55,53 @@ TEST_F(GUnitSaveTest, PropertyNamesResolveInAnyCaseAndNameTheirIds) {
   EXPECT_EQ(ids.count(PROP_POS), 1u);
 }
 
-TEST_F(GUnitSaveTest, TheSightIsOneFieldForGetSetAndDefault) {
+// Getting "fov" gives the current attack radius, setting it changes the sight, and its default
+// is the level's attack radius: three fields, so a saved game writes "fov" only when the attack
+// radius of the moment differs from the level's, and a fresh unit keeps its level's sight.
+TEST_F(GUnitSaveTest, TheSightPropertyGetsTheAttackRadiusSetsTheSightAndDefaultsToTheLevelsRadius) {
   GUnit* unit = AddVeteran();
-  EXPECT_FLOAT_EQ(unit->GetDefaultPropertyByName("fov").GetFloat(), 18.0f);
-  EXPECT_EQ(unit->GetProperty("fov"), unit->GetDefaultPropertyByName("fov")) << "a fresh unit saves no sight";
-  unit->SetProperty("FOV", GAIParam(CStr("12")));
-  EXPECT_FLOAT_EQ(unit->fov, 12.0f);
   EXPECT_FLOAT_EQ(unit->GetProperty("fov").GetFloat(), 12.0f);
+  EXPECT_FLOAT_EQ(unit->GetDefaultPropertyByName("fov").GetFloat(), 12.0f);
+  unit->SetProperty("FOV", GAIParam(CStr("14")));
+  EXPECT_FLOAT_EQ(unit->fov, 14.0f);
+  EXPECT_FLOAT_EQ(unit->GetProperty("fov").GetFloat(), 12.0f) << "the current attack radius";
+
+  GUnit* fresh = AddVeteran();
+  ref_ptr<XmlNode> element = m_document->CreateNode(XML_ELEMENT, "object");
+  fresh->SaveToXML(m_document.get(), element.get());
+  EXPECT_EQ(Attr(*element, "fov"), "<absent>");
+  GUnit* loaded = AddVeteran();
+  loaded->LoadFromXML(m_document.get(), element.get());
+  EXPECT_FLOAT_EQ(loaded->fov, 18.0f) << "the level's sight";
 }
+
+struct CounterCase {
+  const char* Key;
+  const char* Saved;
+  int32_t Loaded;
+  bool Warned;
+};
+
+class SavedStrikesTest : public GUnitSaveTest, public ::testing::WithParamInterface<CounterCase> {};
+
+// The strikes on one target are counted up by one from the saved number: a number an int
+// cannot count on from is refused.
+TEST_P(SavedStrikesTest, ASavedStrikeCountOutsideTheGamesRangeIsRefused) {
+  GUnit* unit = AddVeteran();
+  unit->m_Name = "vet";
+  unit->StrikeNumber = 2;
+  XmlFixture xml(std::string("<Runtime ") + GetParam().Key + "=\"" + GetParam().Saved + "\"/>");
+  LogCapture log;
+  unit->LoadState(xml.Document(), xml.Root());
+  EXPECT_EQ(unit->StrikeNumber, GetParam().Loaded);
+  EXPECT_EQ(log.Contains("vet"), GetParam().Warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SavedStrikesTest,
+                         ::testing::Values(CounterCase{"StrikeNumber", "5", 5, false},
+                                           CounterCase{"StrikeNumber", "2147483647", 2, true},
+                                           CounterCase{"StrikeNumber", "-1", 2, true},
+                                           CounterCase{"StrikeNumber", "99999999999", 2, true}));
 
 TEST_F(GUnitSaveTest, PropertiesReadAndSetTheUnitsFields) {
   GUnit* unit = AddVeteran();

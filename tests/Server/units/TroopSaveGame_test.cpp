@@ -1,27 +1,27 @@
 // A troop walking in formation, and armies fighting, are saved in the middle of it and loaded
-// into a fresh game server: the loaded game saves exactly as the running one did, and running
-// on with the same random seed ends where the game would have without the save.
+// into a fresh game server: every army, troop and unit of the loaded game holds the running
+// one's values, field by field, and running on with the same random seed ends where the game
+// would have without the save.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Server/ai/AIServerPart.h"
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/net/SmartNetManager.h"
-#include "Server/support/StubServerEngine.h"
+#include "Server/support/ModelsFileLevel.h"
+#include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GUnit.h"
 #include "Server/units/UnitsServerPart.h"
 #include "BattleField.h"
 #include "UnitTestSupport.h"
-#include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/Random.h"
 #include "support/EngineTest.h"
@@ -37,70 +37,147 @@ constexpr const char* kModels =
 
 constexpr uint32_t kTickMs = 100;
 
-// The saved file without what a loaded game sets anew on purpose: the artifact lists' changed
-// marks (the clients hear of the artifacts again) and the event queue's debug count.
-std::string Renewed(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  static const std::regex kRenewed(" (ArtifactListChanged|EventDebugNum)=\"[^\"]*\"");
-  return std::regex_replace(text.str(), kRenewed, "");
+// An object's fields by name, each as text; numbers as a save keeps them, to a thousandth.
+using Fields = std::map<std::string, std::string>;
+
+std::string Text(float value) { return CStr::format_("%.3f", static_cast<double>(value)).c_str(); }
+std::string Text(const CVector& v) { return Text(v.x) + " " + Text(v.y) + " " + Text(v.z); }
+std::string Text(int32_t value) { return std::to_string(value); }
+std::string Text(const std::vector<int32_t>& ids) {
+  std::string text;
+  for (int32_t id : ids) text += std::to_string(id) + " ";
+  return text;
 }
+
+// The AI state: the states of both levels, the commands and the current one.
+void AddAIFields(const GAIState& ai, Fields& fields) {
+  fields["State2"] = ai.GetState2Name().c_str();
+  fields["State1"] = ai.GetState1Name().c_str();
+  std::string commands;
+  for (const AICommand& command : ai.m_Commands) commands += std::to_string(command.ID) + " ";
+  fields["Commands"] = commands;
+  fields["CurCommand"] = Text(ai.m_CurCommand);
+  fields["Stack2"] = Text(static_cast<int32_t>(ai.m_Stack2.size()));
+  fields["Stack1"] = Text(static_cast<int32_t>(ai.m_Stack1.size()));
+}
+
+// The flags but the one a loaded object raises so that the views make it anew.
+std::string FlagsText(const GObj& object) { return Text(static_cast<int32_t>(object.m_Flags & ~GOBJ_CREATE_PENDING)); }
+
+Fields UnitFields(const GUnit& unit) {
+  Fields fields = {
+      {"Pos", Text(unit.m_Pos)}, {"Dir", Text(unit.m_Dir)}, {"Flags", FlagsText(unit)}, {"hp", Text(unit.hp)},
+      {"maxhp", Text(unit.maxhp)}, {"Mana", Text(unit.Mana)}, {"Armor", Text(unit.Armor)},
+      {"PromoLevel", Text(unit.PromoLevel)}, {"Priority", Text(static_cast<int32_t>(unit.Priority))},
+      {"PathNum", Text(unit.PathNum)}, {"PathPoints", Text(unit.Path ? static_cast<int32_t>(unit.Path->GetPointCount()) : -1)},
+      {"Tension", Text(unit.Tension)}, {"MaxVelocity", Text(unit.MaxVelocity)}, {"AttackRadius", Text(unit.AttackRadius)},
+      {"StrikeNumber", Text(unit.StrikeNumber)}, {"LastEnemyID", Text(unit.LastEnemyID)},
+      {"LastAttackerID", Text(unit.LastAttackerID)}, {"CurMagic", Text(unit.CurMagic)},
+      {"ThinkDelay", Text(unit.ThinkDelay)}, {"PoisoningTimeout", Text(unit.PoisoningTimeout)},
+      {"TimeOut", Text(unit.m_TimeOut)}, {"Parent", Text(unit.m_ParentID)}, {"Belong", Text(unit.m_Belong)},
+  };
+  AddAIFields(unit, fields);
+  return fields;
+}
+
+Fields TroopFields(const GTroop& troop) {
+  std::vector<int32_t> units;
+  for (const GTroop::UnitEntry& entry : troop.GetUnits()) units.push_back(entry.Unit->m_ObjID);
+  std::vector<int32_t> pathNums;
+  for (const GTroop::UnitEntry& entry : troop.GetUnits()) pathNums.push_back(entry.PathNum);
+  Fields fields = {
+      {"Units", Text(units)}, {"UnitPathNums", Text(pathNums)}, {"Selected", Text(static_cast<int32_t>(troop.m_Flags & GOBJ_SELECTED))},
+      {"PromoLevel", Text(troop.PromoLevel)}, {"Cur_Exp", Text(troop.Cur_Exp)}, {"lp", Text(troop.lp)},
+      {"TaskID", Text(troop.TaskID)}, {"PathNum", Text(troop.PathNum)}, {"PathNumIncrement", Text(troop.PathNumIncrement)},
+      {"TargetPos", Text(troop.TargetPos)}, {"FreeUnitIDs", Text(troop.FreeUnitIDs)},
+      {"KnownTroopIDs", Text(troop.KnownTroopIDs)}, {"FormationDir", Text(troop.FormationDir)},
+      {"MaxVelocity", Text(troop.MaxVelocity)}, {"Goods", Text(troop.m_Repository.GetSize())},
+      {"Parent", Text(troop.m_ParentID)}, {"Belong", Text(troop.m_Belong)},
+  };
+  // An ended count-down has no time left to keep.
+  fields["TimeOut"] = troop.IsTimeOutSet() ? Text(troop.m_TimeOut) : "ended";
+  AddAIFields(troop, fields);
+  return fields;
+}
+
+Fields ArmyFields(const GArmy& army) {
+  std::vector<int32_t> troops;
+  for (const GTroop* troop : army.GetTroops()) troops.push_back(troop->m_ObjID);
+  return {{"Troops", Text(troops)}, {"Selected", Text(static_cast<int32_t>(army.m_Flags & GOBJ_SELECTED))},
+          {"TaskID", Text(army.TaskID)}, {"LastDamageObjID", Text(army.LastDamageObjID)},
+          {"Parent", Text(army.m_ParentID)}, {"Belong", Text(army.m_Belong)}};
+}
+
+// Every army, troop and unit of the game by id, with its class.
+std::map<int32_t, Fields> Snapshot(const GObjContainer& container) {
+  std::map<int32_t, Fields> objects;
+  for (GObj* object : container.GetObjects()) {
+    if (object->GetClass() == GUnit::GetClassRecord()) {
+      objects[object->m_ObjID] = UnitFields(*static_cast<GUnit*>(object));
+    } else if (object->GetClass() == GTroop::GetClassRecord()) {
+      objects[object->m_ObjID] = TroopFields(*static_cast<GTroop*>(object));
+    } else if (object->GetClass() == GArmy::GetClassRecord()) {
+      objects[object->m_ObjID] = ArmyFields(*static_cast<GArmy*>(object));
+    } else {
+      continue;
+    }
+    objects[object->m_ObjID]["Class"] = object->GetClassName();
+  }
+  return objects;
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<double> numbers;
+  for (double n = 0.0; in >> n;) numbers.push_back(n);
+  return numbers;
+}
+
+// Equal texts, or numbers a rounding step apart: positions go to the save in the clients'
+// coordinates, to a thousandth of those.
+bool Same(const std::string& loaded, const std::string& running) {
+  if (loaded == running) return true;
+  const std::vector<double> a = Numbers(loaded);
+  const std::vector<double> b = Numbers(running);
+  if (a.empty() || a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::fabs(a[i] - b[i]) > 0.0015) return false;
+  }
+  return true;
+}
+
+// The loaded game holds the same objects as the running one did, each field as it was.
+void ExpectSameObjects(const std::map<int32_t, Fields>& loaded, const std::map<int32_t, Fields>& running) {
+  ASSERT_EQ(loaded.size(), running.size()) << "every object is loaded once";
+  for (const auto& [id, fields] : running) {
+    ASSERT_EQ(loaded.count(id), 1u) << "object " << id;
+    for (const auto& [name, value] : fields) {
+      EXPECT_TRUE(Same(loaded.at(id).at(name), value))
+          << fields.at("Class") << " " << id << " " << name << ": " << loaded.at(id).at(name) << " loaded, " << value << " running";
+    }
+  }
+}
+
 constexpr uint32_t kSeed = 4242;
 // Ticks from the save to the end of the walk.
 constexpr int kRunOn = 500;
 
 class TroopSaveGameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(VISKORD_SOURCE_DIR);
-    Kernel::Instance()->GetFileSystem()->Clear();
-    Kernel::Instance()->GetFileSystem()->AddDirectory("data", "*.*");
-    GameServer::RegisterGameClasses();
-    m_engine.Level.LevelSize = 4;
-    m_engine.Level.Path = m_dir.Path().c_str();
-    m_engine.Level.ServerGameObj = m_dir.File("models.xml").c_str();
-    m_engine.AnimatedModels = {"soldier"};
-    std::ofstream(m_dir.File("models.xml"), std::ios::binary) << kModels;
-  }
+  void StartLevel(const std::string& saveFile = std::string()) { m_level.Start(saveFile); }
+  void Tick(int count) { m_level.Tick(count, kTickMs); }
 
-  void TearDown() override {
-    StopServer();
-    SmartNetManager::g_NetManager = nullptr;
-    Kernel::Instance()->GetFileSystem()->Clear();
-    std::filesystem::current_path(m_previous);
-  }
-
-  void StopServer() {
-    if (m_server) m_server->Shutdown();
-    m_server.reset();
-  }
-
-  void StartLevel(const std::string& saveFile = std::string()) {
-    StopServer();
-    m_server = std::make_unique<GameServer>([this] { return m_now; });
-    m_server->Init();
-    m_server->LoadLevel(SmartNetManager::MODE_LOCAL, CStr(saveFile.c_str()));
-  }
-
-  void Tick(int count) {
-    for (int i = 0; i < count; ++i) {
-      m_now += kTickMs;
-      m_server->Tick();
-    }
-  }
-
-  GObjContainer& Container() const { return *m_server->GetContainer(); }
+  GObjContainer& Container() const { return m_level.Container(); }
 
   GTroop* Troop() const { return RT_DYNCAST(Container().GetEntityByObjName("troop"), GTroop); }
 
-  std::string Save(const char* name) {
-    const std::string path = m_dir.File(name);
+  // The objects as they were saved.
+  std::map<int32_t, Fields> Save(const char* name) {
+    const std::string path = m_level.File(name);
     Container().m_RuntimeSave = 1;
-    EXPECT_TRUE(m_server->SaveScene(CStr(path.c_str())));
+    EXPECT_TRUE(m_level.Server().SaveScene(CStr(path.c_str())));
     Container().m_RuntimeSave = 0;
-    return Renewed(path);
+    return Snapshot(Container());
   }
 
   // Every unit's position by id.
@@ -126,13 +203,9 @@ class TroopSaveGameTest : public ::testing::Test {
     Tick(40);
   }
 
-  std::filesystem::path m_previous;
-  testing_support::TempDir m_dir;
-  StubServerEngine m_engine;
   AIServerPart m_ai;
   UnitsServerPart m_units;
-  std::unique_ptr<GameServer> m_server;
-  uint32_t m_now = 1000;
+  ModelsFileLevel m_level{kModels};
 };
 
 TEST_F(TroopSaveGameTest, AGameSavedInTheMiddleOfAWalkLoadsAndRunsOnAsItWould) {
@@ -141,13 +214,18 @@ TEST_F(TroopSaveGameTest, AGameSavedInTheMiddleOfAWalkLoadsAndRunsOnAsItWould) {
   bool walking = false;
   for (const GTroop::UnitEntry& entry : Troop()->GetUnits()) walking = walking || entry.Unit->Path != nullptr;
   ASSERT_TRUE(walking) << "the save is to be made while the units walk";
-  Troop()->GetUnits()[0].Unit->PoisoningTimeout = 3.0f;
-  const std::string saved = Save("walk.xml");
+  GUnit* first = Troop()->GetUnits()[0].Unit;
+  first->PoisoningTimeout = 3.0f;
+  first->LastAttackerID = Troop()->GetUnits()[1].Unit->m_ObjID;
+  first->CurMagic = 2;
+  first->ThinkDelay = 0.75f;
+  Troop()->Select();
+  const std::map<int32_t, Fields> saved = Save("walk.xml");
   Random::Process().Seed(kSeed + 1);
   Tick(kRunOn);
   const std::map<int32_t, CVector> expected = Positions();
 
-  StartLevel(m_dir.File("walk.xml"));
+  StartLevel(m_level.File("walk.xml"));
   GTroop* troop = Troop();
   ASSERT_NE(troop, nullptr);
   ASSERT_EQ(troop->GetAmount(), 9);
@@ -155,7 +233,7 @@ TEST_F(TroopSaveGameTest, AGameSavedInTheMiddleOfAWalkLoadsAndRunsOnAsItWould) {
   EXPECT_EQ(troop->PromoLevel, 1);
   for (const GTroop::UnitEntry& entry : troop->GetUnits()) EXPECT_EQ(entry.Unit->PromoLevel, 1);
   EXPECT_FLOAT_EQ(troop->GetUnits()[0].Unit->PoisoningTimeout, 3.0f);
-  EXPECT_EQ(Save("again.xml"), saved) << "commands, stacks, paths, levels and timers come back as they were";
+  ExpectSameObjects(Snapshot(Container()), saved);
 
   Random::Process().Seed(kSeed + 1);
   Tick(kRunOn);
@@ -177,11 +255,11 @@ TEST_F(TroopSaveGameTest, ATroopsRunningPauseGoesOnAfterLoadingAndAnEndedOneStay
   ASSERT_TRUE(Troop()->UpdateTimeOut());
   Save("ended.xml");
 
-  StartLevel(m_dir.File("paused.xml"));
+  StartLevel(m_level.File("paused.xml"));
   ASSERT_NE(Troop(), nullptr);
   EXPECT_TRUE(Troop()->IsTimeOutSet());
   EXPECT_NEAR(Troop()->m_TimeOut, 0.7f, 0.001f);
-  StartLevel(m_dir.File("ended.xml"));
+  StartLevel(m_level.File("ended.xml"));
   ASSERT_NE(Troop(), nullptr);
   EXPECT_FALSE(Troop()->IsTimeOutSet()) << "an ended pause does not start again";
 }
@@ -240,19 +318,20 @@ class FightSaveGameTest : public WithSampleData<::testing::Test> {
     return units;
   }
 
-  std::string Save(battle::BattleField& field, const char* name) {
+  // The objects as they were saved.
+  std::map<int32_t, Fields> Save(battle::BattleField& field, const char* name) {
     const std::string path = m_dir.File(name);
     field.Container().m_RuntimeSave = 1;
     EXPECT_TRUE(field.Server().SaveScene(CStr(path.c_str())));
     field.Container().m_RuntimeSave = 0;
-    return Renewed(path);
+    return Snapshot(field.Container());
   }
 
   testing_support::TempDir m_dir;
 };
 
 TEST_F(FightSaveGameTest, AGameSavedInTheMiddleOfAFightLoadsAndEndsAsItWould) {
-  std::string saved;
+  std::map<int32_t, Fields> saved;
   std::map<int32_t, Standing> soon;
   std::map<int32_t, Standing> expected;
   {
@@ -264,6 +343,13 @@ TEST_F(FightSaveGameTest, AGameSavedInTheMiddleOfAFightLoadsAndEndsAsItWould) {
       ++ticks;
     }
     ASSERT_GE(Fighting(field), 12) << "the armies are to be fighting when the game is saved";
+    // The first army is selected, as its player's last selection left it.
+    for (GObj* object : field.Container().GetObjects()) {
+      if (GArmy* army = RT_DYNCAST(object, GArmy)) {
+        army->Select();
+        break;
+      }
+    }
     saved = Save(field, "fight.xml");
     Random::Process().Seed(kFightSeed + 1);
     for (int i = 0; i < kSameSteps; ++i) field.Tick();
@@ -279,7 +365,7 @@ TEST_F(FightSaveGameTest, AGameSavedInTheMiddleOfAFightLoadsAndEndsAsItWould) {
   for (SmartNetManager* net = SmartNetManager::g_NetManager; net && !net->ServerToClient().Empty();) {
     VOK_FREE(net->ServerToClient().Pop());
   }
-  EXPECT_EQ(Save(field, "again.xml"), saved) << "commands, stacks, paths, levels and timers come back as they were";
+  ExpectSameObjects(Snapshot(field.Container()), saved);
   Random::Process().Seed(kFightSeed + 1);
   for (int i = 0; i < kSameSteps; ++i) field.Tick();
   const std::map<int32_t, Standing> steps = Survivors(field);

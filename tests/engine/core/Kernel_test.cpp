@@ -128,6 +128,23 @@ TEST(KernelClasses, IsKindOfFollowsParentsOnly) {
   EXPECT_EQ(RT_DYNCAST(none, Animal), nullptr);
 }
 
+// A cast of a call that makes an object must make one object, not one per use of the argument.
+TEST(KernelClasses, TheCastEvaluatesItsArgumentOnce) {
+  Bird bird;
+  int calls = 0;
+  auto fetch = [&]() -> Object* {
+    ++calls;
+    return &bird;
+  };
+  EXPECT_EQ(RT_DYNCAST(fetch(), Animal), &bird);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(RT_DYNCAST(fetch(), Stone), nullptr);
+  EXPECT_EQ(calls, 2);
+  const Object* constant = &bird;
+  const Animal* seen = RT_DYNCAST(constant, Animal);
+  EXPECT_EQ(seen, &bird);
+}
+
 TEST(KernelObjects, PublishingNeverReplacesAndUnknownNamesAreIgnored) {
   Object first;
   Object second;
