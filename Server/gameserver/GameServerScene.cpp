@@ -85,6 +85,7 @@ void GameServer::SaveChildren(XmlDocument* document, XmlNode* element, int32_t p
 void GameServer::LoadScene(const CStr& path) {
   if (!m_Container) return;
   m_Container->m_SceneVersion = 1;
+  m_SceneIsSavedGame = false;
   CStr error;
   ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), &error);
   if (!document) {
@@ -115,6 +116,7 @@ void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
     LoadObject(document, object.get(), -1);
   }
   ref_ptr<XmlNode> events = xml_children::FindChild(document, scene, "ProcessManager");
+  m_SceneIsSavedGame = !events->IsNull();
   GameEventRunner* runner = GetGameEventRunner();
   if (!events->IsNull() && runner) runner->Load(document, events.get());
   ref_ptr<XmlNode> net = xml_children::FindChild(document, scene, "NetManager");
