@@ -69,8 +69,9 @@ int GLair::AddChild(GObj* child) {
   if (!troop) return result;
   troop->m_ParentID = m_ObjID;
   troop->SetBelong(m_Belong);
-  // A saved troop takes its saved role once all of them are back (PlaceSavedTroops).
-  if (m_Loading && m_SavedRoles.count(troop->m_ObjID)) {
+  // The troops of a saved lair take their roles once all of them are back (PlaceSavedTroops):
+  // one without a saved role must not take the place of one that comes later.
+  if (m_Loading && !m_SavedRoles.empty()) {
     m_Unplaced.push_back(troop->m_ObjID);
     return 1;
   }

@@ -113,6 +113,7 @@ void GuardFileFunctions(lua_State* L) {
     for (const char* field : {"open", "lines", "input", "output"}) {
       GuardField(L, io, field, (std::string("io.") + field).c_str(), 1);
     }
+    GuardField(L, io, "tmpfile", "io.tmpfile", kNoPath);
   }
   lua_pop(L, 1);
   GuardField(L, LUA_GLOBALSINDEX, "remove", "remove", 1);

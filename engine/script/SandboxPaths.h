@@ -2,7 +2,7 @@
 // The file functions of scripts inside a ScriptSandbox: every path they are given must lie
 // under the game's folder (the working directory). io.open, io.lines, io.input, io.output,
 // remove and rename check their path arguments and refuse the rest with a script error;
-// tmpname, which makes a file in the system's folder, is refused. Outside a sandbox they
+// tmpname and io.tmpfile, which make files in the system's folder, are refused. Outside a sandbox they
 // work as the libraries made them. The 4.0 functions open their files through io.open.
 
 #include <lua.hpp>

@@ -429,6 +429,7 @@ TEST_F(TriggerTest, TheFileFunctionsOfATriggerReachOnlyTheGamesFolder) {
       {"remove('out/keep.txt')", false},
       {"rename('inside.txt', 'out/moved.txt')", false},
       {"tmpname()", false},
+      {"io.tmpfile()", false},
   };
   std::string triggers;
   for (size_t i = 0; i < cases.size(); ++i) {
