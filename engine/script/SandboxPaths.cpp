@@ -1,10 +1,9 @@
 #include "engine/script/SandboxPaths.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "script/ScriptSandbox.h"
 
@@ -12,17 +11,20 @@ namespace vok::script {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Argument count checked for a path (from the first); kNoPath refuses the call itself.
 constexpr int kNoPath = -1;
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+// The path with every link resolved; empty when it cannot be resolved.
+fs::path RealPath(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::canonical(path, error);
+  return error ? fs::path() : real;
 }
 
-bool IsWithin(const std::string& path, const std::string& folder) {
-  if (path.compare(0, folder.size(), folder) != 0) return false;
-  return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -32,25 +34,24 @@ bool ClimbsUp(const std::string& path) {
   while (start <= path.size()) {
     size_t end = start;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    if (end - start == 2 && path.compare(start, 2, "..") == 0) return true;
     start = end + 1;
   }
   return false;
 }
 
-// The folder of the path as the system finds it: the path itself when it exists (a link
-// resolved), else the folder it would be made in. Empty when that folder does not exist
-// either, so nothing can be made there.
-std::string ResolvedTarget(const std::string& path, bool& dangling) {
-  struct stat info {};
+// Where the system finds the path: the path itself when it exists (its links resolved), else
+// the folder it would be made in. Empty when that folder does not exist either, so nothing
+// can be made there; dangling tells of a link to nowhere, which a write would follow.
+fs::path ResolvedTarget(const fs::path& path, bool& dangling) {
+  std::error_code error;
   dangling = false;
-  if (lstat(path.c_str(), &info) == 0) {
-    std::string real = RealPath(path);
+  if (fs::exists(fs::symlink_status(path, error))) {
+    fs::path real = RealPath(path);
     dangling = real.empty();
     return real;
   }
-  const size_t slash = path.find_last_of('/');
-  return RealPath(slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash));
+  return RealPath(path.has_parent_path() ? path.parent_path() : fs::path("."));
 }
 
 int GuardedCall(lua_State* L) {
@@ -97,10 +98,10 @@ const char* SandboxPathRefusal(const char* path) {
   const std::string text(path);
   if (IsSeparator(text[0]) || (text.size() > 1 && text[1] == ':')) return "an absolute path";
   if (ClimbsUp(text)) return "a path that climbs out of its folder";
-  const std::string folder = RealPath(".");
+  const fs::path folder = RealPath(".");
   if (folder.empty()) return "the game's folder cannot be found";
   bool dangling = false;
-  const std::string target = ResolvedTarget(text, dangling);
+  const fs::path target = ResolvedTarget(text, dangling);
   if (dangling) return "a link that leads nowhere";
   if (!target.empty() && !IsWithin(target, folder)) return "a link that leads out of the game's folder";
   return nullptr;

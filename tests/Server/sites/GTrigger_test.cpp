@@ -409,6 +409,7 @@ TEST_F(TriggerTest, TheFileFunctionsOfATriggerReachOnlyTheGamesFolder) {
   testing_support::TempDir outside;
   outside.Write("keep.txt", "kept");
   std::filesystem::create_directory_symlink(outside.Path(), m_dir.File("out"));
+  std::filesystem::create_symlink(outside.File("ghost.txt"), m_dir.File("ghost"));
   const std::string kept = outside.File("keep.txt");
   struct Case {
     std::string call;
@@ -422,6 +423,7 @@ TEST_F(TriggerTest, TheFileFunctionsOfATriggerReachOnlyTheGamesFolder) {
       {"openfile('sub/../inside.txt', 'w')", false},
       {"openfile('out/b.txt', 'w')", false},
       {"io.open('out/c.txt', 'w')", false},
+      {"openfile('ghost', 'w')", false},
       {"appendto('out/d.txt')", false},
       {"io.output('out/e.txt')", false},
       {"io.lines('" + kept + "')", false},
@@ -449,7 +451,7 @@ TEST_F(TriggerTest, TheFileFunctionsOfATriggerReachOnlyTheGamesFolder) {
   }
   EXPECT_TRUE(std::filesystem::exists(m_dir.File("inside.txt")));
   EXPECT_EQ(testing_support::ReadFile(kept), "kept");
-  for (const char* made : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "moved.txt"}) {
+  for (const char* made : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "moved.txt", "ghost.txt"}) {
     EXPECT_FALSE(std::filesystem::exists(outside.File(made))) << made;
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_dir.Path()).parent_path() / "escape.txt"));
