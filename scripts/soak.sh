@@ -5,9 +5,10 @@
 # run starts from that save with -loadScene. Every run's log and output are kept under
 # SOAK_DIR (build/soak/<time> by default). At the end it reports the sanitizers' reports, the
 # log's error and warning lines, the runs that crashed, hung or ended with another status than
-# 0, the saves and loads done, and whether each load started with as many objects as its save
-# file holds (the count the save's log line gives may include an object being removed at that
-# moment, which is not written).
+# 0, the saves and loads done, and whether each load started with as many objects as the
+# running game held when it saved (a save that leaves objects out shows there, not in a
+# comparison with its own file). The lines the level's trigger scripts write themselves are
+# listed apart from the game's errors and warnings. scripts/soak-report.sh writes the report.
 #   SOAK_MINUTES  minutes to run, a whole number from 1 (30)
 #   SOAK_SEED     the server's random seed of the first run (7)
 #   SOAK_DIR      where the game folder, the logs and the report go
@@ -94,10 +95,8 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
-saves=0
-loads=0
-failed_runs=()
-mismatches=()
+runs="$out/runs.tsv"
+: >"$runs"
 previous=""
 for ((run = 1; run <= minutes; run++)); do
   name=$(printf "soak%03d.xml" "$run")
@@ -109,44 +108,19 @@ for ((run = 1; run <= minutes; run++)); do
   (cd "$game" && timeout -k 10 "$run_limit" "$root/build/test/bin/viskord" "${args[@]}") >"$output" 2>&1
   status=$?
   cp "$game/ostragar.log" "$log" 2>/dev/null || : >"$log"
-  case $status in
-    0) ;;
-    124 | 137) failed_runs+=("run $run: hung, killed after ${run_limit} s") ;;
-    *) failed_runs+=("run $run: ended with status $status") ;;
-  esac
-  loaded=$(count_after "The level's game runs with " "$log")
-  if [ -n "$previous" ]; then
-    if [ -n "$loaded" ]; then loads=$((loads + 1)); fi
-    if [ "$loaded" != "$expected" ]; then
-      mismatches+=("run $run: $previous held ${expected:-?} objects, its load started with ${loaded:-none}")
-    fi
-  fi
+  loaded=""
+  [ -n "$previous" ] && loaded=$(count_after "The level's game runs with " "$log")
   saved=$(count_after "The game was saved in $name with " "$log")
-  if [ -z "$saved" ] || [ ! -s "$game/$name" ]; then
-    failed_runs+=("run $run: no save $name")
-    echo "soak: run $run did not save; the next run starts from the last save"
-  else
-    saves=$((saves + 1))
+  written=""
+  [ -s "$game/$name" ] && written=$(grep -o "<object " "$game/$name" | wc -l)
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$run" "$status" "$previous" "$loaded" "$name" "$saved" "$written" >>"$runs"
+  if [ -n "$saved" ] && [ -n "$written" ]; then
     previous=$name
-    expected=$(grep -o "<object " "$game/$name" | wc -l)
+  else
+    echo "soak: run $run did not save; the next run starts from the last save"
   fi
   echo "soak: run $run of $minutes: status $status, loaded ${loaded:-?} objects, saved ${saved:-none}"
 done
 
-report="$out/report.txt"
-{
-  echo "Soak of $minutes minute(s) in $out"
-  echo "Saves done: $saves of $minutes; loads done: $loads of $((minutes - 1))"
-  echo "Sanitizer reports:"
-  grep -h -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer)' \
-    "$out"/run*.out | sort | uniq -c | sort -rn || echo "  none"
-  echo "Error and warning lines of the logs (by text, numbers left out):"
-  grep -h -i -E '(^|[^a-z])(error|warning)|^E |^W ' "$out"/run*.log | sed -E 's/[0-9]+/N/g' | sort | uniq -c |
-    sort -rn | head -n 50 || echo "  none"
-  echo "Runs that failed:"
-  if [ ${#failed_runs[@]} -eq 0 ]; then echo "  none"; else printf '  %s\n' "${failed_runs[@]}"; fi
-  echo "Loads whose object count differs from their save:"
-  if [ ${#mismatches[@]} -eq 0 ]; then echo "  none"; else printf '  %s\n' "${mismatches[@]}"; fi
-} | tee "$report"
-[ ${#failed_runs[@]} -eq 0 ] && [ ${#mismatches[@]} -eq 0 ] &&
-  ! grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out"/run*.out
+bash "$root/scripts/soak-report.sh" "$out" "$minutes" | tee "$out/report.txt"
+exit "${PIPESTATUS[0]}"

@@ -174,6 +174,8 @@ class GameServer final : public GameMapServices {
   int32_t LoadObjectAt(XmlDocument* document, XmlNode* element, int32_t parentId, int32_t depth);
   // The object of an element, registered; null when it cannot be made. id takes its ObjID.
   GObj* CreateSceneObject(XmlNode* element, int32_t parentId, int32_t& id);
+  // Triggers are read again into their existing objects; missing objects are made only for a
+  // level's own scene.
   void LoadTriggerElements(XmlDocument* document, XmlNode* root, const char* kind, bool rereadExisting);
 
   MsClock m_Clock;
@@ -205,4 +207,7 @@ class GameServer final : public GameMapServices {
   std::unique_ptr<ServerScriptServices> m_ScriptServices;
   std::unique_ptr<LevelObjectPlacer> m_Placer;
   std::set<int32_t> m_DebugKeysRefused;
+  // The loaded scene is a saved game (it holds the game's run-time state): the triggers and
+  // locations it lacks were removed in the game and stay so.
+  bool m_SceneIsSavedGame = false;
 };

@@ -54,6 +54,7 @@ void GameServer::LoadLevel(int32_t netMode, const CStr& saveName) {
   if (net && net->GetMode() != netMode) net->Start(netMode);
   LoadDataFiles();
   const ServerLevelDescription* level = Level();
+  m_SceneIsSavedGame = false;
   if (!saveName.empty()) {
     LoadScene(saveName);
   } else if (level && !level->ServerDyn.empty()) {
@@ -198,6 +199,7 @@ void GameServer::LoadTriggerElements(XmlDocument* document, XmlNode* root, const
     const char* name = element->GetAttribute("name");
     GObj* object = m_Container->GetEntityByObjName(name ? name : "");
     if (object && !rereadExisting) continue;
+    if (!object && m_SceneIsSavedGame) continue;
     if (!object) {
       Object* created = g_Kernel->New(className);
       object = RT_DYNCAST(created, GObj);

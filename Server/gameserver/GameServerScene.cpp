@@ -75,6 +75,7 @@ bool GameServer::SaveScene(const CStr& path) {
 void GameServer::LoadScene(const CStr& path) {
   if (!m_Container) return;
   m_Container->m_SceneVersion = 1;
+  m_SceneIsSavedGame = false;
   ref_ptr<XmlDocument> document = GameDataFiles::OpenFile(path);
   if (!document) return;
   ref_ptr<XmlNode> scene = document->CreateNode(XML_NONE, nullptr);
@@ -105,6 +106,7 @@ void GameServer::ReadScene(XmlDocument* document, XmlNode* scene) {
   int32_t nextId = 0;
   if (ReadCounterAttr(scene, "NextObjectID", nextId)) m_Container->RestoreNextObjID(nextId);
   ref_ptr<XmlNode> events = xml_children::FindChild(document, scene, "ProcessManager");
+  m_SceneIsSavedGame = !events->IsNull();
   GameEventRunner* runner = GetGameEventRunner();
   if (!events->IsNull() && runner) runner->Load(document, events.get());
   ref_ptr<XmlNode> net = xml_children::FindChild(document, scene, "NetManager");

@@ -5,6 +5,8 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/sites/GLairModelProperties.h"
 #include "Server/units/GTroop.h"
+#include "core/Kernel.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -64,10 +66,19 @@ std::vector<GTroop*> GLair::GetTroops() const {
   return troops;
 }
 
+// A model of another class would be made where a troop belongs: a lair breeding lairs would
+// make them without end.
 void GLair::SetTroopModelname(const CStr& name) {
   TroopModelname = name;
   const GObjContainer* container = GObjContainer::Instance();
   m_TroopModelNum = container && !name.empty() ? container->m_Models.GetModelNum(name) : -1;
+  if (m_TroopModelNum == -1) return;
+  const CStr className = container->m_Models.GetClassName(m_TroopModelNum);
+  rtClass* cls = g_Kernel ? g_Kernel->FindClass(className) : nullptr;
+  if (cls && cls->IsKindOf(GTroop::GetClassRecord())) return;
+  VOK_LOGF(LOG_INFO, "Error: lair %s: the troop model %s is of class %s, not a troop; the lair breeds no monsters",
+           m_Name.c_str(), name.c_str(), className.c_str());
+  m_TroopModelNum = -1;
 }
 
 GObjPropertyTable& GLair::LairTable() {

@@ -12,6 +12,8 @@
 // fighters, then troops without a role.
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "Server/ai/TaskManager.h"
@@ -144,6 +146,14 @@ class GLair : public GBuilding {
   Role RoleAt(int32_t index) const;
   Role FreeRole() const;
   int32_t IndexOf(int32_t troopId) const;
+  // Adds the troop in the role, where the role's part of the list takes a new one.
+  void PlaceTroop(int32_t id, Role role);
+  bool HasRoomFor(Role role) const;
+  bool IsUnplaced(int32_t troopId) const;
+  // The troops of a loaded lair take their saved roles (GLairTroops.cpp).
+  void PlaceSavedTroops();
+  void SaveRoles(XmlNode* element) const;
+  void LoadRoles(XmlNode* element);
   // Drops the troop at the index and lowers the count of its role; the killer's owner becomes
   // the destroyer when a home monster or a guard dies by a known hand.
   void DropTroopAt(int32_t index, GObj* killer);
@@ -156,6 +166,9 @@ class GLair : public GBuilding {
   void CreateMonsters(int32_t count);
   void AddMissingZone(const char* suffix, float distance, float radius, int32_t kind);
   void SendTroopsToPlaces();
+  // Home monsters go inside, guards to the deploy point; others and indices outside the list
+  // get nothing.
+  void SendTroopToPlace(int32_t index);
   static void Command(GTroop& troop, int32_t command, const GAIParam& param);
 
   // GLairUpdate.cpp.
@@ -186,12 +199,19 @@ class GLair : public GBuilding {
   // Tells the clients to drop the lair's visual; the next state packet creates it anew.
   void SendModelChange();
   void SendToNotified(const SimpleNetPacket& packet) const;
+  // The alarm's on or off record, naming the lair.
+  void SendAlarm(uint8_t command) const;
   // The notified player, null when nobody is or the player is gone.
   GObj* NotifiedPlayer() const;
 
   int32_t m_TroopModelNum = -1;
   // The troops' ids: the container owns them.
   std::vector<int32_t> m_Troops;
+  // A loaded lair's saved roles, by troop and in saved order, and the saved troops that came
+  // back and wait for their role until the zones are created.
+  std::map<int32_t, Role> m_SavedRoles;
+  std::vector<std::pair<int32_t, Role>> m_SavedOrder;
+  std::vector<int32_t> m_Unplaced;
   TaskManager m_Tasks;
   CLairInfoPacket m_LastLairInfo;
 };

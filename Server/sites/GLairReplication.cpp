@@ -42,6 +42,12 @@ void GLair::SendToNotified(const SimpleNetPacket& packet) const {
   net->Send(services->GetPeerId(*player), &packet, -1);
 }
 
+void GLair::SendAlarm(uint8_t command) const {
+  SimpleNetPacket alarm(PACKET_SIMPLE, command);
+  alarm.ObjID = m_ObjID;
+  SendToNotified(alarm);
+}
+
 void GLair::SendModelChange() {
   CServerPacket destroy;
   destroy.hdr.ObjID = m_ObjID;

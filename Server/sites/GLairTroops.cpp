@@ -10,6 +10,7 @@
 #include "Server/sites/GLair.h"
 #include "Server/sites/GLairModelProperties.h"
 #include "Server/sites/GLocation.h"
+#include "Server/sites/SitesXml.h"
 #include "Server/units/GTroop.h"
 #include "core/XmlDocument.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kStateNames[] = {"LS_REPRODUCE_WAIT", "LS_REPRODUCE", "LS_DEFEND", "LS_DYING", "LS_DEAD"};
 constexpr int32_t kStateCount = static_cast<int32_t>(sizeof(kStateNames) / sizeof(kStateNames[0]));
+// The saved troops of each role, by the role's value.
+constexpr const char* kRoleKeys[] = {"HomeMonsters", "Guards", "Fighters"};
 
 GObj* FindObject(int32_t id) {
   const GObjContainer* container = GObjContainer::Instance();
@@ -61,13 +64,23 @@ GObj* GLair::GetChild(int index) {
 int GLair::AddChild(GObj* child) {
   auto* troop = dynamic_cast<GTroop*>(child);
   // A troop of the lair added again keeps its place and role.
-  if (troop && IndexOf(troop->m_ObjID) != -1) return 1;
+  if (troop && (IndexOf(troop->m_ObjID) != -1 || IsUnplaced(troop->m_ObjID))) return 1;
   const int result = GBuilding::AddChild(child);
   if (!troop) return result;
   troop->m_ParentID = m_ObjID;
   troop->SetBelong(m_Belong);
-  const int32_t id = troop->m_ObjID;
-  switch (FreeRole()) {
+  // The troops of a saved lair take their roles once all of them are back (PlaceSavedTroops):
+  // one without a saved role must not take the place of one that comes later.
+  if (m_Loading && !m_SavedRoles.empty()) {
+    m_Unplaced.push_back(troop->m_ObjID);
+    return 1;
+  }
+  PlaceTroop(troop->m_ObjID, FreeRole());
+  return 1;
+}
+
+void GLair::PlaceTroop(int32_t id, Role role) {
+  switch (role) {
     case ROLE_HOME:
       m_Troops.insert(m_Troops.begin(), id);
       ++CurPopulation;
@@ -82,7 +95,43 @@ int GLair::AddChild(GObj* child) {
       break;
     case ROLE_NONE: m_Troops.push_back(id); break;
   }
-  return 1;
+}
+
+bool GLair::IsUnplaced(int32_t troopId) const {
+  return std::find(m_Unplaced.begin(), m_Unplaced.end(), troopId) != m_Unplaced.end();
+}
+
+bool GLair::HasRoomFor(Role role) const {
+  switch (role) {
+    case ROLE_HOME: return CurPopulation < MaxPopulation;
+    case ROLE_GUARD: return CurGuards < MaxGuards;
+    case ROLE_FIGHTER: return CurFighters < MaxFighters;
+    case ROLE_NONE: return true;
+  }
+  return false;
+}
+
+// Home monsters and guards are placed at the front of their part of the list, fighters at its
+// end: walking the saved home monsters and guards backwards keeps the saved order. A troop
+// whose saved role is full, and one without a saved role, takes the first role with room.
+void GLair::PlaceSavedTroops() {
+  for (const Role role : {ROLE_HOME, ROLE_GUARD, ROLE_FIGHTER}) {
+    std::vector<int32_t> ids;
+    for (const auto& [id, saved] : m_SavedOrder) {
+      if (saved == role) ids.push_back(id);
+    }
+    if (role != ROLE_FIGHTER) std::reverse(ids.begin(), ids.end());
+    for (int32_t id : ids) {
+      const auto unplaced = std::find(m_Unplaced.begin(), m_Unplaced.end(), id);
+      if (unplaced == m_Unplaced.end() || !HasRoomFor(role)) continue;
+      m_Unplaced.erase(unplaced);
+      PlaceTroop(id, role);
+    }
+  }
+  for (int32_t id : m_Unplaced) PlaceTroop(id, FreeRole());
+  m_Unplaced.clear();
+  m_SavedRoles.clear();
+  m_SavedOrder.clear();
 }
 
 void GLair::DropTroopAt(int32_t index, GObj* killer) {
@@ -141,6 +190,7 @@ void GLair::AddMissingZone(const char* suffix, float distance, float radius, int
 }
 
 void GLair::CreateZones() {
+  PlaceSavedTroops();
   GBuilding::CreateZones();
   const GLairModelProperties* model = GetModelProperties();
   if (model && model->DeadModel != -1 && CountsAsDead()) m_EngineModelID = model->DeadModel;
@@ -164,23 +214,26 @@ void GLair::CreateZones() {
 void GLair::Command(GTroop& troop, int32_t command, const GAIParam& param) { troop.PushCommand(command, param, {}, {}); }
 
 void GLair::SendTroopsToPlaces() {
-  const CVector enter = GetEnterPos();
-  const CVector deploy = GetDeployPos();
-  for (int32_t i = 0; i < GetTroopCount(); ++i) {
-    auto* troop = dynamic_cast<GTroop*>(GetChild(i));
-    if (!troop) continue;
-    const Role role = RoleAt(i);
-    if (role == ROLE_HOME) {
-      if (Distance2D(troop->GetCenter(), enter) <= m_ColRadius) {
-        Command(*troop, kHideCommand, {});
-      } else {
-        Command(*troop, kWalkCommand, GAIParam(m_ObjID));
-      }
-    } else if (role == ROLE_GUARD && Distance2D(troop->GetCenter(), deploy) > m_ColRadius) {
-      GAIParam point;
-      point.SetVector(deploy);
-      Command(*troop, kWalkCommand, point);
+  for (int32_t i = 0; i < GetTroopCount(); ++i) SendTroopToPlace(i);
+}
+
+void GLair::SendTroopToPlace(int32_t index) {
+  auto* troop = dynamic_cast<GTroop*>(GetChild(index));
+  if (!troop) return;
+  const Role role = RoleAt(index);
+  if (role == ROLE_HOME) {
+    if (Distance2D(troop->GetCenter(), GetEnterPos()) <= m_ColRadius) {
+      Command(*troop, kHideCommand, {});
+    } else {
+      Command(*troop, kWalkCommand, GAIParam(m_ObjID));
     }
+    return;
+  }
+  const CVector deploy = GetDeployPos();
+  if (role == ROLE_GUARD && Distance2D(troop->GetCenter(), deploy) > m_ColRadius) {
+    GAIParam point;
+    point.SetVector(deploy);
+    Command(*troop, kWalkCommand, point);
   }
 }
 
@@ -188,6 +241,7 @@ void GLair::SaveState(XmlDocument* document, XmlNode* element) {
   GBuilding::SaveState(document, element);
   element->SetAttribute("ReproductRemain", CStr::format_("%.3f", ReproductRemain).c_str());
   if (m_State >= 0 && m_State < kStateCount) element->SetAttribute("State", kStateNames[m_State]);
+  SaveRoles(element);
   m_Tasks.Save(document, xml_children::AddChild(document, element, "TaskManager").get());
 }
 
@@ -201,6 +255,30 @@ void GLair::LoadState(XmlDocument* document, XmlNode* element) {
       if (state == CStr(kStateNames[i])) m_State = i;
     }
   }
+  LoadRoles(element);
   ref_ptr<XmlNode> tasks = xml_children::FindChild(document, element, "TaskManager");
   if (!tasks->IsNull()) m_Tasks.Load(document, tasks.get());
+}
+
+// The current counts alone do not say which troop had which role: a lair with room for
+// another home monster would give its guard that place when loaded.
+void GLair::SaveRoles(XmlNode* element) const {
+  for (const Role role : {ROLE_HOME, ROLE_GUARD, ROLE_FIGHTER}) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < GetTroopCount(); ++i) {
+      if (RoleAt(i) == role) ids.push_back(m_Troops[static_cast<size_t>(i)]);
+    }
+    if (!ids.empty()) element->SetAttribute(kRoleKeys[role], sites_xml::FormatIds(ids).c_str());
+  }
+}
+
+void GLair::LoadRoles(XmlNode* element) {
+  m_SavedRoles.clear();
+  m_SavedOrder.clear();
+  for (const Role role : {ROLE_HOME, ROLE_GUARD, ROLE_FIGHTER}) {
+    for (int32_t id : sites_xml::ParseIds(element->GetAttribute(kRoleKeys[role]))) {
+      if (!m_SavedRoles.emplace(id, role).second) continue;
+      m_SavedOrder.emplace_back(id, role);
+    }
+  }
 }

@@ -4,6 +4,7 @@
 
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameEvents.h"
+#include "Server/sites/AbandonedTasks.h"
 #include "Server/sites/GLair.h"
 #include "Server/sites/GLairModelProperties.h"
 #include "Server/sites/GLocation.h"
@@ -101,12 +102,12 @@ void GLair::UpdateAlarm() {
       event.SenderID = m_ObjID;
       queue->Post(event);
     }
-    SendToNotified(SimpleNetPacket(PACKET_SIMPLE, SRV_CMD_LAIR_ALARM_ON));
+    SendAlarm(SRV_CMD_LAIR_ALARM_ON);
     m_AlarmSent = true;
     return;
   }
   if (!m_AlarmSent) return;
-  SendToNotified(SimpleNetPacket(PACKET_SIMPLE, SRV_CMD_LAIR_ALARM_OFF));
+  SendAlarm(SRV_CMD_LAIR_ALARM_OFF);
   m_AlarmSent = false;
 }
 
@@ -144,7 +145,12 @@ bool GLair::HandOutGrab(GAITask& task) {
   return true;
 }
 
+// A monster whose attack has ended is free for the next task; one that stands idle goes back
+// to its place, as one coming home does.
 void GLair::HandOutTasks() {
+  for (GTroop* troop : ReleaseAbandonedTasks(m_Tasks, {TT_DEFEND, TT_GRAB}, kTaskCommand)) {
+    if (!RunsCommand(*troop)) SendTroopToPlace(IndexOf(troop->m_ObjID));
+  }
   TaskManager::Iterator it;
   const std::vector<int32_t> waiting{TS_AWAIT, TS_BREAKED};
   for (bool found = m_Tasks.FindFirstByStatus(it, waiting); found; found = m_Tasks.FindNextByStatus(it, waiting)) {

@@ -7,6 +7,7 @@
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServer.h"
+#include "Server/sites/AbandonedTasks.h"
 #include "Server/sites/GChestModelProperties.h"
 #include "Server/sites/GTown.h"
 #include "Server/sites/GTownHelpers.h"
@@ -207,7 +208,10 @@ void GTown::Produce() {
   for (int32_t i = 0; i < level->Production.GetSize(); ++i) m_Repository.AddItem(level->Production.GetItem(i));
 }
 
+// A peasant whose harvest order ended (an attack in between, or a trip that found nothing)
+// is free again, and its task waits for the next free peasant.
 void GTown::WorkTasks() {
+  ReleaseAbandonedTasks(m_TaskManager, {TT_HARVEST}, kCommandHarvest);
   for (GAITask& task : m_TaskManager.GetTasks()) {
     if (task.TaskStatus != TS_AWAIT && task.TaskStatus != TS_BREAKED) continue;
     if (task.TaskType == TT_HARVEST) WorkHarvestTask(task);

@@ -1,6 +1,7 @@
 #include "Server/sites/GTrigger.h"
 
 #include <cctype>
+#include <limits>
 
 #include "Server/ai/ProcessManager.h"
 #include "Server/gameserver/AIServices.h"
@@ -13,6 +14,7 @@
 #include "core/Log.h"
 #include "core/XmlDocument.h"
 #include "script/ScriptError.h"
+#include "script/ScriptSandbox.h"
 #include "script/vokScriptServer.h"
 #include "script/funcStack.h"
 
@@ -121,6 +123,11 @@ const char* GTrigger::StateName(int32_t state) {
     case TS_OFF: return "TS_OFF";
     default: return "";
   }
+}
+
+int32_t GTrigger::IncCount() {
+  if (m_Count < std::numeric_limits<int32_t>::max()) ++m_Count;
+  return m_Count;
 }
 
 int32_t GTrigger::GetTriggeredObjectID(int32_t num) const {
@@ -249,11 +256,15 @@ void GTrigger::Update(float /*dt*/, int32_t /*kind*/) {
   Release();
 }
 
+CStr GTrigger::RunName() const { return CStr("the script of trigger ") + m_Name; }
+
+// A level's scripts come from whoever made the level: they run in a sandbox.
 void GTrigger::CallScript() {
   vokScriptServer* server = g_Kernel ? g_Kernel->GetScriptServer() : nullptr;
   if (!server) return;
   funcStack stack;
   stack.AddIn().SetObject(this);
+  ScriptSandbox sandbox(RunName());
   const int32_t code = server->CallFunction(m_FunctionName.c_str(), stack, 0);
   if (code != SCRIPT_SUCCESS) {
     LogScriptError(code);
@@ -307,6 +318,7 @@ void GTrigger::ReadScript(XmlDocument* document, XmlNode* element) {
   const char* text = body->GetValue();
   const CStr chunk = CStr("function ") + m_FunctionName + "( trigger )\n" + (text ? text : "") + "\nend";
   vokScriptServer* server = g_Kernel ? g_Kernel->GetScriptServer() : nullptr;
+  ScriptSandbox sandbox(RunName());
   const int32_t code = server ? server->RunString(chunk.c_str(), m_FunctionName.c_str()) : SCRIPT_NOT_INITIALISED;
   m_ScriptReady = code == SCRIPT_SUCCESS ? 1 : 0;
   if (code != SCRIPT_SUCCESS) LogScriptError(code);

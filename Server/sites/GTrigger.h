@@ -62,7 +62,8 @@ class GTrigger : public GObj {
   // -1 outside the list.
   int32_t GetTriggeredObjectID(int32_t num) const;
   void AddTriggeredObjectID(int32_t id) { m_ObjectIDs.push_back(id); }
-  int32_t IncCount() { return ++m_Count; }
+  // Stops at the end of the int32 range.
+  int32_t IncCount();
   // The variable of that name; a missing one is added undefined.
   GAIParam& Var(const CStr& name) { return m_Variables[name]; }
 
@@ -97,6 +98,8 @@ class GTrigger : public GObj {
   void ReadEvents(XmlDocument* document, XmlNode* element);
   void ReadScript(XmlDocument* document, XmlNode* element);
   void CallScript();
+  // The trigger as the sandbox's log line names its run.
+  CStr RunName() const;
 
   // A period event was handled since the last update: a second one in the same delivery is
   // a duplicate chain and ends.

@@ -1,11 +1,32 @@
 // A trigger's run-time state in the "Runtime" element of a save game: state, counter, period,
 // the listed object ids and the script's variables.
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
 #include "Server/gameserver/XmlAttributes.h"
 #include "Server/sites/GTrigger.h"
 #include "Server/sites/SitesXml.h"
 #include "core/Log.h"
 #include "core/XmlDocument.h"
+
+namespace {
+
+// The saved counter, its leading number as the other attributes read it, but stopped at the
+// ends of the int32 range instead of cut to 32 bits; false when it lay beyond them.
+bool ReadSaturatedInt(const char* text, int32_t& out) {
+  errno = 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  const bool overflow = errno == ERANGE;
+  constexpr long long kMin = std::numeric_limits<int32_t>::min();
+  constexpr long long kMax = std::numeric_limits<int32_t>::max();
+  out = static_cast<int32_t>(value < kMin ? kMin : value > kMax ? kMax : value);
+  return !overflow && value >= kMin && value <= kMax;
+}
+
+}  // namespace
 
 void GTrigger::SaveState(XmlDocument* document, XmlNode* element) {
   element->SetAttribute("State", StateName(m_State));
@@ -29,7 +50,11 @@ void GTrigger::LoadState(XmlDocument* document, XmlNode* element) {
       m_StateLoaded = true;
     }
   }
-  ReadIntAttr(element, "Count", m_Count);
+  CStr count;
+  if (ReadTextAttr(element, "Count", count) && !ReadSaturatedInt(count.c_str(), m_Count)) {
+    VOK_LOGF(LOG_INFO, "Error: trigger %s: the saved Count %s lies beyond the int32 range; it is read as %d",
+             m_Name.c_str(), count.c_str(), m_Count);
+  }
   float pause = m_Pause;
   ReadFloatAttr(element, "Pause", pause);
   if (pause > 0.0f) {

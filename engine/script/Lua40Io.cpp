@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/script/SandboxPaths.h"
 #include "engine/script/ScriptState.h"
 
 namespace vok::script {
@@ -324,10 +325,13 @@ void TakeSystemFunctions(lua_State* L) {
 
 }  // namespace
 
+// The file functions are guarded first, so that the 4.0 ones open their files through the
+// guarded io.open.
 void OpenLua40Io(lua_State* L) {
+  TakeSystemFunctions(L);
+  GuardFileFunctions(L);
   SaveIoValues(L);
   SetStandardGlobals(L);
-  TakeSystemFunctions(L);
   for (const luaL_Reg& fn : kFunctions) lua_register(L, fn.name, fn.func);
 }
 

@@ -8,7 +8,8 @@
 // A script never starts a command or ends the program: execute and exit, and a file name
 // starting with "|" (4.0's pipes), raise an error. setlocale honours only "C", because the
 // locale belongs to the whole program (its number formatting among others). The os table
-// itself is not given to scripts.
+// itself is not given to scripts. Inside a ScriptSandbox the file functions reach only the
+// game's folder (SandboxPaths.h).
 
 #include <lua.hpp>
 

@@ -294,11 +294,13 @@ TEST_F(LairBehaviourTest, TheNotifiedPlayerHearsTheAlarmOnceAndItsEnd) {
   std::vector<LairRecord> sent = TakeRecords();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Header().Command, SRV_CMD_LAIR_ALARM_ON);
+  EXPECT_EQ(Int(sent[0].Header().ObjID), lair->m_ObjID);
   // The task times out: the alarm ends.
   Tick(*lair, 250);
   sent = TakeRecords();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Header().Command, SRV_CMD_LAIR_ALARM_OFF);
+  EXPECT_EQ(Int(sent[0].Header().ObjID), lair->m_ObjID);
   EXPECT_EQ(m_events.Count(GE_UNDER_ATTACK), 1);
 }
 

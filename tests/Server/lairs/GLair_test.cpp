@@ -211,4 +211,25 @@ TEST_F(GLairTest, ALairWithoutATroopModelMakesNoMonsters) {
   EXPECT_EQ(CountObjectsOf("GTroop"), 0);
 }
 
+// A troop model of another class would make a lair (or a chest) where a troop belongs: a den
+// breeding dens makes dens without end. Such a model is refused with a line naming it.
+TEST_F(GLairTest, ATroopModelOfAnotherClassIsRefusedAndMakesNoMonsters) {
+  testing_support::LogCapture log;
+  LoadLairModels("Troop=\"den\" MaxPopulation=\"2\"", "",
+                 "<Lair ModelName=\"cache\" ModelFile=\"soldier\" Type=\"TYPE_DECOR\" Class=\"GLair\" Scale=\"1\">"
+                 "<Properties Troop=\"bones\" MaxPopulation=\"2\"/></Lair>");
+  GLair* den = PlaceLair(CVector());
+  ASSERT_NE(den, nullptr);
+  const int32_t id = m_container.CreateEntity(m_container.m_Models.GetModelNum("cache"), "Cache", CVector(), 0.0f, -1, -1);
+  auto* cache = dynamic_cast<GLair*>(m_container.GetEntityByObjID(static_cast<uint32_t>(id)));
+  ASSERT_NE(cache, nullptr);
+  cache->CreateZones();
+  EXPECT_EQ(den->GetTroopCount(), 0);
+  EXPECT_EQ(cache->GetTroopCount(), 0);
+  EXPECT_EQ(CountObjectsOf("GLair"), 2);
+  EXPECT_EQ(CountObjectsOf("GChest"), 0);
+  EXPECT_TRUE(log.Contains("troop model den"));
+  EXPECT_TRUE(log.Contains("troop model bones"));
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ constexpr const char* kDenModels =
     "<Site ModelName=\"Den\" ModelFile=\"soldier\" Type=\"TYPE_DECOR\" Class=\"GLair\" Scale=\"1\">"
     "<Properties Troop=\"DenPack\" MaxPopulation=\"2\" MaxGuards=\"0\" MaxFighters=\"0\">"
     "<zone action=\"defend\" offset=\"0 0 0\" radius=\"25\"/></Properties></Site>"
+    "<Site ModelName=\"Nest\" ModelFile=\"soldier\" Type=\"TYPE_DECOR\" Class=\"GLair\" Scale=\"1\">"
+    "<Properties Troop=\"DenPack\" MaxPopulation=\"2\" MaxGuards=\"1\" MaxFighters=\"1\"/></Site>"
     "</Models>";
 
 class LairOnServerTest : public testing_support::SampleRootTest {
@@ -48,8 +50,8 @@ class LairOnServerTest : public testing_support::SampleRootTest {
   GObjContainer& Container() const { return m_field->Container(); }
 
   // A den of nobody at the position, made as the level loader makes it.
-  GLair* PlaceDen(const CVector& pos) {
-    const int32_t id = Container().CreateEntity(Container().m_Models.GetModelNum("Den"), "Den", pos, 0.0f, -1, -1);
+  GLair* PlaceDen(const CVector& pos, const char* model = "Den") {
+    const int32_t id = Container().CreateEntity(Container().m_Models.GetModelNum(model), model, pos, 0.0f, -1, -1);
     auto* lair = dynamic_cast<GLair*>(Container().GetEntityByObjID(static_cast<uint32_t>(id)));
     if (!lair) return nullptr;
     lair->m_Belong = GObj::kNoPlayer;
@@ -77,7 +79,24 @@ class LairOnServerTest : public testing_support::SampleRootTest {
     return false;
   }
 
-  GLair* FindDen() const { return dynamic_cast<GLair*>(Container().GetEntityByObjName("Den")); }
+  GLair* FindDen(const char* name = "Den") const {
+    return dynamic_cast<GLair*>(Container().GetEntityByObjName(name));
+  }
+
+  static std::vector<int32_t> TroopIds(const GLair& lair) {
+    std::vector<int32_t> ids;
+    for (GTroop* troop : lair.GetTroops()) ids.push_back(troop->m_ObjID);
+    return ids;
+  }
+
+  static int32_t LiveDefendTasks(GLair& lair) {
+    int32_t n = 0;
+    for (const GAITask& task : lair.GetTasks().GetTasks()) {
+      const bool live = task.TaskStatus == TS_AWAIT || task.TaskStatus == TS_BREAKED || task.TaskStatus == TS_PROCESSED;
+      n += task.TaskType == TT_DEFEND && live ? 1 : 0;
+    }
+    return n;
+  }
 
   int32_t CountTroops() const {
     int32_t n = 0;
@@ -166,6 +185,75 @@ TEST_F(LairOnServerTest, ASavedGameBringsBackTheSameTroopsAndZonesAndNoMore) {
   EXPECT_EQ(loaded->CurPopulation, 2);
   EXPECT_FLOAT_EQ(loaded->ReproductRemain, 12.0f);
   EXPECT_EQ(loaded->GetZones()[0]->m_FeedBackParam.GetInt(), ZONE_DEFEND);
+}
+
+// Once the intruder is gone the monsters' attacks end: their tasks are released, the alarm
+// ends and the home monsters go back inside, instead of standing guard outside for good.
+TEST_F(LairOnServerTest, AfterTheFightTheTasksAreReleasedTheAlarmEndsAndTheMonstersGoHome) {
+  GLair* lair = PlaceDen(CVector(0.0f, 0.0f, 0.0f));
+  ASSERT_NE(lair, nullptr);
+  for (int i = 0; i < 30; ++i) m_field->Tick();
+  auto* player = m_field->Add<battle::Player>(1);
+  lair->PlayerBelongToNotify = player->m_Belong;
+  GArmy* army = m_field->AddArmy(*player, "Militia", 1, 16.0f);
+  ASSERT_NE(army, nullptr);
+  auto* enemy = dynamic_cast<GTroop*>(army->GetChild(0));
+  ASSERT_NE(enemy, nullptr);
+  bool hunted = false;
+  for (int i = 0; i < 40 && !hunted; ++i) {
+    m_field->Tick();
+    for (GTroop* monster : lair->GetTroops()) hunted = hunted || GoesFor(*monster, *enemy);
+  }
+  ASSERT_TRUE(hunted);
+  EXPECT_TRUE(lair->m_AlarmSent);
+
+  enemy->Remove();
+  army->Remove();
+  bool home = false;
+  int32_t ticks = 0;
+  for (; ticks < 300 && !home; ++ticks) {
+    m_field->Tick();
+    home = true;
+    for (GTroop* monster : lair->GetTroops()) home = home && monster->GetState2Name() == CStr("Hidden");
+  }
+  EXPECT_TRUE(home) << "the monsters were not all inside " << ticks << " ticks after the fight";
+  EXPECT_EQ(LiveDefendTasks(*lair), 0);
+  EXPECT_FALSE(lair->m_AlarmSent);
+  for (GTroop* monster : lair->GetTroops()) EXPECT_EQ(monster->TaskID, -1);
+}
+
+// A den with room for another home monster, a guard and a fighter: each troop comes back in
+// its own role and place, not in the first role with room.
+TEST_F(LairOnServerTest, ASavedGameKeepsEachTroopsRoleWhenTheHomeIsNotFull) {
+  GLair* lair = PlaceDen(CVector(0.0f, 0.0f, 0.0f), "Nest");
+  ASSERT_NE(lair, nullptr);
+  ASSERT_EQ(lair->GetTroopCount(), 2);
+  for (int k = 0; k < 2; ++k) {
+    const int32_t id = Container().CreateNewObject(Container().m_Models.GetModelNum("DenPack"), "Extra", CVector(),
+                                                   0.0f, -1, GObj::kNoPlayer);
+    lair->AddChild(Container().GetEntityByObjID(static_cast<uint32_t>(id)));
+  }
+  GTroop* first = lair->GetTroops().front();
+  ASSERT_TRUE(lair->RemoveChild(first));
+  first->Remove();
+  for (int i = 0; i < 10; ++i) m_field->Tick();
+  ASSERT_EQ(lair->CurPopulation, 1);
+  ASSERT_EQ(lair->CurGuards, 1);
+  ASSERT_EQ(lair->CurFighters, 1);
+  const std::vector<int32_t> troops = TroopIds(*lair);
+  ASSERT_EQ(troops.size(), 3u);
+  testing_support::TempDir dir;
+  Container().m_RuntimeSave = 1;
+  ASSERT_TRUE(m_field->Server().SaveScene(dir.File("save.xml").c_str()));
+
+  NewField();
+  m_field->Server().LoadScene(dir.File("save.xml").c_str());
+  GLair* loaded = FindDen("Nest");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(TroopIds(*loaded), troops);
+  EXPECT_EQ(loaded->CurPopulation, 1);
+  EXPECT_EQ(loaded->CurGuards, 1);
+  EXPECT_EQ(loaded->CurFighters, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Triggers on a running headless server: the level's trigger document, its locations, the
 // period timer, script errors, refused names and save games.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,163 @@ TEST_F(TriggerTest, ASaveGameKeepsTheTriggerAndTheLocationAsTheyWere) {
   UnitOf(*loaded)->MoveTo(kInside);
   EXPECT_NE(TickUntilRun(3), -1.0f);
   EXPECT_EQ(Global("First"), troopId);
+}
+
+// A trigger that removed itself after its one run, and a location the game removed, are not
+// brought back by the trigger document when the save is loaded; the triggers the save holds
+// still read their events and scripts from it.
+TEST_F(TriggerTest, ASaveGameKeepsRemovedTriggersAndLocationsRemoved) {
+  const std::string kField = "<location name=\"Field\" pos=\"1380 1380 0\" radius=\"80\"/>\n";
+  WriteTriggers(kGate + kField + TriggerXml("Once", Event("GE_OBJECT_ENTERS_LOCATION", "Gate"), kCounting + "; trigger:Remove()") +
+                TriggerXml("Always", Event("GE_OBJECT_ENTERS_LOCATION", "Field"), "Seen = (Seen or 0) + 1"));
+  StartLevel();
+  TroopStandIn* troop = AddTroop(kOutside);
+  const int32_t troopId = troop->m_ObjID;
+  Tick(2);
+  UnitOf(*troop)->MoveTo(kInside);
+  Tick(2);
+  ASSERT_EQ(Global("Runs"), 1);
+  ASSERT_EQ(Global("Seen"), 1);
+  Location("Gate")->Remove();
+  Tick(4);
+  // The removed objects leave once their removal went out to the views.
+  m_server->ReplicateState();
+  ASSERT_EQ(Find("Once"), nullptr);
+  ASSERT_EQ(Find("Gate"), nullptr);
+  UnitOf(*troop)->MoveTo(kOutside);
+  Tick(2);
+  Save(m_dir.File("save.xml"));
+
+  script_test::RunChunk(m_script, "Runs = nil; Seen = nil");
+  StartLevel(m_dir.File("save.xml"));
+  EXPECT_EQ(Find("Once"), nullptr);
+  EXPECT_EQ(Find("Gate"), nullptr);
+  ASSERT_NE(Trigger("Always"), nullptr);
+  ASSERT_NE(Location("Field"), nullptr);
+  auto* loaded = static_cast<TroopStandIn*>(m_server->GetContainer()->GetEntityByObjID(static_cast<uint32_t>(troopId)));
+  ASSERT_NE(loaded, nullptr);
+  UnitOf(*loaded)->MoveTo(kInside);
+  Tick(4);
+  EXPECT_EQ(Global("Runs"), -1);
+  EXPECT_EQ(Global("Seen"), 1);
+}
+
+// A saved counter beyond the int32 range stops at its end, with a line naming the trigger; a
+// counter at the end stays there when the script counts on.
+TEST_F(TriggerTest, ASavedCountBeyondTheInt32RangeIsCappedAndCountsNoFurther) {
+  struct Case {
+    const char* saved;
+    int32_t loaded;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"12", 12, false},
+      {"2147483647", 2147483647, false},
+      {"2147483648", 2147483647, true},
+      {"4294967297", 2147483647, true},
+      {"-2147483649", -2147483647 - 1, true},
+      {"99999999999999999999999", 2147483647, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    GTrigger trigger;
+    trigger.m_Name = "Counter";
+    ref_ptr<XmlDocument> document = NewXmlDocument();
+    ref_ptr<XmlNode> state = document->CreateNode(XML_ELEMENT, "Runtime");
+    state->SetAttribute("State", "TS_EVENTWAIT");
+    state->SetAttribute("Count", c.saved);
+    LogCapture log;
+    trigger.LoadState(document.get(), state.get());
+    EXPECT_EQ(trigger.m_Count, c.loaded);
+    EXPECT_EQ(log.Contains("Counter"), c.logged);
+  }
+  GTrigger trigger;
+  trigger.m_Count = 2147483647;
+  EXPECT_EQ(trigger.IncCount(), 2147483647);
+}
+
+// A script that loops for ever, also one that catches the stop in a pcall and one that loops
+// while its chunk is read, is stopped with a line naming its trigger, and never runs again;
+// the console's own chunks have no such budget.
+TEST_F(TriggerTest, AScriptRunningPastItsBudgetIsStoppedWithALineNamingItsTrigger) {
+  struct Case {
+    const char* name;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"Spinner", "Runs = (Runs or 0) + 1; while true do end"},
+      {"Catcher", "Runs = (Runs or 0) + 1; while true do pcall(function() while true do end end) end"},
+      {"Reader", "end while true do end function Tail()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    script_test::RunChunk(m_script, "Runs = nil");
+    WriteTriggers(TriggerXml(c.name, Event("GE_TIME_PERIOD", nullptr, "1"), c.body));
+    StartLevel();
+    Tick(20);
+    EXPECT_TRUE(log.Contains(std::string("trigger ") + c.name + " ran past its budget"));
+    EXPECT_EQ(Trigger(c.name)->m_ScriptReady, 0);
+    EXPECT_LE(Global("Runs"), 1);
+  }
+  EXPECT_EQ(script_test::RunChunk(m_script, "local n = 0; for i = 1, 11000000 do n = i end"), SCRIPT_SUCCESS);
+}
+
+// A level's trigger reaches files under the game's folder only: no absolute path, no "..",
+// no link out of the folder. The console keeps the whole file system.
+TEST_F(TriggerTest, TheFileFunctionsOfATriggerReachOnlyTheGamesFolder) {
+  testing_support::TempDir outside;
+  outside.Write("keep.txt", "kept");
+  std::filesystem::create_directory_symlink(outside.Path(), m_dir.File("out"));
+  std::filesystem::create_symlink(outside.File("ghost.txt"), m_dir.File("ghost"));
+  const std::string kept = outside.File("keep.txt");
+  struct Case {
+    std::string call;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"closefile(openfile('inside.txt', 'w'))", true},
+      {"write(io.open('inside.txt', 'a'), 'x')", true},
+      {"writeto('" + outside.File("a.txt") + "')", false},
+      {"openfile('../escape.txt', 'w')", false},
+      {"openfile('sub/../inside.txt', 'w')", false},
+      {"openfile('out/b.txt', 'w')", false},
+      {"io.open('out/c.txt', 'w')", false},
+      {"openfile('ghost', 'w')", false},
+      {"appendto('out/d.txt')", false},
+      {"io.output('out/e.txt')", false},
+      {"io.lines('" + kept + "')", false},
+      {"remove('" + kept + "')", false},
+      {"remove('out/keep.txt')", false},
+      {"rename('inside.txt', 'out/moved.txt')", false},
+      {"tmpname()", false},
+      {"io.tmpfile()", false},
+  };
+  std::string triggers;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string n = std::to_string(i);
+    triggers += TriggerXml("Case" + n, Event("GE_TIME_PERIOD", nullptr, "1"),
+                           "Ok" + n + " = pcall(function() return " + cases[i].call + " end) and 1 or 0");
+  }
+  WriteTriggers(triggers);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir.Path());
+  StartLevel();
+  Tick(8);
+  std::filesystem::current_path(before);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].call);
+    EXPECT_EQ(Global("Ok" + std::to_string(i)), cases[i].allowed ? 1 : 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(m_dir.File("inside.txt")));
+  EXPECT_EQ(testing_support::ReadFile(kept), "kept");
+  for (const char* made : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "moved.txt", "ghost.txt"}) {
+    EXPECT_FALSE(std::filesystem::exists(outside.File(made))) << made;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_dir.Path()).parent_path() / "escape.txt"));
+  const std::string console = outside.File("console.txt");
+  EXPECT_EQ(script_test::RunChunk(m_script, "closefile(openfile('" + console + "', 'w'))"), SCRIPT_SUCCESS);
+  EXPECT_TRUE(std::filesystem::exists(console));
 }
 
 }  // namespace

@@ -115,6 +115,46 @@ TEST_F(SampleTown, TheVillageGrowsSendsItsPeasantsForGoldAndPaysAGuardAgainstAnE
   EXPECT_EQ(Gold(), before + 2 - static_cast<int32_t>(static_cast<float>(model->Price) * 0.5f));
 }
 
+// Peasants whose harvest order is gone (other orders took its place) or who stand idle with
+// the task's id are free again, and the next production cycle sends them to the mine again.
+TEST_F(SampleTown, PeasantsNoLongerHarvestingAreFreedAndTakeTheHarvestAgain) {
+  struct Case {
+    const char* name;
+    void (*interrupt)(GTroop& peasants, const GTown& town);
+  };
+  const Case cases[] = {
+      {"orders replaced",
+       [](GTroop& peasants, const GTown& town) {
+         GAIParam point;
+         point.SetVector(town.GetDeployPos());
+         peasants.PushCommand(GTown::kCommandWalk, point, GAIParam(), GAIParam());
+       }},
+      {"idle with the task id", [](GTroop& peasants, const GTown&) { peasants.Reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartLevel();
+    GTown* town = Town();
+    ASSERT_NE(town, nullptr);
+    ASSERT_TRUE(TickUntilOr(120.0f, [town] { return !town->GetTroops().empty(); }));
+    GTroop* peasants = town->GetTroops()[0];
+    ASSERT_TRUE(TickUntilOr(m_time + 5.0f, [peasants] { return peasants->TaskID != -1; }));
+    const int32_t taskId = peasants->TaskID;
+    const auto harvesting = [&] {
+      TaskManager::Iterator task;
+      if (!town->m_TaskManager.FindTask(taskId, task) || task->TaskStatus != TS_PROCESSED) return false;
+      const bool ordered = !peasants->m_Commands.empty() && peasants->m_Commands.front().ID == GTown::kCommandHarvest;
+      return task->ExecutorID == peasants->m_ObjID && peasants->TaskID == taskId && ordered;
+    };
+    ASSERT_TRUE(harvesting());
+    Tick(5);
+
+    c.interrupt(*peasants, *town);
+    Tick();
+    EXPECT_TRUE(TickUntilOr(m_time + 2.5f, harvesting));
+  }
+}
+
 TEST_F(SampleTown, TheDenBreedsAGuardAndAFighterAndReplacesALostHomeMonster) {
   StartLevel();
   GLair* den = Den();
