@@ -15,7 +15,8 @@ set(ENGINE_LIBRARY_ORDER
   engine_app
   net_packets
   scene items net
-  gameserver ai units sites player)
+  gameserver ai units sites player
+  client)
 
 # The game server's libraries run without a screen: besides the order, they never reach these.
 set(ENGINE_HEADLESS_LIBRARIES gameserver ai units sites player)
