@@ -11,6 +11,7 @@
 #include "engine/items/ApplicationItemServers.h"
 #include "engine/scene/SceneClasses.h"
 #include "platform/input/ScanCodes.h"
+#include "viskor/client/PlainKeySearch.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
 
@@ -57,26 +58,6 @@ void KeyEvents(benchmark::State& state, uint8_t key) {
 void BoundKey(benchmark::State& state) { KeyEvents(state, plat::DIK_P); }
 void UnboundKey(benchmark::State& state) { KeyEvents(state, kF4); }
 
-// The search as it reads: every subset, one code dropped at a time.
-const KeyMap::Entry* PlainMatch(const KeyMap& map, const KeyCombination& rest, uint32_t key) {
-  const uint32_t b = rest.Size();
-  if (b <= map.MaxKeys() && b <= 1) {
-    if (const KeyMap::Entry* entry = map.FindCombination(rest.With(key))) return entry;
-    return map.FindCombination(KeyCombination{key});
-  }
-  if (b <= map.MaxKeys()) {
-    for (int32_t x = rest.Next(-1); x >= 0; x = rest.Next(x)) {
-      if (const KeyMap::Entry* entry = map.FindCombination(rest.Without(static_cast<uint32_t>(x)).With(key))) {
-        return entry;
-      }
-    }
-  }
-  for (int32_t x = rest.Next(-1); x >= 0; x = rest.Next(x)) {
-    if (const KeyMap::Entry* entry = PlainMatch(map, rest.Without(static_cast<uint32_t>(x)), key)) return entry;
-  }
-  return nullptr;
-}
-
 KeyCombination Held(int64_t count) {
   KeyCombination held;
   for (int64_t i = 0; i < count; ++i) held.Insert(kUnbound[i]);
@@ -86,7 +67,8 @@ KeyCombination Held(int64_t count) {
 void PlainSearch(benchmark::State& state) {
   const KeyMap& map = Game().GetBindings().GetKeyMap(GS_GAME);
   const KeyCombination held = Held(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(PlainMatch(map, held, kF4));
+  KeyCombination matched;
+  for (auto _ : state) benchmark::DoNotOptimize(client_tests::PlainMatch(map, held, kF4, matched));
   state.SetItemsProcessed(state.iterations());
 }
 
