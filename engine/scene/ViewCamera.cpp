@@ -2,6 +2,26 @@
 
 #include <cmath>
 
+void ViewCamera::SetFov(float base, float width, float height) {
+  const float scaled = width * base / height;
+  if (width > height) {
+    fovX = base;
+    fovY = scaled;
+    return;
+  }
+  fovX = scaled;
+  fovY = base;
+}
+
+void ViewCamera::GetRotation(CMatrix& out) const {
+  CMatrix rz, rx, ry, toView;
+  rz.SetRotationZ(roll);
+  rx.SetRotationX(pitch);
+  ry.SetRotationY(yaw);
+  toView.SetRotationX(-1.5707964f);
+  out = toView * (rz * rx * ry).Transposed();
+}
+
 CVector ViewCamera::Direction() const {
   const float flat = std::cos(pitch);
   return CVector(flat * std::sin(yaw), -flat * std::cos(yaw), -std::sin(pitch));

@@ -21,6 +21,14 @@ struct ViewCamera : LevelCamera {
     z = p.z;
   }
 
+  // The game client keeps its two fields of view in degrees: the base angle across the longer
+  // side of a width by height view, and the angle across the other side scaled by width over
+  // height (so a 4 by 3 view with base 90 has fovX 90 and fovY 120).
+  void SetFov(float base, float width, float height);
+  // The camera's rotation: Rx(-pi/2) x transpose(Rz(roll) x Rx(pitch) x Ry(yaw)). Without
+  // roll its first three columns are the view's right, up and forward.
+  void GetRotation(CMatrix& out) const;
+
   // The unit direction the camera looks along.
   CVector Direction() const;
   // The view matrix: a world point times it gives the camera-space point (x right, y up, z

@@ -46,6 +46,8 @@ CVOKSoundManager::CVOKSoundManager(Kernel* kernel, int32_t sampleRate, int32_t b
   ok = OpenAudio(sampleRate, bitsPerSample, maxSounds);
 }
 
+CVOKSoundManager::CVOKSoundManager(Kernel* kernel) : m_kernel(kernel ? kernel : OwningKernel()) {}
+
 CVOKSoundManager::~CVOKSoundManager() {
   if (!m_ownsMixer) return;
   m_music.StopAll();

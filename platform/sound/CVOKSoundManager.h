@@ -13,7 +13,8 @@
 // volume is that of group 2, times that of group 3 for game effects. Volumes are percent,
 // 0..100; a sound paused through either of its groups stays paused until both let it go.
 //
-// Only one manager may hold the mixer at a time; a second one reports failure.
+// Only one manager may hold the mixer at a time; a second one reports failure. The operations
+// are virtual so that a backend without a device (RecordingSoundManager) can stand in.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,23 +58,23 @@ class CVOKSoundManager {
 
   // effect true: a sound effect, decoded at once; false: a music track for PlayMusic.
   // -1 (and an error line in the log) when the file cannot be read or decoded.
-  int32_t AddSound(const CStr& fileName, bool effect);
+  virtual int32_t AddSound(const CStr& fileName, bool effect);
   // Stops what plays of the sound and forgets it; false for an unknown id.
-  bool DeleteIdTableSound(int32_t soundId);
+  virtual bool DeleteIdTableSound(int32_t soundId);
 
   // interfaceSound: played in group 2 only, so a game pause does not hold it. mayReplace:
   // when every channel is busy, the sound that has played longest makes room.
-  int32_t PlaySound1(int32_t soundId, bool loop, bool interfaceSound, bool mayReplace);
+  virtual int32_t PlaySound1(int32_t soundId, bool loop, bool interfaceSound, bool mayReplace);
   // Heard from the listener (see SoundListener); never replaces another sound.
-  int32_t PlaySound3D(int32_t soundId, const CVector& position, bool loop, bool interfaceSound);
+  virtual int32_t PlaySound3D(int32_t soundId, const CVector& position, bool loop, bool interfaceSound);
   // fade non-zero: the playing track fades out first and this one fades in (see MusicPlayer).
-  int32_t PlayMusic(int32_t soundId, bool loop, int32_t fade);
+  virtual int32_t PlayMusic(int32_t soundId, bool loop, int32_t fade);
 
-  void StopIDSound(int32_t handle);
-  void StopAllSound();
-  void StopSoundGroup(int32_t group);
-  void PauseGroup(int32_t group, bool pause);
-  void SetGroupVolume(int32_t group, int32_t volume);
+  virtual void StopIDSound(int32_t handle);
+  virtual void StopAllSound();
+  virtual void StopSoundGroup(int32_t group);
+  virtual void PauseGroup(int32_t group, bool pause);
+  virtual void SetGroupVolume(int32_t group, int32_t volume);
   // The volume a group has now, after clamping; -1 for an unknown group.
   int32_t GetGroupVolume(int32_t group) const;
   // The music's volume: the same level as group 1's.
@@ -86,12 +87,17 @@ class CVOKSoundManager {
                            const CVector& top);
 
   // True while the instance plays (also while paused), sound or music.
-  bool GetChannelStatus(int32_t handle) const;
+  virtual bool GetChannelStatus(int32_t handle) const;
   // True while the music track plays or waits for the one before it to fade out.
-  bool GetMusicStatus(int32_t handle) const;
+  virtual bool GetMusicStatus(int32_t handle) const;
   // Once per frame with the game's time step in seconds: the handle of a music track that
   // started now, else 0.
-  int32_t Update(double seconds);
+  virtual int32_t Update(double seconds);
+
+ protected:
+  // A manager that opens no audio device, for backends that play nothing (a recording one);
+  // they override every operation that would reach the mixer.
+  explicit CVOKSoundManager(Kernel* kernel);
 
  private:
   // What a mixer channel plays; handle 0 when the channel was never used.

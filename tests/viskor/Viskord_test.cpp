@@ -93,6 +93,9 @@ TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
   const std::string config = game.Config();
   EXPECT_NE(config.find("levFileName=\"Empty\""), std::string::npos) << config;
   EXPECT_NE(config.find("vidWidth=\"800\""), std::string::npos) << config;
+  // The client's own variables are kept beside the engine's.
+  EXPECT_NE(config.find("minDist=\"120\""), std::string::npos) << config;
+  EXPECT_NE(config.find("PathToEventSound=\"data\\models\\EventSound.xml\""), std::string::npos) << config;
   EXPECT_FALSE(ReadFile(game.Dir().File("core_ran.txt")).empty());
 }
 
@@ -180,7 +183,8 @@ TEST(ViskordTest, TheRenderersFatalReportEndsTheProgramWithTheAssertionInTheLog)
 }
 
 // The classes the running program knows, as the console command descExport lists them (in
-// byte order of their names): the engine's, the application's in full, with their parents.
+// byte order of their names): the engine's, the application's in full, with their parents,
+// and the game objects' that the client registers as it is built.
 TEST(ViskordTest, TheClassTableHoldsTheEngineAndApplicationClasses) {
   GameFolder game;
   game.Dir().Write("data/scripts/core.lua",
@@ -196,6 +200,8 @@ TEST(ViskordTest, TheClassTableHoldsTheEngineAndApplicationClasses) {
   const std::vector<std::string> expected = {
       "ButtonWnd : public Wnd",     "CCinematic : public Object",
       "CheckWnd : public ButtonWnd", "EditWnd : public Wnd",
+      "GAllocObj : public GObj",    "GObj : public Object",
+      "GObjContainer : public Object",
       "ImageWnd : public Wnd",      "Landscape : public Node",
       "LineWnd : public Wnd",       "MenuWnd : public ModalWnd",
       "ModalWnd : public Wnd",      "Node : public Object",

@@ -10,7 +10,8 @@
 // --samples writes DATA_FOLDER/models: each prop's GSM file, texture (BMP) and footprint
 // (".raw"), and the StaticModels list "staticmodels.xml"; the soldier, the peasant and the wolf
 // of DATA_FOLDER/models/units (SAM models, textures, ".mrk" marker masks, AnimatedModels list
-// "animatedmodels.xml") and their sounds under DATA_FOLDER/sounds. The server lists beside them are written by hand. scripts/samples.sh runs it on the repository's data folder.
+// "animatedmodels.xml") and their sounds under DATA_FOLDER/sounds; the interface sounds under
+// DATA_FOLDER/sounds/interface. The server lists beside them are written by hand. scripts/samples.sh runs it on the repository's data folder.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "tools/common/FileReplace.h"
 #include "tools/modelgen/GsmWriter.h"
+#include "tools/modelgen/SampleInterfaceSounds.h"
 #include "tools/modelgen/SampleModels.h"
 #include "tools/modelgen/SampleUnits.h"
 
@@ -53,7 +55,8 @@ int WriteSamples(const std::filesystem::path& dataFolder) {
   }
   const std::string list = (folder / "staticmodels.xml").string();
   if (!WriteOrSay(toolfiles::WriteFileReplacing(list, samples::StaticModelsXml(models, "data\\models")), list)) return 1;
-  return samples::WriteUnitSamples(dataFolder.string()) ? 0 : 1;
+  const bool units = samples::WriteUnitSamples(dataFolder.string());
+  return units && samples::WriteInterfaceSounds(dataFolder.string()) ? 0 : 1;
 }
 
 }  // namespace

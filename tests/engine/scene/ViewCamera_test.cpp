@@ -71,4 +71,45 @@ TEST(ViewCameraTest, ProjectionMapsNearAndFarToDepthZeroAndOne) {
   EXPECT_NEAR(projection.TransformPoint(CVector(0.0f, top, 100.0f)).y / 100.0f, 1.0f, 1e-5f);
 }
 
+struct FovCase {
+  const char* name;
+  float width, height;
+  float fovX, fovY;
+};
+
+TEST(ViewCameraTest, SetFovPutsTheBaseAngleAcrossTheLongerSide) {
+  const FovCase cases[] = {
+      {"four by three", 4.0f, 3.0f, 90.0f, 120.0f},
+      {"square", 600.0f, 600.0f, 90.0f, 90.0f},
+      {"taller than wide", 768.0f, 1024.0f, 67.5f, 90.0f},
+  };
+  for (const FovCase& c : cases) {
+    ViewCamera camera;
+    camera.SetFov(90.0f, c.width, c.height);
+    EXPECT_FLOAT_EQ(camera.fovX, c.fovX) << c.name;
+    EXPECT_FLOAT_EQ(camera.fovY, c.fovY) << c.name;
+  }
+}
+
+CVector Column(const CMatrix& m, int c) { return CVector(m.m[c], m.m[4 + c], m.m[8 + c]); }
+
+// The columns are the right, up and forward vectors the camera code steers with.
+TEST(ViewCameraTest, RotationColumnsAreRightUpAndForward) {
+  const std::pair<float, float> angles[] = {{0.0f, 0.0f}, {0.7f, 0.3f}, {-2.5f, 0.55f}, {3.0f, -0.2f}};
+  for (const auto& [yaw, pitch] : angles) {
+    ViewCamera camera;
+    camera.yaw = yaw;
+    camera.pitch = pitch;
+    CMatrix rotation;
+    camera.GetRotation(rotation);
+    const CVector right(std::cos(yaw), std::sin(yaw), 0.0f);
+    const CVector up(std::sin(pitch) * std::sin(yaw), -std::sin(pitch) * std::cos(yaw), std::cos(pitch));
+    const CVector columns[] = {Column(rotation, 0), Column(rotation, 1), Column(rotation, 2)};
+    const CVector expected[] = {right, up, camera.Direction()};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR((columns[i] - expected[i]).length(), 0.0f, 1e-5f) << yaw << " " << pitch << " column " << i;
+    }
+  }
+}
+
 }  // namespace

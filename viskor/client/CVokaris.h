@@ -1,0 +1,161 @@
+#pragma once
+// CVokaris: the game's application object, the one object that holds the whole client for
+// the whole run. It is the console handler of the client's commands, the engine's event sink
+// and the window station (its framework's three bases), and it keeps the key bindings, the
+// camera settings, the client's configuration, the dialog strings, the open game windows and
+// the sound tables. Every client part reaches it through the framework's application pointer.
+//
+// Until the client loads levels itself, a level named by the development options is shown
+// and played by the program's LevelStandIn, which the client drives each frame.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/CVector.h"
+#include "engine/app/vokApplication.h"
+#include "viskor/client/BindingTable.h"
+#include "viskor/client/ClientConfig.h"
+#include "viskor/client/DialogStrings.h"
+#include "viskor/client/GameWindowList.h"
+#include "viskor/client/LevelStandIn.h"
+
+class EventSound;
+class PlayerSound;
+class vokLevel;
+
+// The cinematic machine's resting stage.
+inline constexpr int32_t CIN_IDLE = 5;
+
+class CVokaris : public vokApplication {
+ public:
+  CVokaris();
+  ~CVokaris() override;
+  CVokaris(const CVokaris&) = delete;
+  CVokaris& operator=(const CVokaris&) = delete;
+
+  // The framework's media hooks: the configuration variables, the default bindings and the
+  // sound tables; the development level when the program made one.
+  bool InitMedia() override;
+  void DoneMedia() override;
+  void Render(bool fullRedraw) override;
+  void FrameMove() override;
+  // Zeroes the camera motion gathered since the last frame; 1 as the framework's hook wants.
+  void ResetMotion() override;
+  // The station's events for the game: input events (types 7-14) go to the bindings.
+  int OnUserEvent(const AppEvent& event) override;
+  int OnKillFocus() override;
+  int OnSetFocus() override;
+
+  // What the program makes for the development options; set before init.
+  void SetLevelStandInFactory(LevelStandInFactory factory) { m_levelStandInFactory = std::move(factory); }
+  LevelStandIn* GetLevelStandIn() const { return m_levelStandIn.get(); }
+
+  // ---- Bindings (CVokarisBindings.cpp) ----
+  void ResetBindings();
+  // The default table, GS_GAME first, then GS_FOLLOW, then GS_CINEMATIC.
+  void SetDefaultBindings();
+  void Bind(int32_t mode, const KeyCombination& keys, int32_t impulse, ImpulseHandler handler);
+  int OnInputEvent(const AppEvent& event);
+  void SetKeysImpulseState(const KeyCombination& keys, char state);
+  void SetImpulseState(int32_t impulse, char state, int32_t data1, int32_t data2);
+  void ClearImpulse(int32_t impulse);
+  char PollImpulse(int32_t impulse) const;
+  void ResetImpulses();
+  const BindingTable& GetBindings() const { return m_bindings; }
+
+  // ---- The game view's actions, the handlers of the default bindings (CVokarisActions.cpp) ----
+  // Each takes (impulse, state, data) as ImpulseHandler says and returns 1.
+  virtual int OnModeAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnMouseMoveAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnZoomAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnMouseLookAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnPickAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnClickAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnQuickSpellAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnQuickChargeAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnNextTroopAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnKeyAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnInterfaceAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnChatAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnSkipCinematicAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnSelectGroupAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnStoreGroupAction(int32_t impulse, char state, const int32_t data[2]);
+  virtual int OnDebugKeyAction(int32_t impulse, char state, const int32_t data[2]);
+
+  // ---- Dialog strings and the open game windows ----
+  bool LoadDialogStrings(const CStr& path) { return m_dialogStrings.Load(path); }
+  // The level's dialog file, then the common one; true when both loaded.
+  bool ReloadDialogStrings(const vokLevel* level) { return m_dialogStrings.Reload(level); }
+  const DialogStrings& GetDialogStrings() const { return m_dialogStrings; }
+  bool ShowGameWnd(Wnd* wnd) { return m_gameWindows.ShowGameWnd(wnd); }
+  bool HideGameWnd(Wnd* wnd) { return m_gameWindows.HideGameWnd(wnd); }
+  GameWindowList& GetGameWindows() { return m_gameWindows; }
+  // The station has the window on its modal stack.
+  bool IsShownModal(const Wnd* wnd) const { return IsModal(wnd); }
+
+  // ---- Sounds ----
+  EventSound* GetEventSound() const { return m_eventSound.get(); }
+  PlayerSound* GetPlayerSound() const { return m_playerSound.get(); }
+
+  // ---- Music ----
+  int32_t GetMusicState() const { return m_state.musicState; }
+  void SetMusicHandle(uint32_t handle) { m_state.musicHandle = handle; }
+
+  const ClientConfig& GetConfig() const { return m_config; }
+
+  // The client's running state by role, with the values the object starts with. The parts
+  // of the client that own each group read and write it here.
+  struct State {
+    // Music: the category in play (-1 none), the track's handle, the event music's category.
+    int32_t musicState = -1;
+    uint32_t musicHandle = 0;
+    int32_t eventMusicCategory = -1;
+    bool quickSaveReady = false;
+    // The frame counter of the fog of war's renewal.
+    int32_t fogFrame = 0;
+    int32_t cinematicStage = CIN_IDLE;
+    int32_t cinematicStageStart = -1;
+    bool cinematicCameraRun = false;
+    int32_t cinematicFlags = 0;
+    // Camera: the height above the ground and the motion gathered from input.
+    float cameraHeight = 0.0f;
+    float cameraMotion[3] = {0.0f, 0.0f, 0.0f};
+    bool selecting = false;
+    CVector2 selectionCorners[2];
+    uint8_t debugKeys[10] = {};
+    // 0 local, 1 host, 2 network client.
+    int32_t netMode = 0;
+    CStr chosenLevel;
+    bool playingCampaign = false;
+    bool gamePaused = false;
+    float savedTimeScale = 1.0f;
+    bool pauseRequested = false;
+    float maxTimeScale = 2.0f;
+    float minTimeScale = 0.0f;
+    float normalTimeScale = 1.0f;
+    bool videoActive = false;
+    int32_t introVideo = -1;
+    bool sceneReady = false;
+    bool interfaceHidden = false;
+    bool labelsChanged = false;
+    CVector towerLabelPos;
+    bool skipRainStep = false;
+  };
+  State& GetState() { return m_state; }
+  const State& GetState() const { return m_state; }
+
+ private:
+  State m_state;
+  BindingTable m_bindings{*this};
+  // Dialog strings and the windows shown.
+  DialogStrings m_dialogStrings;
+  GameWindowList m_gameWindows{*this};
+  // Sounds.
+  std::unique_ptr<PlayerSound> m_playerSound;
+  std::unique_ptr<EventSound> m_eventSound;
+  // Configuration, built after the tables above in the order of its rows.
+  ClientConfig m_config;
+  // The development level.
+  LevelStandInFactory m_levelStandInFactory;
+  std::unique_ptr<LevelStandIn> m_levelStandIn;
+};
