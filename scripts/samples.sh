@@ -5,7 +5,8 @@
 # ico.xml under data/if, the lens flares of data/fx and the ground
 # sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample
 # level data/maps/greenvale with its server data, the menus' level lists and the further
-# level files, and the sample video data/video/intro.asf. The
+# levels' folders, the windows' description files under data/if/diz, and the sample video
+# data/video/intro.asf. The
 # runs are reproducible: the same sources write the same bytes.
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)
