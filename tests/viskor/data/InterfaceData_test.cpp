@@ -8,6 +8,7 @@
 // the tables below with their dialog files.
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,6 +191,21 @@ std::vector<std::string> LintDescriptions(const fs::path& data) {
   return faults;
 }
 
+// The text of the key name of a cursor script's section "CURSOR"; empty when absent.
+std::string CursorKey(const std::string& script, const char* name) {
+  ref_ptr<XmlDocument> document = ReadXmlFile(script.c_str(), nullptr);
+  ref_ptr<XmlNode> node = document ? document->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!node || !document->FirstChild(node.get(), "Ini") || !node->FirstChild(node.get(), "Section")) return "";
+  if (Attribute(node.get(), "name") != "CURSOR") return "";
+  ref_ptr<XmlNode> key = document->CreateNode(XML_NONE, nullptr);
+  for (bool found = node->FirstChild(key.get(), "Key"); found; found = key->NextSibling(key.get(), "Key")) {
+    if (Attribute(key.get(), "name") != name) continue;
+    ref_ptr<XmlNode> text = document->CreateNode(XML_NONE, nullptr);
+    return key->FirstChild(text.get(), nullptr) && text->GetValue() ? text->GetValue() : "";
+  }
+  return "";
+}
+
 class InterfaceData : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -257,6 +273,46 @@ TEST_F(InterfaceData, ARemovedDescriptionIsFound) {
     fs::remove(path);
     copy.Write("data/if/diz/" + std::string(description.file), original);
   }
+}
+
+// The client's cursor table and the map windows' cursor: every script names a picture that
+// exists, a size and a hot spot inside it.
+TEST_F(InterfaceData, EveryCursorScriptNamesItsPicture) {
+  FileSystem* fileSystem = Kernel::Instance()->GetFileSystem();
+  for (const char* name : {"arrow", "arrow_up", "arrow_dn", "arrow_lf", "arrow_rt", "rotate", "magic", "arrow_clk",
+                           "attack", "gate", "move", "take", "not_move", "minimap", "default"}) {
+    SCOPED_TRACE(name);
+    const std::string script = std::string("data/cursors/") + name + ".cursor";
+    const std::string face = CursorKey(script, "FACE");
+    EXPECT_TRUE(!face.empty() && fileSystem->Exists(face.c_str())) << face;
+    const int width = std::atoi(CursorKey(script, "SIZE_X").c_str());
+    const int height = std::atoi(CursorKey(script, "SIZE_Y").c_str());
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    const int x = std::atoi(CursorKey(script, "SPOT_X").c_str());
+    const int y = std::atoi(CursorKey(script, "SPOT_Y").c_str());
+    EXPECT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << x << ", " << y;
+  }
+}
+
+// The video list: videos that exist, each level video on a level of the level table, and the
+// credits the main menu plays.
+TEST_F(InterfaceData, TheVideoListNamesVideosThatExist) {
+  FileSystem* fileSystem = Kernel::Instance()->GetFileSystem();
+  const fs::path data = fs::path(VISKORD_SOURCE_DIR) / "data";
+  std::vector<std::string> levels, files, maps, common;
+  ASSERT_TRUE(ReadAttributes(data / "levels.xml", "Levels", "Item", "name", levels));
+  ASSERT_TRUE(ReadAttributes(data / "video/video.xml", "Video", "Item", "file", files));
+  ASSERT_TRUE(ReadAttributes(data / "video/video.xml", "Video", "Item", "map", maps));
+  ASSERT_TRUE(ReadAttributes(data / "video/video.xml", "Video", "Item", "common", common));
+  EXPECT_FALSE(files.empty());
+  for (const std::string& file : files) EXPECT_TRUE(fileSystem->Exists(file.c_str())) << file;
+  for (const std::string& map : maps) {
+    if (map.empty()) continue;
+    EXPECT_NE(std::find(levels.begin(), levels.end(), map), levels.end()) << map;
+  }
+  EXPECT_NE(std::find(common.begin(), common.end(), "1"), common.end());
+  EXPECT_TRUE(fileSystem->Exists("data\\video\\credits.wmv"));
 }
 
 // The icon names the windows and the troop labels ask for, with pictures that exist.
