@@ -48,8 +48,10 @@ std::vector<Point> TurningArrow() {
     const float a = kTurn * static_cast<float>(i) / kSteps;
     outline.push_back({16 + kOuter * std::cos(a), 16 + kOuter * std::sin(a)});
   }
-  outline.push_back({16 + 15, 16 - 9.5f});
-  outline.push_back({16 + 9.5f, 16 - 15});
+  // The ring ends at the top, turning right: the head points that way.
+  outline.push_back({16, 16 - kOuter - 2.5f});
+  outline.push_back({22, 16 - (kOuter + kInner) / 2});
+  outline.push_back({16, 16 - kInner + 2.5f});
   for (int i = kSteps; i >= 0; --i) {
     const float a = kTurn * static_cast<float>(i) / kSteps;
     outline.push_back({16 + kInner * std::cos(a), 16 + kInner * std::sin(a)});
