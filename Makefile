@@ -2,7 +2,7 @@
 # make test  - install dependencies, build with ASan and UBSan, run every test
 # make bench - release build, run the Google Benchmark programs
 # make fuzz  - clang build of the libFuzzer targets, each run for a minute
-# make samples - remake the generated sample data (static props, flares, sprites, the sample level, the sample video)
+# make samples - remake the generated sample data (static props, flares, sprites, the sample level, the sample videos)
 
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)

@@ -2,10 +2,11 @@
 # Remakes the generated sample data under data/: the static props of data/models (models,
 # textures, footprints and their StaticModels list), the units of data/models/units (soldier,
 # peasant, wolf) with their sounds under data/sounds, the UI skin with the interface's icons and
-# ico.xml under data/if, the lens flares of data/fx and the ground
+# ico.xml under data/if, the cursors with their scripts under data/cursors, the lens flares of data/fx and the ground
 # sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample
 # level data/maps/greenvale with its server data, the menus' level lists and the further
-# level files, and the sample video data/video/intro.asf. The
+# levels' folders, the windows' description files under data/if/diz, and the sample videos
+# data/video/intro.asf and credits.wmv with their list video.xml. The
 # runs are reproducible: the same sources write the same bytes.
 #
 #   scripts/samples.sh [BUILD_FOLDER]   (default build/tools)

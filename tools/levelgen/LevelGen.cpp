@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tools/common/DdsWriter.h"
 #include "tools/common/TgaWriter.h"
 #include "tools/levelgen/Terrain.h"
 
@@ -12,6 +13,7 @@ namespace levelgen {
 namespace {
 
 constexpr int kTileTexture = 64;
+// The folder of the land every sample level shares: its tile set, sky and backdrop.
 constexpr const char* kFolder = "maps/greenvale/";
 constexpr const char* kDataFolder = "data\\maps\\greenvale";
 
@@ -232,7 +234,7 @@ Rgb LandColor(int land) {
 }
 
 // One texel per sample: the land's colour, shaded; water blue over the lake.
-std::string Minimap(const Terrain& t) {
+std::vector<uint32_t> Minimap(const Terrain& t) {
   std::vector<uint32_t> pixels(kSamples * kSamples);
   for (int y = 0; y < kSamples; ++y) {
     for (int x = 0; x < kSamples; ++x) {
@@ -243,7 +245,7 @@ std::string Minimap(const Terrain& t) {
       pixels[static_cast<size_t>(x + (kSamples - 1 - y) * kSamples)] = Argb(c);
     }
   }
-  return Tga(kSamples, kSamples, pixels);
+  return pixels;
 }
 
 std::string Int16Map(const std::vector<int16_t>& values) {
@@ -296,10 +298,10 @@ std::string Texture(const char* name) { return std::string(kDataFolder) + "\\" +
 
 }  // namespace
 
-std::string SampleLevelFile(const std::string& levelName) {
+std::string SampleLevelFile(const std::string& folderName, const std::string& levelName) {
   char water[32];
   std::snprintf(water, sizeof(water), "%.3f", static_cast<double>(kWaterLevel));
-  std::string level = Key("PATH", kDataFolder) + Key("LEVELNAME", levelName) + Key("HIGHMAP", "height.raw") +
+  std::string level = Key("PATH", "data\\maps\\" + folderName) + Key("LEVELNAME", levelName) + Key("HIGHMAP", "height.raw") +
                       Key("DETMAP", "water.raw") + Key("CAMERAMAP", "camera.raw") + Key("COLORMAP", "colormap.raw") +
                       Key("LEVELSIZE", std::to_string(kLevelSize)) + Key("MAXHEIGHT", "1400.000") +
                       Key("WATERLEVEL", water) + Key("MINSAFEX", "320.000") + Key("MINSAFEY", "320.000") +
@@ -333,28 +335,38 @@ std::string SampleLevelFile(const std::string& levelName) {
          section("LEVEL", level) + section("CAMERA", camera) + section("ILLUMINATION", light) + "</Ini>\n";
 }
 
-std::vector<LevelFile> SampleLevel() {
+std::vector<LevelFile> LevelFolder(const std::string& folderName, const std::string& levelName) {
   const Terrain terrain = MakeTerrain();
   std::string heights;
   for (uint16_t sample : terrain.samples) PutLe16(heights, sample);
-  const std::string folder = kFolder;
-  std::vector<LevelFile> files = {
-      {"maps/greenvale.ssl", SampleLevelFile("Greenvale")},
+  const std::string folder = "maps/" + folderName + "/";
+  const std::vector<uint32_t> minimap = Minimap(terrain);
+  return {
+      {"maps/" + folderName + ".ssl", SampleLevelFile(folderName, levelName)},
       {folder + "height.raw", heights},
       {folder + "colormap.raw", ColorMap(terrain)},
       {folder + "water.raw", Int16Map(terrain.water)},
       {folder + "camera.raw", Int16Map(terrain.camera)},
       {folder + "tiles.txt", TilesFile(terrain)},
       {folder + kPassMapFile, PassabilityFile()},
-      {folder + "minimap.tga", Minimap(terrain)},
+      {folder + "minimap.tga", Tga(kSamples, kSamples, minimap)},
+      {folder + kLobbyMinimapFile, toolfiles::DdsFile(kSamples, kSamples, minimap)},
+      {folder + "world.xml", SampleWorldFile()},
+  };
+}
+
+std::vector<LevelFile> SampleLevel() {
+  const std::string folder = kFolder;
+  std::vector<LevelFile> files = LevelFolder("greenvale", "Greenvale");
+  const std::vector<LevelFile> shared = {
       {folder + "sky_side.tga", SkySide()},
       {folder + "sky_top.tga", SkyFlat(true)},
       {folder + "sky_bottom.tga", SkyFlat(false)},
       {folder + "backdrop.tga", Backdrop()},
       {folder + "tiles/tileinfo.xml", TileSetFile()},
       {folder + "tiles/masks.tga", MaskAtlas()},
-      {folder + "world.xml", SampleWorldFile()},
   };
+  files.insert(files.end(), shared.begin(), shared.end());
   for (int land = 0; land < 3; ++land) files.push_back({folder + "tiles/" + kTileNames[land], TileTexture(land)});
   return files;
 }

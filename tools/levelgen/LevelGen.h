@@ -38,10 +38,22 @@ inline constexpr Place kArmyPlaces[2] = {{1750.0f, 1000.0f}, {860.0f, 1930.0f}};
 // Where the road crosses the ridge.
 inline constexpr Place kPassPlace{1042.0f, 1540.0f};
 
-// "maps/greenvale.ssl" and the files of the folder "maps/greenvale/".
+// The picture of a level the network lobby shows, in the level's folder.
+inline constexpr const char* kLobbyMinimapFile = "minimap.dds";
+
+// The level's files written by hand in Greenvale's folder (its scene, triggers and quest texts):
+// every further sample level plays them too, from a copy in its own folder.
+inline constexpr const char* kHandWrittenLevelFiles[] = {"scene.xml", "triggers.xml", "dlgstrings.xml"};
+
+// "maps/greenvale.ssl" and the files of the folder "maps/greenvale/", among them the land's
+// tile set, sky and backdrop, which every sample level shares.
 std::vector<LevelFile> SampleLevel();
-// A level file on the sample level's folder, under its own name.
-std::string SampleLevelFile(const std::string& levelName);
+// The level file "maps/FOLDER.ssl", whose folder is data\maps\FOLDER, under the level's own
+// name, with the generated files the level reads from its folder: Greenvale's land, world and
+// pictures. A level is saved through its folder, so each level has its own.
+std::vector<LevelFile> LevelFolder(const std::string& folderName, const std::string& levelName);
+// The level file alone.
+std::string SampleLevelFile(const std::string& folderName, const std::string& levelName);
 // The level's world file: the village, its trees and stones as static-model nodes.
 std::string SampleWorldFile();
 
@@ -50,10 +62,22 @@ std::string SampleWorldFile();
 std::vector<LevelFile> SampleServerFiles();
 // The keys of the level file that name them, with their values.
 std::vector<std::pair<std::string, std::string>> SampleServerKeys();
+// The names of the level's objects, which a level reads from its own folder.
+std::string SampleObjectNamesFile();
+// The names of the sample models of one folder of the models file ("Units", "Troops",
+// "Spells"), in its order, and the perks of the game rules.
+std::vector<std::string> SampleModelNames(const std::string& folder);
+std::vector<std::string> SamplePerkNames();
+
+// The description files of the windows below if/diz: the help texts, one text per unit, troop,
+// spell and perk model of the sample data and one per mage a new player chooses from.
+std::vector<LevelFile> SampleDescriptionFiles();
 
 // The levels the menus offer: data/levels.xml, data/campaigns.xml (the campaign "c1"), an
-// extra level description (maps/lakeside.map) and the level files of the extra levels and of
-// the main menu's background (maps/MainMenu.ssl), all on the sample level's folder.
+// extra level description (maps/lakeside.map) and the level folders of the extra levels and of
+// the main menu's background (maps/MainMenu.ssl), each on a copy of Greenvale's.
 std::vector<LevelFile> SampleLevelLists();
+// The folder names of those levels, which take copies of the hand-written level files.
+std::vector<std::string> SampleExtraLevels();
 
 }  // namespace levelgen

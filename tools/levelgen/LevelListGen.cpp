@@ -1,5 +1,5 @@
 // The sample game's level lists: every level but Greenvale itself plays on Greenvale's land
-// and server data, through a level file of its own name.
+// and server data, from a folder of its own name.
 #include <string>
 #include <vector>
 
@@ -9,7 +9,6 @@ namespace levelgen {
 namespace {
 
 constexpr const char* kHeader = "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n";
-constexpr const char* kPicture = "data\\maps\\greenvale\\minimap.tga";
 
 struct SampleLevelRow {
   const char* name;  // also the level file's name under data\maps
@@ -34,10 +33,11 @@ constexpr SampleLevelRow kExtraLevel = {
     "lakeside", "Valley tales", "Lakeside", "A quiet shore, a mine and a camp of raiders beyond it.", 0, 1};
 
 std::string LevelPath(const char* name) { return std::string("data\\maps\\") + name + ".ssl"; }
+std::string Picture(const char* name) { return std::string("data\\maps\\") + name + "\\minimap.tga"; }
 
 std::string Attributes(const SampleLevelRow& row) {
   return std::string("name=\"") + row.name + "\" file=\"" + LevelPath(row.name) + "\" diz0=\"" + row.diz0 +
-         "\" diz1=\"" + row.diz1 + "\" diz2=\"" + row.diz2 + "\" image=\"" + kPicture + "\" camp=\"" +
+         "\" diz1=\"" + row.diz1 + "\" diz2=\"" + row.diz2 + "\" image=\"" + Picture(row.name) + "\" camp=\"" +
          std::to_string(row.camp) + "\" PlayersNumber=\"" + std::to_string(row.players) + "\"";
 }
 
@@ -64,21 +64,37 @@ std::string Title(const char* name) {
   return title;
 }
 
+// The folder of the main menu's background level.
+constexpr const char* kMainMenuLevel = "MainMenu";
+
+// A further level: its folder of generated files and its object names.
+void AddLevelFolder(std::vector<LevelFile>& files, const std::string& folder, const std::string& title) {
+  const std::vector<LevelFile> level = LevelFolder(folder, title);
+  files.insert(files.end(), level.begin(), level.end());
+  files.push_back({"maps/" + folder + "/object_names.xml", SampleObjectNamesFile()});
+}
+
 }  // namespace
+
+std::vector<std::string> SampleExtraLevels() {
+  std::vector<std::string> names = {kMainMenuLevel};
+  for (const SampleLevelRow& row : kLevels) {
+    // Greenvale's own folder is the sample level's.
+    if (std::string(row.name) != "greenvale") names.emplace_back(row.name);
+  }
+  names.emplace_back(kExtraLevel.name);
+  return names;
+}
 
 std::vector<LevelFile> SampleLevelLists() {
   std::vector<LevelFile> files = {
       {"levels.xml", LevelsFile()},
       {"campaigns.xml", CampaignsFile()},
       {"maps/lakeside.map", std::string(kHeader) + "<AdditionalMap " + Attributes(kExtraLevel) + " />\n"},
-      {"maps/MainMenu.ssl", SampleLevelFile("Main menu")},
   };
-  for (const SampleLevelRow& row : kLevels) {
-    // Greenvale's own level file comes with its folder.
-    if (std::string(row.name) == "greenvale") continue;
-    files.push_back({std::string("maps/") + row.name + ".ssl", SampleLevelFile(Title(row.name))});
+  for (const std::string& name : SampleExtraLevels()) {
+    AddLevelFolder(files, name, name == kMainMenuLevel ? "Main menu" : Title(name.c_str()));
   }
-  files.push_back({std::string("maps/") + kExtraLevel.name + ".ssl", SampleLevelFile(Title(kExtraLevel.name))});
   return files;
 }
 

@@ -2,6 +2,7 @@
 // from (numbered in the order of the models file), the game rules and the display names.
 // Later parts of the game give the sites their behaviour and add their properties here.
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ constexpr const char* kPropertiesFile = "properties.xml";
 constexpr const char* kModelsFile = "models.xml";
 constexpr const char* kModelNamesFile = "model_names.xml";
 constexpr const char* kObjectNamesFile = "object_names.xml";
+
+// The perks of the game rules: more life for every troop, and the spy's sight.
+constexpr const char* kPerks[] = {"Toughness", "Spy"};
 
 struct Model {
   const char* tag;
@@ -238,11 +242,11 @@ std::string PropertiesFile() {
          "        <skill expcost=\"SkillExpCost\" mpr=\"+ 0.1\" />\n"
          "    </PlayerStats>\n"
          "    <SpellCost expcost=\"100 200 400 800 1600\" />\n"
-         "    <StatsUpgrade Mpr=\"0.1\" Mana=\"10\" UnitsSkill=\"0.05\" Leadership=\"1\" />\n"
-         "    <Perk Name=\"Toughness\" ID=\"1\" xp=\"25\">\n"
+         "    <StatsUpgrade Mpr=\"0.1\" Mana=\"10\" UnitsSkill=\"0.05\" Leadership=\"1\" />\n" +
+         "    <Perk Name=\"" + kPerks[0] + "\" ID=\"1\" xp=\"25\">\n" +
          "        <Action TargetClass=\"GTroop\" maxhp=\"* 0.1\" />\n"
          "    </Perk>\n"
-         "    <Perk Name=\"Spy\" ClientSide=\"1\" ID=\"PERK_SPY\" xp=\"40\" />\n"
+         "    <Perk Name=\"" + kPerks[1] + "\" ClientSide=\"1\" ID=\"PERK_SPY\" xp=\"40\" />\n" +
          "</Properties>\n";
 }
 
@@ -258,13 +262,24 @@ std::string ModelNamesFile() {
   return text + "</ModelNames>\n";
 }
 
+}  // namespace
+
 // The named objects of the level's scene.
-std::string ObjectNamesFile() {
+std::string SampleObjectNamesFile() {
   return std::string(kHeader) + "<ObjectNames>\n" + Item("Player1", "Greenvale") + Item("Player2", "Raiders") +
          "</ObjectNames>\n";
 }
 
-}  // namespace
+std::vector<std::string> SampleModelNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const Folder& entry : Folders()) {
+    if (entry.name != folder) continue;
+    for (const Model& model : entry.models) names.emplace_back(model.name);
+  }
+  return names;
+}
+
+std::vector<std::string> SamplePerkNames() { return {std::begin(kPerks), std::end(kPerks)}; }
 
 std::vector<LevelFile> SampleServerFiles() {
   const std::string folder = kFolder;
@@ -272,7 +287,7 @@ std::vector<LevelFile> SampleServerFiles() {
       {folder + kPropertiesFile, PropertiesFile()},
       {folder + kModelsFile, ModelsFile()},
       {folder + kModelNamesFile, ModelNamesFile()},
-      {folder + kObjectNamesFile, ObjectNamesFile()},
+      {folder + kObjectNamesFile, SampleObjectNamesFile()},
   };
 }
 

@@ -3,26 +3,52 @@
 //   levelgen DATA_FOLDER          (or: make samples)
 //
 // The level file goes to DATA_FOLDER/maps/greenvale.ssl and its files below
-// DATA_FOLDER/maps/greenvale/, with the game server's files of the level, and the menus' level
-// lists (levels.xml, campaigns.xml, an extra level description) with the level files of the
-// further levels and of the main menu's background; folders are made as needed and existing
-// files are replaced.
+// DATA_FOLDER/maps/greenvale/, with the game server's files of the level, the menus' level
+// lists (levels.xml, campaigns.xml, an extra level description) with the level folders of the
+// further levels and of the main menu's background, which get copies of Greenvale's
+// hand-written scene, triggers and quest texts, and the windows' description files below
+// DATA_FOLDER/if/diz/; folders are made as needed and existing files are replaced.
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tools/common/FileReplace.h"
 #include "tools/levelgen/LevelGen.h"
+
+namespace {
+
+bool CopyHandWrittenFiles(const std::string& data) {
+  const std::filesystem::path source = std::filesystem::path(data) / "maps/greenvale";
+  for (const char* name : levelgen::kHandWrittenLevelFiles) {
+    std::ifstream file(source / name, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "levelgen: cannot read %s\n", (source / name).string().c_str());
+      return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const std::string& level : levelgen::SampleExtraLevels()) {
+      if (!toolfiles::WriteFileBelow("levelgen", data, "maps/" + level + "/" + name, bytes)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: levelgen DATA_FOLDER\n");
     return 2;
   }
-  const auto sets = {levelgen::SampleLevel(), levelgen::SampleServerFiles(), levelgen::SampleLevelLists()};
+  const auto sets = {levelgen::SampleLevel(), levelgen::SampleServerFiles(), levelgen::SampleLevelLists(),
+                     levelgen::SampleDescriptionFiles()};
   for (const auto& files : sets) {
     for (const levelgen::LevelFile& file : files) {
       if (!toolfiles::WriteFileBelow("levelgen", argv[1], file.path, file.bytes)) return 1;
     }
   }
-  return 0;
+  return CopyHandWrittenFiles(argv[1]) ? 0 : 1;
 }

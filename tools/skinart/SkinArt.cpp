@@ -228,12 +228,9 @@ Image ArrowButton(int size, bool up, bool pressed) {
   return image;
 }
 
-Image ArrowCursor(int size) {
-  const float k = size / 32.0f;
-  const std::vector<Point> shape = {{1 * k, 1 * k},   {1 * k, 24 * k},  {6.5f * k, 18.5f * k}, {10.5f * k, 28 * k},
-                                    {15 * k, 26 * k}, {11 * k, 17 * k}, {18.5f * k, 17 * k}};
+Image Outlined(int size, const std::vector<std::vector<Point>>& shapes, const Rgba& fill) {
   Image mask(size, size);
-  mask.FillPolygon(shape, {255, 255, 255, 255});
+  for (const std::vector<Point>& shape : shapes) mask.FillPolygon(shape, {255, 255, 255, 255});
   Image image(size, size);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -246,11 +243,19 @@ Image ArrowCursor(int size) {
           edge = edge || nx < 0 || ny < 0 || nx >= size || ny >= size || mask.At(nx, ny).a < 128;
         }
       }
-      image.Set(x, y, edge ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255});
+      image.Set(x, y, edge ? Rgba{0, 0, 0, 255} : fill);
     }
   }
   return image;
 }
+
+std::vector<Point> ArrowOutline(int size) {
+  const float k = size / 32.0f;
+  return {{1 * k, 1 * k},   {1 * k, 24 * k},  {6.5f * k, 18.5f * k}, {10.5f * k, 28 * k},
+          {15 * k, 26 * k}, {11 * k, 17 * k}, {18.5f * k, 17 * k}};
+}
+
+Image ArrowCursor(int size) { return Outlined(size, {ArrowOutline(size)}, {255, 255, 255, 255}); }
 
 std::vector<Artwork> SampleSkinArt() {
   const std::string frames = "if/frames/";

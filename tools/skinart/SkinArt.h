@@ -70,6 +70,11 @@ Image Hatch(int size, const Rgba& base, const Rgba& line, int period);
 Image CheckBox(int size, bool checked);
 // A scroll-bar arrow button pointing up (or down), raised or pressed.
 Image ArrowButton(int size, bool up, bool pressed);
+// Polygons filled with one colour inside a black outline one pixel wide, as the mouse
+// pointers are drawn.
+Image Outlined(int size, const std::vector<std::vector<Point>>& shapes, const Rgba& fill);
+// The arrow pointer's outline in a square of side size, tip at (1, 1).
+std::vector<Point> ArrowOutline(int size);
 // The arrow mouse pointer: white with a black outline, tip at (1, 1).
 Image ArrowCursor(int size);
 

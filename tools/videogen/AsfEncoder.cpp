@@ -98,8 +98,8 @@ class Encoder {
     return av_frame_get_buffer(m_frame, 0) >= 0 || Fail("out of memory");
   }
 
-  bool AddFrame(int index) {
-    const std::vector<uint8_t> rgb = DrawFrame(index);
+  bool AddFrame(FrameArt draw, int index) {
+    const std::vector<uint8_t> rgb = draw(index);
     if (av_frame_make_writable(m_frame) < 0) return Fail("frame busy");
     const uint8_t* planes[1] = {rgb.data()};
     const int strides[1] = {kWidth * 3};
@@ -176,13 +176,15 @@ class Encoder {
 
 }  // namespace
 
-std::string EncodeSampleVideo(bool withSound) {
+std::string EncodeVideo(FrameArt draw, bool withSound) {
   Encoder encoder;
   if (!encoder.Open(withSound)) return {};
   for (int i = 0; i < kFrameCount; ++i) {
-    if (!encoder.AddFrame(i)) return {};
+    if (!encoder.AddFrame(draw, i)) return {};
   }
   return encoder.Finish();
 }
+
+std::string EncodeSampleVideo(bool withSound) { return EncodeVideo(DrawFrame, withSound); }
 
 }  // namespace videogen

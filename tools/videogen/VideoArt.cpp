@@ -17,6 +17,12 @@ Rgb Mix(const Rgb& a, const Rgb& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
+void Put(uint8_t* out, const Rgb& c) {
+  out[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 255.0f)));
+  out[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 255.0f)));
+  out[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 255.0f)));
+}
+
 // A ridge line: the height of its crest at column x, shifted sideways by drift.
 float Ridge(float base, float x, float drift, float a1, float f1, float a2, float f2) {
   const float u = x + drift;
@@ -71,9 +77,31 @@ std::vector<uint8_t> DrawFrame(int index) {
       if (y >= midCrest || InCastle(x, y, castleGround)) c = mid;
       if (y >= nearCrest) c = nearRidge;
       uint8_t* out = &rgb[(static_cast<size_t>(py) * kWidth + static_cast<size_t>(px)) * 3];
-      out[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 255.0f)));
-      out[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 255.0f)));
-      out[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 255.0f)));
+      Put(out, c);
+    }
+  }
+  return rgb;
+}
+
+std::vector<uint8_t> DrawCreditsFrame(int index) {
+  constexpr int kLineHeight = 18;
+  constexpr float kRollSpeed = 3.0f;  // pixels a frame
+  const float roll = kRollSpeed * static_cast<float>(index);
+  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (int py = 0; py < kHeight; ++py) {
+    // Rows of the rolling sheet: a line of 8 pixels, then a gap; each line its own width.
+    const float sheetY = static_cast<float>(py) + roll;
+    const int line = static_cast<int>(sheetY) / kLineHeight;
+    const bool inLine = static_cast<int>(sheetY) % kLineHeight < 8;
+    const float halfWidth = 40.0f + 25.0f * std::sin(static_cast<float>(line) * 2.3f) + (line % 4 == 0 ? 30.0f : 0.0f);
+    for (int px = 0; px < kWidth; ++px) {
+      const float x = static_cast<float>(px);
+      Rgb c = Mix({6, 8, 24}, {24, 30, 64}, static_cast<float>(py) / kHeight);
+      // The lines fade in at the bottom and out at the top.
+      const float edge = std::min(static_cast<float>(py), static_cast<float>(kHeight - py)) / 40.0f;
+      if (inLine && std::abs(x - kWidth / 2.0f) < halfWidth) c = Mix(c, {236, 220, 170}, std::min(edge, 1.0f));
+      uint8_t* out = &rgb[(static_cast<size_t>(py) * kWidth + static_cast<size_t>(px)) * 3];
+      Put(out, c);
     }
   }
   return rgb;

@@ -18,6 +18,8 @@ inline constexpr int kSamplesPerFrame = kSampleRate / kFramesPerSecond;
 
 // Frame index (0 .. kFrameCount - 1) as RGB bytes, top row first, kWidth * 3 bytes a row.
 std::vector<uint8_t> DrawFrame(int index);
+// A frame of the credits: lines of light, as of names, rolling up over a night sky.
+std::vector<uint8_t> DrawCreditsFrame(int index);
 
 // The sound under frame index: a soft open chord swelling in and fading out at the end,
 // kSamplesPerFrame samples.

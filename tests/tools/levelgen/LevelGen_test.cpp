@@ -1,8 +1,11 @@
 // The sample level: what is committed under data/ is what the tool makes, its maps have the
 // sizes the level's size asks for, the level file names the game server's files, and its
 // passability keeps the sites reachable, walls in the map and splits the valley at the pass.
+// Every further level reads and saves through a folder of its own name.
 
 #include "tools/levelgen/LevelGen.h"
+
+#include "platform/d3dx/ImageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +38,48 @@ void ExpectCommitted(const std::vector<levelgen::LevelFile>& files) {
 
 TEST(LevelGenTest, TheCommittedFilesAreWhatTheToolMakes) {
   const std::vector<levelgen::LevelFile> files = levelgen::SampleLevel();
-  ASSERT_EQ(files.size(), 18u);
+  ASSERT_EQ(files.size(), 19u);
   ExpectCommitted(files);
+}
+
+TEST(LevelListGen, TheCommittedListsLevelsAndDescriptionsAreWhatTheToolMakes) {
+  ExpectCommitted(levelgen::SampleLevelLists());
+  ExpectCommitted(levelgen::SampleDescriptionFiles());
+}
+
+// The network lobby shows a level by the DDS picture of its folder: the minimap's pixels.
+TEST(LevelGenTest, TheLobbyPictureDecodesToTheMinimap) {
+  const std::string dds = LevelFile(std::string("maps/greenvale/") + levelgen::kLobbyMinimapFile);
+  const std::string tga = LevelFile("maps/greenvale/minimap.tga");
+  d3dx::LevelImage fromDds, fromTga;
+  d3dx::ImageInfo ddsInfo, tgaInfo;
+  ASSERT_EQ(d3dx::DecodeImageFile(dds.data(), dds.size(), fromDds, ddsInfo), d3d::OK) << d3dx::LastImageError();
+  ASSERT_EQ(d3dx::DecodeImageFile(tga.data(), tga.size(), fromTga, tgaInfo), d3d::OK) << d3dx::LastImageError();
+  EXPECT_EQ(ddsInfo.fileFormat, d3dx::IFF_DDS);
+  EXPECT_EQ(ddsInfo.format, d3d::FMT_A8R8G8B8);
+  EXPECT_EQ(ddsInfo.Width, tgaInfo.Width);
+  EXPECT_EQ(ddsInfo.Height, tgaInfo.Height);
+  ASSERT_EQ(fromDds.levels.size(), 1u);
+  EXPECT_TRUE(fromDds.levels == fromTga.levels);
+}
+
+// The save code and the level table take a level's file as its folder and ".ssl": a level on
+// another level's folder would save over it.
+TEST(LevelListGen, EveryLevelHasAFolderOfItsOwnWithTheHandWrittenFiles) {
+  const std::vector<levelgen::LevelFile> files = levelgen::SampleLevelLists();
+  const std::string data = std::string(VISKORD_SOURCE_DIR) + "/data/";
+  for (const std::string& level : levelgen::SampleExtraLevels()) {
+    std::string levelFile;
+    for (const levelgen::LevelFile& file : files) {
+      if (file.path == "maps/" + level + ".ssl") levelFile = file.bytes;
+    }
+    EXPECT_NE(levelFile.find("<Key name=\"PATH\">data\\maps\\" + level + "</Key>"), std::string::npos) << level;
+    for (const char* name : levelgen::kHandWrittenLevelFiles) {
+      const std::string copy = ReadWhole(data + "maps/" + level + "/" + name);
+      EXPECT_FALSE(copy.empty()) << level << "/" << name;
+      EXPECT_TRUE(copy == ReadWhole(data + "maps/greenvale/" + name)) << level << "/" << name << ": run make samples";
+    }
+  }
 }
 
 TEST(LevelGenTest, MapsHaveTheSizesOfTheLevel) {

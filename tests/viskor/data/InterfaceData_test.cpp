@@ -3,8 +3,12 @@
 // names a string key the string table lacks (it would show "MISSING!"); the icon table holds
 // every fixed icon name with pictures that exist; the level lists name level files that
 // exist and the campaign "c1"; the shared messages hold the ids the win and loss dialog
-// shows. The windows' issues extend the tables below with their dialog files.
+// shows; the description files hold a text for every help button, every unit, troop, spell and
+// perk model of the sample level and every mage a new player picks. The windows' issues extend
+// the tables below with their dialog files.
+#include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +43,12 @@ const std::vector<DialogRequirement>& Dialogs() {
 std::string Attribute(XmlNode* node, const char* name) {
   const char* value = node->GetAttribute(name);
   return value ? value : "";
+}
+
+// A data path as the file system of the test's machine names it.
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 // The string keys of the string table.
@@ -108,6 +118,94 @@ std::vector<std::string> LintInterfaceData(const fs::path& data) {
   return faults;
 }
 
+// The values of one attribute of the elements named child below the root of an XML file;
+// false when the file does not parse or has no such root.
+bool ReadAttributes(const fs::path& path, const char* root, const char* child, const char* attribute,
+                    std::vector<std::string>& values) {
+  ref_ptr<XmlDocument> document = ReadXmlFile(path.c_str(), nullptr);
+  ref_ptr<XmlNode> node = document ? document->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!node || !document->FirstChild(node.get(), root)) return false;
+  for (bool found = node->FirstChild(node.get(), child); found; found = node->NextSibling(node.get(), child)) {
+    values.push_back(Attribute(node.get(), attribute));
+  }
+  return true;
+}
+
+// The model names of the folders of the level's models file, in their order.
+std::vector<std::string> ModelNames(const fs::path& data, const std::set<std::string>& folders) {
+  std::vector<std::string> names;
+  ref_ptr<XmlDocument> document = ReadXmlFile((data / "maps/greenvale/models.xml").c_str(), nullptr);
+  ref_ptr<XmlNode> folder = document ? document->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!folder || !document->FirstChild(folder.get(), "Models")) return names;
+  ref_ptr<XmlNode> model = document->CreateNode(XML_NONE, nullptr);
+  for (bool found = folder->FirstChild(folder.get(), "Folder"); found;
+       found = folder->NextSibling(folder.get(), "Folder")) {
+    if (!folders.count(Attribute(folder.get(), "Name"))) continue;
+    for (bool more = folder->FirstChild(model.get(), nullptr); more; more = model->NextSibling(model.get(), nullptr)) {
+      const std::string name = Attribute(model.get(), "ModelName");
+      if (!name.empty()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// A description file and the ids its window looks its texts up by.
+struct DescriptionRequirement {
+  const char* file;  // below data/if/diz
+  const char* root;
+  std::vector<std::string> ids;
+};
+
+std::vector<DescriptionRequirement> Descriptions(const fs::path& data) {
+  std::vector<std::string> perks;
+  ReadAttributes(data / "maps/greenvale/properties.xml", "Properties", "Perk", "Name", perks);
+  return {
+      {"help_diz.xml", "Help", {"Inventory", "PlayerPanel", "TownPanel", "SpellBook"}},
+      {"unit_diz.xml", "unit_description", ModelNames(data, {"Units", "Troops"})},
+      {"spell_diz.xml", "magic_description", ModelNames(data, {"Spells"})},
+      {"perk_diz.xml", "perk_description", perks},
+      {"player_diz.xml", "player_description", {"RedWizard", "GreenWizard", "BlueWizard", "Leader"}},
+  };
+}
+
+// The faults of the description files below the data folder, one line each.
+std::vector<std::string> LintDescriptions(const fs::path& data) {
+  std::vector<std::string> faults;
+  for (const DescriptionRequirement& description : Descriptions(data)) {
+    if (description.ids.empty()) faults.push_back(std::string(description.file) + ": the sample data names no ids");
+    std::vector<std::string> ids, texts;
+    const fs::path path = data / "if/diz" / description.file;
+    if (!ReadAttributes(path, description.root, "Item", "id", ids) ||
+        !ReadAttributes(path, description.root, "Item", "diz", texts)) {
+      faults.push_back(std::string(description.file) + ": no " + description.root + " document");
+      continue;
+    }
+    const std::set<std::string> present(ids.begin(), ids.end());
+    for (const std::string& id : description.ids) {
+      if (!present.count(id)) faults.push_back(std::string(description.file) + ": no text for " + id);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].empty()) faults.push_back(std::string(description.file) + ": an empty text for " + ids[i]);
+    }
+  }
+  return faults;
+}
+
+// The text of the key name of a cursor script's section "CURSOR"; empty when absent.
+std::string CursorKey(const std::string& script, const char* name) {
+  ref_ptr<XmlDocument> document = ReadXmlFile(script.c_str(), nullptr);
+  ref_ptr<XmlNode> node = document ? document->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!node || !document->FirstChild(node.get(), "Ini") || !node->FirstChild(node.get(), "Section")) return "";
+  if (Attribute(node.get(), "name") != "CURSOR") return "";
+  ref_ptr<XmlNode> key = document->CreateNode(XML_NONE, nullptr);
+  for (bool found = node->FirstChild(key.get(), "Key"); found; found = key->NextSibling(key.get(), "Key")) {
+    if (Attribute(key.get(), "name") != name) continue;
+    ref_ptr<XmlNode> text = document->CreateNode(XML_NONE, nullptr);
+    return key->FirstChild(text.get(), nullptr) && text->GetValue() ? text->GetValue() : "";
+  }
+  return "";
+}
+
 class InterfaceData : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,6 +243,78 @@ TEST_F(InterfaceData, ARemovedChildIsFound) {
   EXPECT_EQ(faults[0], std::string(Dialogs()[0].file) + ": no child " + Dialogs()[0].children.back());
 }
 
+TEST_F(InterfaceData, TheDescriptionFilesDescribeEverySampleModel) {
+  EXPECT_EQ(LintDescriptions(fs::path(VISKORD_SOURCE_DIR) / "data"), std::vector<std::string>());
+}
+
+TEST_F(InterfaceData, ARemovedDescriptionIsFound) {
+  testing_support::TempDir copy;
+  const fs::path source = fs::path(VISKORD_SOURCE_DIR) / "data";
+  const fs::path data = fs::path(copy.Path()) / "data";
+  fs::create_directories(data / "maps/greenvale");
+  fs::create_directories(data / "if");
+  fs::copy(source / "if/diz", data / "if/diz", fs::copy_options::recursive);
+  for (const char* file : {"models.xml", "properties.xml"}) {
+    fs::copy(source / "maps/greenvale" / file, data / "maps/greenvale" / file);
+  }
+  const std::vector<DescriptionRequirement> descriptions = Descriptions(data);
+  for (const DescriptionRequirement& description : descriptions) {
+    SCOPED_TRACE(description.file);
+    const fs::path path = data / "if/diz" / description.file;
+    const std::string original = testing_support::ReadFile(path.string());
+    std::string text = original;
+    const std::string id = description.ids.back();
+    const std::size_t start = text.find("<Item id=\"" + id + "\"");
+    ASSERT_NE(start, std::string::npos);
+    text.erase(start, text.find('\n', start) + 1 - start);
+    fs::remove(path);
+    copy.Write("data/if/diz/" + std::string(description.file), text);
+    EXPECT_EQ(LintDescriptions(data), std::vector<std::string>{std::string(description.file) + ": no text for " + id});
+    fs::remove(path);
+    copy.Write("data/if/diz/" + std::string(description.file), original);
+  }
+}
+
+// The client's cursor table and the map windows' cursor: every script names a picture that
+// exists, a size and a hot spot inside it.
+TEST_F(InterfaceData, EveryCursorScriptNamesItsPicture) {
+  FileSystem* fileSystem = Kernel::Instance()->GetFileSystem();
+  for (const char* name : {"arrow", "arrow_up", "arrow_dn", "arrow_lf", "arrow_rt", "rotate", "magic", "arrow_clk",
+                           "attack", "gate", "move", "take", "not_move", "minimap", "default"}) {
+    SCOPED_TRACE(name);
+    const std::string script = std::string("data/cursors/") + name + ".cursor";
+    const std::string face = CursorKey(script, "FACE");
+    EXPECT_TRUE(!face.empty() && fileSystem->Exists(face.c_str())) << face;
+    const int width = std::atoi(CursorKey(script, "SIZE_X").c_str());
+    const int height = std::atoi(CursorKey(script, "SIZE_Y").c_str());
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    const int x = std::atoi(CursorKey(script, "SPOT_X").c_str());
+    const int y = std::atoi(CursorKey(script, "SPOT_Y").c_str());
+    EXPECT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << x << ", " << y;
+  }
+}
+
+// The video list: videos that exist, each level video on a level of the level table, and the
+// credits the main menu plays.
+TEST_F(InterfaceData, TheVideoListNamesVideosThatExist) {
+  FileSystem* fileSystem = Kernel::Instance()->GetFileSystem();
+  const fs::path data = fs::path(VISKORD_SOURCE_DIR) / "data";
+  std::vector<std::string> levels, files, maps, common;
+  ASSERT_TRUE(ReadAttributes(data / "levels.xml", "Levels", "Item", "name", levels));
+  ASSERT_TRUE(ReadAttributes(data / "video/video.xml", "Video", "Item", "file", files));
+  ASSERT_TRUE(ReadAttributes(data / "video/video.xml", "Video", "Item", "map", maps));
+  ASSERT_TRUE(ReadAttributes(data / "video/video.xml", "Video", "Item", "common", common));
+  EXPECT_FALSE(files.empty());
+  for (const std::string& file : files) EXPECT_TRUE(fileSystem->Exists(file.c_str())) << file;
+  for (const std::string& map : maps) {
+    if (map.empty()) continue;
+    EXPECT_NE(std::find(levels.begin(), levels.end(), map), levels.end()) << map;
+  }
+  EXPECT_NE(std::find(common.begin(), common.end(), "1"), common.end());
+  EXPECT_TRUE(fileSystem->Exists("data\\video\\credits.wmv"));
+}
+
 // The icon names the windows and the troop labels ask for, with pictures that exist.
 TEST_F(InterfaceData, TheIconTableHoldsEveryNameWithItsPictures) {
   ref_ptr<XmlDocument> document = ReadXmlFile("data\\if\\ico\\ico.xml", nullptr);
@@ -176,7 +346,16 @@ TEST_F(InterfaceData, TheLevelListsAndMessagesAreComplete) {
   int count = 0;
   for (bool found = item->FirstChild(item.get(), "Item"); found; found = item->NextSibling(item.get(), "Item")) {
     ++count;
-    EXPECT_TRUE(fileSystem->Exists(Attribute(item.get(), "file").c_str())) << Attribute(item.get(), "name");
+    const std::string name = Attribute(item.get(), "name");
+    const std::string file = Attribute(item.get(), "file");
+    EXPECT_TRUE(fileSystem->Exists(file.c_str())) << name;
+    EXPECT_TRUE(fileSystem->Exists(Attribute(item.get(), "image").c_str())) << name;
+    // A level saves through its folder, the level file without ".ssl"; the lobby shows the
+    // folder's picture.
+    ASSERT_TRUE(file.ends_with(".ssl")) << name;
+    const std::string folder = file.substr(0, file.size() - 4);
+    EXPECT_NE(testing_support::ReadFile(Slashed(file)).find("<Key name=\"PATH\">" + folder + "</Key>"), std::string::npos) << name;
+    EXPECT_TRUE(fileSystem->Exists(("data\\maps\\" + name + "\\minimap.dds").c_str())) << name;
   }
   EXPECT_GE(count, 3);
   EXPECT_TRUE(fileSystem->Exists("data\\maps\\MainMenu.ssl"));
