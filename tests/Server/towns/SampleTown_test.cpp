@@ -167,10 +167,10 @@ TEST_F(SampleTown, ASavedGameLoadsAsItWasSaved) {
   Save(m_dir.File("second.xml"));
   const std::string saved = testing_support::ReadFile(m_dir.File("first.xml"));
   const std::string again = testing_support::ReadFile(m_dir.File("second.xml"));
-  using saved_scene::AmountAfter;
   using saved_scene::kLair;
   using saved_scene::kTown;
-  using saved_scene::NumberAfter;
+  using saved_scene::OwnAmount;
+  using saved_scene::OwnNumber;
   ASSERT_NE(saved.find(kTown), std::string::npos);
   ASSERT_NE(saved.find(kLair), std::string::npos);
   saved_scene::ExpectSameScene(again, saved);
@@ -178,13 +178,13 @@ TEST_F(SampleTown, ASavedGameLoadsAsItWasSaved) {
   // prosperity at the middle of its level. The time-out of the town's production cycle is no
   // part of its saved state, so a loaded town makes its goods at once.
   for (const char* name : {"ReproductRemain", "NewDesireRemain"}) {
-    EXPECT_NEAR(NumberAfter(again, kTown, name), NumberAfter(saved, kTown, name) - 1.0, 0.0015) << name;
+    EXPECT_NEAR(OwnNumber(again, kTown, name), OwnNumber(saved, kTown, name) - 1.0, 0.0015) << name;
   }
-  EXPECT_NEAR(NumberAfter(again, kLair, "ReproductRemain"), NumberAfter(saved, kLair, "ReproductRemain") - 1.0, 0.0015);
-  EXPECT_NEAR(NumberAfter(again, kTown, "Prosperity"), 50.55, 0.0015);
-  EXPECT_GT(AmountAfter(saved, kTown, "Gold"), 0);
-  EXPECT_EQ(AmountAfter(again, kTown, "Gold"), AmountAfter(saved, kTown, "Gold") + 2);
-  EXPECT_EQ(AmountAfter(again, kTown, "Food"), AmountAfter(saved, kTown, "Food") + 1);
+  EXPECT_NEAR(OwnNumber(again, kLair, "ReproductRemain"), OwnNumber(saved, kLair, "ReproductRemain") - 1.0, 0.0015);
+  EXPECT_NEAR(OwnNumber(again, kTown, "Prosperity"), 50.55, 0.0015);
+  EXPECT_GT(OwnAmount(saved, kTown, "Gold"), 0);
+  EXPECT_EQ(OwnAmount(again, kTown, "Gold"), OwnAmount(saved, kTown, "Gold") + 2);
+  EXPECT_EQ(OwnAmount(again, kTown, "Food"), OwnAmount(saved, kTown, "Food") + 1);
 }
 
 }  // namespace
