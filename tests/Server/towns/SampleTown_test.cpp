@@ -11,6 +11,7 @@
 
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/sites/GChestModelProperties.h"
 #include "Server/sites/GLair.h"
 #include "Server/support/SampleDataFolder.h"
 #include "Server/support/TestClasses.h"
@@ -95,8 +96,11 @@ TEST_F(SampleTown, TheVillageGrowsSendsItsPeasantsForGoldAndPaysAGuardAgainstAnE
   }));
   EXPECT_GE(Gold(), before + 50) << "the load went into the town's stock";
 
-  // Nine free inhabitants make a guard troop.
+  // Nine free inhabitants make a guard troop. By then the peasants have brought the wood and
+  // gold of the village's need from the woods and the mine: it has grown into a town.
   ASSERT_TRUE(TickUntilOr(480.0f, [town] { return town->CurPopulation >= 9; }));
+  ASSERT_EQ(town->CurLevel, 1);
+  EXPECT_EQ(town->m_Levels[1].Name, CStr("Town"));
   EXPECT_EQ(town->FindGuardsArmy(), nullptr) << "no one has threatened the town yet";
   GTroop* raiders = AddTroop("Swordsmen", square->m_Pos, 2);
   ASSERT_NE(raiders, nullptr);
@@ -111,8 +115,9 @@ TEST_F(SampleTown, TheVillageGrowsSendsItsPeasantsForGoldAndPaysAGuardAgainstAnE
   const auto* model = dynamic_cast<const GTroopModelProperties*>(
       Container()->m_Models.GetModel(static_cast<uint32_t>(Model("Swordsmen"))).Properties);
   ASSERT_NE(model, nullptr);
-  // The production cycle that hires adds its two gold first.
-  EXPECT_EQ(Gold(), before + 2 - static_cast<int32_t>(static_cast<float>(model->Price) * 0.5f));
+  // The production cycle that hires adds the level's gold first.
+  const int32_t made = town->m_Levels[1].Production.GetAmountByResourceType(RT_GOLD);
+  EXPECT_EQ(Gold(), before + made - static_cast<int32_t>(static_cast<float>(model->Price) * 0.5f));
 }
 
 TEST_F(SampleTown, TheDenBreedsAGuardAndAFighterAndReplacesALostHomeMonster) {
