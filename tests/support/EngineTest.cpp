@@ -155,10 +155,14 @@ std::vector<std::string> OtherThreads() {
 // joined, and says which ones were left otherwise.
 int main(int argc, char** argv) {
   // Tests never need a display or a sound card; a caller may still choose other drivers. Mesa's
-  // software rasteriser draws on the calling thread, with no worker threads of its own.
+  // software rasteriser draws on the calling thread, with no worker threads of its own, and
+  // keeps no shader cache: the cache lives in the user's home, so a test would depend on what
+  // an earlier run left there, and its writer thread lives as long as the display, which the
+  // window layer keeps to the end of the process.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("LP_NUM_THREADS", "0", 0);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
   g_Kernel->OpenLog(testing_support::TestLogPath().c_str());
