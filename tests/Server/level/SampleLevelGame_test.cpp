@@ -15,6 +15,7 @@
 #include "Server/sites/GTown.h"
 #include "Server/support/SampleDataFolder.h"
 #include "Server/support/SampleLevelServer.h"
+#include "Server/support/QueuedCommand.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "support/EngineTest.h"
@@ -42,16 +43,7 @@ class SampleLevelGame : public testing::Test {
 
   // The mage's client sends the command; the next tick carries it out.
   void Send(uint8_t command, int32_t arg1, int32_t arg2 = 0, int32_t arg3 = 0, const CVector& point = CVector()) {
-    CClientPacket packet;
-    packet.hdr.ObjID = -1;
-    packet.hdr.Command = command;
-    packet.Param1 = arg1;
-    packet.Param2 = arg2;
-    packet.Param3 = arg3;
-    packet.Point[0] = point.x;
-    packet.Point[1] = point.y;
-    packet.Point[2] = point.z;
-    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    QueueClientCommand(command, arg1, arg2, arg3, point);
     Tick();
   }
   // A cast from the spell book at the ground beside the mage.
