@@ -18,6 +18,7 @@
 #include "Server/support/QueuedCommand.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
+#include "Server/units/GTroopModelProperties.h"
 #include "support/EngineTest.h"
 
 namespace {
@@ -116,12 +117,22 @@ TEST_F(SampleLevelGame, TheMageLearnsAndCastsSpellsAndBuysATroopAStatisticAndThe
   RunFor(10.0f);
   EXPECT_GT(pack->m_Pos.x - start.x, 10.0f) << "the wolves did not walk";
 
-  // A troop of swordsmen from the town joins his armies, for gold.
+  // A troop of swordsmen from the town joins his armies, for gold that goes to the town. The
+  // price is worked out from the troop's strength when the models are read (the file's "Price"
+  // of 100 gives way to it): nine swordsmen cost 50.
+  const auto* swordsmen = dynamic_cast<const GTroopModelProperties*>(
+      Objects().m_Models.GetModel(static_cast<uint32_t>(Model("Swordsmen"))).Properties);
+  ASSERT_NE(swordsmen, nullptr);
+  EXPECT_EQ(swordsmen->Price, 50);
   const int32_t gold = mage.Gold;
+  const int32_t stock = Stock("Gold");
   const int32_t leadership = mage.GetUsedLP();
-  Send(CNT_CMD_BUYTROOP, Town().m_ObjID, Model("Swordsmen"));
-  EXPECT_LT(mage.Gold, gold);
-  EXPECT_EQ(mage.GetUsedLP(), leadership + 3);
+  QueueClientCommand(CNT_CMD_BUYTROOP, Town().m_ObjID, Model("Swordsmen"));
+  m_server.Server().ProcessClientCommands();
+  EXPECT_EQ(mage.Gold, gold - swordsmen->Price);
+  EXPECT_EQ(Stock("Gold"), stock + swordsmen->Price);
+  EXPECT_EQ(mage.GetUsedLP(), leadership + swordsmen->lp);
+  Tick();
 
   // The first statistic raises the mana ceiling by ten at the mage's next update.
   const float ceiling = mage.MaxMana;
