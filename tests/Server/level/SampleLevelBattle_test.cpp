@@ -51,13 +51,14 @@ std::string Fallen(const GObjContainer& container) {
 }
 
 // What a save must keep of each unit, troop and army that is not gone: where it stands, its hit
-// points (units) and the states its decision machine is in.
+// points (units), whether it is hidden and the states its decision machine is in.
 struct FighterState {
   std::string className;
   int32_t model = -1;
   int32_t belong = 0;
   CVector pos;
   float hp = -1.0f;
+  bool hidden = false;
   std::string outer;
   std::string inner;
 };
@@ -73,6 +74,7 @@ std::map<int32_t, FighterState> Fighters(const GObjContainer& container) {
     state.model = object->m_ModelNum;
     state.belong = object->m_Belong;
     state.pos = object->m_Pos;
+    state.hidden = (object->m_Flags & GOBJ_HIDDEN) != 0;
     if (const auto* unit = RT_DYNCAST(object, GUnit)) state.hp = unit->hp;
     if (const GAIState* ai = GAIState::Of(object)) {
       state.outer = ai->GetState2Name().c_str();
@@ -98,6 +100,7 @@ void ExpectSameFighters(const std::map<int32_t, FighterState>& loaded, const std
     EXPECT_NEAR(is.pos.y, was.pos.y, 0.0015f) << id;
     EXPECT_NEAR(is.pos.z, was.pos.z, 0.0015f) << id;
     EXPECT_NEAR(is.hp, was.hp, 0.0015f) << id;
+    EXPECT_EQ(is.hidden, was.hidden) << id << " (" << was.className << ", " << was.outer << ")";
     EXPECT_EQ(is.outer, was.outer) << id;
     EXPECT_EQ(is.inner, was.inner) << id;
   }
