@@ -9,13 +9,12 @@
 #include <algorithm>
 
 #include "Server/gameserver/GObjContainer.h"
-#include "Server/net/SmartNetManager.h"
 #include "Server/net/packets/SimpleNetPacket.h"
 #include "Server/player/GPlayer.h"
 #include "Server/sites/GTown.h"
+#include "Server/support/QueuedCommand.h"
 #include "Server/support/SampleDataFolder.h"
 #include "Server/support/SampleLevelServer.h"
-#include "Server/support/QueuedCommand.h"
 #include "Server/units/GArmy.h"
 #include "Server/units/GTroop.h"
 #include "Server/units/GTroopModelProperties.h"
