@@ -57,10 +57,13 @@ function(engine_tests name)
       set(test ${name}.${shard})
     endif()
     add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test} PROPERTIES COST ${cost} TIMEOUT 900)
+    # Mesa's software rasteriser draws on the calling thread: no worker threads of its own are
+    # left running when the program ends, so that the leak check at exit is reliable.
+    set(environment "LP_NUM_THREADS=0")
     if(ARG_SHARDS GREATER 1)
-      set_tests_properties(${test} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      list(APPEND environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
     endif()
+    set_tests_properties(${test} PROPERTIES COST ${cost} TIMEOUT 900 ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
 

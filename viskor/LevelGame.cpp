@@ -5,12 +5,14 @@
 #include "Server/ai/AIServerPart.h"
 #include "Server/player/PlayerServerPart.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GPathSearch.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/PassMap.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/net/packets/PacketReader.h"
 #include "Server/sites/SitesServerPart.h"
+#include "Server/units/UnitPathBudget.h"
 #include "Server/units/UnitsServerPart.h"
 #include "core/BBox.h"
 #include "core/Kernel.h"
@@ -55,6 +57,8 @@ LevelGame::~LevelGame() {
   m_sites.reset();
   m_units.reset();
   m_ai.reset();
+  UnitPathBudget::SetClock({});
+  GPathSearch::SetDefaultClock({});
   if (GetServerEngineServices() == this) SetServerEngineServices(nullptr);
   if (m_client.GetGameServer() == this) m_client.SetGameServer(nullptr);
 }
@@ -83,7 +87,13 @@ void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
   m_sites = std::make_unique<SitesServerPart>();
   m_player = std::make_unique<PlayerServerPart>();
   GameServer::RegisterGameClasses();
-  m_server = std::make_unique<GameServer>();
+  // Stepped by frames, the server and its path budgets follow the game time, which stands still
+  // within a frame: how fast the machine is changes nothing in the game.
+  MsClock clock;
+  if (g_Kernel->GetTimer()->FixedStep() != 0) clock = [] { return g_Kernel->GetTimer()->PeekTime(); };
+  UnitPathBudget::SetClock(clock);
+  GPathSearch::SetDefaultClock(clock);
+  m_server = std::make_unique<GameServer>(clock);
   const uint32_t started = g_Kernel->GetTimer()->GetRealTime();
   m_server->Init();
   StampStaticFootprints();

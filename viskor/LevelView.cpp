@@ -1,6 +1,8 @@
 #include "viskor/LevelView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <cstdint>
@@ -24,6 +26,7 @@ namespace {
 constexpr const char* kLevelOption = "-level";
 constexpr const char* kSceneOption = "-loadScene";
 constexpr const char* kSeedOption = "-seed";
+constexpr const char* kFixedStepOption = "-fixedStep";
 // The camera sees from the frustum's near plane to a little beyond its farthest ring.
 constexpr float kNearPlane = 5.0f;
 constexpr float kFarMargin = 2.0f;
@@ -60,6 +63,17 @@ bool ParseSeed(const CStr& text, uint32_t& seed) {
   return true;
 }
 
+// A step is a decimal number of seconds within the bounds, taken in whole milliseconds; 0 for
+// anything else.
+uint32_t ParseFixedStepMs(const CStr& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double seconds = std::strtod(begin, &end);
+  if (text.empty() || end != begin + text.length() || !std::isfinite(seconds)) return 0;
+  if (seconds < LevelView::kMinFixedStep || seconds > LevelView::kMaxFixedStep) return 0;
+  return static_cast<uint32_t>(std::lround(seconds * 1000.0));
+}
+
 }  // namespace
 
 LevelView::LevelView(IRenderer* renderer, const Options& options)
@@ -88,6 +102,11 @@ LevelView::Options LevelView::OptionsFromArgs(const std::vector<CStr>& args) {
   Options options;
   options.LevelFile = OptionValue(args, kLevelOption);
   options.SceneFile = OptionValue(args, kSceneOption);
+  if (std::find(args.begin(), args.end(), CStr(kFixedStepOption)) != args.end()) {
+    const CStr step = OptionValue(args, kFixedStepOption);
+    options.FixedStepMs = ParseFixedStepMs(step);
+    if (options.FixedStepMs == 0) VOK_LOG(LOG_INFO, CStr("-fixedStep: not a step from 0.001 to 0.25 seconds: ") + step);
+  }
   if (std::find(args.begin(), args.end(), CStr(kSeedOption)) == args.end()) return options;
   const CStr seed = OptionValue(args, kSeedOption);
   options.HasSeed = ParseSeed(seed, options.Seed);

@@ -6,7 +6,9 @@
 //
 // A level that names a server scene also runs its game (LevelGame): "-loadScene <file>" starts
 // it from a saved scene instead, "-seed <n>" starts the server's random numbers from n, and the
-// console command "saveScene <file>" saves the running game.
+// console command "saveScene <file>" saves the running game. "-fixedStep <seconds>" steps the
+// game time by that much every frame instead of following the wall clock (Timer::SetFixedStep),
+// so that a run's frames, not the machine's speed, decide what happens in it.
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +35,13 @@ class LevelView final : public ConsoleHandler {
     CStr SceneFile;
     bool HasSeed = false;
     uint32_t Seed = 0;
+    // Milliseconds of game time per frame; 0 follows the wall clock.
+    uint32_t FixedStepMs = 0;
   };
+
+  // The shortest and the longest fixed step, in seconds: the game server takes no longer step.
+  static constexpr double kMinFixedStep = 0.001;
+  static constexpr double kMaxFixedStep = 0.25;
 
   LevelView(IRenderer* renderer, const Options& options);
   ~LevelView();
@@ -42,7 +50,8 @@ class LevelView final : public ConsoleHandler {
 
   // The level file the command line names after "-level"; empty when it names none.
   static CStr LevelFileFromArgs(const std::vector<CStr>& args);
-  // The level file and the options that go with it; false, logged, for a malformed seed.
+  // The level file and the options that go with it; a malformed seed or step is logged and
+  // left out.
   static Options OptionsFromArgs(const std::vector<CStr>& args);
 
   // The first call loads the level; every call updates the world and plays its demo.

@@ -56,6 +56,9 @@ void GTroop::SaveState(XmlDocument* document, XmlNode* element) {
   WriteIntAttr(element, "PathNumIncrement", PathNumIncrement);
   // A running count-down (the menace's pause between warnings) goes on where it stood.
   if (IsTimeOutSet()) WriteFloatAttr(element, "TimeOut", m_TimeOut);
+  // The base object's flags are not part of a troop's state; a troop that stays inside a site
+  // is hidden, and its decision machine does not hide it again after a load.
+  if (m_Flags & GOBJ_HIDDEN) element->SetAttribute("Hidden", "1");
   if (Path) Path->Save(xml_children::AddChild(document, element, "Path").get());
   Save(document, xml_children::AddChild(document, element, "AI").get());
 }
@@ -81,6 +84,9 @@ void GTroop::LoadState(XmlDocument* document, XmlNode* element) {
     ReadFloatAttr(element, "TimeOut", timeOut);
     SetTimeOut(timeOut);
   }
+  bool hidden = false;
+  ReadBoolAttr(element, "Hidden", hidden);
+  if (hidden) m_Flags |= GOBJ_HIDDEN;
   // The clients hear of the artifacts again.
   ArtifactListChanged = true;
   Path.reset();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/Log.h"
+#include "core/Timer.h"
 #include "platform/clock/Clock.h"
 #include "platform/crash/ThreadSignalStack.h"
 
@@ -29,13 +30,21 @@ bool InputReplay::Load(const char* fileName) {
   return clean;
 }
 
-void InputReplay::Start() {
-  if (m_thread.joinable()) return;
+void InputReplay::Start(const Timer& timer) {
+  if (m_started) return;
+  m_started = true;
+  m_startGameTime = timer.m_time;
+  m_followsFrames = timer.FixedStep() != 0;
+  if (m_followsFrames) return;
   m_stop = false;
   m_thread = std::thread([this] {
     const plat::ThreadSignalStack crashStack;
     Play();
   });
+}
+
+void InputReplay::FrameStep(const Timer& timer) {
+  if (m_followsFrames) m_script.Replay(plat::InputDevice::Global(), timer.m_time - m_startGameTime);
 }
 
 void InputReplay::Stop() {

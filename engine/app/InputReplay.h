@@ -4,11 +4,19 @@
 // played into the input device on a thread of its own. The input plug-in reads the device's
 // state, so a press and its release must not land in the same instant: playing on its own
 // clock keeps the script's timing however long the program's frames take.
+//
+// Under a timer with a fixed step (the game time steps by frames, not by the wall clock) the
+// script's times count game time instead, and FrameStep plays each frame's due events on the
+// main thread: which frame an event reaches then depends on the frames alone. Presses and
+// releases that reach the input plug-in in one read still give their events in order.
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "platform/input/InputScript.h"
+
+class Timer;
 
 class InputReplay {
  public:
@@ -20,7 +28,10 @@ class InputReplay {
   // False when the file cannot be read or a line was skipped; every skipped line is logged.
   bool Load(const char* fileName);
   // Plays from now; the script's times count from this call. Once only.
-  void Start();
+  void Start(const Timer& timer);
+  // Once a frame, after the timer's new frame: with a fixed step, feeds the events due by the
+  // game time; otherwise nothing.
+  void FrameStep(const Timer& timer);
   // Waits for the player to stop; events not yet due are not played.
   void Stop();
 
@@ -30,4 +41,7 @@ class InputReplay {
   plat::InputScript m_script;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  bool m_started = false;
+  bool m_followsFrames = false;
+  uint32_t m_startGameTime = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/Timer.h"
 #include "engine/app/Codepage.h"
 #include "engine/app/GameServices.h"
+#include "engine/app/InputReplay.h"
 #include "engine/app/vokApplication.h"
 #include "engine/video/VideoPlayer.h"
 #include "platform/window/MessagePump.h"
@@ -46,6 +47,7 @@ int vokApplication::Frame() {
   if (m_waitingForKey || m_waitingForNetStart) return 1;
   StartLocalGame();
   g_Kernel->GetTimer()->NewFrame();
+  if (m_inputReplay) m_inputReplay->FrameStep(*g_Kernel->GetTimer());
   if (m_renderer) m_renderer->StatsNewFrame();
   FrameMove();
   if (ShowVideoFrame()) return 1;

@@ -2,6 +2,7 @@
 
 #include "core/IInput.h"
 #include "core/Kernel.h"
+#include "core/Timer.h"
 #include "engine/app/InputReplay.h"
 #include "engine/app/vokApplication.h"
 #include "platform/window/MessagePump.h"
@@ -18,7 +19,7 @@ AppEvent MakeEvent(double time, int32_t type, int32_t data0) { return AppEvent{t
 
 int vokApplication::Run() {
   if (m_modalLoopEnd) return 1;
-  if (m_inputReplay) m_inputReplay->Start();
+  if (m_inputReplay) m_inputReplay->Start(*g_Kernel->GetTimer());
   for (;;) {
     wnd::Message message;
     while (wnd::PeekMessage(message)) {

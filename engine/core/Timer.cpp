@@ -31,7 +31,7 @@ void Timer::Update() {
   const uint32_t raw = ReadRaw();
   const uint32_t elapsed = raw - m_lastRaw;
   m_realTime += elapsed;
-  AdvanceGameTime(elapsed);
+  if (m_fixedStep == 0) AdvanceGameTime(elapsed);
   m_lastRaw = raw;
 }
 
@@ -67,8 +67,11 @@ void Timer::ResetFrame(int32_t flag) {
   m_havePrevFrame = false;
 }
 
+void Timer::SetFixedStep(uint32_t ms) { m_fixedStep = ms; }
+
 void Timer::NewFrame() {
   Update();
+  if (m_fixedStep != 0) AdvanceGameTime(m_fixedStep);
   MeasureFrame();
   m_seconds = m_time * 0.001;
   ++m_frameCount;

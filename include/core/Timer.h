@@ -4,6 +4,11 @@
 // the frame durations, the game time in seconds and a frames-per-second figure refreshed about
 // once a second of game time. All times are milliseconds and wrap modulo 2^32.
 //
+// With a fixed step (SetFixedStep) the game time leaves the wall clock: every NewFrame advances
+// it by the step times m_speed, however long the frame took, and it stands still in between,
+// so that frames, not the machine's speed, decide what the game does. The real time still
+// follows the wall clock.
+//
 // The fields are public: users read them (and write m_speed) directly. Only the main thread
 // updates the timer; another thread reads the game time through PeekTime.
 
@@ -24,6 +29,9 @@ class Timer {
   uint32_t GetRealTime();
   // Non-zero: the next NewFrame treats its frame as the first one.
   void ResetFrame(int32_t flag);
+  // Milliseconds of game time per frame; 0 (the default) follows the wall clock.
+  void SetFixedStep(uint32_t ms);
+  uint32_t FixedStep() const { return m_fixedStep; }
   // The game time as of the last update, safe to read from another thread.
   uint32_t PeekTime() const;
   // A performance-counter value in milliseconds, truncated to 32 bits.
@@ -56,6 +64,7 @@ class Timer {
   void CountFps();
 
   MsClock m_rawClock;
+  uint32_t m_fixedStep = 0;
   // Scaled milliseconds not yet added to m_time, in [0, 1): a slowed game still advances.
   double m_scaledRemainder = 0.0;
   // Kept apart from m_prevTime, which is legitimately 0 while a game paused from the start.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -133,17 +134,43 @@ std::string DescribeTree(const Object* object) {
   return text + ")";
 }
 
+std::vector<std::string> OtherThreads() {
+  std::vector<std::string> threads;
+  std::error_code error;
+  const std::string self = std::to_string(gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    if (task.path().filename() == self) continue;
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    threads.push_back(task.path().filename().string() + " " + name);
+  }
+  return threads;
+}
+
 }  // namespace testing_support
 
+// A thread still running at the end makes the leak check at exit unreliable (LeakSanitizer
+// stops every thread to look at their stacks): every program ends with the threads it started
+// joined, and says which ones were left otherwise.
 int main(int argc, char** argv) {
-  // Tests never need a display or a sound card; a caller may still choose other drivers.
+  // Tests never need a display or a sound card; a caller may still choose other drivers. Mesa's
+  // software rasteriser draws on the calling thread, with no worker threads of its own, and
+  // keeps no shader cache: the cache lives in the user's home, so a test would depend on what
+  // an earlier run left there, and its writer thread lives as long as the display, which the
+  // window layer keeps to the end of the process.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("LP_NUM_THREADS", "0", 0);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
   g_Kernel->OpenLog(testing_support::TestLogPath().c_str());
   int result = RUN_ALL_TESTS();
   std::error_code ignored;
   std::filesystem::remove_all(std::filesystem::path(testing_support::TestLogPath()).parent_path(), ignored);
-  return result;
+  const std::vector<std::string> threads = testing_support::OtherThreads();
+  for (const std::string& thread : threads)
+    std::fprintf(stderr, "thread still running at the end: %s\n", thread.c_str());
+  return threads.empty() ? result : 1;
 }

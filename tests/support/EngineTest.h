@@ -49,6 +49,9 @@ std::string LogMessage(const std::string& line);
 // The absolute path of the test program's log file.
 std::string TestLogPath();
 
+// "<id> <name>" of every thread of the program but the calling one.
+std::vector<std::string> OtherThreads();
+
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {
  public:

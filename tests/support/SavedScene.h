@@ -26,26 +26,6 @@ inline double NumberOf(const std::string& scene, const std::string& name) {
   return at == std::string::npos ? -1.0 : std::atof(scene.c_str() + at + key.size());
 }
 
-// The number of the first attribute of the name after the first text of the anchor; -1
-// without them.
-inline double NumberAfter(const std::string& scene, const std::string& anchor, const std::string& name) {
-  const size_t at = scene.find(anchor);
-  return at == std::string::npos ? -1.0 : NumberOf(scene.substr(at), name);
-}
-
-// The amount of the goods in the first "Repository" after the anchor ("Food, 10; Gold, 5");
-// -1 without one.
-inline int AmountAfter(const std::string& scene, const std::string& anchor, const std::string& goods) {
-  const std::string key = " Repository=\"";
-  const size_t at = scene.find(anchor);
-  const size_t stock = at == std::string::npos ? at : scene.find(key, at);
-  if (stock == std::string::npos) return -1;
-  const size_t from = stock + key.size();
-  const std::string list = scene.substr(from, scene.find('"', from) - from);
-  const size_t item = list.find(goods + ", ");
-  return item == std::string::npos ? 0 : std::atoi(list.c_str() + item + goods.size() + 2);
-}
-
 // The scene without its first attribute of the name from the offset on.
 inline std::string WithoutAttribute(std::string scene, const std::string& name, size_t from = 0) {
   const std::string key = " " + name + "=\"";
@@ -82,6 +62,33 @@ inline constexpr const char* kLairTimedValues[] = {"TimeOut", "ReproductRemain"}
 // first child object or at its end tag.
 inline size_t OwnContentEnd(const std::string& scene, size_t at) {
   return std::min(scene.find("<object", at), scene.find("</object>", at));
+}
+
+// Where the attribute of the name stands in the own content of the object element whose start
+// tag holds the first text of the anchor; npos when that element has none of its own (a value
+// equal to its model's is not written) or the anchor is missing.
+inline size_t OwnAttribute(const std::string& scene, const std::string& anchor, const std::string& name) {
+  const size_t at = scene.find(anchor);
+  if (at == std::string::npos) return at;
+  const size_t key = scene.find(" " + name + "=\"", at);
+  return key < OwnContentEnd(scene, at) ? key + name.size() + 3 : std::string::npos;
+}
+
+// The number of the attribute of the name of the object element whose start tag holds the first
+// text of the anchor, never one of the objects it holds; -1 without it.
+inline double OwnNumber(const std::string& scene, const std::string& anchor, const std::string& name) {
+  const size_t value = OwnAttribute(scene, anchor, name);
+  return value == std::string::npos ? -1.0 : std::atof(scene.c_str() + value);
+}
+
+// The amount of the goods in the own "Repository" of the object element whose start tag holds
+// the first text of the anchor ("Food, 10; Gold, 5"); -1 without one.
+inline int OwnAmount(const std::string& scene, const std::string& anchor, const std::string& goods) {
+  const size_t from = OwnAttribute(scene, anchor, "Repository");
+  if (from == std::string::npos) return -1;
+  const std::string list = scene.substr(from, scene.find('"', from) - from);
+  const size_t item = list.find(goods + ", ");
+  return item == std::string::npos ? 0 : std::atoi(list.c_str() + item + goods.size() + 2);
 }
 
 // The scene without the attribute of the name in the object element whose start tag holds the

@@ -32,6 +32,11 @@ inline int ScanOf(char c) {
   }
 }
 
+// The game time per frame of the program's tests that play a level ("-fixedStep"): their
+// scripts then count game time, so frames, not the machine's speed, decide when a key comes.
+inline constexpr const char* kFixedStep = "0.1";
+inline constexpr int kFixedStepMs = 100;
+
 // A script of timed key events (platform/input/InputScript.h). Every key stays down for a
 // while and keys follow each other slowly, as a person types.
 class KeyScript {
@@ -39,14 +44,20 @@ class KeyScript {
   static constexpr int kDownMs = 150;
   static constexpr int kStepMs = 300;
 
+  KeyScript() = default;
+  // For a program stepped by kFixedStepMs: a key goes down and up in one frame, which the input
+  // plug-in still takes as a press, so that no slow frame holds it long enough to repeat; the
+  // next key comes a frame later.
+  static KeyScript Stepped() { return KeyScript(0, kFixedStepMs); }
+
   KeyScript& Wait(int ms) {
     m_at += ms;
     return *this;
   }
   KeyScript& Tap(int scan) {
     Line("down", scan, 0);
-    Line("up", scan, kDownMs);
-    m_at += kStepMs;
+    Line("up", scan, m_downMs);
+    m_at += m_stepMs;
     return *this;
   }
   KeyScript& Type(const std::string& text) {
@@ -54,26 +65,30 @@ class KeyScript {
       const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
       if (shifted) Line("down", kScanLeftShift, 0);
       Tap(ScanOf(c));
-      if (shifted) Line("up", kScanLeftShift, -kStepMs + kDownMs + 10);
+      if (shifted) Line("up", kScanLeftShift, -m_stepMs + m_downMs + 10);
     }
     return Tap(kScanEnter);
   }
   // Holds the first key, taps into the second and keeps both down for ms.
   KeyScript& Hold(int modifier, int scan, int ms) {
     Line("down", modifier, 0);
-    Line("down", scan, kDownMs);
-    Line("up", scan, kDownMs + ms);
-    Line("up", modifier, 2 * kDownMs + ms);
-    m_at += 2 * kDownMs + ms + kStepMs;
+    Line("down", scan, m_downMs);
+    Line("up", scan, m_downMs + ms);
+    Line("up", modifier, 2 * m_downMs + ms);
+    m_at += 2 * m_downMs + ms + m_stepMs;
     return *this;
   }
   const std::string& Text() const { return m_text; }
 
  private:
+  KeyScript(int downMs, int stepMs) : m_downMs(downMs), m_stepMs(stepMs) {}
+
   void Line(const char* action, int scan, int offset) {
     m_text += std::to_string(m_at + offset) + " " + action + " " + std::to_string(scan) + "\n";
   }
 
+  int m_downMs = kDownMs;
+  int m_stepMs = kStepMs;
   int m_at = 300;
   std::string m_text;
 };

@@ -19,6 +19,7 @@ namespace {
 using std::chrono::seconds;
 using testing_support::ReadFile;
 using viskor_tests::GameFolder;
+using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::ViskordProcess;
@@ -29,9 +30,11 @@ constexpr const char* kLost = " lost the battle";
 constexpr const char* kWardensLost = "the wardens' army is gone, player 1 lost the battle";
 constexpr const char* kRaidersLost = "the raiders' army is gone, player 2 lost the battle";
 constexpr seconds kStartTimeout{90};
-// The armies meet about half a minute into the game; the save comes while they fight.
+// The armies meet about half a minute of game time into the game; the save comes while they
+// fight.
 constexpr int kSaveAfterMs = 45000;
-// The battle's end, in a sanitizer build that draws every frame in software.
+// Bounds on the wall clock for a sanitizer build that draws every frame in software on a busy
+// machine; the game's own time steps by frames.
 constexpr seconds kBattleTimeout{240};
 constexpr seconds kQuitTimeout{60};
 
@@ -52,15 +55,16 @@ std::string PlayToTheEnd(ViskordProcess& game) {
 
 TEST(ViskordBattleTest, ABattleSavedInItsMiddleEndsAfterLoadingAsTheLevelsBattleEnds) {
   GameFolder game("", "");
-  KeyScript keys;
+  KeyScript keys = KeyScript::Stepped();
   keys.Wait(kSaveAfterMs).Tap(kScanConsole).Type("/saveScene battle.xml").Tap(kScanConsole).Wait(500);
   keys.Tap(kScanConsole).Type("/quit");
   game.Dir().Write("save.txt", keys.Text());
   ViskordProcess first;
   ASSERT_TRUE(first.Start(VISKORD_PATH, game.Dir().Path(),
-                          {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-console", "-inputScript", "save.txt"}));
+                          {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-fixedStep", kFixedStep, "-console",
+                           "-inputScript", "save.txt"}));
   ASSERT_TRUE(first.WaitForLog(kGameRuns, kStartTimeout)) << first.Log();
-  ASSERT_EQ(first.WaitForExit(kStartTimeout + std::chrono::milliseconds(kSaveAfterMs)), 0) << first.Log();
+  ASSERT_EQ(first.WaitForExit(kBattleTimeout), 0) << first.Log();
   const std::string log = first.Log();
   ASSERT_NE(log.find(kSaved), std::string::npos) << log;
   // The save came in the middle of the battle: the raiders had taken the gold and marched, and
@@ -75,8 +79,9 @@ TEST(ViskordBattleTest, ABattleSavedInItsMiddleEndsAfterLoadingAsTheLevelsBattle
   // the raiders' fall (the headless battle test shows it tick by tick).
   std::filesystem::rename(game.Dir().File("ostragar.log"), game.Dir().File("first.log"));
   ViskordProcess second;
-  ASSERT_TRUE(second.Start(VISKORD_PATH, game.Dir().Path(),
-                           {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "battle.xml", "-seed", "7"}));
+  ASSERT_TRUE(second.Start(
+      VISKORD_PATH, game.Dir().Path(),
+      {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "battle.xml", "-seed", "7", "-fixedStep", kFixedStep}));
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
   EXPECT_EQ(PlayToTheEnd(second), "Raiders") << second.Log();
 }

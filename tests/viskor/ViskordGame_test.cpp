@@ -15,15 +15,16 @@
 
 namespace {
 
-using saved_scene::AmountAfter;
 using saved_scene::kLair;
 using saved_scene::kMage;
 using saved_scene::kTown;
-using saved_scene::NumberAfter;
 using saved_scene::NumberOf;
+using saved_scene::OwnAmount;
+using saved_scene::OwnNumber;
 using std::chrono::seconds;
 using testing_support::ReadFile;
 using viskor_tests::GameFolder;
+using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::ViskordProcess;
@@ -34,7 +35,7 @@ constexpr seconds kRunTimeout{60};
 
 // Saves the running game under the name, then quits.
 std::string SaveAndQuit(const char* file) {
-  KeyScript keys;
+  KeyScript keys = KeyScript::Stepped();
   keys.Wait(1000).Tap(kScanConsole).Type(std::string("/saveScene ") + file).Tap(kScanConsole).Wait(500);
   keys.Tap(kScanConsole).Type("/quit");
   return keys.Text();
@@ -69,7 +70,8 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   game.Dir().Write("save.txt", SaveAndQuit("first.xml"));
   ViskordProcess first;
   ASSERT_TRUE(first.Start(VISKORD_PATH, game.Dir().Path(),
-                          {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-console", "-inputScript", "save.txt"}));
+                          {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-fixedStep", kFixedStep, "-console",
+                           "-inputScript", "save.txt"}));
   ASSERT_TRUE(first.WaitForLog(kGameRuns, kStartTimeout)) << first.Log();
   ASSERT_EQ(first.WaitForExit(kRunTimeout), 0) << first.Log();
   const std::string count = ObjectCount(first.Log());
@@ -85,8 +87,8 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   game.Dir().Write("again.txt", SaveAndQuit("second.xml"));
   ViskordProcess second;
   ASSERT_TRUE(second.Start(VISKORD_PATH, game.Dir().Path(),
-                           {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "first.xml", "-seed", "7", "-console",
-                            "-inputScript", "again.txt"}));
+                           {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "first.xml", "-seed", "7",
+                            "-fixedStep", kFixedStep, "-console", "-inputScript", "again.txt"}));
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
   ASSERT_EQ(second.WaitForExit(kRunTimeout), 0) << second.Log();
   EXPECT_EQ(ObjectCount(second.Log()), count);
@@ -96,21 +98,21 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
   const std::string again = ReadFile(game.Dir().File("second.xml"));
   EXPECT_GE(NumberOf(again, "EventDebugNum"), NumberOf(saved, "EventDebugNum") + 5);
   EXPECT_GT(NumberOf(saved, "EventDebugNum"), 0);
-  EXPECT_GT(NumberAfter(saved, kMage, "ElapsedTime"), 0);
-  EXPECT_GT(NumberAfter(again, kMage, "ElapsedTime"), NumberAfter(saved, kMage, "ElapsedTime"));
-  EXPECT_LT(NumberAfter(again, kMage, "Mana"), NumberAfter(saved, kMage, "Mana"));
-  EXPECT_GT(NumberAfter(again, kMage, "Mana"), 0);
-  EXPECT_LE(NumberAfter(again, kMage, "UnderAttackNotificationTimeOut"),
-            NumberAfter(saved, kMage, "UnderAttackNotificationTimeOut"));
+  EXPECT_GT(OwnNumber(saved, kMage, "ElapsedTime"), 0);
+  EXPECT_GT(OwnNumber(again, kMage, "ElapsedTime"), OwnNumber(saved, kMage, "ElapsedTime"));
+  EXPECT_LT(OwnNumber(again, kMage, "Mana"), OwnNumber(saved, kMage, "Mana"));
+  EXPECT_GT(OwnNumber(again, kMage, "Mana"), 0);
+  EXPECT_LE(OwnNumber(again, kMage, "UnderAttackNotificationTimeOut"),
+            OwnNumber(saved, kMage, "UnderAttackNotificationTimeOut"));
   // The town and the den live on from their saved state: the town's stock only grows while it
   // feeds itself, a load puts its prosperity at the middle of its level, and the count-downs
   // run on from where they were.
-  EXPECT_GE(AmountAfter(again, kTown, "Food"), AmountAfter(saved, kTown, "Food"));
-  EXPECT_GT(AmountAfter(saved, kTown, "Food"), 0);
-  EXPECT_GT(NumberAfter(again, kTown, "Prosperity"), 50.0);
-  EXPECT_LT(NumberAfter(again, kTown, "NewDesireRemain"), NumberAfter(saved, kTown, "NewDesireRemain"));
-  EXPECT_NE(NumberAfter(again, kTown, "ReproductRemain"), NumberAfter(saved, kTown, "ReproductRemain"));
-  EXPECT_LT(NumberAfter(again, kLair, "ReproductRemain"), NumberAfter(saved, kLair, "ReproductRemain"));
+  EXPECT_GE(OwnAmount(again, kTown, "Food"), OwnAmount(saved, kTown, "Food"));
+  EXPECT_GT(OwnAmount(saved, kTown, "Food"), 0);
+  EXPECT_GT(OwnNumber(again, kTown, "Prosperity"), 50.0);
+  EXPECT_LT(OwnNumber(again, kTown, "NewDesireRemain"), OwnNumber(saved, kTown, "NewDesireRemain"));
+  EXPECT_NE(OwnNumber(again, kTown, "ReproductRemain"), OwnNumber(saved, kTown, "ReproductRemain"));
+  EXPECT_LT(OwnNumber(again, kLair, "ReproductRemain"), OwnNumber(saved, kLair, "ReproductRemain"));
   saved_scene::ExpectSameScene(again, saved);
 }
 

@@ -19,6 +19,7 @@ namespace {
 using std::chrono::seconds;
 using testing_support::ReadFile;
 using viskor_tests::GameFolder;
+using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::ViskordProcess;
@@ -38,13 +39,14 @@ std::set<std::string> NodeNames(const std::string& xml) {
 
 TEST(ViskordLevelTest, LoadsTheSampleLevelAndSavesItsWorld) {
   GameFolder game("", "");
-  KeyScript keys;
+  KeyScript keys = KeyScript::Stepped();
   keys.Wait(1000).Tap(kScanConsole).Type("/saveWorld").Tap(kScanConsole).Wait(500).Tap(kScanConsole).Type("/quit");
   game.Dir().Write("keys.txt", keys.Text());
 
   ViskordProcess program;
-  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
-                            {"-level", "data\\maps\\greenvale.ssl", "-console", "-inputScript", "keys.txt"}));
+  ASSERT_TRUE(program.Start(
+      VISKORD_PATH, game.Dir().Path(),
+      {"-level", "data\\maps\\greenvale.ssl", "-fixedStep", kFixedStep, "-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kLoaded, kStartTimeout)) << program.Log();
   ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
   const std::string log = program.Log();

@@ -27,6 +27,7 @@ using std::chrono::seconds;
 using testing_support::ReadFile;
 using testing_support::TestImage;
 using viskor_tests::GameFolder;
+using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::kScanF12;
@@ -100,14 +101,15 @@ TEST(ViskordScreensTest, TheWardensStandAtTheStartAndFightTheRaidersInTheVillage
   GameFolder game("", "");
   game.Dir().Write("data/maps/greenvale_battle.ssl", BattleLevel(ReadFile(game.Dir().File("data/maps/greenvale.ssl"))));
   // The first press waits for the first frame of the level; the later ones fall in the battle.
-  KeyScript keys;
+  KeyScript keys = KeyScript::Stepped();
   keys.Tap(kScanF12).Wait(40000).Tap(kScanF12).Wait(15000).Tap(kScanF12);
   keys.Tap(kScanConsole).Type("/quit");
   game.Dir().Write("keys.txt", keys.Text());
 
   ViskordProcess program;
-  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
-                            {"-level", kBattleLevel, "-seed", "7", "-console", "-inputScript", "keys.txt"}));
+  ASSERT_TRUE(program.Start(
+      VISKORD_PATH, game.Dir().Path(),
+      {"-level", kBattleLevel, "-seed", "7", "-fixedStep", kFixedStep, "-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kGameRuns, kStartTimeout)) << program.Log();
   ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
   const std::string log = program.Log();

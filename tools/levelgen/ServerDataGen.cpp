@@ -74,9 +74,9 @@ const std::vector<Model>& Units() {
 }
 
 // The troops of those units: nine swordsmen who rise at 100 and 300 experience (the levels of
-// their unit model), three peasants, a pack of four wolves that keeps no order, six archers, and
-// the den's wolf packs. The troops of the players and the towns follow the troops' decision
-// file, the den's the monsters'.
+// their unit model), three peasants, the pack of four wolves the mage summons, six archers, and
+// the den's wolf packs. The troops of the players and the towns, the summoned pack with them,
+// follow the troops' decision file, the den's the monsters'.
 const std::vector<Model>& Troops() {
   static const std::vector<Model> troops = {
       {"Troop", "Swordsmen", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Swordsmen",
@@ -90,7 +90,8 @@ const std::vector<Model>& Troops() {
        " DecisionMatrix=\"troop.txt\""},
       {"Troop", "WolfPack", "Wolf", "TYPE_ANIMAL", "GTroop", "1.000", "Wolf pack",
        {"<Properties ChildModel=\"Wolf\" amount=\"4\" RANK_dist=\"1.5\" FormChaos=\"50\" Wandering=\"1\""
-        " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"}},
+        " lp=\"2\" Price=\"100\" DisbandAllow=\"0\" />"},
+       " DecisionMatrix=\"troop.txt\""},
       {"Troop", "Archers", "Soldier", "TYPE_MAN", "GTroop", "1.000", "Archers",
        {"<Properties ChildModel=\"Archer\" amount=\"6\" RANK_dist=\"1.5\" FormChaos=\"10\" Wandering=\"0\""
         " lp=\"2\" Price=\"100\" DisbandAllow=\"1\" />"},
@@ -155,8 +156,12 @@ std::vector<const char*> Town() {
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"Players",
-       {{"Player", "Player1", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Lord of Greenvale",
-         {"<Properties PlayerID=\"1\" />"}},
+       {// Player 1's mage leads the wardens (27 leadership points) with room for more troops, has
+        // the gold for a troop, the experience for spells, statistics and perks, the school rank
+        // to learn every spell of the sample and a quick bar of three slots.
+        {"Player", "Player1", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Lord of Greenvale",
+         {"<Properties PlayerID=\"1\" mana=\"100\" maxmana=\"150\" magic_skill=\"3\" quickspell_size=\"3\""
+          " school_rank=\"3\" lp=\"40\" gold=\"500\" />"}},
         {"Player", "Player2", "Soldier", "TYPE_MAN", "GPlayer", "1.000", "Raider chief",
          {"<Properties PlayerID=\"2\" />"}},
         // The players' armies: an army shows nothing of its own, its troops are what is seen.
@@ -199,6 +204,12 @@ const std::vector<Folder>& Folders() {
        {{"Chest", "Food", "Chest", "TYPE_DECOR", "GChest", "1.000", "Food", {"<Properties ResourceType=\"RT_FOOD\" />"}},
         {"Chest", "Wood", "Chest", "TYPE_DECOR", "GChest", "1.000", "Wood",
          {"<Properties ResourceType=\"RT_WOOD\" />"}}}},
+      // The woods by the village, where the town's peasants fell the wood it needs to grow: a
+      // mine of wood, last so that no model before it moves.
+      {"Woods",
+       {{"Site", "Woodlot", "Tree", "TYPE_DECOR", "GMine", "20.000", "Greenvale woods",
+         {"<Properties ResourceModel=\"Wood\" LoadingAmount=\"20\">",
+          "    <zone action=\"enter\" offset=\"10 0 0\" radius=\"3\" />", "</Properties>"}}}},
   };
   return folders;
 }
@@ -225,7 +236,8 @@ std::string ModelsFile() {
 }
 
 // The rules of the sample game: the defaults of the game, the effects its sprites can show,
-// two player skills, the experience costs of the spell levels and two perks the player can buy.
+// two player statistics (the mage's mana ceiling and its regeneration), the experience costs of
+// the spell levels and two perks the player can buy, each under an ID of its own.
 std::string PropertiesFile() {
   return std::string(kHeader) +
          "<Properties>\n"
@@ -238,12 +250,12 @@ std::string PropertiesFile() {
          "    <Effects LevelUp=\"rune 2\" TownLevelUp=\"rune 3\" PickUp=\"rune 1\" Blood=\"scorch 2\""
          " BloodStain=\"scorch 20\" />\n"
          "    <PlayerStats>\n"
-         "        <skill expcost=\"SkillExpCost\" maxhp=\"+ 10\" />\n"
+         "        <skill expcost=\"SkillExpCost\" maxmana=\"+ 10\" />\n"
          "        <skill expcost=\"SkillExpCost\" mpr=\"+ 0.1\" />\n"
          "    </PlayerStats>\n"
          "    <SpellCost expcost=\"100 200 400 800 1600\" />\n"
          "    <StatsUpgrade Mpr=\"0.1\" Mana=\"10\" UnitsSkill=\"0.05\" Leadership=\"1\" />\n" +
-         "    <Perk Name=\"" + kPerks[0] + "\" ID=\"1\" xp=\"25\">\n" +
+         "    <Perk Name=\"" + kPerks[0] + "\" ID=\"4\" xp=\"25\">\n" +
          "        <Action TargetClass=\"GTroop\" maxhp=\"* 0.1\" />\n"
          "    </Perk>\n"
          "    <Perk Name=\"" + kPerks[1] + "\" ClientSide=\"1\" ID=\"PERK_SPY\" xp=\"40\" />\n" +

@@ -116,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCounts{"unit_melee.txt", 8, 7, 15, {}, "LookEnemy", "Over"},
                       FileCounts{"unit_shot.txt", 9, 8, 19, {}, "LookShotPos", "Over"},
                       FileCounts{"unit_death.txt", 4, 3, 3, {}, "DeathSense", ""},
-                      FileCounts{"troop.txt", 9, 9, 69, {1, 2, 3, 4, 5, 6, 7, 9, 10}, "Defend", ""},
+                      FileCounts{"troop.txt", 9, 9, 79, {1, 2, 3, 4, 5, 6, 7, 9, 10}, "Defend", ""},
                       FileCounts{"troop_guard.txt", 1, 1, 0, {}, "Idle", ""},
                       FileCounts{"troop_walk.txt", 5, 6, 7, {}, "StartSearch", "Done"},
                       FileCounts{"troop_attack.txt", 9, 12, 15, {5}, "Estimate", "Done"},
                       FileCounts{"troop_harvest.txt", 7, 9, 9, {}, "StartSearch", "Done"},
-                      FileCounts{"monster.txt", 5, 5, 18, {1, 2, 3, 5, 6}, "Defend", ""}),
+                      FileCounts{"monster.txt", 5, 5, 22, {1, 2, 3, 5, 6}, "Defend", ""}),
     [](const ::testing::TestParamInfo<FileCounts>& info) {
       std::string name = info.param.file;
       return name.substr(0, name.find('.'));
@@ -153,6 +153,30 @@ TEST_F(SampleDecisionFiles, TroopFilesShareTheirSubMatricesAndKeepTheStateNamesT
   EXPECT_EQ(troop->GetState(troop->FindState("Halting")).slots[1], AI_STACK_POP);
   EXPECT_EQ(halt->transitions[1].params, (std::vector<int32_t>{static_cast<int32_t>(
                                              m_manager.FindFunction("TroopAIGetCurPos"))}));
+}
+
+// A town's task and harvest orders reach its troops whatever they are doing: a peasant attacked
+// on its way keeps its trip, and a guard chasing an intruder takes the next task.
+TEST_F(SampleDecisionFiles, TroopsTakeTaskAndHarvestOrdersInEveryStateOfTheirWork) {
+  for (const char* name : kModelFiles) m_manager.LoadMatrix(name);
+  struct Order {
+    const char* file;
+    const char* signal;
+    const char* target;
+    std::vector<const char*> states;
+  };
+  const Order orders[] = {{"troop.txt", "DoTask", "Grab", {"Attack", "Grab", "Harvesting", "Holding"}},
+                          {"troop.txt", "Harvest", "Harvesting", {"Attack", "Grab", "Harvesting", "Holding"}},
+                          {"monster.txt", "DoTask", "Grab", {"Attack", "Grab"}}};
+  for (const Order& order : orders) {
+    const AIMatrix* matrix = Matrix(order.file);
+    ASSERT_NE(matrix, nullptr) << order.file;
+    for (const char* state : order.states) {
+      EXPECT_EQ(matrix->GetFirstTarget(matrix->FindState(state), matrix->FindSignal(order.signal)),
+                matrix->FindState(order.target))
+          << order.file << ": " << state << ", " << order.signal;
+    }
+  }
 }
 
 TEST_F(SampleDecisionFiles, UnitCommandsReachTheirStatesWithTheCommandsParameters) {

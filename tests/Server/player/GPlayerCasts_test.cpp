@@ -10,6 +10,7 @@
 #include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/player/GFlyMagic.h"
 #include "Server/player/GSelectMagic.h"
+#include "Server/support/QueuedCommand.h"
 
 namespace {
 
@@ -45,15 +46,7 @@ class CastTest : public PlayerTest {
   }
 
   void Cast(uint8_t command, int32_t spell, int32_t target, int32_t source) {
-    CClientPacket packet;
-    packet.hdr.ObjID = -1;
-    packet.hdr.Command = command;
-    packet.Param1 = spell;
-    packet.Param2 = target;
-    packet.Param3 = source;
-    packet.Point[0] = 2600.0f;
-    packet.Point[1] = 2600.0f;
-    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    QueueClientCommand(command, spell, target, source, CVector(2600.0f, 2600.0f, 0.0f));
     m_server->ProcessClientCommands();
   }
 

@@ -15,6 +15,7 @@
 #include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/XmlFixture.h"
 #include "Server/sites/GTown.h"
+#include "Server/support/QueuedCommand.h"
 #include "Server/units/GUnit.h"
 #include "support/EngineTest.h"
 
@@ -104,13 +105,7 @@ TEST_F(TroopCommandTest, AnOfferThatTheTownDoesNotTakeAsAQuestTellsItsSubscriber
   town->Subscribe(GE_QUEST_SUBSCRIBE, 99);
   m_events.Pending.clear();
   for (int32_t target : {rock->m_ObjID, town->m_ObjID}) {
-    CClientPacket packet;
-    packet.hdr.ObjID = -1;
-    packet.hdr.Command = CNT_CMD_TOWNQUEST_SUBSCRIBE;
-    packet.Param1 = target;
-    packet.Param2 = 5;
-    packet.Param3 = -1;
-    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    QueueClientCommand(CNT_CMD_TOWNQUEST_SUBSCRIBE, target, 5, -1);
     m_server->ProcessClientCommands();
   }
   ASSERT_EQ(m_events.Pending.size(), 1u) << "a rock is no town";
@@ -145,13 +140,7 @@ class OverrollTest : public TroopCommandTest {
   }
 
   void Overroll(int32_t troop, int32_t model, int32_t source) {
-    CClientPacket packet;
-    packet.hdr.ObjID = -1;
-    packet.hdr.Command = CNT_CMD_OVERROLLUNIT;
-    packet.Param1 = troop;
-    packet.Param2 = model;
-    packet.Param3 = source;
-    SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+    QueueClientCommand(CNT_CMD_OVERROLLUNIT, troop, model, source);
     m_server->ProcessClientCommands();
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Server/support/QueuedCommand.h"
 #include "Server/support/TestClasses.h"
 #include "core/Hooks.h"
 
@@ -55,12 +56,7 @@ UnitStandIn* PlayerTest::AddUnit(const CVector& pos, int32_t belong) {
 }
 
 void PlayerTest::Command(uint8_t command, int32_t arg1, int32_t arg2) {
-  CClientPacket packet;
-  packet.hdr.ObjID = -1;
-  packet.hdr.Command = command;
-  packet.Param1 = arg1;
-  packet.Param2 = arg2;
-  SmartNetManager::g_NetManager->ClientToServer().PushCopy(&packet.hdr);
+  QueueClientCommand(command, arg1, arg2);
   m_server->ProcessClientCommands();
 }
 

@@ -6,8 +6,8 @@
 // passability grid), or a bare flat level of the same size with the sample's models and properties and
 // nothing in it. The engine is the tests' stub: flat ground, the sample's item lists, and
 // every animation 1.2 s long with its blow at 0.4 s. The clock moves by hand a tenth of a
-// second per tick; each tick replicates as the program's frame does, and the bytes sent to
-// the local view are counted.
+// second per tick, for the path searches' budgets too; each tick replicates as the program's
+// frame does, and the bytes sent to the local view are counted.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "Server/player/PlayerServerPart.h"
 #include "Server/sites/SitesServerPart.h"
 #include "Server/support/StubServerEngine.h"
+#include "Server/units/UnitPathBudget.h"
 #include "Server/units/UnitsServerPart.h"
 #include "core/Kernel.h"
 #include "core/Random.h"
@@ -41,7 +42,11 @@ class SampleLevelServer {
     ReadLevel(level);
     GameServer::RegisterGameClasses();
     Random::Process().Seed(seed);
-    m_server = std::make_unique<GameServer>([this] { return m_now; });
+    // The path searches' budgets read the game's clock, which stands still within a tick: how
+    // busy the machine is changes nothing in the game.
+    const MsClock clock = [this] { return m_now; };
+    UnitPathBudget::SetClock(clock);
+    m_server = std::make_unique<GameServer>(clock);
     m_server->Init();
     m_server->MergePassMaps();
     m_server->LoadLevel(SmartNetManager::MODE_LOCAL, saveFile);
@@ -50,6 +55,7 @@ class SampleLevelServer {
   ~SampleLevelServer() {
     m_server->Shutdown();
     m_server.reset();
+    UnitPathBudget::SetClock({});
     if (m_ownsScripts) StopScriptServer(*g_Kernel);
   }
   SampleLevelServer(const SampleLevelServer&) = delete;

@@ -11,6 +11,7 @@
 
 #include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GObjContainer.h"
+#include "Server/sites/GChestModelProperties.h"
 #include "Server/sites/GLair.h"
 #include "Server/support/SampleDataFolder.h"
 #include "Server/support/TestClasses.h"
@@ -95,8 +96,11 @@ TEST_F(SampleTown, TheVillageGrowsSendsItsPeasantsForGoldAndPaysAGuardAgainstAnE
   }));
   EXPECT_GE(Gold(), before + 50) << "the load went into the town's stock";
 
-  // Nine free inhabitants make a guard troop.
+  // Nine free inhabitants make a guard troop. By then the peasants have brought the wood and
+  // gold of the village's need from the woods and the mine: it has grown into a town.
   ASSERT_TRUE(TickUntilOr(480.0f, [town] { return town->CurPopulation >= 9; }));
+  ASSERT_EQ(town->CurLevel, 1);
+  EXPECT_EQ(town->m_Levels[1].Name, CStr("Town"));
   EXPECT_EQ(town->FindGuardsArmy(), nullptr) << "no one has threatened the town yet";
   GTroop* raiders = AddTroop("Swordsmen", square->m_Pos, 2);
   ASSERT_NE(raiders, nullptr);
@@ -111,8 +115,9 @@ TEST_F(SampleTown, TheVillageGrowsSendsItsPeasantsForGoldAndPaysAGuardAgainstAnE
   const auto* model = dynamic_cast<const GTroopModelProperties*>(
       Container()->m_Models.GetModel(static_cast<uint32_t>(Model("Swordsmen"))).Properties);
   ASSERT_NE(model, nullptr);
-  // The production cycle that hires adds its two gold first.
-  EXPECT_EQ(Gold(), before + 2 - static_cast<int32_t>(static_cast<float>(model->Price) * 0.5f));
+  // The production cycle that hires adds the level's gold first.
+  const int32_t made = town->m_Levels[1].Production.GetAmountByResourceType(RT_GOLD);
+  EXPECT_EQ(Gold(), before + made - static_cast<int32_t>(static_cast<float>(model->Price) * 0.5f));
 }
 
 // Peasants whose harvest order is gone (other orders took its place) or who stand idle with
@@ -207,10 +212,10 @@ TEST_F(SampleTown, ASavedGameLoadsAsItWasSaved) {
   Save(m_dir.File("second.xml"));
   const std::string saved = testing_support::ReadFile(m_dir.File("first.xml"));
   const std::string again = testing_support::ReadFile(m_dir.File("second.xml"));
-  using saved_scene::AmountAfter;
   using saved_scene::kLair;
   using saved_scene::kTown;
-  using saved_scene::NumberAfter;
+  using saved_scene::OwnAmount;
+  using saved_scene::OwnNumber;
   ASSERT_NE(saved.find(kTown), std::string::npos);
   ASSERT_NE(saved.find(kLair), std::string::npos);
   saved_scene::ExpectSameScene(again, saved);
@@ -218,13 +223,13 @@ TEST_F(SampleTown, ASavedGameLoadsAsItWasSaved) {
   // prosperity at the middle of its level. The time-out of the town's production cycle is no
   // part of its saved state, so a loaded town makes its goods at once.
   for (const char* name : {"ReproductRemain", "NewDesireRemain"}) {
-    EXPECT_NEAR(NumberAfter(again, kTown, name), NumberAfter(saved, kTown, name) - 1.0, 0.0015) << name;
+    EXPECT_NEAR(OwnNumber(again, kTown, name), OwnNumber(saved, kTown, name) - 1.0, 0.0015) << name;
   }
-  EXPECT_NEAR(NumberAfter(again, kLair, "ReproductRemain"), NumberAfter(saved, kLair, "ReproductRemain") - 1.0, 0.0015);
-  EXPECT_NEAR(NumberAfter(again, kTown, "Prosperity"), 50.55, 0.0015);
-  EXPECT_GT(AmountAfter(saved, kTown, "Gold"), 0);
-  EXPECT_EQ(AmountAfter(again, kTown, "Gold"), AmountAfter(saved, kTown, "Gold") + 2);
-  EXPECT_EQ(AmountAfter(again, kTown, "Food"), AmountAfter(saved, kTown, "Food") + 1);
+  EXPECT_NEAR(OwnNumber(again, kLair, "ReproductRemain"), OwnNumber(saved, kLair, "ReproductRemain") - 1.0, 0.0015);
+  EXPECT_NEAR(OwnNumber(again, kTown, "Prosperity"), 50.55, 0.0015);
+  EXPECT_GT(OwnAmount(saved, kTown, "Gold"), 0);
+  EXPECT_EQ(OwnAmount(again, kTown, "Gold"), OwnAmount(saved, kTown, "Gold") + 2);
+  EXPECT_EQ(OwnAmount(again, kTown, "Food"), OwnAmount(saved, kTown, "Food") + 1);
 }
 
 }  // namespace

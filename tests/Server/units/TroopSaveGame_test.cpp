@@ -264,6 +264,21 @@ TEST_F(TroopSaveGameTest, ATroopsRunningPauseGoesOnAfterLoadingAndAnEndedOneStay
   EXPECT_FALSE(Troop()->IsTimeOutSet()) << "an ended pause does not start again";
 }
 
+TEST_F(TroopSaveGameTest, ATroopHiddenInASiteStaysHiddenAfterLoadingAndAShownOneStaysShown) {
+  StartWalkingTroop();
+  Troop()->m_Flags |= GOBJ_HIDDEN;
+  Save("hidden.xml");
+  Troop()->m_Flags &= ~static_cast<uint32_t>(GOBJ_HIDDEN);
+  Save("shown.xml");
+
+  StartLevel(m_dir.File("hidden.xml"));
+  ASSERT_NE(Troop(), nullptr);
+  EXPECT_NE(Troop()->m_Flags & GOBJ_HIDDEN, 0u);
+  StartLevel(m_dir.File("shown.xml"));
+  ASSERT_NE(Troop(), nullptr);
+  EXPECT_EQ(Troop()->m_Flags & GOBJ_HIDDEN, 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -102,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"NegativeFreezes", -1.0f, {50}, 0, 50}),
     [](const ::testing::TestParamInfo<SpeedCase>& row) { return row.param.name; });
 
+// A fixed step makes every frame the same length of game time, however long it took on the
+// wall clock, and the game time stands still between frames; the real time still runs.
+TEST_F(TimerTest, AFixedStepAdvancesTheGameTimeByTheStepEveryFrame) {
+  m_timer.SetFixedStep(50);
+  Frame(7);
+  Frame(900);
+  m_clock.now += 300;
+  EXPECT_EQ(m_timer.GetTime(), 100u);
+  EXPECT_EQ(m_timer.m_frameTime, 50u);
+  EXPECT_EQ(m_timer.GetRealTime(), 1207u);
+  m_timer.m_speed = 0.5f;
+  Frame(1);
+  EXPECT_EQ(m_timer.m_time, 125u);
+  m_timer.m_speed = 0.0f;
+  Frame(1);
+  EXPECT_EQ(m_timer.m_time, 125u);
+}
+
 TEST_F(TimerTest, PausedGameKeepsItsTimeAndLastFps) {
   Frame(100);
   for (int i = 0; i < 11; ++i) Frame(100);
