@@ -271,10 +271,10 @@ TEST_F(TroopSaveGameTest, ATroopHiddenInASiteStaysHiddenAfterLoadingAndAShownOne
   Troop()->m_Flags &= ~static_cast<uint32_t>(GOBJ_HIDDEN);
   Save("shown.xml");
 
-  StartLevel(m_dir.File("hidden.xml"));
+  StartLevel(m_level.File("hidden.xml"));
   ASSERT_NE(Troop(), nullptr);
   EXPECT_NE(Troop()->m_Flags & GOBJ_HIDDEN, 0u);
-  StartLevel(m_dir.File("shown.xml"));
+  StartLevel(m_level.File("shown.xml"));
   ASSERT_NE(Troop(), nullptr);
   EXPECT_EQ(Troop()->m_Flags & GOBJ_HIDDEN, 0u);
 }
