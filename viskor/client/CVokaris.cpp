@@ -16,6 +16,7 @@ constexpr uint32_t kProfilerDepth = 30;
 CVokaris::CVokaris() {
   ResetBindings();
   m_state.cameraHeight = (m_config.minDist.GetFloat() + m_config.maxDist.GetFloat()) * 0.5f;
+  m_camera.distance = m_state.cameraHeight;
   GameServer::RegisterGameClasses();
   ProfilerStack& profilers = GetProfilers();
   g_profilerFrameMove = profilers.AddProfiler(CStr("Client (FrameMove)"), kProfilerDepth);
@@ -54,6 +55,7 @@ void CVokaris::FrameMove() {
 
 void CVokaris::ResetMotion() {
   for (float& motion : m_state.cameraMotion) motion = 0.0f;
+  m_camera.ResetLook();
 }
 
 int CVokaris::OnUserEvent(const AppEvent& event) {

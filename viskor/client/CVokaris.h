@@ -12,19 +12,36 @@
 #include <memory>
 
 #include "core/CVector.h"
+#include "core/Timer.h"
+#include "engine/scene/Cinematic.h"
 #include "engine/app/vokApplication.h"
 #include "viskor/client/BindingTable.h"
 #include "viskor/client/ClientConfig.h"
 #include "viskor/client/DialogStrings.h"
+#include "viskor/client/GameCamera.h"
+#include "viskor/client/GameViewState.h"
 #include "viskor/client/GameWindowList.h"
 #include "viskor/client/LevelStandIn.h"
+#include "viskor/client/ViewScene.h"
+#include "viskor/client/ViewWindows.h"
 
 class EventSound;
 class PlayerSound;
+class Node;
 class vokLevel;
+struct CClientPacket;
 
-// The cinematic machine's resting stage.
-inline constexpr int32_t CIN_IDLE = 5;
+// The cinematic machine's stages; CIN_IDLE is the resting one.
+enum CinematicStage : int32_t {
+  CIN_ENTER_FADE = 0,
+  CIN_ENTER_CLEAR = 1,
+  CIN_PLAYING = 2,
+  CIN_EXIT_FADE = 3,
+  CIN_EXIT_CLEAR = 4,
+  CIN_IDLE = 5,
+  CIN_WAIT_END = 6,
+  CIN_WAIT_BOXES = 7,
+};
 
 class CVokaris : public vokApplication {
  public:
@@ -101,6 +118,57 @@ class CVokaris : public vokApplication {
   int32_t GetMusicState() const { return m_state.musicState; }
   void SetMusicHandle(uint32_t handle) { m_state.musicHandle = handle; }
 
+  // ---- The scene and the windows the view works with ----
+  // Null puts back the current client scene and no windows.
+  void SetViewScene(ViewScene* scene) { m_viewScene = scene ? scene : &m_clientScene; }
+  ViewScene& GetViewScene() const { return *m_viewScene; }
+  void SetViewWindows(ViewWindows* windows) { m_windows = windows ? windows : &m_noWindows; }
+  // The real-time clock of the cinematic fades; empty: the engine timer's.
+  void SetRealClock(MsClock clock) { m_realClock = std::move(clock); }
+  uint32_t RealNow() const;
+  // Copies the command onto the outgoing command queue; nothing without a net manager or
+  // when the copy fails.
+  void PostCommand(const CClientPacket& packet) const;
+
+  // ---- Camera (CVokarisCamera.cpp) ----
+  void UpdateCamera(double now, double dt);
+  void ClampCameraAngles();
+  void ClampCameraToMap();
+  void LiftCameraFromTerrain();
+  void UpdateFollowCamera();
+  void LookAtPoint(const CVector& point);
+  int CenterOnTroop(int32_t troopId);
+  // The frame's camera report to the server.
+  void PostCameraReport() const;
+  static CClientPacket MakeCameraReport(const ViewCamera& camera, uint8_t playerModelVisible);
+  GameCamera& GetCamera() { return m_camera; }
+
+  // ---- Picking, selection and orders (CVokarisPicking.cpp) ----
+  void EndDragSelect(float x, float y);
+  void RefreshSpellHover();
+  void UpdateCommandCursor(float dt);
+  GameViewState& GetViewState() { return m_view; }
+
+  // ---- Cinematic mode and message boxes (CVokarisCinematic.cpp) ----
+  int StartCinematic();
+  bool EnterCinematicMode();
+  bool InitCinematic();
+  int UpdateCinematic(float dt);
+  int StepCinematicFade();
+  bool BeginCinematicExit();
+  bool FinishCinematicExit();
+  bool AbortCinematic();
+  bool CreateBoxDlg(int32_t messageId);
+  void PauseForDialog(bool force);
+  void ResumeAfterDialog();
+  void ResetInputState();
+  // The cinematic side of a mode action: action 1 starts a cinematic; while one runs, the
+  // exit fade's request (data word 0 is 1) finishes the exit and leaves the switch to the
+  // caller, and any other action starts the exit. True when the action ends here.
+  bool CinematicModeAction(int32_t impulse, const int32_t data[2]);
+  CCinematic& GetCinematic() { return m_cinematic; }
+  CinematicQueues& GetCinematicQueues() { return m_cinema; }
+
   const ClientConfig& GetConfig() const { return m_config; }
 
   // The client's running state by role, with the values the object starts with. The parts
@@ -145,6 +213,26 @@ class CVokaris : public vokApplication {
   const State& GetState() const { return m_state; }
 
  private:
+  // The game view's steps (CVokarisPicking.cpp).
+  void UpdateHover(int32_t x, int32_t y);
+  void PlaceAreaIndicator(bool shown, const CVector& at);
+  // An object id for a node of the view's own.
+  int32_t NewViewNodeId();
+  void ClassifyHover(Node* node, const CVector& hit);
+  // At most one announcement per change of the troop under an armed spell.
+  void AnnounceOverroll(int32_t troopId);
+  void WithdrawOverroll();
+  void ScrollAtEdges(int32_t x, int32_t y);
+  void OrderAt(int32_t x, int32_t y, const CVector& direction);
+  void PostMove(uint8_t command, const CVector& point, const CVector& direction);
+  void ForceAttackAt(int32_t x, int32_t y);
+  void CastAt(int32_t x, int32_t y);
+  void ArmSpell(const std::vector<MagicSlot>& slots, int32_t slot, int32_t armedState, int32_t type);
+  // (CVokarisCinematic.cpp) The path and the cinema boxes have played out.
+  void EndOfPlaying();
+  // The fog of war, the kept camera packet and the interrupted music after a cinematic.
+  void RestoreAfterCinematic();
+
   State m_state;
   BindingTable m_bindings{*this};
   // Dialog strings and the windows shown.
@@ -158,4 +246,14 @@ class CVokaris : public vokApplication {
   // The development level.
   LevelStandInFactory m_levelStandInFactory;
   std::unique_ptr<LevelStandIn> m_levelStandIn;
+  // The game view: its camera, scene and windows, picking state and cinematic queues.
+  GameCamera m_camera;
+  ClientViewScene m_clientScene{*this};
+  ViewScene* m_viewScene = &m_clientScene;
+  NoViewWindows m_noWindows;
+  ViewWindows* m_windows = &m_noWindows;
+  GameViewState m_view;
+  CinematicQueues m_cinema;
+  CCinematic m_cinematic;
+  MsClock m_realClock;
 };

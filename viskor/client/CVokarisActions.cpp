@@ -3,19 +3,7 @@
 // fills it in, an action takes its impulse and does nothing.
 #include "viskor/client/CVokaris.h"
 
-int CVokaris::OnModeAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnMouseMoveAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnZoomAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnMouseLookAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnPickAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnClickAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnQuickSpellAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnQuickChargeAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnNextTroopAction(int32_t, char, const int32_t*) { return 1; }
 int CVokaris::OnKeyAction(int32_t, char, const int32_t*) { return 1; }
 int CVokaris::OnInterfaceAction(int32_t, char, const int32_t*) { return 1; }
 int CVokaris::OnChatAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnSkipCinematicAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnSelectGroupAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnStoreGroupAction(int32_t, char, const int32_t*) { return 1; }
 int CVokaris::OnDebugKeyAction(int32_t, char, const int32_t*) { return 1; }

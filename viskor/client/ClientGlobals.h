@@ -42,6 +42,11 @@ extern std::vector<int32_t> SelectedTroops;
 extern int32_t CommandState;
 // Index 0-13 into the cursor table.
 extern int32_t m_CursorKind;
+// The armed spell's model number, and 0 when it came from the quick spells, 1 from the charges.
+extern int32_t m_SpellId;
+extern int32_t m_SpellType;
+// The troop the follow camera follows and move orders carry; -1 for none.
+extern int32_t m_FollowedTroop;
 // The value the camera packet carries, whether troops may merge, whether the troop panel shows.
 extern uint8_t m_CameraPacketFlag;
 extern uint8_t m_MergeAllowed;
