@@ -145,11 +145,13 @@ TEST_F(SampleTown, PeasantsNoLongerHarvestingAreFreedAndTakeTheHarvestAgain) {
     GTroop* peasants = town->GetTroops()[0];
     ASSERT_TRUE(TickUntilOr(m_time + 5.0f, [peasants] { return peasants->TaskID != -1; }));
     const int32_t taskId = peasants->TaskID;
+    // The town has a harvest task for the mine and one for the woods: a freed peasant may take
+    // either of them again.
     const auto harvesting = [&] {
       TaskManager::Iterator task;
-      if (!town->m_TaskManager.FindTask(taskId, task) || task->TaskStatus != TS_PROCESSED) return false;
+      if (!town->m_TaskManager.FindTask(peasants->TaskID, task) || task->TaskStatus != TS_PROCESSED) return false;
       const bool ordered = !peasants->m_Commands.empty() && peasants->m_Commands.front().ID == GTown::kCommandHarvest;
-      return task->ExecutorID == peasants->m_ObjID && peasants->TaskID == taskId && ordered;
+      return task->ExecutorID == peasants->m_ObjID && ordered;
     };
     ASSERT_TRUE(harvesting());
     Tick(5);
@@ -157,6 +159,10 @@ TEST_F(SampleTown, PeasantsNoLongerHarvestingAreFreedAndTakeTheHarvestAgain) {
     c.interrupt(*peasants, *town);
     Tick();
     EXPECT_TRUE(TickUntilOr(m_time + 2.5f, harvesting));
+    TaskManager::Iterator left;
+    if (peasants->TaskID != taskId && town->m_TaskManager.FindTask(taskId, left)) {
+      EXPECT_NE(left->ExecutorID, peasants->m_ObjID) << "the task it left no longer names it";
+    }
   }
 }
 
