@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "core/Kernel.h"
+#include "core/Log.h"
+#include "core/Timer.h"
 #include "engine/items/ApplicationItemServers.h"
 #include "engine/scene/SceneClasses.h"
 #include "platform/window/MessagePump.h"
@@ -39,6 +42,10 @@ class LevelViewStandIn final : public LevelStandIn {
 
 std::unique_ptr<LevelStandIn> MakeLevelStandIn(vokApplication& application) {
   const LevelView::Options options = LevelView::OptionsFromArgs(application.GetArgs());
+  if (options.FixedStepMs != 0) {
+    g_Kernel->GetTimer()->SetFixedStep(options.FixedStepMs);
+    VOK_LOGF(LOG_INFO, "The game time steps by %u ms every frame", options.FixedStepMs);
+  }
   if (options.LevelFile.empty()) return nullptr;
   return std::make_unique<LevelViewStandIn>(application.GetRenderer(), options);
 }
