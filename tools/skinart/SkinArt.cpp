@@ -4,8 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "tools/common/TgaWriter.h"
-
 namespace skinart {
 
 namespace {
@@ -113,14 +111,18 @@ void Image::FillPolygon(const std::vector<Point>& points, const Rgba& colour) {
   }
 }
 
-std::string Image::ToTga() const {
+std::vector<uint32_t> Image::ToArgb() const {
   std::vector<uint32_t> argb;
   argb.reserve(m_pixels.size());
   for (const Rgba& pixel : m_pixels) {
     argb.push_back((static_cast<uint32_t>(pixel.a) << 24) | (static_cast<uint32_t>(pixel.r) << 16) |
                    (static_cast<uint32_t>(pixel.g) << 8) | pixel.b);
   }
-  return toolfiles::TgaFile(m_width, m_height, argb, toolfiles::TgaPacking::Raw);
+  return argb;
+}
+
+std::string Image::ToTga(toolfiles::TgaPacking packing) const {
+  return toolfiles::TgaFile(m_width, m_height, ToArgb(), packing);
 }
 
 Rgba RimColour(const RimPalette& palette, float t) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/TgaWriter.h"
+
 namespace skinart {
 
 struct Rgba {
@@ -37,8 +39,10 @@ class Image {
   void Blend(int x, int y, const Rgba& colour, float coverage);
   // A polygon filled with 4 x 4 samples per pixel (even-odd rule).
   void FillPolygon(const std::vector<Point>& points, const Rgba& colour);
-  // An uncompressed 32-bit TGA file with its rows top first.
-  std::string ToTga() const;
+  // The pixels as 0xAARRGGBB, top row first.
+  std::vector<uint32_t> ToArgb() const;
+  // A 32-bit TGA file with its rows top first.
+  std::string ToTga(toolfiles::TgaPacking packing = toolfiles::TgaPacking::Raw) const;
 
  private:
   std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * m_width + x; }
