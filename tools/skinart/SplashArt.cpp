@@ -14,10 +14,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kLights = 10;
 
-const Rgba kBrassLight = {236, 214, 150, 255};
-const Rgba kBrassDark = {70, 52, 22, 255};
-const Rgba kSteelLight = {205, 214, 232, 255};
-const Rgba kSteelDark = {28, 33, 50, 255};
+const Rgba kBrassLight = kBrassRim.outer;
+const Rgba kBrassDark = kBrassRim.inner;
 
 // The coverage of a pixel by an edge at signed distance d (negative inside).
 float Coverage(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
@@ -84,8 +82,6 @@ void RimBox(Image& image, int x0, int y0, int x1, int y1, int thickness, const R
   }
 }
 
-const RimPalette kBrass = {kBrassLight, {160, 128, 64, 255}, kBrassDark};
-const RimPalette kSteel = {kSteelLight, {96, 110, 146, 255}, kSteelDark};
 const RimPalette kSocket = {{12, 14, 22, 255}, {30, 36, 54, 255}, {70, 82, 112, 255}};
 
 // The loading screen's back: deep blue steel, a brass frame round the level picture and a
@@ -93,13 +89,13 @@ const RimPalette kSocket = {{12, 14, 22, 255}, {30, 36, 54, 255}, {70, 82, 112, 
 Image LoadingBackground() {
   Image image = Gradient(512, 512, {30, 38, 62, 255}, {8, 10, 18, 255});
   for (int y = 12; y < 512; y += 24) Box(image, 0, y, 512, y + 1, {40, 50, 80, 255});
-  RimBox(image, 49, 37, 463, 318, 6, kBrass);
-  RimBox(image, 140, 339, 386, 363, 4, kSteel);
+  RimBox(image, 49, 37, 463, 318, 6, kBrassRim);
+  RimBox(image, 140, 339, 386, 363, 4, kSteelRim);
   Box(image, 144, 343, 382, 359, {10, 12, 20, 255});
   for (const Point& stud : {Point{24, 24}, Point{488, 24}, Point{24, 488}, Point{488, 488}}) {
     Disc(image, stud.x, stud.y, 9, kBrassDark);
     Disc(image, stud.x - 1, stud.y - 1, 7, kBrassLight);
-    Disc(image, stud.x, stud.y, 5, {160, 128, 64, 255});
+    Disc(image, stud.x, stud.y, 5, kBrassRim.middle);
   }
   return image;
 }
@@ -166,7 +162,7 @@ Image LakeAtDusk() {
 Image Emblem() {
   constexpr float kCentre = 128.0f;
   Image image(256, 256);
-  Ring(image, kCentre, kCentre, 100, 122, kBrass);
+  Ring(image, kCentre, kCentre, 100, 122, kBrassRim);
   Image medallion = Gradient(256, 256, {78, 100, 156, 255}, {18, 22, 38, 255});
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
@@ -180,10 +176,10 @@ Image Emblem() {
     Disc(image, kCentre + 111 * std::sin(angle) - 0.8f, kCentre - 111 * std::cos(angle) - 0.8f, 3.2f, kBrassLight);
   }
   image.FillPolygon(Star(kCentre + 3, kCentre + 4, 86, 30, 8), {0, 0, 0, 110});
-  image.FillPolygon(Star(kCentre, kCentre, 86, 30, 8), {160, 128, 64, 255});
+  image.FillPolygon(Star(kCentre, kCentre, 86, 30, 8), kBrassRim.middle);
   image.FillPolygon(Star(kCentre, kCentre, 80, 26, 8), kBrassLight);
   image.FillPolygon(Star(kCentre, kCentre, 46, 18, 4), {196, 164, 92, 255});
-  Ring(image, kCentre, kCentre, 14, 22, kSteel);
+  Ring(image, kCentre, kCentre, 14, 22, kSteelRim);
   Disc(image, kCentre, kCentre, 14, {90, 150, 230, 255});
   Disc(image, kCentre - 4, kCentre - 4, 5, {220, 236, 255, 230});
   return image;
@@ -235,9 +231,9 @@ Image StartRing() {
   const float radius = std::hypot(LightCentre(0, scale).x - centre.x, LightCentre(0, scale).y - centre.y);
   Image image(kRingPicture, kRingPicture);
   Glow(image, centre.x, centre.y, radius + 60, {90, 130, 220, 90});
-  Ring(image, centre.x, centre.y, radius + 20, radius + 25, kBrass);
-  Ring(image, centre.x, centre.y, radius - 20, radius + 20, kSteel);
-  Ring(image, centre.x, centre.y, radius - 25, radius - 20, kBrass);
+  Ring(image, centre.x, centre.y, radius + 20, radius + 25, kBrassRim);
+  Ring(image, centre.x, centre.y, radius - 20, radius + 20, kSteelRim);
+  Ring(image, centre.x, centre.y, radius - 25, radius - 20, kBrassRim);
   for (int light = 0; light < kLights; ++light) {
     const Point at = LightCentre(light, scale);
     Ring(image, at.x, at.y, 9, 14, kSocket);
