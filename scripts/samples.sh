@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Remakes the generated sample data under data/: the static props of data/models (models,
 # textures, footprints and their StaticModels list), the units of data/models/units (soldier,
-# peasant, wolf) with their sounds under data/sounds, the UI skin with the interface's icons and
-# ico.xml under data/if, the cursors with their scripts under data/cursors, the lens flares of data/fx and the ground
+# peasant, wolf) with their sounds under data/sounds, the client's footstep and thunder, the music
+# tracks of data/music, the UI skin with the interface's icons and
+# ico.xml under data/if, the cursors with their scripts under data/cursors, the loading and start
+# screens' pictures under data/splashes, the lens flares of data/fx and the ground
 # sprites of data/models/sprites, the particle effects file data/models/effects.bps, the sample
 # level data/maps/greenvale with its server data, the menus' level lists and the further
 # levels' folders, the windows' description files under data/if/diz, and the sample videos

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "tools/common/DdsWriter.h"
 #include "tools/common/TgaWriter.h"
 #include "tools/levelgen/Terrain.h"
+#include "tools/modelgen/SampleMusic.h"
 
 namespace levelgen {
 namespace {
@@ -331,8 +333,23 @@ std::string SampleLevelFile(const std::string& folderName, const std::string& le
   auto section = [](const char* name, const std::string& keys) {
     return std::string("    <Section name=\"") + name + "\">\n" + keys + "    </Section>\n";
   };
+  // The play lists, from data\music: calm tracks while nothing happens, battle, the level
+  // script's events and a storm.
+  auto playList = [](std::span<const char* const> tracks) {
+    std::string keys;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      char name[16];
+      std::snprintf(name, sizeof(name), "TRACK%02d", static_cast<int>(i));
+      keys += Key(name, tracks[i]);
+    }
+    return keys;
+  };
   return "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n<Ini>\n" +
-         section("LEVEL", level) + section("CAMERA", camera) + section("ILLUMINATION", light) + "</Ini>\n";
+         section("LEVEL", level) + section("CAMERA", camera) + section("ILLUMINATION", light) +
+         section("MUSICAMBIENT", playList(samples::kAmbientTracks)) +
+         section("MUSICCOMBAT", playList(samples::kCombatTracks)) +
+         section("MUSICEVENTS", playList(samples::kEventTracks)) +
+         section("MUSICWEATHER", playList(samples::kWeatherTracks)) + "</Ini>\n";
 }
 
 std::vector<LevelFile> LevelFolder(const std::string& folderName, const std::string& levelName) {

@@ -8,6 +8,7 @@
 #include "tools/common/BmpWriter.h"
 #include "tools/common/FileReplace.h"
 #include "tools/modelgen/SamBuilder.h"
+#include "tools/modelgen/Noise.h"
 #include "tools/modelgen/SampleBox.h"
 #include "tools/modelgen/SamWriter.h"
 #include "tools/modelgen/SampleSoldier.h"
@@ -48,15 +49,6 @@ const UnitModel kUnitModels[] = {
     {"Peasant", "peasant", PeasantModel, PeasantTexture, PeasantMask, "soldier_step", "soldier_swing", "soldier_death",
      "peasant_select", 5, nullptr},
     {"Wolf", "wolf", WolfModel, WolfTexture, WolfMask, "wolf_step", "wolf_bite", "wolf_death", "wolf_growl", 4, nullptr},
-};
-
-// A fixed noise generator in -1..1.
-struct Noise {
-  uint32_t state;
-  float Next() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<float>((state >> 8) & 0xFFFF) / 32767.5f - 1.0f;
-  }
 };
 
 std::vector<float> Samples(float seconds) { return std::vector<float>(static_cast<std::size_t>(seconds * kRate)); }

@@ -11,7 +11,8 @@
 // (".raw"), and the StaticModels list "staticmodels.xml"; the soldier, the peasant and the wolf
 // of DATA_FOLDER/models/units (SAM models, textures, ".mrk" marker masks, AnimatedModels list
 // "animatedmodels.xml") and their sounds under DATA_FOLDER/sounds; the interface sounds under
-// DATA_FOLDER/sounds/interface. The server lists beside them are written by hand. scripts/samples.sh runs it on the repository's data folder.
+// DATA_FOLDER/sounds/interface; the client's footstep and thunder under DATA_FOLDER/sounds and the
+// music tracks under DATA_FOLDER/music. The server lists beside them are written by hand. scripts/samples.sh runs it on the repository's data folder.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "tools/modelgen/GsmWriter.h"
 #include "tools/modelgen/SampleInterfaceSounds.h"
 #include "tools/modelgen/SampleModels.h"
+#include "tools/modelgen/SampleMusic.h"
 #include "tools/modelgen/SampleUnits.h"
 
 namespace {
@@ -56,7 +58,10 @@ int WriteSamples(const std::filesystem::path& dataFolder) {
   const std::string list = (folder / "staticmodels.xml").string();
   if (!WriteOrSay(toolfiles::WriteFileReplacing(list, samples::StaticModelsXml(models, "data\\models")), list)) return 1;
   const bool units = samples::WriteUnitSamples(dataFolder.string());
-  return units && samples::WriteInterfaceSounds(dataFolder.string()) ? 0 : 1;
+  return units && samples::WriteInterfaceSounds(dataFolder.string()) &&
+                 samples::WriteMusicAndClientSounds(dataFolder.string())
+             ? 0
+             : 1;
 }
 
 }  // namespace

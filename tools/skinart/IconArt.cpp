@@ -141,17 +141,7 @@ Image Badge(const IconKind& kind, const std::string& name, int size) {
   return image;
 }
 
-std::string Packed(const Image& image) {
-  std::vector<uint32_t> argb;
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) {
-      const Rgba& p = image.At(x, y);
-      argb.push_back((static_cast<uint32_t>(p.a) << 24) | (static_cast<uint32_t>(p.r) << 16) |
-                     (static_cast<uint32_t>(p.g) << 8) | p.b);
-    }
-  }
-  return toolfiles::TgaFile(image.Width(), image.Height(), argb, toolfiles::TgaPacking::RunLength);
-}
+std::string Packed(const Image& image) { return image.ToTga(toolfiles::TgaPacking::RunLength); }
 
 std::string SmallPath(const IconEntry& entry) {
   return std::string("if/ico/") + entry.kind->folder + "/" + Lower(entry.name) + ".tga";

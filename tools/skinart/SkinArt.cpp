@@ -4,8 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "tools/common/TgaWriter.h"
-
 namespace skinart {
 
 namespace {
@@ -66,10 +64,8 @@ Image Groove(int across, int along, bool vertical, const RimPalette& palette) {
   return image;
 }
 
-// The palettes of the sample skin: a steel window rim, a brass button rim and its pressed
-// (inverted) look, and the dark grooves of lines and tracks.
-const RimPalette kSteel = {{205, 214, 232, 255}, {96, 110, 146, 255}, {28, 33, 50, 255}};
-const RimPalette kBrass = {{236, 214, 150, 255}, {160, 128, 64, 255}, {70, 52, 22, 255}};
+// The further palettes of the sample skin: the brass button rim pressed (inverted), and the
+// dark grooves of lines and tracks.
 const RimPalette kBrassPressed = {{70, 52, 22, 255}, {140, 110, 52, 255}, {214, 190, 124, 255}};
 const RimPalette kGroove = {{16, 20, 30, 255}, {70, 82, 112, 255}, {150, 164, 196, 255}};
 const RimPalette kTrack = {{20, 24, 36, 230}, {34, 40, 60, 230}, {48, 56, 82, 230}};
@@ -113,14 +109,18 @@ void Image::FillPolygon(const std::vector<Point>& points, const Rgba& colour) {
   }
 }
 
-std::string Image::ToTga() const {
+std::vector<uint32_t> Image::ToArgb() const {
   std::vector<uint32_t> argb;
   argb.reserve(m_pixels.size());
   for (const Rgba& pixel : m_pixels) {
     argb.push_back((static_cast<uint32_t>(pixel.a) << 24) | (static_cast<uint32_t>(pixel.r) << 16) |
                    (static_cast<uint32_t>(pixel.g) << 8) | pixel.b);
   }
-  return toolfiles::TgaFile(m_width, m_height, argb, toolfiles::TgaPacking::Raw);
+  return argb;
+}
+
+std::string Image::ToTga(toolfiles::TgaPacking packing) const {
+  return toolfiles::TgaFile(m_width, m_height, ToArgb(), packing);
 }
 
 Rgba RimColour(const RimPalette& palette, float t) {
@@ -192,7 +192,7 @@ Image Hatch(int size, const Rgba& base, const Rgba& line, int period) {
   return image;
 }
 
-Image CheckBox(int size, bool checked) {
+Image CheckBox(int size, CheckMark mark) {
   Image image = Gradient(size, size, {18, 22, 34, 240}, {40, 48, 72, 240});
   const Rgba border = {190, 200, 224, 255};
   for (int i = 0; i < size; ++i) {
@@ -201,19 +201,53 @@ Image CheckBox(int size, bool checked) {
     image.Set(0, i, border);
     image.Set(size - 1, i, border);
   }
-  if (!checked) return image;
+  if (mark == CheckMark::None) return image;
   const float s = static_cast<float>(size);
-  const Point a = {0.22f * s, 0.52f * s};
-  const Point b = {0.42f * s, 0.72f * s};
-  const Point c = {0.78f * s, 0.28f * s};
+  const bool tick = mark == CheckMark::Tick;
+  // Two strokes: the tick's short and long arms, or the cross's two diagonals.
+  const Point strokes[2][2] = {
+      {{0.22f * s, tick ? 0.52f * s : 0.25f * s}, {tick ? 0.42f * s : 0.75f * s, tick ? 0.72f * s : 0.75f * s}},
+      {{tick ? 0.42f * s : 0.25f * s, tick ? 0.72f * s : 0.75f * s}, {tick ? 0.78f * s : 0.75f * s, tick ? 0.28f * s : 0.25f * s}}};
+  const Rgba colour = tick ? Rgba{120, 230, 120, 255} : Rgba{236, 96, 80, 255};
   const float halfWidth = 0.09f * s;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const Point p = {x + 0.5f, y + 0.5f};
-      const float distance = std::min(SegmentDistance(p, a, b), SegmentDistance(p, b, c));
-      image.Blend(x, y, {120, 230, 120, 255}, std::clamp(halfWidth + 0.5f - distance, 0.0f, 1.0f));
+      const float distance = std::min(SegmentDistance(p, strokes[0][0], strokes[0][1]),
+                                      SegmentDistance(p, strokes[1][0], strokes[1][1]));
+      image.Blend(x, y, colour, std::clamp(halfWidth + 0.5f - distance, 0.0f, 1.0f));
     }
   }
+  return image;
+}
+
+Image Socket(int size, bool dimmed) {
+  const Rgba top = dimmed ? Rgba{34, 34, 38, 230} : Rgba{12, 16, 28, 235};
+  const Rgba bottom = dimmed ? Rgba{54, 54, 58, 230} : Rgba{36, 46, 74, 235};
+  Image image = Gradient(size, size, top, bottom);
+  const Rgba shade = {6, 8, 14, 255};
+  const Rgba light = dimmed ? Rgba{110, 110, 116, 255} : Rgba{120, 136, 176, 255};
+  for (int i = 0; i < size; ++i) {
+    for (int depth = 0; depth < 2; ++depth) {
+      image.Set(i, depth, shade);
+      image.Set(depth, i, shade);
+      image.Set(i, size - 1 - depth, light);
+      image.Set(size - 1 - depth, i, light);
+    }
+  }
+  return image;
+}
+
+Image SignButton(int size, bool plus) {
+  Image image = Block(size, size, kBrassRim);
+  const float s = static_cast<float>(size);
+  const float a = 0.25f * s;
+  const float b = 0.75f * s;
+  const float near = 0.42f * s;
+  const float far = 0.58f * s;
+  const Rgba ink = {52, 36, 10, 255};
+  image.FillPolygon({{a, near}, {b, near}, {b, far}, {a, far}}, ink);
+  if (plus) image.FillPolygon({{near, a}, {far, a}, {far, b}, {near, b}}, ink);
   return image;
 }
 
@@ -261,13 +295,27 @@ std::vector<Artwork> SampleSkinArt() {
   const std::string frames = "if/frames/";
   std::vector<Artwork> art;
   auto add = [&art](std::string path, Image image) { art.push_back({std::move(path), std::move(image)}); };
-  add(frames + "wnd_bar_l.tga", RimBar(kSteel, 8, 32, true));
-  add(frames + "wnd_bar_t.tga", RimBar(kSteel, 8, 32, false));
-  add(frames + "wnd_corner.tga", RimCorner(kSteel, 16, 8));
+  add(frames + "wnd_bar_l.tga", RimBar(kSteelRim, 8, 32, true));
+  add(frames + "wnd_bar_t.tga", RimBar(kSteelRim, 8, 32, false));
+  add(frames + "wnd_corner.tga", RimCorner(kSteelRim, 16, 8));
   add(frames + "wnd_bg.tga", Hatch(32, {22, 30, 50, 232}, {32, 42, 66, 232}, 8));
-  add(frames + "btn_bar_l.tga", RimBar(kBrass, 4, 16, true));
-  add(frames + "btn_bar_t.tga", RimBar(kBrass, 4, 16, false));
-  add(frames + "btn_corner.tga", RimCorner(kBrass, 8, 4));
+  // The looks of the thin panes: a see-through back, a chosen row, a row under the mouse, a
+  // disabled one and a value that cannot change; a brass rim for what can be raised or chosen.
+  add(frames + "wnd_bg_alpha.tga", Hatch(32, {22, 30, 50, 96}, {32, 42, 66, 96}, 8));
+  add(frames + "wnd_bg_sel.tga", Hatch(32, {42, 58, 98, 236}, {56, 74, 118, 236}, 8));
+  add(frames + "wnd_bg_over.tga", Hatch(32, {30, 40, 68, 234}, {42, 54, 86, 234}, 8));
+  add(frames + "wnd_bg_dim.tga", Hatch(32, {32, 32, 36, 220}, {42, 42, 46, 220}, 8));
+  add(frames + "wnd_bg_fixed.tga", Hatch(32, {14, 18, 30, 236}, {22, 26, 40, 236}, 8));
+  add(frames + "brass_bar_l.tga", RimBar(kBrassRim, 4, 32, true));
+  add(frames + "brass_bar_t.tga", RimBar(kBrassRim, 4, 32, false));
+  add(frames + "brass_corner.tga", RimCorner(kBrassRim, 8, 4));
+  add(frames + "small_bg.tga", Socket(32, false));
+  add(frames + "small_bg_d.tga", Socket(32, true));
+  add(frames + "plus_btn.tga", SignButton(16, true));
+  add(frames + "minus_btn.tga", SignButton(16, false));
+  add(frames + "btn_bar_l.tga", RimBar(kBrassRim, 4, 16, true));
+  add(frames + "btn_bar_t.tga", RimBar(kBrassRim, 4, 16, false));
+  add(frames + "btn_corner.tga", RimCorner(kBrassRim, 8, 4));
   add(frames + "btnd_bar_l.tga", RimBar(kBrassPressed, 4, 16, true));
   add(frames + "btnd_bar_t.tga", RimBar(kBrassPressed, 4, 16, false));
   add(frames + "btnd_corner.tga", RimCorner(kBrassPressed, 8, 4));
@@ -275,8 +323,9 @@ std::vector<Artwork> SampleSkinArt() {
   add(frames + "btn_over.tga", Gradient(16, 32, {100, 122, 170, 255}, {48, 60, 92, 255}));
   add(frames + "btn_down.tga", Gradient(16, 32, {30, 36, 56, 255}, {58, 70, 104, 255}));
   add(frames + "btn_disable.tga", Gradient(16, 32, {76, 76, 76, 200}, {48, 48, 48, 200}));
-  add(frames + "check_off.tga", CheckBox(16, false));
-  add(frames + "check_on.tga", CheckBox(16, true));
+  add(frames + "check_off.tga", CheckBox(16, CheckMark::None));
+  add(frames + "check_on.tga", CheckBox(16, CheckMark::Tick));
+  add(frames + "check_fail.tga", CheckBox(16, CheckMark::Cross));
   add(frames + "line_h.tga", Groove(4, 32, false, kGroove));
   add(frames + "line_v.tga", Groove(4, 32, true, kGroove));
   add(frames + "scroll_body.tga", Groove(16, 32, true, kTrack));
@@ -285,6 +334,13 @@ std::vector<Artwork> SampleSkinArt() {
   add(frames + "scroll_up_p.tga", ArrowButton(16, true, true));
   add(frames + "scroll_down.tga", ArrowButton(16, false, false));
   add(frames + "scroll_down_p.tga", ArrowButton(16, false, true));
+  // The slim scroll bar of the message log.
+  add(frames + "scroll2_body.tga", Groove(12, 32, true, kTrack));
+  add(frames + "scroll2_thumb.tga", Block(12, 24, kThumb));
+  add(frames + "scroll2_up.tga", ArrowButton(12, true, false));
+  add(frames + "scroll2_up_p.tga", ArrowButton(12, true, true));
+  add(frames + "scroll2_down.tga", ArrowButton(12, false, false));
+  add(frames + "scroll2_down_p.tga", ArrowButton(12, false, true));
   add(frames + "slider_body.tga", Groove(8, 32, false, kTrack));
   add(frames + "slider_thumb.tga", Block(16, 32, kThumb));
   add(frames + "slider_left.tga", Block(8, 16, kThumb));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/TgaWriter.h"
+
 namespace skinart {
 
 struct Rgba {
@@ -37,8 +39,10 @@ class Image {
   void Blend(int x, int y, const Rgba& colour, float coverage);
   // A polygon filled with 4 x 4 samples per pixel (even-odd rule).
   void FillPolygon(const std::vector<Point>& points, const Rgba& colour);
-  // An uncompressed 32-bit TGA file with its rows top first.
-  std::string ToTga() const;
+  // The pixels as 0xAARRGGBB, top row first.
+  std::vector<uint32_t> ToArgb() const;
+  // A 32-bit TGA file with its rows top first.
+  std::string ToTga(toolfiles::TgaPacking packing = toolfiles::TgaPacking::Raw) const;
 
  private:
   std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * m_width + x; }
@@ -55,6 +59,10 @@ struct RimPalette {
   Rgba inner;
 };
 
+// The skin's two metals: the steel of the window rims and the brass of buttons and trims.
+inline constexpr RimPalette kSteelRim = {{205, 214, 232, 255}, {96, 110, 146, 255}, {28, 33, 50, 255}};
+inline constexpr RimPalette kBrassRim = {{236, 214, 150, 255}, {160, 128, 64, 255}, {70, 52, 22, 255}};
+
 // The colour of a rim at depth t (0 outer edge, 1 inner edge).
 Rgba RimColour(const RimPalette& palette, float t);
 // A left bar (vertical, outer edge at x = 0) or a top bar (horizontal, outer edge at y = 0).
@@ -66,8 +74,14 @@ Image RimCorner(const RimPalette& palette, int size, int thickness);
 Image Gradient(int width, int height, const Rgba& top, const Rgba& bottom);
 // A seamless tile: a flat colour crossed by faint diagonal lines every period pixels.
 Image Hatch(int size, const Rgba& base, const Rgba& line, int period);
-// A square box with a one-pixel border; with a check mark when checked.
-Image CheckBox(int size, bool checked);
+// What a check box shows: nothing, a tick (checked, a quest done) or a cross (a quest failed).
+enum class CheckMark { None, Tick, Cross };
+// A square box with a one-pixel border and its mark.
+Image CheckBox(int size, CheckMark mark);
+// A sunken square socket that an icon sits in, greyed when dimmed.
+Image Socket(int size, bool dimmed);
+// A raised brass button with a plus sign, or a minus sign.
+Image SignButton(int size, bool plus);
 // A scroll-bar arrow button pointing up (or down), raised or pressed.
 Image ArrowButton(int size, bool up, bool pressed);
 // Polygons filled with one colour inside a black outline one pixel wide, as the mouse

@@ -18,6 +18,7 @@
 #include "support/EngineTest.h"
 #include "tests/engine/items/FakeSoundLibrary.h"
 #include "tests/engine/items/ItemTestHost.h"
+#include "tools/modelgen/SampleMusic.h"
 #include "tools/modelgen/SampleUnits.h"
 
 namespace {
@@ -38,6 +39,14 @@ TEST(UnitSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
     // 16-bit mono PCM, short.
     EXPECT_EQ(sound.wav.compare(0, 4, "RIFF"), 0);
     EXPECT_LT(sound.wav.size(), 100000u);
+  }
+}
+
+TEST(UnitSamplesTest, TheMusicAndTheClientSoundsAreWhatTheGeneratorMakes) {
+  for (const auto& sounds : {samples::MusicTracks(), samples::ClientSounds()}) {
+    for (const samples::SampleSound& sound : sounds) {
+      EXPECT_EQ(testing_support::ReadFile((kData / sound.file).string()), sound.wav) << sound.file;
+    }
   }
 }
 

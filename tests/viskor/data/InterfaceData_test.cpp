@@ -4,23 +4,29 @@
 // every fixed icon name with pictures that exist; the level lists name level files that
 // exist and the campaign "c1"; the shared messages hold the ids the win and loss dialog
 // shows; the description files hold a text for every help button, every unit, troop, spell and
-// perk model of the sample level and every mage a new player picks. The windows' issues extend
-// the tables below with their dialog files.
+// perk model of the sample level and every mage a new player picks; every splash picture,
+// client sound, music track and skin pane the client loads by name loads. The windows' issues
+// extend the tables below with their dialog files.
 #include <algorithm>
 #include <filesystem>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "core/FileStream.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
+#include "platform/d3dx/ImageFile.h"
 #include "support/EngineTest.h"
 #include "tools/skinart/IconArt.h"
+#include "tools/skinart/SplashArt.h"
 
 namespace {
 
@@ -206,6 +212,196 @@ std::string CursorKey(const std::string& script, const char* name) {
   return "";
 }
 
+// ---- The media the client loads by name: splash pictures, sounds, music and skin panes ----
+
+// The whole file through the game's file system, which finds a name in any case; empty when it
+// cannot be read.
+std::string GameFile(const std::string& name) {
+  ref_ptr<cmn::FileStream> stream(Kernel::Instance()->GetFileSystem()->CreateStream());
+  if (!stream || !stream->Open(name.c_str(), cmn::FILE_MODE_READ)) return "";
+  std::string bytes(stream->GetSize(), '\0');
+  bytes.resize(stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  stream->Close();
+  return bytes;
+}
+
+// Why a picture does not load at the size given (0: any size); empty when it does.
+std::string PictureFault(const std::string& name, int width = 0, int height = 0) {
+  const std::string bytes = GameFile(name);
+  if (bytes.empty()) return name + ": missing";
+  d3dx::LevelImage image;
+  d3dx::ImageInfo info;
+  if (d3dx::DecodeImageFile(bytes.data(), bytes.size(), image, info) != d3d::OK) {
+    return name + ": " + d3dx::LastImageError();
+  }
+  if (width > 0 && (static_cast<int>(info.Width) != width || static_cast<int>(info.Height) != height)) {
+    return name + ": " + std::to_string(info.Width) + " x " + std::to_string(info.Height);
+  }
+  return "";
+}
+
+// Why a sound does not decode as a WAV file with samples; empty when it does.
+std::string SoundFault(const std::string& name) {
+  const std::string bytes = GameFile(name);
+  if (bytes.empty()) return name + ": missing";
+  SDL_AudioSpec spec;
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &samples, &length)) {
+    return name + ": " + SDL_GetError();
+  }
+  SDL_FreeWAV(samples);
+  return length == 0 ? name + ": no samples" : "";
+}
+
+// The music files the level file's play lists name, as the world loads them.
+std::vector<std::string> LevelMusic(const std::string& levelFile, std::vector<std::string>& faults) {
+  std::vector<std::string> tracks;
+  ref_ptr<XmlDocument> document = ReadXmlFile(levelFile.c_str(), nullptr);
+  ref_ptr<XmlNode> section = document ? document->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!section || !document->FirstChild(section.get(), "Ini")) {
+    faults.push_back(levelFile + ": not a level file");
+    return tracks;
+  }
+  bool ambient = false;
+  ref_ptr<XmlNode> key = document->CreateNode(XML_NONE, nullptr);
+  ref_ptr<XmlNode> text = document->CreateNode(XML_NONE, nullptr);
+  for (bool found = section->FirstChild(section.get(), "Section"); found;
+       found = section->NextSibling(section.get(), "Section")) {
+    const std::string name = Attribute(section.get(), "name");
+    if (!name.starts_with("MUSIC")) continue;
+    ambient = ambient || name == "MUSICAMBIENT";
+    for (bool more = section->FirstChild(key.get(), "Key"); more; more = key->NextSibling(key.get(), "Key")) {
+      if (!Attribute(key.get(), "name").starts_with("TRACK")) continue;
+      if (key->FirstChild(text.get(), nullptr) && text->GetValue()) tracks.push_back(std::string("data\\music\\") + text->GetValue());
+    }
+  }
+  if (!ambient) faults.push_back(levelFile + ": no ambient music");
+  return tracks;
+}
+
+// A skin pane the windows draw by name and the variants whose pictures must differ.
+struct PaneRequirement {
+  const char* name;
+  int variants;  // 1: one look; 2 or more: that many distinct backgrounds
+};
+
+const std::vector<PaneRequirement>& Panes() {
+  static const std::vector<PaneRequirement> panes = {
+      {"defaultWnd", 1}, {"defaultBtn", 1}, {"defaultCheck", 2}, {"line3", 1},   {"wnd2", 1},
+      {"wnd3", 2},       {"wnd31", 1},      {"wnd32", 1},        {"questLog", 2}, {"Wnd3VeryAlpha", 1},
+      {"SmallBg", 1},    {"plusBtn", 2},    {"LogCheck", 3},
+  };
+  return panes;
+}
+
+// The named items of one section of frames.xml with their attributes.
+std::map<std::string, std::map<std::string, std::string>> SkinSection(XmlDocument* document, XmlNode* themes,
+                                                                     const char* name) {
+  std::map<std::string, std::map<std::string, std::string>> items;
+  ref_ptr<XmlNode> section = document->CreateNode(XML_NONE, nullptr);
+  if (!themes->FirstChild(section.get(), name)) return items;
+  ref_ptr<XmlNode> item = document->CreateNode(XML_NONE, nullptr);
+  for (bool found = section->FirstChild(item.get(), "Item"); found; found = item->NextSibling(item.get(), "Item")) {
+    auto& attributes = items[Attribute(item.get(), "name")];
+    for (const char* attribute : {"file", "bar_l", "bar_t", "corner_tl", "frameOut", "frameDown", "frameOver",
+                                  "frameDisable", "bgOut", "bgDown", "bgOver", "bgDisable", "scrollBody",
+                                  "scrollThumb", "scrollUpUp", "scrollUpDown", "scrollDownUp", "scrollDownDown"}) {
+      const std::string value = Attribute(item.get(), attribute);
+      if (!value.empty()) attributes[attribute] = value;
+    }
+  }
+  return items;
+}
+
+// The faults of the skin: every pane and scroll skin the windows name, each frame and
+// background a pane names, each picture loading; the schema's sizes and slider pictures.
+void LintSkin(std::vector<std::string>& faults) {
+  ref_ptr<XmlDocument> document = ReadXmlFile("data\\if\\frames\\frames.xml", nullptr);
+  ref_ptr<XmlNode> themes = document ? document->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!themes || !document->FirstChild(themes.get(), "Themes")) {
+    faults.push_back("frames.xml: no Themes document");
+    return;
+  }
+  const auto frames = SkinSection(document.get(), themes.get(), "Frames");
+  const auto backgrounds = SkinSection(document.get(), themes.get(), "Backgrounds");
+  const auto panes = SkinSection(document.get(), themes.get(), "Panes");
+  const auto scrolls = SkinSection(document.get(), themes.get(), "Scrolls");
+  std::set<std::string> pictures;
+  for (const auto& list : {frames, backgrounds, scrolls}) {
+    for (const auto& [name, attributes] : list) {
+      for (const auto& [attribute, value] : attributes) pictures.insert(value);
+    }
+  }
+  for (const std::string& picture : pictures) {
+    if (std::string fault = PictureFault(picture); !fault.empty()) faults.push_back(fault);
+  }
+  for (const PaneRequirement& required : Panes()) {
+    const auto pane = panes.find(required.name);
+    if (pane == panes.end()) {
+      faults.push_back(std::string("pane ") + required.name + ": missing");
+      continue;
+    }
+    std::set<std::string> looks;
+    for (const auto& [attribute, value] : pane->second) {
+      const bool frame = attribute.starts_with("frame");
+      if (!(frame ? frames : backgrounds).count(value)) faults.push_back(std::string("pane ") + required.name + ": no " + value);
+      if (!frame && attribute != "bgDisable") looks.insert(value);
+    }
+    if (required.variants > 1 && static_cast<int>(looks.size()) < required.variants) {
+      faults.push_back(std::string("pane ") + required.name + ": " + std::to_string(looks.size()) + " looks");
+    }
+  }
+  for (const char* scroll : {"Scroll1", "Scroll2"}) {
+    if (!scrolls.count(scroll)) faults.push_back(std::string("scroll ") + scroll + ": missing");
+  }
+  ref_ptr<XmlDocument> schemaFile = ReadXmlFile("data\\if\\frames\\uiSchema2.xml", nullptr);
+  ref_ptr<XmlNode> schema = schemaFile ? schemaFile->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (!schema || !schemaFile->FirstChild(schema.get(), "resource") || !schema->FirstChild(schema.get(), "schema")) {
+    faults.push_back("uiSchema2.xml: no schema");
+    return;
+  }
+  for (const char* size : {"btnWidth", "btnHeight", "sliderHeight"}) {
+    if (std::atoi(Attribute(schema.get(), size).c_str()) <= 0) faults.push_back(std::string("schema: no ") + size);
+  }
+  for (const char* colour : {"clrDefault", "clrSelected", "clrMouseover", "clrWndDisable"}) {
+    if (Attribute(schema.get(), colour).size() != 8) faults.push_back(std::string("schema: no ") + colour);
+  }
+  for (const char* slider : {"sliderBody", "sliderThumb", "sliderLeft", "sliderRight"}) {
+    if (std::string fault = PictureFault(Attribute(schema.get(), slider)); !fault.empty()) faults.push_back(fault);
+  }
+}
+
+// The faults of the media below the game folder's data, one line each: the splash pictures
+// at their sizes, the client's sounds, every music track of the level files and the menu, and
+// the skin.
+std::vector<std::string> LintMedia() {
+  std::vector<std::string> faults;
+  for (const skinart::SplashFile& splash : skinart::SplashFiles()) {
+    if (std::string fault = PictureFault("data\\splashes\\" + splash.name, splash.width, splash.height); !fault.empty()) {
+      faults.push_back(fault);
+    }
+  }
+  std::set<std::string> sounds = {"data\\sounds\\fstep1.wav", "data\\sounds\\Units\\Effects\\mp_lightning.wav"};
+  std::vector<std::string> levels = {"data\\maps\\MainMenu.ssl"};
+  if (!ReadAttributes("data/levels.xml", "Levels", "Item", "file", levels)) faults.push_back("levels.xml: no level list");
+  for (const std::string& level : levels) {
+    for (const std::string& track : LevelMusic(level, faults)) sounds.insert(track);
+  }
+  ref_ptr<XmlDocument> config = ReadXmlFile("data\\config.cfg", nullptr);
+  ref_ptr<XmlNode> root = config ? config->CreateNode(XML_NONE, nullptr) : nullptr;
+  if (root && config->FirstChild(root.get(), "config") && !Attribute(root.get(), "trackMenu").empty()) {
+    sounds.insert(Attribute(root.get(), "trackMenu"));
+  } else {
+    faults.push_back("config.cfg: no menu track");
+  }
+  for (const std::string& sound : sounds) {
+    if (std::string fault = SoundFault(sound); !fault.empty()) faults.push_back(fault);
+  }
+  LintSkin(faults);
+  return faults;
+}
+
 class InterfaceData : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -371,6 +567,66 @@ TEST_F(InterfaceData, TheLevelListsAndMessagesAreComplete) {
     ids.insert(std::stoi(Attribute(entry.get(), "id")));
   }
   for (int id = 9900; id <= 9922; ++id) EXPECT_TRUE(ids.count(id)) << id;
+}
+
+TEST_F(InterfaceData, TheSplashPicturesAreWhatSkinartMakes) {
+  const std::vector<skinart::PackedArtwork> art = skinart::SampleSplashArt();
+  EXPECT_EQ(art.size(), skinart::SplashFiles().size());
+  for (const skinart::PackedArtwork& file : art) {
+    EXPECT_EQ(testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/data/" + file.path), file.bytes) << file.path;
+  }
+}
+
+TEST_F(InterfaceData, EverySplashSoundTrackAndSkinPaneLoads) { EXPECT_EQ(LintMedia(), std::vector<std::string>()); }
+
+// One file removed or changed in a copy of the media, and the one fault that gives.
+TEST_F(InterfaceData, AMissingSplashSoundTrackOrSkinPaneIsFound) {
+  struct Change {
+    const char* file;     // below the game folder
+    const char* find;     // null: the file is removed; empty: it is replaced whole
+    const char* replace;
+    const char* fault;    // the start of the one fault
+  };
+  const Change changes[] = {
+      {"data/splashes/l_start_7.dds", nullptr, nullptr, "data\\splashes\\l_start_7.dds: missing"},
+      {"data/splashes/loadingBg.tga", "", "not a picture", "data\\splashes\\loadingBg.tga: "},
+      {"data/sounds/units/effects/mp_lightning.wav", nullptr, nullptr, "data\\sounds\\Units\\Effects\\mp_lightning.wav: missing"},
+      {"data/sounds/fstep1.wav", "", "RIFF", "data\\sounds\\fstep1.wav: "},
+      {"data/music/combat_drums.wav", nullptr, nullptr, "data\\music\\combat_drums.wav: missing"},
+      {"data/music/menu_theme.wav", nullptr, nullptr, "data\\music\\menu_theme.wav: missing"},
+      {"data/if/frames/check_fail.tga", nullptr, nullptr, "data\\if\\frames\\check_fail.tga: missing"},
+      {"data/if/frames/frames.xml", "name=\"SmallBg\"", "name=\"renamed\"", "pane SmallBg: missing"},
+      {"data/if/frames/frames.xml", " bgDown=\"bgPlus\"", "", "pane plusBtn: 1 looks"},
+      {"data/if/frames/frames.xml", "name=\"Scroll2\"", "name=\"renamed\"", "scroll Scroll2: missing"},
+      {"data/if/frames/uiSchema2.xml", "sliderHeight=\"32\"", "", "schema: no sliderHeight"},
+  };
+  const fs::path source = fs::path(VISKORD_SOURCE_DIR) / "data";
+  for (const Change& change : changes) {
+    SCOPED_TRACE(std::string(change.file) + " " + (change.find ? change.find : "removed"));
+    testing_support::TempDir copy;
+    const fs::path data = fs::path(copy.Path()) / "data";
+    for (const char* part : {"splashes", "sounds", "music", "if/frames", "maps"}) {
+      fs::create_directories(data / part);
+      fs::copy(source / part, data / part, fs::copy_options::recursive);
+    }
+    for (const char* file : {"levels.xml", "config.cfg"}) fs::copy(source / file, data / file);
+    const fs::path changed = fs::path(copy.Path()) / change.file;
+    ASSERT_TRUE(fs::exists(changed));
+    std::string text = testing_support::ReadFile(changed.string());
+    fs::remove(changed);
+    if (change.find && !*change.find) copy.Write(change.file, change.replace);
+    if (change.find && *change.find) {
+      ASSERT_NE(text.find(change.find), std::string::npos);
+      text.replace(text.find(change.find), std::string(change.find).size(), change.replace);
+      copy.Write(change.file, text);
+    }
+    fs::current_path(copy.Path());
+    Kernel::Instance()->GetFileSystem()->Clear();
+    Kernel::Instance()->GetFileSystem()->LoadList("data\n", false);
+    const std::vector<std::string> faults = LintMedia();
+    ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(faults[0].starts_with(change.fault)) << faults[0];
+  }
 }
 
 }  // namespace
