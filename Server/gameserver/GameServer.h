@@ -156,8 +156,9 @@ class GameServer final : public GameMapServices {
   void SendRemovals();
   void LogReplication(SmartNetManager& net, int32_t total, int32_t needSend, int32_t left);
   void HandleCommand(SmartNetManager& net, const SimpleNetPacket& packet, int32_t sender);
-  // Whether the sender's server debug keys count: the host's own player's, or anyone's while
-  // netDebug is on. A refused peer is named in the log once.
+  // Whether the sender's server debug keys count: in a local game while debugMode is on, in
+  // a network game (the host's own player's too) while netDebug is on. A refused peer is named
+  // in the log once.
   bool AcceptsDebugKeys(int32_t sender);
   void RunDebugKey(int32_t key, int32_t sender);
   void SwitchDebugPlayer(int32_t sender);

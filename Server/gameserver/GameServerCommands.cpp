@@ -3,8 +3,8 @@
 // player's death, the start of the game, message boxes and the end of the game.
 //
 // A command is outside input even from the local view: its record is checked against the
-// command table before any field is read, and only the host's own player (or anyone while
-// netDebug is on) may use the server's debug keys.
+// command table before any field is read, and the server's debug keys count only in a local
+// game with debugMode on or in a network game with netDebug on, for every peer alike.
 #include <cstring>
 
 #include "Server/gameserver/AIServices.h"
@@ -94,9 +94,12 @@ GObj* GameServer::SenderPlayer(int32_t sender) const {
 }
 
 bool GameServer::AcceptsDebugKeys(int32_t sender) {
-  if (sender == 0 || ConfigInt(&EngineCfg::m_netDebug) > 0) return true;
+  const SmartNetManager* net = GetNetManager();
+  const bool network = net && net->GetMode() != SmartNetManager::MODE_LOCAL;
+  if (network ? ConfigInt(&EngineCfg::m_netDebug) > 0 : ConfigInt(&EngineCfg::m_debugMode) != 0) return true;
   if (m_DebugKeysRefused.insert(sender).second) {
-    VOK_LOGF(LOG_INFO, "Warning: GameServer: the server debug keys of peer %d are ignored (netDebug is off)", sender);
+    VOK_LOGF(LOG_INFO, "Warning: GameServer: the server debug keys of peer %d are ignored (%s is off)", sender,
+             network ? "netDebug" : "debugMode");
   }
   return false;
 }

@@ -1,8 +1,10 @@
 #include "viskor/client/CVokaris.h"
 
 #include "Server/gameserver/GameServer.h"
+#include "Server/net/SmartNetManager.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "engine/scene/Client.h"
 #include "viskor/client/ClientGlobals.h"
 #include "viskor/client/EventSound.h"
 #include "viskor/client/PlayerSound.h"
@@ -26,8 +28,13 @@ CVokaris::CVokaris() {
 }
 
 // The development level and the sound tables go with the media; the in-game windows belong
-// to the window station.
-CVokaris::~CVokaris() = default;
+// to the window station. A game still set up goes with the object.
+CVokaris::~CVokaris() {
+  m_gameServer.reset();
+  if (m_client && Client::Current() == m_client.get()) Client::SetCurrent(nullptr);
+  m_client.reset();
+  if (m_ownNet && SmartNetManager::g_NetManager == m_ownNet.get()) SmartNetManager::g_NetManager = nullptr;
+}
 
 bool CVokaris::InitMedia() {
   if (vokConsole* console = g_Kernel->GetEngineCfg().m_console) m_config.Register(*console);

@@ -9,6 +9,7 @@
 // and played by the program's LevelStandIn, which the client drives each frame.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "core/CVector.h"
@@ -19,14 +20,20 @@
 #include "viskor/client/ClientConfig.h"
 #include "viskor/client/DialogStrings.h"
 #include "viskor/client/GameCamera.h"
+#include "viskor/client/GameShell.h"
 #include "viskor/client/GameViewState.h"
 #include "viskor/client/GameWindowList.h"
 #include "viskor/client/LevelStandIn.h"
+#include "viskor/client/MusicChoice.h"
+#include "viskor/client/TownViews.h"
 #include "viskor/client/ViewScene.h"
 #include "viskor/client/ViewWindows.h"
 
+class Client;
 class EventSound;
+class GameServer;
 class PlayerSound;
+class SmartNetManager;
 class Node;
 class vokLevel;
 struct CClientPacket;
@@ -169,6 +176,51 @@ class CVokaris : public vokApplication {
   CCinematic& GetCinematic() { return m_cinematic; }
   CinematicQueues& GetCinematicQueues() { return m_cinema; }
 
+  // ---- Game start and end, mode actions, pause and music (CVokarisModes.cpp) ----
+  // The menu level, shown behind the main menu from its fixed camera.
+  static constexpr const char* kMenuLevel = "data\\maps\\MainMenu.ssl";
+  // The client scene, the game server and the game's windows; always 1.
+  int GameInit();
+  void GameDone();
+  bool IsGameInitialised() const { return m_gameInitialised; }
+  // The level: its world into the client scene (1 loaded, 0 not); cleaning unloads it when
+  // asked and always gives 1.
+  virtual int LoadLevel(const CStr& path, const CStr& saveFolder, int32_t worldArg, bool loadWorld);
+  virtual int CleanLevel(bool unloadWorld);
+  void PauseGame();
+  void ResumeGame();
+  void ResetPause();
+  void ResumeGameSounds();
+  // The track for a music category, -1 for none; the category becomes the music state.
+  int32_t SelectMusic(int32_t category);
+  MusicChoice& GetMusic() { return m_music; }
+  // The server's fight and travel music packets (SRV_CMD_MUS_ATTACK, SRV_CMD_MUS_FLY).
+  void OnMusicPacket(uint8_t command);
+  // "data\\maps\\MainMenu.ssl" gives "MainMenu"; empty without ".ssl" or a backslash before it.
+  static CStr LevelNameFromPath(const CStr& path);
+  // The mouse to the middle of the screen, the camera motion stopped, the plain cursor.
+  void CenterMouse();
+  bool SkipsMenuLevel() const { return m_skipMenuLevel; }
+  // The menus, the in-game windows and the save slots that later libraries make; null puts
+  // back none.
+  void SetGameShell(GameShell* shell) { m_shell = shell ? shell : &m_noShell; }
+  // Where the client's mirrors keep the towns; null: no towns.
+  void SetTownLookup(const TownLookup* towns) { m_towns = towns ? towns : &m_noTowns; }
+
+  // ---- Key actions of the game view (CVokarisKeys.cpp) ----
+  bool PlayEventSound(int32_t id);
+  // The nearest town below 300 units from the camera, -1 for none.
+  int32_t FindNearTown() const;
+  int32_t GetLastTown() const { return m_lastTownView.townId; }
+  const LastTownView& GetLastTownView() const { return m_lastTownView; }
+  void OpenTownWindow(int32_t townId);
+  // The debug keys pressed since the last call, each as its command to the server.
+  void PostDebugKeys();
+  // The save slots (through the shell); 0 when they fail.
+  int32_t SaveGame(CStr& slotName, const CStr& name) { return m_shell->SaveGame(slotName, name); }
+  int32_t LoadGame(const CStr& name, int32_t mode, CStr& slotName) { return m_shell->LoadGame(name, mode, slotName); }
+  void GrabScreenshot() { m_shell->GrabScreenshot(); }
+
   const ClientConfig& GetConfig() const { return m_config; }
 
   // The client's running state by role, with the values the object starts with. The parts
@@ -228,6 +280,36 @@ class CVokaris : public vokApplication {
   void ForceAttackAt(int32_t x, int32_t y);
   void CastAt(int32_t x, int32_t y);
   void ArmSpell(const std::vector<MagicSlot>& slots, int32_t slot, int32_t armedState, int32_t type);
+  // (CVokarisModes.cpp) The branches of a mode action.
+  void LeaveForMenu();
+  void LoadMenuLevel();
+  int StartFromMenu();
+  void SwitchMode(int32_t action, const int32_t data[2]);
+  void SetGameMenuItems(std::initializer_list<const char*> disabled);
+  // (CVokarisKeys.cpp) The key actions' steps.
+  void ChangeSpeed(int32_t impulse);
+  void SpacePause();
+  void QuickSave();
+  void QuickLoad();
+  void TownKey();
+  void TroopInventory();
+  void KeyboardOrder(int32_t impulse);
+  // Runs the player window (impulse 42) or the spell book (44); the one to open next, 0 none.
+  int32_t CharacterOrSpellBook(int32_t impulse);
+  // A local game's with debugMode on, a network game's with netDebug on.
+  bool DebugKeysOn() const;
+  // The window run modally between the dialog pause and resume, with its sound before and
+  // after; its result.
+  int32_t RunKeyWindow(ShellWindow window, int32_t sound);
+  // The UI string, a space, the highlight colour and the slot name in the log panel.
+  void LogSlotMessage(const char* key, const CStr& slot);
+  // A net manager for the local game when there is none.
+  SmartNetManager& EnsureNetManager();
+  // The timer's speed factor, 0 without a timer; and the pause of sound group 3 (game
+  // sounds) while sound is on.
+  static float GameSpeed();
+  static void SetGameSpeed(float speed);
+  static void PauseGameSounds(bool pause);
   // (CVokarisCinematic.cpp) The path and the cinema boxes have played out.
   void EndOfPlaying();
   // The fog of war, the kept camera packet and the interrupted music after a cinematic.
@@ -256,4 +338,19 @@ class CVokaris : public vokApplication {
   CinematicQueues m_cinema;
   CCinematic m_cinematic;
   MsClock m_realClock;
+  // The game's set-up (CVokarisModes.cpp, CVokarisKeys.cpp).
+  bool m_gameInitialised = false;
+  bool m_skipMenuLevel = false;
+  // The speed the Space key restores; taken from the saved speed at its first use.
+  float m_spaceSpeed = -1.0f;
+  MusicChoice m_music;
+  LastTownView m_lastTownView;
+  // In this order: the server goes before the scene, both before the net manager they use.
+  std::unique_ptr<SmartNetManager> m_ownNet;
+  std::unique_ptr<Client> m_client;
+  std::unique_ptr<GameServer> m_gameServer;
+  NoGameShell m_noShell;
+  GameShell* m_shell = &m_noShell;
+  NoTowns m_noTowns;
+  const TownLookup* m_towns = &m_noTowns;
 };

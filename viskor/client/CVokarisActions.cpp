@@ -3,7 +3,4 @@
 // fills it in, an action takes its impulse and does nothing.
 #include "viskor/client/CVokaris.h"
 
-int CVokaris::OnKeyAction(int32_t, char, const int32_t*) { return 1; }
 int CVokaris::OnInterfaceAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnChatAction(int32_t, char, const int32_t*) { return 1; }
-int CVokaris::OnDebugKeyAction(int32_t, char, const int32_t*) { return 1; }

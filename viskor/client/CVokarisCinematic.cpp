@@ -50,12 +50,6 @@ uint32_t CVokaris::RealNow() const {
   return timer ? timer->GetRealTime() : 0;
 }
 
-int CVokaris::OnModeAction(int32_t impulse, char state, const int32_t data[2]) {
-  if (!state || CinematicModeAction(impulse, data)) return 1;
-  if (impulse == kModeGame) GameMode = GS_GAME;
-  return 1;
-}
-
 bool CVokaris::CinematicModeAction(int32_t impulse, const int32_t data[2]) {
   if (impulse == kModeCinematic) {
     StartCinematic();

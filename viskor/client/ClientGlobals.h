@@ -51,6 +51,8 @@ extern int32_t m_FollowedTroop;
 extern uint8_t m_CameraPacketFlag;
 extern uint8_t m_MergeAllowed;
 extern uint8_t m_TroopPanelShown;
+// Set while a player who lost a network game watches on: the player's windows stay shut.
+extern uint8_t m_DeadPlayerLock;
 // The client's profilers on the application's stack: the whole FrameMove and its three
 // stages.
 extern uint32_t g_profilerFrameMove;

@@ -20,6 +20,8 @@ class GameWindowList {
   bool HideGameWnd(Wnd* wnd);
 
   const std::vector<Wnd*>& Windows() const { return m_windows; }
+  // Forgets every window; for when the windows are gone with the game.
+  void Clear() { m_windows.clear(); }
   bool IsInterfaceShown() const { return m_interfaceShown; }
   void SetInterfaceShown(bool shown) { m_interfaceShown = shown; }
 

@@ -208,6 +208,7 @@ TEST_F(GameServerCommands, ACommandFromTheLocalQueueReachesPlayer1sHandler) {
 
 TEST_F(GameServerCommands, TheLocalPlayersDebugKeysPauseStepAndDump) {
   GameServer& server = LocalGame();
+  ConfigValues debug({{&g_Kernel->GetEngineCfg().m_debugMode, "1"}});
   StubAIServices ai;
   struct Case {
     int32_t key;
@@ -226,6 +227,7 @@ TEST_F(GameServerCommands, TheLocalPlayersDebugKeysPauseStepAndDump) {
 
 TEST_F(GameServerCommands, DebugKeyFiveReportsEveryTownAndNothingElse) {
   GameServer& server = LocalGame();
+  ConfigValues debug({{&g_Kernel->GetEngineCfg().m_debugMode, "1"}});
   UseTestClasses({GTown::GetClassRecord()});
   auto* town = new GTown();
   town->AddRef();
@@ -237,6 +239,7 @@ TEST_F(GameServerCommands, DebugKeyFiveReportsEveryTownAndNothingElse) {
 
 TEST_F(GameServerCommands, DebugKeySevenSwitchesThePlayerThroughThePlayerIdsInTurn) {
   GameServer& server = LocalGame();
+  ConfigValues debug({{&g_Kernel->GetEngineCfg().m_debugMode, "1"}});
   for (int32_t id : {7, 3, 5}) server.AddPlayerId(id);
   const std::vector<int32_t> ids = server.GetPlayerIds();
   ASSERT_GE(ids.size(), 3u);
@@ -287,13 +290,30 @@ TEST_F(GameServerCommands, ChatFromPeerTwoReachesPeersZeroAndOneOnly) {
   EXPECT_EQ(ReadUpToMarker(2), (std::vector<uint8_t>{CMD_FLOOD_EXIT}));
 }
 
+TEST_F(GameServerCommands, ALocalGamesDebugKeysDoNothingWithoutDebugMode) {
+  GameServer& server = LocalGame();
+  ConfigValues release({{&g_Kernel->GetEngineCfg().m_debugMode, "0"}});
+  server.AddPlayerId(4);
+  const int32_t belong = Player1().m_Belong;
+  testing_support::LogCapture log;
+  for (int32_t key : {9, 7, 9}) FromView(Order(CNT_CMD_SERVERDEBUGKEY, key));
+  server.ProcessClientCommands();
+  EXPECT_FALSE(server.IsPaused());
+  EXPECT_EQ(Player1().m_Belong, belong);
+  EXPECT_TRUE(Player1().Commands.empty());
+  EXPECT_TRUE(log.Contains("debug keys of peer 0 are ignored (debugMode is off)"));
+}
+
 TEST_F(GameServerCommands, DebugKeysFromARemotePeerDoNothingUnlessNetDebugIsOn) {
   GameServer& server = HostedGame({"guest"});
   GPlayer* player = PlayerOf(1);
   ASSERT_NE(player, nullptr);
   server.AddPlayerId(4);
   const int32_t belong = player->m_Belong;
+  // The host's debugMode is no licence for its guests, nor for the host itself.
+  ConfigValues hostDebug({{&g_Kernel->GetEngineCfg().m_debugMode, "1"}});
   testing_support::LogCapture log;
+  FromView(Order(CNT_CMD_SERVERDEBUGKEY, 9));
   FromPeer(1, Order(CNT_CMD_SERVERDEBUGKEY, 9));
   FromPeer(1, Order(CNT_CMD_SERVERDEBUGKEY, 7));
   FromPeer(1, Order(CNT_CMD_MOVETO, 1));
@@ -305,6 +325,7 @@ TEST_F(GameServerCommands, DebugKeysFromARemotePeerDoNothingUnlessNetDebugIsOn) 
   EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                           [](const std::string& m) { return m.find("debug keys of peer 1 are ignored") != std::string::npos; }),
             1);
+  EXPECT_TRUE(log.Contains("debug keys of peer 0 are ignored (netDebug is off)"));
 
   ConfigValues debug({{&g_Kernel->GetEngineCfg().m_netDebug, "1"}});
   FromPeer(1, Order(CNT_CMD_SERVERDEBUGKEY, 9));
