@@ -31,7 +31,9 @@ using viskor_tests::ViskordProcess;
 
 constexpr const char* kGameRuns = "The level's game runs with ";
 constexpr seconds kStartTimeout{90};
-constexpr seconds kRunTimeout{60};
+// Bounds on waiting for the program, not on how the game goes: the game steps by -fixedStep
+// each frame, so a busy machine only makes it take longer.
+constexpr seconds kRunTimeout{120};
 
 // Saves the running game under the name, then quits.
 std::string SaveAndQuit(const char* file) {
