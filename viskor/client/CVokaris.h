@@ -9,6 +9,7 @@
 // and played by the program's LevelStandIn, which the client drives each frame.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/CVector.h"
@@ -21,6 +22,7 @@
 
 class EventSound;
 class PlayerSound;
+class VideoBackend;
 class vokLevel;
 
 // The cinematic machine's resting stage.
@@ -101,6 +103,31 @@ class CVokaris : public vokApplication {
   int32_t GetMusicState() const { return m_state.musicState; }
   void SetMusicHandle(uint32_t handle) { m_state.musicHandle = handle; }
 
+  // ---- Videos (CVokarisVideo.cpp) ----
+  // What runs on the first frame update after a video: an operation of the client.
+  using VideoCompletion = std::function<int()>;
+  // 0: the video plays, or the file is empty; either way the completion is pending. 1: a video
+  // plays already, nothing changes. 2: the file cannot be played, the completion is dropped.
+  // A file stops all sounds first.
+  int PlayVideo(const CStr& file, VideoCompletion completion);
+  // A video of the menus: its completion brings the menu music back.
+  int PlayMenuVideo(const CStr& file);
+  // The frame update's first step: true, after running it, when a completion was pending and
+  // no video plays; that frame's update ends there.
+  bool RunVideoCompletion();
+  bool IsVideoCompletionPending() const { return m_state.videoActive; }
+  // Completions: back to the main menu (mode action 5); the next of the four intro videos;
+  // the menu track again.
+  int ReturnToMainMenu();
+  int PlayNextIntroVideo();
+  int ResumeMenuMusic();
+  // The end of the media start-up: with autoPlayVideo and no network option the intro
+  // sequence starts; true when its first video is pending.
+  bool StartIntroVideos();
+  // The application's video player unless another was set.
+  VideoBackend& GetVideoBackend();
+  void SetVideoBackend(std::unique_ptr<VideoBackend> backend);
+
   const ClientConfig& GetConfig() const { return m_config; }
 
   // The client's running state by role, with the values the object starts with. The parts
@@ -133,6 +160,7 @@ class CVokaris : public vokApplication {
     float maxTimeScale = 2.0f;
     float minTimeScale = 0.0f;
     float normalTimeScale = 1.0f;
+    // A video's completion is pending; the intro video playing (-1 none).
     bool videoActive = false;
     int32_t introVideo = -1;
     bool sceneReady = false;
@@ -155,6 +183,9 @@ class CVokaris : public vokApplication {
   std::unique_ptr<EventSound> m_eventSound;
   // Configuration, built after the tables above in the order of its rows.
   ClientConfig m_config;
+  // Videos.
+  std::unique_ptr<VideoBackend> m_videoBackend;
+  VideoCompletion m_videoCompletion;
   // The development level.
   LevelStandInFactory m_levelStandInFactory;
   std::unique_ptr<LevelStandIn> m_levelStandIn;
