@@ -1,17 +1,20 @@
 // The client's tables from a modder's files: the input is served, from memory, as
-// data\levels.xml, as an extra level description, as data\campaigns.xml and as
-// data\if\ico\ico.xml; the level table is loaded with every list and campaign query, the
-// icon table is loaded, asked and released on the recording renderer.
+// data\levels.xml, as an extra level description, as data\campaigns.xml, as
+// data\if\ico\ico.xml and as data\video\video.xml; the level table is loaded with every list
+// and campaign query, the icon table is loaded, asked and released on the recording renderer,
+// the video list is loaded with its lists and level lookups.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "Server/player/GProfile.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "fuzz/FuzzInput.h"
 #include "support/FakeRenderer.h"
 #include "tools/gdppack/GdpWriter.h"
 #include "viskor/menus/LevelTable.h"
+#include "viskor/menus/VideoList.h"
 #include "viskor/ui_game/IconTable.h"
 
 namespace {
@@ -23,7 +26,8 @@ int SilentBox(const CStrW&, const CStrW&, int32_t) { return 1; }
 void Serve(const uint8_t* data, std::size_t size) {
   const std::vector<uint8_t> input(data, data + size);
   gdp::GdpWriter files;
-  for (const char* name : {"data\\levels.xml", "data\\campaigns.xml", "data\\if\\ico\\ico.xml", "data\\extra.map"}) {
+  for (const char* name : {"data\\levels.xml", "data\\campaigns.xml", "data\\if\\ico\\ico.xml", "data\\extra.map",
+                           "data\\video\\video.xml"}) {
     files.Add(name, input, gdp::Storage::Plain);
   }
   files.Add("data\\maps\\a.ssl", std::vector<uint8_t>{'x'}, gdp::Storage::Plain);
@@ -50,6 +54,19 @@ void QueryLevels(LevelTable& table) {
   }
 }
 
+void QueryVideos() {
+  VideoList videos;
+  videos.Load();
+  std::vector<CStr> files;
+  std::vector<CStrW> captions;
+  videos.ListCommon(files, captions);
+  GProfile profile;
+  profile.m_Name = "fuzz";
+  profile.m_Levels[CStr("a")];
+  videos.ListProfile(&profile, files, captions);
+  for (bool beforeGame : {false, true}) videos.FindLevelVideo("a", beforeGame);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -69,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     (void)seen;
   }
   icons.Release();
+  QueryVideos();
   return 0;
 }

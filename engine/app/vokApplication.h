@@ -186,6 +186,8 @@ class vokApplication : public ConsoleHandler, public EventSink, public WndStatio
   void EndServersLoading();
   rend::VbHandle GetStreamVb(int32_t index) const { return m_streamVbs[index]; }
   int32_t GetMenuTrack() const { return m_menuTrack; }
+  // A sound manager installed after start-up (a recording one) comes with its own track.
+  void SetMenuTrack(int32_t soundId) { m_menuTrack = soundId; }
 
   // Draws through a renderer made elsewhere (tests, tools): creates the stream buffers on it.
   // The shutdown releases it (DecRef) as it releases the plug-in's.

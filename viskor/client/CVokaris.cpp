@@ -8,6 +8,7 @@
 #include "viskor/client/ClientGlobals.h"
 #include "viskor/client/EventSound.h"
 #include "viskor/client/PlayerSound.h"
+#include "viskor/client/VideoBackend.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool CVokaris::InitMedia() {
   m_eventSound = std::make_unique<EventSound>(CStr(m_config.PathToEventSound.GetText()));
   m_playerSound = std::make_unique<PlayerSound>(CStr(m_config.PathToPlayerSound.GetText()));
   if (m_levelStandInFactory) m_levelStandIn = m_levelStandInFactory(*this);
+  StartIntroVideos();
   return true;
 }
 
@@ -57,6 +59,7 @@ void CVokaris::Render(bool) {
 }
 
 void CVokaris::FrameMove() {
+  if (RunVideoCompletion()) return;
   if (m_levelStandIn) m_levelStandIn->FrameMove();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <memory>
 
 #include "core/CVector.h"
@@ -35,6 +36,7 @@ class GameServer;
 class PlayerSound;
 class SmartNetManager;
 class Node;
+class VideoBackend;
 class vokLevel;
 struct CClientPacket;
 
@@ -220,6 +222,30 @@ class CVokaris : public vokApplication {
   int32_t SaveGame(CStr& slotName, const CStr& name) { return m_shell->SaveGame(slotName, name); }
   int32_t LoadGame(const CStr& name, int32_t mode, CStr& slotName) { return m_shell->LoadGame(name, mode, slotName); }
   void GrabScreenshot() { m_shell->GrabScreenshot(); }
+  // ---- Videos (CVokarisVideo.cpp) ----
+  // What runs on the first frame update after a video: an operation of the client.
+  using VideoCompletion = std::function<int()>;
+  // 0: the video plays, or the file is empty; either way the completion is pending. 1: a video
+  // plays already, nothing changes. 2: the file cannot be played, the completion is dropped.
+  // A file stops all sounds first.
+  int PlayVideo(const CStr& file, VideoCompletion completion);
+  // A video of the menus: its completion brings the menu music back.
+  int PlayMenuVideo(const CStr& file);
+  // The frame update's first step: true, after running it, when a completion was pending and
+  // no video plays; that frame's update ends there.
+  bool RunVideoCompletion();
+  bool IsVideoCompletionPending() const { return m_state.videoActive; }
+  // Completions: back to the main menu (mode action 5); the next of the four intro videos;
+  // the menu track again.
+  int ReturnToMainMenu();
+  int PlayNextIntroVideo();
+  int ResumeMenuMusic();
+  // The end of the media start-up: with autoPlayVideo and no network option the intro
+  // sequence starts; true when its first video is pending.
+  bool StartIntroVideos();
+  // The application's video player unless another was set.
+  VideoBackend& GetVideoBackend();
+  void SetVideoBackend(std::unique_ptr<VideoBackend> backend);
 
   const ClientConfig& GetConfig() const { return m_config; }
 
@@ -253,6 +279,7 @@ class CVokaris : public vokApplication {
     float maxTimeScale = 2.0f;
     float minTimeScale = 0.0f;
     float normalTimeScale = 1.0f;
+    // A video's completion is pending; the intro video playing (-1 none).
     bool videoActive = false;
     int32_t introVideo = -1;
     bool sceneReady = false;
@@ -325,6 +352,9 @@ class CVokaris : public vokApplication {
   std::unique_ptr<EventSound> m_eventSound;
   // Configuration, built after the tables above in the order of its rows.
   ClientConfig m_config;
+  // Videos.
+  std::unique_ptr<VideoBackend> m_videoBackend;
+  VideoCompletion m_videoCompletion;
   // The development level.
   LevelStandInFactory m_levelStandInFactory;
   std::unique_ptr<LevelStandIn> m_levelStandIn;

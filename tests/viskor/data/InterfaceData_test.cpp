@@ -42,6 +42,7 @@ struct DialogRequirement {
 const std::vector<DialogRequirement>& Dialogs() {
   static const std::vector<DialogRequirement> dialogs = {
       {"sample.xml", {"text", "rule", "showAtStart", "ok", "cancel"}, {1, 2, 3}},
+      {"CinemaPanel.xml", {"Portrait", "PortraitFrame", "Text"}, {}},
   };
   return dialogs;
 }
