@@ -2,7 +2,7 @@
 // The game view on a scene of the test's own: flat ground of 8 x 8 cells (or a height
 // function), a screen whose pixel (x, y) shows the ground point (x, y), units as plain nodes
 // with their client properties, and the commands the view posts read back from a local
-// transport. Input goes through the default bindings as the station hands it on.
+// transport. Input goes through the default bindings as the station hands it on (ViewInput).
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "Server/net/SmartNetManager.h"
-#include "Server/net/packets/SimpleNetPacket.h"
-#include "core/AppEvent.h"
 #include "core/Kernel.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneClasses.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
+#include "ViewInput.h"
 
 namespace client_tests {
 
@@ -147,35 +146,12 @@ class StubViewScene final : public ViewScene {
   std::vector<int32_t> m_ids;
 };
 
-// A command as the view posted it, copied out of its packed record.
-struct SentCommand {
-  int32_t ObjID = -1;
-  uint8_t Command = 0;
-  int32_t Param1 = 0, Param2 = 0, Param3 = 0;
-  float Point[3] = {};
-  float Vector[3] = {};
-
-  static SentCommand From(const CClientPacket& packet) {
-    SentCommand c;
-    c.ObjID = packet.hdr.ObjID;
-    c.Command = packet.hdr.Command;
-    c.Param1 = packet.Param1;
-    c.Param2 = packet.Param2;
-    c.Param3 = packet.Param3;
-    for (int i = 0; i < 3; ++i) {
-      c.Point[i] = packet.Point[i];
-      c.Vector[i] = packet.Vector[i];
-    }
-    return c;
-  }
-};
-
-class GameViewTest : public ::testing::Test {
+class GameViewTest : public ::testing::Test, protected ViewInput {
  protected:
   static constexpr int32_t kOwn = 1000;
   static constexpr int32_t kEnemy = 2000;
 
-  GameViewTest() {
+  GameViewTest() : ViewInput(m_game) {
     RegisterSceneClasses();
     m_game.SetDefaultBindings();
     m_game.SetViewScene(&m_scene);
@@ -202,38 +178,10 @@ class GameViewTest : public ::testing::Test {
     m_LocalBelong = 1000;
   }
 
-  void Input(int32_t type, int32_t x, int32_t y, int32_t data1 = 0) {
-    AppEvent event{};
-    event.type = type;
-    event.data0 = (y << 16) | (x & 0xFFFF);
-    event.data1 = data1;
-    m_game.OnInputEvent(event);
-  }
-  void MoveTo(int32_t x, int32_t y) { Input(AE_MOUSEMOVE, x, y); }
-  void Left(int32_t x, int32_t y, bool down) { Input(AE_LBUTTON, x, y, down ? 1 : 0); }
-  void Right(int32_t x, int32_t y, bool down) { Input(AE_RBUTTON, x, y, down ? 1 : 0); }
-  void Click(int32_t x, int32_t y) {
-    Left(x, y, true);
-    Left(x, y, false);
-  }
-  void RightClick(int32_t x, int32_t y) {
-    Right(x, y, true);
-    Right(x, y, false);
-  }
-  void Key(uint32_t scanCode, bool down) {
-    AppEvent event{};
-    event.type = down ? AE_KEYDOWN : AE_KEYUP;
-    event.data0 = static_cast<int32_t>(scanCode << 24);
-    m_game.OnInputEvent(event);
-  }
-
   // The commands posted since the last call.
   std::vector<SentCommand> Sent() {
-    std::vector<SentCommand> sent;
-    while (SimpleNetPacket* packet = m_net.ClientToServer().Pop()) {
-      if (packet->PackType == PACKET_CLIENT) sent.push_back(SentCommand::From(*reinterpret_cast<CClientPacket*>(packet)));
-      VOK_FREE(packet);
-    }
+    std::vector<SentCommand> sent = ReadCommands(m_net.ClientToServer());
+    m_net.ClientToServer().Clear();
     return sent;
   }
 

@@ -17,11 +17,6 @@ class PickingTest : public GameViewTest {
     m_scene.AddUnit(12, 540.0f, 520.0f, kOwn, false, 102);
     m_scene.AddUnit(21, 1500.0f, 1500.0f, kEnemy, true, 201);
   }
-  void Drag(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    Left(x0, y0, true);
-    MoveTo(x1, y1);
-    Left(x1, y1, false);
-  }
 };
 
 TEST_F(PickingTest, RightClickOnTheGroundOrdersAMoveToTheHitPoint) {
