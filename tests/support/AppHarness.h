@@ -61,6 +61,10 @@ class AppHarness final : private AppHarnessRoot, public NullApplication {
 
   // Called by the game's Render of each RunFrame.
   std::function<void()> onRender;
+  // Given the game's user events, and those no window took; nonzero when taken.
+  std::function<int(const AppEvent&)> onUserEvent;
+
+  int OnUserEvent(const AppEvent& event) override { return onUserEvent ? onUserEvent(event) : 0; }
 
   void Render(bool) override {
     if (onRender) onRender();
