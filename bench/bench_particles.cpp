@@ -114,19 +114,32 @@ void BM_DrawHundredInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawHundredInstances)->Unit(benchmark::kMillisecond);
 
-// The plain work: the four corner vertices of 100 x 200 particles written into a buffer.
+// The plain work: the four corner vertices of 100 x 200 particles written into a buffer, each
+// instance's particles its own, every particle with its own size and colour, the corners
+// with their texture coordinates.
 void BM_PlainQuadWrites(benchmark::State& state) {
-  std::vector<CVector> positions(200);
-  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = CVector(static_cast<float>(i), 0.0f, 1.0f);
+  struct Point {
+    CVector position;
+    float size;
+    uint32_t colour;
+  };
+  std::vector<Point> points(static_cast<std::size_t>(kInstances) * 200);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const CVector at(static_cast<float>(i % 200), static_cast<float>(i / 200), 1.0f);
+    points[i] = Point{at, 0.3f, 0xFFFFFFFFu - static_cast<uint32_t>(i)};
+  }
   std::vector<WorldVertex> vertices(800);
   const CVector corners[4] = {CVector(-1, 0, -1), CVector(1, 0, -1), CVector(1, 0, 1), CVector(-1, 0, 1)};
+  const float us[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const float vs[4] = {0.0f, 1.0f, 1.0f, 0.0f};
   for (auto _ : state) {
     for (int i = 0; i < kInstances; ++i) {
       WorldVertex* v = vertices.data();
-      for (const CVector& p : positions) {
+      const Point* first = points.data() + static_cast<std::size_t>(i) * 200;
+      for (const Point* p = first; p != first + 200; ++p) {
         for (int k = 0; k < 4; ++k) {
-          const CVector c = p + corners[k] * 0.3f;
-          *v++ = WorldVertex{c.x, c.y, c.z, 0xFFFFFFFFu, 0.0f, 1.0f};
+          const CVector c = p->position + corners[k] * p->size;
+          *v++ = WorldVertex{c.x, c.y, c.z, p->colour, us[k], vs[k]};
         }
       }
       benchmark::DoNotOptimize(vertices.data());
