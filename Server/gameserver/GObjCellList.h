@@ -1,7 +1,8 @@
 #pragma once
 // GObjCellPool: the lists of a spatial grid's cells, circular doubly-linked lists whose nodes
 // all live in one array and link by index: list i's head is node i, the nodes after the heads
-// hold the objects. A walk through a cell follows indices inside that compact array and reads
+// hold the objects. The links of the nodes lie in an array of their own, beside what the
+// nodes hold: relinking touches only that small one. A walk through a cell follows indices inside that compact array and reads
 // an object only to test it; an object's move unlinks and relinks its nodes in constant time
 // each, reusing freed nodes. Objects iterate in push order.
 //
@@ -29,10 +30,9 @@ struct GObjCellCorner {
   uint16_t Z = 0;
 };
 
+// What a node holds; its links are kept apart (GObjCellPool).
 template <class T>
 struct GObjCellNode {
-  int32_t Prev = 0;
-  int32_t Next = 0;
   T* Object = nullptr;                // null in heads and free nodes
   GObjCellLinks<T>* Owner = nullptr;  // the links naming the node
   GObjCellCorner First;               // the first cell of the object's box
@@ -55,13 +55,14 @@ class GObjCellPool {
       if (m_Nodes[i].Owner) m_Nodes[i].Owner->Forget();
     }
     m_Nodes.assign(lists, Node());
-    for (size_t i = 0; i < lists; ++i) m_Nodes[i].Prev = m_Nodes[i].Next = static_cast<int32_t>(i);
+    m_Links.resize(lists);
+    for (size_t i = 0; i < lists; ++i) m_Links[i] = {static_cast<int32_t>(i), static_cast<int32_t>(i)};
     m_Lists = lists;
     m_Free.clear();
   }
 
   size_t Lists() const { return m_Lists; }
-  bool IsEmpty(size_t list) const { return m_Nodes[list].Next == static_cast<int32_t>(list); }
+  bool IsEmpty(size_t list) const { return m_Links[list].Next == static_cast<int32_t>(list); }
 
   // A node holding the object last in the list, named by the links; -1 (and nothing added)
   // for a null object.
@@ -71,6 +72,7 @@ class GObjCellPool {
     if (m_Free.empty()) {
       node = static_cast<int32_t>(m_Nodes.size());
       m_Nodes.emplace_back();
+      m_Links.emplace_back();
     } else {
       node = m_Free.back();
       m_Free.pop_back();
@@ -86,7 +88,7 @@ class GObjCellPool {
   void MoveLast(int32_t node, size_t list, T* object, GObjCellCorner first = {}) {
     Node& n = m_Nodes[static_cast<size_t>(node)];
     n.First = first;
-    if (n.Next == static_cast<int32_t>(list)) {
+    if (m_Links[static_cast<size_t>(node)].Next == static_cast<int32_t>(list)) {
       n.Object = object;
       n.Away = false;
       return;
@@ -118,7 +120,7 @@ class GObjCellPool {
   template <class Visit>
   bool ForEachNode(size_t list, Visit visit) const {
     const auto head = static_cast<int32_t>(list);
-    for (int32_t i = m_Nodes[list].Next; i != head; i = m_Nodes[static_cast<size_t>(i)].Next) {
+    for (int32_t i = m_Links[list].Next; i != head; i = m_Links[static_cast<size_t>(i)].Next) {
       const Node& node = m_Nodes[static_cast<size_t>(i)];
       if (!node.Away && !visit(node)) return false;
     }
@@ -132,24 +134,29 @@ class GObjCellPool {
   }
 
  private:
+  struct Link {
+    int32_t Prev = 0;
+    int32_t Next = 0;
+  };
+
   void Detach(int32_t node) {
-    Node& n = m_Nodes[static_cast<size_t>(node)];
-    m_Nodes[static_cast<size_t>(n.Prev)].Next = n.Next;
-    m_Nodes[static_cast<size_t>(n.Next)].Prev = n.Prev;
+    const Link& n = m_Links[static_cast<size_t>(node)];
+    m_Links[static_cast<size_t>(n.Prev)].Next = n.Next;
+    m_Links[static_cast<size_t>(n.Next)].Prev = n.Prev;
   }
 
   void Append(int32_t node, size_t list, T* object) {
-    Node& head = m_Nodes[list];
     Node& n = m_Nodes[static_cast<size_t>(node)];
     n.Object = object;
     n.Away = false;
-    n.Prev = head.Prev;
-    n.Next = static_cast<int32_t>(list);
-    m_Nodes[static_cast<size_t>(head.Prev)].Next = node;
+    Link& head = m_Links[list];
+    m_Links[static_cast<size_t>(node)] = {head.Prev, static_cast<int32_t>(list)};
+    m_Links[static_cast<size_t>(head.Prev)].Next = node;
     head.Prev = node;
   }
 
   std::vector<Node> m_Nodes;
+  std::vector<Link> m_Links;
   std::vector<int32_t> m_Free;
   size_t m_Lists = 0;
 };
