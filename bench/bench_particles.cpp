@@ -1,10 +1,12 @@
 // Particle effects: stepping a full pool of 200 particles (particle steps per second, goal 10
-// million on one core) beside a plain loop that only integrates the same number of points, and
-// drawing 100 instances of 200 camera-facing particles through the recording renderer (what
-// the drawing code itself costs) beside a plain loop writing the same vertices.
+// million on one core) beside a plain loop that integrates the same number of points and keys
+// their colours and sizes by age, and drawing 100 instances of 200 camera-facing particles
+// through the recording renderer (what the drawing code itself costs) beside a plain loop
+// writing the same vertices.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CMatrix.h"
@@ -65,21 +67,39 @@ void BM_ParticleSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSteps);
 
-// The plain work: moving 200 points by velocity and acceleration and ageing them.
+// The plain work: moving 200 points by velocity and acceleration and ageing them, and giving
+// each the colour and size of its age between two keys, byte by byte, as every particle step
+// does.
 void BM_PlainIntegration(benchmark::State& state) {
   struct Point {
     CVector position;
     CVector velocity;
     CVector acceleration;
     float life;
+    float size;
+    uint32_t colour;
   };
-  std::vector<Point> points(200, Point{CVector(), CVector(0.1f, 0.0f, 3.0f), CVector(0.0f, 0.0f, -9.8f), 1.0f});
+  std::vector<Point> points(200, Point{CVector(), CVector(0.1f, 0.0f, 3.0f), CVector(0.0f, 0.0f, -9.8f), 1.0f, 0.0f, 0});
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].life = static_cast<float>(i + 1) / 200.0f;
+  const uint32_t first = 0xFFFFE080u;
+  const uint32_t last = 0xFF200000u;
+  benchmark::DoNotOptimize(first);
   for (auto _ : state) {
     for (Point& p : points) {
       p.velocity += p.acceleration * kFrame;
       p.position += p.velocity * kFrame;
       p.life -= kFrame;
       if (p.life < 0.0f) p.life = 1.0f;
+      const float age = 1.0f - p.life;
+      uint32_t colour = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const float a = static_cast<float>((first >> shift) & 0xFFu);
+        const float b = static_cast<float>((last >> shift) & 0xFFu);
+        const float value = a + (b - a) * age;
+        colour |= static_cast<uint32_t>(value > 0.0f ? std::min(value, 255.0f) : 0.0f) << shift;
+      }
+      p.colour = colour;
+      p.size = 1.0f + age * 0.5f;
     }
     benchmark::DoNotOptimize(points.data());
   }
