@@ -137,7 +137,8 @@ TEST(SpatialGridGeometry, UnusableGeometryGivesAGridWithoutCells) {
   testing_support::LogCapture log;
   Grid zero(0.0f, 4.0f, 100.0f, 64.0f, 64.0f, 100.0f);
   Grid huge(0.001f, 0.001f, 0.001f, 1000.0f, 1000.0f, 1000.0f);
-  for (Grid* grid : {&zero, &huge}) {
+  Grid longAxis(0.001f, 100.0f, 100.0f, 100.0f, 64.0f, 100.0f);  // 100,001 cells in x
+  for (Grid* grid : {&zero, &huge, &longAxis}) {
     EXPECT_EQ(grid->GetCountX() * grid->GetCountY() * grid->GetCountZ(), 0);
     Body body(CVector(), 1.0f);
     grid->Link(&body, body.m_CellLinks);
