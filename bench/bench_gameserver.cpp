@@ -2,7 +2,10 @@
 // same run.
 //   ServerTick/<n>: GameServer::Tick of a started local game with n objects registered in the
 //     spatial grid (each update leaves the grid and enters it again); the time is per tick.
-//   PlainTick/<n>: n plain positions filed again every tick into vectors of cell buckets.
+//   PlainTick/<n>: n plain records updated one after the other, each taken out of its cell
+//     buckets (vectors of ids, in filing order) before its update and filed again after it,
+//     as the server must: every other object stays findable during an update. The update is
+//     the base object's: its animation, time to live and walk count-downs, all idle.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,22 +57,50 @@ void ServerTick(benchmark::State& state) {
 
 int32_t CellIndex(float v) { return static_cast<int32_t>((v + kExtent * 0.5f) / kCell); }
 
-// Every tick empties the cells and files each object again in the cells its sphere touches.
+struct PlainObject {
+  CVector pos;
+  float animationTime = 0.0f;
+  float ttl = 0.0f;
+  float walkTime = 0.0f;
+  int32_t animation = -1;
+  bool ttlActive = false;
+  bool justCreated = true;
+};
+
+// The base object's update of an idle object: every count-down is off.
+void PlainUpdate(PlainObject& object, float dt) {
+  object.justCreated = false;
+  if (object.animation != -1) object.animationTime -= dt;
+  if (object.ttlActive) object.ttl -= dt;
+  if (object.walkTime > 0.0f) object.walkTime -= dt;
+}
+
+template <class Visit>
+void ForEachCellOf(const CVector& p, int32_t side, Visit visit) {
+  for (int32_t y = CellIndex(p.y - kRadius); y <= CellIndex(p.y + kRadius); ++y) {
+    for (int32_t x = CellIndex(p.x - kRadius); x <= CellIndex(p.x + kRadius); ++x) visit(static_cast<size_t>(y * side + x));
+  }
+}
+
 void PlainTick(benchmark::State& state) {
   const int32_t side = static_cast<int32_t>(kExtent / kCell) + 1;
   std::vector<std::vector<int32_t>> cells(static_cast<size_t>(side * side));
-  std::vector<CVector> objects(static_cast<size_t>(state.range(0)));
+  std::vector<PlainObject> objects(static_cast<size_t>(state.range(0)));
   Random random(7);
-  for (CVector& pos : objects) pos = RandomPoint(random);
+  for (size_t id = 0; id < objects.size(); ++id) {
+    objects[id].pos = RandomPoint(random);
+    ForEachCellOf(objects[id].pos, side, [&](size_t cell) { cells[cell].push_back(static_cast<int32_t>(id)); });
+  }
   for (auto _ : state) {
-    for (auto& cell : cells) cell.clear();
     for (size_t id = 0; id < objects.size(); ++id) {
-      const CVector& p = objects[id];
-      for (int32_t y = CellIndex(p.y - kRadius); y <= CellIndex(p.y + kRadius); ++y) {
-        for (int32_t x = CellIndex(p.x - kRadius); x <= CellIndex(p.x + kRadius); ++x) {
-          cells[static_cast<size_t>(y * side + x)].push_back(static_cast<int32_t>(id));
-        }
-      }
+      PlainObject& object = objects[id];
+      const auto self = static_cast<int32_t>(id);
+      ForEachCellOf(object.pos, side, [&](size_t cell) {
+        std::vector<int32_t>& list = cells[cell];
+        list.erase(std::find(list.begin(), list.end(), self));
+      });
+      PlainUpdate(object, 0.033f);
+      ForEachCellOf(object.pos, side, [&](size_t cell) { cells[cell].push_back(self); });
     }
     benchmark::DoNotOptimize(cells.data());
   }

@@ -1,10 +1,12 @@
 // Particle effects: stepping a full pool of 200 particles (particle steps per second, goal 10
-// million on one core) beside a plain loop that only integrates the same number of points, and
-// drawing 100 instances of 200 camera-facing particles through the recording renderer (what
-// the drawing code itself costs) beside a plain loop writing the same vertices.
+// million on one core) beside a plain loop that integrates the same number of points and keys
+// their colours and sizes by age, and drawing 100 instances of 200 camera-facing particles
+// through the recording renderer (what the drawing code itself costs) beside a plain loop
+// writing the same vertices.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CMatrix.h"
@@ -65,21 +67,39 @@ void BM_ParticleSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSteps);
 
-// The plain work: moving 200 points by velocity and acceleration and ageing them.
+// The plain work: moving 200 points by velocity and acceleration and ageing them, and giving
+// each the colour and size of its age between two keys, byte by byte, as every particle step
+// does.
 void BM_PlainIntegration(benchmark::State& state) {
   struct Point {
     CVector position;
     CVector velocity;
     CVector acceleration;
     float life;
+    float size;
+    uint32_t colour;
   };
-  std::vector<Point> points(200, Point{CVector(), CVector(0.1f, 0.0f, 3.0f), CVector(0.0f, 0.0f, -9.8f), 1.0f});
+  std::vector<Point> points(200, Point{CVector(), CVector(0.1f, 0.0f, 3.0f), CVector(0.0f, 0.0f, -9.8f), 1.0f, 0.0f, 0});
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].life = static_cast<float>(i + 1) / 200.0f;
+  const uint32_t first = 0xFFFFE080u;
+  const uint32_t last = 0xFF200000u;
+  benchmark::DoNotOptimize(first);
   for (auto _ : state) {
     for (Point& p : points) {
       p.velocity += p.acceleration * kFrame;
       p.position += p.velocity * kFrame;
       p.life -= kFrame;
       if (p.life < 0.0f) p.life = 1.0f;
+      const float age = 1.0f - p.life;
+      uint32_t colour = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const float a = static_cast<float>((first >> shift) & 0xFFu);
+        const float b = static_cast<float>((last >> shift) & 0xFFu);
+        const float value = a + (b - a) * age;
+        colour |= static_cast<uint32_t>(value > 0.0f ? std::min(value, 255.0f) : 0.0f) << shift;
+      }
+      p.colour = colour;
+      p.size = 1.0f + age * 0.5f;
     }
     benchmark::DoNotOptimize(points.data());
   }
@@ -114,19 +134,32 @@ void BM_DrawHundredInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawHundredInstances)->Unit(benchmark::kMillisecond);
 
-// The plain work: the four corner vertices of 100 x 200 particles written into a buffer.
+// The plain work: the four corner vertices of 100 x 200 particles written into a buffer, each
+// instance's particles its own, every particle with its own size and colour, the corners
+// with their texture coordinates.
 void BM_PlainQuadWrites(benchmark::State& state) {
-  std::vector<CVector> positions(200);
-  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = CVector(static_cast<float>(i), 0.0f, 1.0f);
+  struct Point {
+    CVector position;
+    float size;
+    uint32_t colour;
+  };
+  std::vector<Point> points(static_cast<std::size_t>(kInstances) * 200);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const CVector at(static_cast<float>(i % 200), static_cast<float>(i / 200), 1.0f);
+    points[i] = Point{at, 0.3f, 0xFFFFFFFFu - static_cast<uint32_t>(i)};
+  }
   std::vector<WorldVertex> vertices(800);
   const CVector corners[4] = {CVector(-1, 0, -1), CVector(1, 0, -1), CVector(1, 0, 1), CVector(-1, 0, 1)};
+  const float us[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const float vs[4] = {0.0f, 1.0f, 1.0f, 0.0f};
   for (auto _ : state) {
     for (int i = 0; i < kInstances; ++i) {
       WorldVertex* v = vertices.data();
-      for (const CVector& p : positions) {
+      const Point* first = points.data() + static_cast<std::size_t>(i) * 200;
+      for (const Point* p = first; p != first + 200; ++p) {
         for (int k = 0; k < 4; ++k) {
-          const CVector c = p + corners[k] * 0.3f;
-          *v++ = WorldVertex{c.x, c.y, c.z, 0xFFFFFFFFu, 0.0f, 1.0f};
+          const CVector c = p->position + corners[k] * p->size;
+          *v++ = WorldVertex{c.x, c.y, c.z, p->colour, us[k], vs[k]};
         }
       }
       benchmark::DoNotOptimize(vertices.data());

@@ -4,8 +4,10 @@
 //     modifiers, the AI step with its handler, status effects, the overlap test, the status
 //     step, back onto both grids. No path search runs. Time per unit update.
 //   PlainUpdate: the same steps over plain records: the footprint taken off and put back on a
-//     byte grid, the regeneration and radius growth of the defend state, the overlap test over
-//     a bucket grid of the units, the status count-downs.
+//     byte grid, the unit taken out of the buckets of 4 x 4 its box touches and filed again
+//     last in them, the regeneration and radius growth of the defend state, the overlap test
+//     over the units filed in the buckets its box touches, the status count-downs.
+//   Both grids have the server's geometry: cells of 4 x 4 over the whole height.
 //   FreePositionNone: GUnit::FindFreePosition of a unit of radius 0.5 where every ring point is
 //     walled: the whole bounded search (100 rings of 8 points). Time per search.
 //   FormationMove/<n>: GTroop::MoveUnitsInFormation of a troop of n units (spacing 4.5) with
@@ -13,6 +15,7 @@
 //     the units. Time per move.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -103,7 +106,7 @@ struct UnitLevel {
   AIManager manager;
   PassMap coarse;
   PassMap fine;
-  GSpatialGrid grid{4.0f, 4.0f, 8.0f, kWorld, kWorld, 64.0f};
+  GSpatialGrid grid{4.0f, 4.0f, 100.0f, kWorld, kWorld, 100.0f};
   std::vector<GUnit*> units;
   int32_t troopId = -1;
 };
@@ -142,14 +145,35 @@ struct PlainLevel {
     for (int i = 0; i < kUnits; ++i) {
       units[static_cast<size_t>(i)].Pos = Place(i);
       Mark(units[static_cast<size_t>(i)], true);
-      Bucket(units[static_cast<size_t>(i)].Pos).push_back(i);
+      File(i);
     }
   }
 
-  std::vector<int>& Bucket(const CVector& p) {
-    const int x = static_cast<int>((p.x + kWorld * 0.5f) / kBucket);
-    const int y = static_cast<int>((p.y + kWorld * 0.5f) / kBucket);
-    return buckets[static_cast<size_t>(y * kBuckets + x)];
+  static int BucketIndex(float v) { return static_cast<int>((v + kWorld * 0.5f) / kBucket); }
+
+  // Calls visit with every bucket the unit's box touches while it returns true.
+  template <class Visit>
+  bool ForEachBucket(const PlainUnit& u, Visit visit) {
+    for (int y = BucketIndex(u.Pos.y - u.Radius); y <= BucketIndex(u.Pos.y + u.Radius); ++y) {
+      for (int x = BucketIndex(u.Pos.x - u.Radius); x <= BucketIndex(u.Pos.x + u.Radius); ++x) {
+        if (!visit(buckets[static_cast<size_t>(y * kBuckets + x)])) return false;
+      }
+    }
+    return true;
+  }
+
+  void File(int self) {
+    ForEachBucket(units[static_cast<size_t>(self)], [self](std::vector<int>& bucket) {
+      bucket.push_back(self);
+      return true;
+    });
+  }
+
+  void Unfile(int self) {
+    ForEachBucket(units[static_cast<size_t>(self)], [self](std::vector<int>& bucket) {
+      bucket.erase(std::find(bucket.begin(), bucket.end(), self));
+      return true;
+    });
   }
 
   void Mark(const PlainUnit& u, bool add) {
@@ -168,12 +192,14 @@ struct PlainLevel {
 
   bool Overlaps(int self) {
     const PlainUnit& u = units[static_cast<size_t>(self)];
-    for (int other : Bucket(u.Pos)) {
-      if (other == self) continue;
-      const PlainUnit& o = units[static_cast<size_t>(other)];
-      if ((o.Pos - u.Pos).length() < u.Radius + o.Radius) return true;
-    }
-    return false;
+    return !ForEachBucket(u, [&](const std::vector<int>& bucket) {
+      for (int other : bucket) {
+        if (other == self) continue;
+        const PlainUnit& o = units[static_cast<size_t>(other)];
+        if ((o.Pos - u.Pos).length() < u.Radius + o.Radius) return false;
+      }
+      return true;
+    });
   }
 
   static void CountDown(float& t) {
@@ -183,6 +209,7 @@ struct PlainLevel {
   void Update(int i) {
     PlainUnit& u = units[static_cast<size_t>(i)];
     Mark(u, false);
+    Unfile(i);
     u.Priority = 6;
     if (u.Poisoning <= 0.0f) u.Hp = std::min(u.Hp + kStep * u.Hpr, u.MaxHp);
     if (u.CurAttackRadius < u.AttackRadius) u.CurAttackRadius += 10.0f * kStep;
@@ -191,6 +218,7 @@ struct PlainLevel {
     CountDown(u.Poisoning);
     CountDown(u.Slowing);
     CountDown(u.Freezing);
+    File(i);
     Mark(u, true);
   }
 

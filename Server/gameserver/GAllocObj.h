@@ -5,8 +5,6 @@
 // Units, spells, players and buildings derive from it; armies, troops, locations and triggers
 // do not.
 
-#include <memory>
-
 #include "Server/gameserver/GObj.h"
 #include "Server/gameserver/GSpatialGrid.h"
 
@@ -28,11 +26,14 @@ class GAllocObj : public GObj {
   // Lists the object in the cells its sphere touches; nothing without a grid.
   void LinkToGrid();
   void UnlinkFromGrid();
+  // Out of the grid's queries until the next LinkToGrid or UnlinkFromGrid; cheaper than
+  // UnlinkFromGrid around an update that links it again.
+  void StepOutOfGrid();
   // False outside the world box or where the sphere at p would overlap a living unit.
   bool CanPlaceAt(const CVector& p) const;
 
-  size_t GetCellLinkCount() const { return m_CellLinks->Count(); }
+  size_t GetCellLinkCount() const { return m_CellLinks.Count(); }
 
  private:
-  std::unique_ptr<GSpatialGrid::Links> m_CellLinks;
+  GSpatialGrid::Links m_CellLinks;
 };

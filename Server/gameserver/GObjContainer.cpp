@@ -63,6 +63,7 @@ int32_t GObjContainer::Add(GObj* object, int32_t id) {
   object->m_ObjID = id;
   m_Objects.push_back(object);
   m_ObjectMap[id] = object;
+  m_ById[id] = object;
   return id;
 }
 
@@ -73,8 +74,8 @@ int32_t GObjContainer::NewObjID() {
 }
 
 GObj* GObjContainer::GetEntityByObjID(uint32_t id) const {
-  auto found = m_ObjectMap.find(static_cast<int32_t>(id));
-  return found == m_ObjectMap.end() ? nullptr : found->second;
+  auto found = m_ById.find(static_cast<int32_t>(id));
+  return found == m_ById.end() ? nullptr : found->second;
 }
 
 GObj* GObjContainer::GetEntityByObjName(const CStr& name) const {
@@ -174,7 +175,10 @@ void GObjContainer::RemoveDeleted() {
       continue;
     }
     auto found = m_ObjectMap.find(object->m_ObjID);
-    if (found != m_ObjectMap.end() && found->second == object) m_ObjectMap.erase(found);
+    if (found != m_ObjectMap.end() && found->second == object) {
+      m_ObjectMap.erase(found);
+      m_ById.erase(object->m_ObjID);
+    }
     if (GObj* parent = object->GetParent()) parent->RemoveChild(object);
     object->Release();
   }
@@ -185,6 +189,7 @@ void GObjContainer::Clear() {
   std::vector<GObj*> objects;
   objects.swap(m_Objects);
   m_ObjectMap.clear();
+  m_ById.clear();
   for (GObj* object : objects) object->Release();
   m_Models.Clear();
   m_ObjectNames.clear();

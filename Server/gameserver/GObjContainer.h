@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Server/gameserver/DisplayNames.h"
@@ -105,6 +106,8 @@ class GObjContainer : public Object {
 
   std::vector<GObj*> m_Objects;
   std::map<int32_t, GObj*> m_ObjectMap;
+  // The same entries for finding by id, which every parent and target lookup does.
+  std::unordered_map<int32_t, GObj*> m_ById;
   DisplayNameTable m_ObjectNames;
 };
 

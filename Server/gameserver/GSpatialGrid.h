@@ -2,7 +2,8 @@
 // GSpatialGridOf: a uniform 3D grid over the level's world box, centred on the origin, that
 // tells which registered objects are near a point without scanning every object. Each cell
 // lists the objects whose bounding cube (position +- collision radius) touches it; an object
-// registers in every such cell (Link) and leaves them all (Unlink) around each move.
+// registers in every such cell (Link) and leaves them all (Unlink) around each move; the
+// cells' lists share one pool of nodes (GObjCellPool), which the object's links name.
 //
 // The grid stores T through GSpatialTraits<T>: a position (CVector), a collision radius and a
 // run-time class record. The game's registered objects plug in as T; their class names the
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "Server/gameserver/GObjCellList.h"
@@ -31,10 +31,9 @@ struct GSpatialTraits {
 template <class T, class Traits = GSpatialTraits<T>>
 class GSpatialGridOf {
  public:
-  using List = GObjCellList<T>;
-  using Node = GObjCellNode<T>;
+  using Pool = GObjCellPool<T>;
   // An object's back-references: the cell nodes it occupies.
-  using Links = GObjCellList<Node>;
+  using Links = GObjCellLinks<T>;
   struct Cell {
     int32_t x;
     int32_t y;
@@ -42,7 +41,7 @@ class GSpatialGridOf {
   };
 
   // Counts per axis are trunc(extent / cell + 1). A geometry that is not finite and positive,
-  // or too large to hold, gives a grid without cells and a log line.
+  // or too large to hold (in all, or on one axis), gives a grid without cells and a log line.
   GSpatialGridOf(float cellX, float cellY, float cellZ, float extentX, float extentY, float extentZ)
       : m_Extent{extentX, extentY, extentZ}, m_CellSize{cellX, cellY, cellZ} {
     double cells = 1.0;
@@ -52,6 +51,7 @@ class GSpatialGridOf {
       const float size = m_CellSize[axis];
       if (!std::isfinite(extent) || !std::isfinite(size) || !(size > 0.0f) || extent < 0.0f) cells = 0.0;
       counts[axis] = cells > 0.0 ? std::trunc(static_cast<double>(extent / size + 1.0f)) : 0.0;
+      if (counts[axis] > kMaxAxisCells) cells = 0.0;
       cells *= counts[axis];
       m_Half[axis] = extent * 0.5f;
     }
@@ -62,15 +62,15 @@ class GSpatialGridOf {
       return;
     }
     for (int axis = 0; axis < 3; ++axis) m_Count[axis] = static_cast<int32_t>(counts[axis]);
-    m_Cells = std::make_unique<List[]>(static_cast<size_t>(cells));
+    m_Pool.Reset(static_cast<size_t>(cells));
   }
   ~GSpatialGridOf() { Free(); }
   GSpatialGridOf(const GSpatialGridOf&) = delete;
   GSpatialGridOf& operator=(const GSpatialGridOf&) = delete;
 
-  // Destroys every cell list; the grid has no cells afterwards.
+  // Destroys every cell list; the grid has no cells afterwards, the objects' links are empty.
   void Free() {
-    m_Cells.reset();
+    m_Pool.Reset(0);
     m_Count[0] = m_Count[1] = m_Count[2] = 0;
   }
 
@@ -87,19 +87,32 @@ class GSpatialGridOf {
            static_cast<uint32_t>(c.y) < static_cast<uint32_t>(m_Count[1]) &&
            static_cast<uint32_t>(c.z) < static_cast<uint32_t>(m_Count[2]);
   }
+  // One cell's list, what its objects are and how many.
+  class CellList {
+   public:
+    CellList(const Pool& pool, size_t list) : m_Pool(pool), m_List(list) {}
+    bool IsEmpty() const { return m_Pool.IsEmpty(m_List); }
+    size_t Count() const { return m_Pool.Count(m_List); }
+    template <class Visit>
+    bool ForEach(Visit visit) const {
+      return m_Pool.ForEach(m_List, visit);
+    }
+
+   private:
+    const Pool& m_Pool;
+    size_t m_List;
+  };
+
   // No range check: callers check with Contains.
-  List& GetCell(int32_t x, int32_t y, int32_t z) const {
-    return m_Cells[static_cast<size_t>(x) + (static_cast<size_t>(y) + static_cast<size_t>(z) * m_Count[1]) * m_Count[0]];
-  }
+  CellList GetCell(int32_t x, int32_t y, int32_t z) const { return CellList(m_Pool, ListOf(x, y, z)); }
 
   // Every object whose sphere meets the query sphere (touching counts), each once, in the
   // order of the cells (z, then y, then x ascending) and of each cell's list.
   void QueryRadius(std::vector<T*>& out, const CVector& center, float radius) const {
     out.clear();
     const CVector r(radius, radius, radius);
-    VisitObjects(center - r, center + r, [&](T* object) {
-      if (Meets(*object, center, radius)) AddOnce(out, object);
-      return true;
+    VisitFirstMeetings(RangeOf(center - r, center + r), [&](T* object) {
+      if (Meets(*object, center, radius)) out.push_back(object);
     });
   }
 
@@ -109,10 +122,9 @@ class GSpatialGridOf {
     out.clear();
     if (classes.empty()) return;
     const CVector r(radius, radius, radius);
-    VisitObjects(center - r, center + r, [&](T* object) {
-      if (!Meets(*object, center, radius)) return true;
-      if (std::find(classes.begin(), classes.end(), Traits::Class(*object)) != classes.end()) AddOnce(out, object);
-      return true;
+    VisitFirstMeetings(RangeOf(center - r, center + r), [&](T* object) {
+      if (!Meets(*object, center, radius)) return;
+      if (std::find(classes.begin(), classes.end(), Traits::Class(*object)) != classes.end()) out.push_back(object);
     });
   }
 
@@ -124,34 +136,38 @@ class GSpatialGridOf {
     return VisitObjects(lo, hi, [&](T* object) { return !Meets(*object, position, radius); });
   }
 
-  // Registers the object in every in-grid cell of its cube, recording each cell node in the
-  // object's links.
-  void Link(T* object, Links& links) const {
+  // Registers the object in every in-grid cell of its cube through the nodes of its links,
+  // leaving the cells it was listed in before; it ends last in each of its cells.
+  void Link(T* object, Links& links) {
     if (!object) return;
     const float radius = Traits::Radius(*object);
     const CVector r(radius, radius, radius);
     const CVector position = Traits::Position(*object);
-    ForEachCell(position - r, position + r, [&](List& cell) {
-      links.Push(cell.Push(object));
-      return true;
+    const Range range = RangeOf(position - r, position + r);
+    const GObjCellCorner first{static_cast<uint16_t>(range.first.x), static_cast<uint16_t>(range.first.y),
+                               static_cast<uint16_t>(range.first.z)};
+    links.Link(m_Pool, object, range.Count(), first, [&](auto list) {
+      ForEachCell(range, [&](size_t cell, const Cell&) {
+        list(cell);
+        return true;
+      });
     });
   }
 
   // Takes the object out of every cell its links name and empties the links.
-  static void Unlink(Links& links) {
-    links.ForEach([](Node* node) {
-      List::Unlink(node);
-      return true;
-    });
-    links.Clear();
-  }
+  static void Unlink(Links& links) { links.Clear(); }
+
+  // Takes the object out of the grid's walks and queries until the next Link or Unlink, with
+  // its nodes left in place for that Link: an update that leaves the object in the cells it
+  // had costs no relinking.
+  static void StepOut(Links& links) { links.StepOut(); }
 
   // Calls visit(object) for every object listed in the in-grid cells of the box from lo to
   // hi, cell by cell (z, then y, then x ascending), while it returns true; false when a visit
   // stopped the walk. An object listed in several of the cells is visited in each.
   template <class Visit>
   bool VisitObjects(const CVector& lo, const CVector& hi, Visit visit) const {
-    return ForEachCell(lo, hi, [&](const List& cell) { return cell.ForEach(visit); });
+    return ForEachCell(RangeOf(lo, hi), [&](size_t cell, const Cell&) { return m_Pool.ForEach(cell, visit); });
   }
 
   int32_t GetCountX() const { return m_Count[0]; }
@@ -163,6 +179,8 @@ class GSpatialGridOf {
 
  private:
   static constexpr double kMaxCells = 16777216.0;
+  // The cell nodes keep a cell's place in 16 bits per axis.
+  static constexpr double kMaxAxisCells = 65535.0;
   static constexpr float kFar = 16777216.0f;
   static inline GSpatialGridOf* s_Instance = nullptr;
 
@@ -178,22 +196,52 @@ class GSpatialGridOf {
     return Traits::Radius(object) + radius >= d.length();
   }
 
-  static void AddOnce(std::vector<T*>& out, T* object) {
-    if (std::find(out.begin(), out.end(), object) == out.end()) out.push_back(object);
-  }
+  // The in-grid cells of a box, first and last per axis; empty where last < first.
+  struct Range {
+    Cell first;
+    Cell last;
+    size_t Count() const {
+      if (last.x < first.x || last.y < first.y || last.z < first.z) return 0;
+      return static_cast<size_t>(last.x - first.x + 1) * static_cast<size_t>(last.y - first.y + 1) *
+             static_cast<size_t>(last.z - first.z + 1);
+    }
+  };
 
-  // Visits the in-grid cells of the box from lo to hi while visit returns true; false when a
-  // visit stopped the walk. Indices outside the grid are skipped.
-  template <class Visit>
-  bool ForEachCell(const CVector& lo, const CVector& hi, Visit visit) const {
+  // Indices outside the grid are left out.
+  Range RangeOf(const CVector& lo, const CVector& hi) const {
     const Cell a = CellOf(lo);
     const Cell b = CellOf(hi);
-    const int32_t x1 = std::min(b.x, m_Count[0] - 1), y1 = std::min(b.y, m_Count[1] - 1),
-                  z1 = std::min(b.z, m_Count[2] - 1);
-    for (int32_t z = std::max(a.z, 0); z <= z1; ++z) {
-      for (int32_t y = std::max(a.y, 0); y <= y1; ++y) {
-        for (int32_t x = std::max(a.x, 0); x <= x1; ++x) {
-          if (!visit(GetCell(x, y, z))) return false;
+    return {{std::max(a.x, 0), std::max(a.y, 0), std::max(a.z, 0)},
+            {std::min(b.x, m_Count[0] - 1), std::min(b.y, m_Count[1] - 1), std::min(b.z, m_Count[2] - 1)}};
+  }
+
+  // Calls visit(object) once for every object listed in the cells of the range, in the first
+  // of them that holds it, which is the first corner of its box's cells within the range.
+  template <class Visit>
+  void VisitFirstMeetings(const Range& range, Visit visit) const {
+    ForEachCell(range, [&](size_t list, const Cell& cell) {
+      return m_Pool.ForEachNode(list, [&](const auto& node) {
+        const bool first = cell.x == std::max<int32_t>(range.first.x, node.First.X) &&
+                           cell.y == std::max<int32_t>(range.first.y, node.First.Y) &&
+                           cell.z == std::max<int32_t>(range.first.z, node.First.Z);
+        if (first) visit(node.Object);
+        return true;
+      });
+    });
+  }
+
+  size_t ListOf(int32_t x, int32_t y, int32_t z) const {
+    return static_cast<size_t>(x) + (static_cast<size_t>(y) + static_cast<size_t>(z) * m_Count[1]) * m_Count[0];
+  }
+
+  // Visits the cells of the range (z, then y, then x ascending) by their list while visit
+  // returns true; false when a visit stopped the walk.
+  template <class Visit>
+  bool ForEachCell(const Range& range, Visit visit) const {
+    for (int32_t z = range.first.z; z <= range.last.z; ++z) {
+      for (int32_t y = range.first.y; y <= range.last.y; ++y) {
+        for (int32_t x = range.first.x; x <= range.last.x; ++x) {
+          if (!visit(ListOf(x, y, z), Cell{x, y, z})) return false;
         }
       }
     }
@@ -204,5 +252,5 @@ class GSpatialGridOf {
   float m_CellSize[3];
   int32_t m_Count[3] = {0, 0, 0};
   float m_Half[3] = {0.0f, 0.0f, 0.0f};
-  std::unique_ptr<List[]> m_Cells;
+  Pool m_Pool;
 };

@@ -1,6 +1,7 @@
 #include "Server/net/SmartNetManager.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/Hooks.h"
 #include "core/Log.h"
@@ -151,19 +152,10 @@ int SmartNetManager::SendToPeer(int index, const SimpleNetPacket* packet, bool c
 int SmartNetManager::FlushPeer(int index) {
   NetPeer& peer = *m_peers[static_cast<std::size_t>(index)];
   if (peer.state == PEER_BROKEN) return -1;
-  const int maxPieces = plat::MaxGatherBuffers();
-  plat::NetBuffer pieces[64];
   while (!peer.outgoing.Empty()) {
-    int count = 0;
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < peer.outgoing.Size() && count < maxPieces && count < 64; ++i, ++count) {
-      const SimpleNetPacket* p = peer.outgoing.At(i);
-      const int skip = i == 0 ? peer.headSent : 0;
-      pieces[count] = {reinterpret_cast<const unsigned char*>(p) + skip,
-                       static_cast<std::size_t>(GetPacketSize(p) - skip)};
-      total += pieces[count].size;
-    }
-    const int n = m_socket.SendGatherOn(peer.connection, pieces, count);
+    const plat::NetBuffer piece = StageOutgoing(peer);
+    const std::size_t total = piece.size;
+    const int n = m_socket.SendGatherOn(peer.connection, &piece, 1);
     m_lastSocketError = m_socket.GetLastError();
     if (n == GNetSocket::RESULT_NOT_READY || n == 0) {
       peer.blocked = true;
@@ -196,6 +188,25 @@ int SmartNetManager::FlushPeer(int index) {
   }
   peer.blocked = false;
   return 0;
+}
+
+plat::NetBuffer SmartNetManager::StageOutgoing(const NetPeer& peer) {
+  const SimpleNetPacket* head = peer.outgoing.Front();
+  const plat::NetBuffer first = {reinterpret_cast<const unsigned char*>(head) + peer.headSent,
+                                 static_cast<std::size_t>(GetPacketSize(head) - peer.headSent)};
+  if (peer.outgoing.Size() == 1 || first.size >= SEND_STAGE) return first;
+  m_sendStage.resize(SEND_STAGE);
+  unsigned char* const stage = m_sendStage.data();
+  std::memcpy(stage, first.data, first.size);
+  std::size_t used = first.size;
+  for (std::size_t i = 1; i < peer.outgoing.Size(); ++i) {
+    const SimpleNetPacket* p = peer.outgoing.At(i);
+    const auto size = static_cast<std::size_t>(GetPacketSize(p));
+    if (used + size > SEND_STAGE) break;
+    std::memcpy(stage + used, p, size);
+    used += size;
+  }
+  return {stage, used};
 }
 
 void SmartNetManager::BreakPeer(NetPeer& peer, const char* why) {

@@ -45,6 +45,9 @@ class SmartNetManager {
   static constexpr uint32_t START_REQUEST_MS = 1000;
   // Queued bytes to one peer that are written at once rather than at the end of the frame.
   static constexpr std::size_t FLUSH_BYTES = 60000;
+  // The most bytes of queued records copied together for one write: small records leave in
+  // one system call, not one buffer each.
+  static constexpr std::size_t SEND_STAGE = 65536;
 
   // Milliseconds, wrapping at 2^32.
   using Clock = std::function<uint32_t()>;
@@ -149,6 +152,10 @@ class SmartNetManager {
   static void ClearOutgoing(NetPeer& peer);
   // Writes what the peer's queue holds: 0 all written, -3 some left, -1 broken.
   int FlushPeer(int index);
+  // The bytes of the peer's queue for the next write, from what its head has left: the head
+  // alone when it is the only record or a large one, else the records that fit copied back
+  // to back into the staging buffer.
+  plat::NetBuffer StageOutgoing(const NetPeer& peer);
   // Cuts a read into the peer's incoming queue, behind the record start it holds.
   void SplitStream(const unsigned char* data, int size, NetPeer& peer);
   // False when the peer broke with this record.
@@ -174,6 +181,7 @@ class SmartNetManager {
   uint32_t m_lastStartRequest = 0;
   NetStatistics m_stats;
   std::vector<unsigned char> m_receiveBuffer;
+  std::vector<unsigned char> m_sendStage;
   NetPacketLog m_log;
   uint32_t m_logStart = 0;
   int32_t m_sentBytes = 0;

@@ -222,11 +222,14 @@ GPathSearch& GUnit::NewPath() {
 // Also for a hidden unit: one hidden from outside between two ticks is still on the grids.
 void GUnit::LeaveGrids() {
   UnmarkFootprint();
-  UnlinkFromGrid();
+  StepOutOfGrid();
 }
 
 void GUnit::EnterGrids() {
-  if (m_Flags & GOBJ_HIDDEN) return;
+  if (m_Flags & GOBJ_HIDDEN) {
+    UnlinkFromGrid();
+    return;
+  }
   LinkToGrid();
   MarkFootprint();
 }

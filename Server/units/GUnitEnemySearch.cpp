@@ -37,8 +37,9 @@ int32_t GUnit::FindEnemy(float radius) {
   GAllocObj* best = nullptr;
   float bestDistance = kSearchBound;
   for (GAllocObj* other : near) {
-    if (other == this || !IsCandidate(*this, *other)) continue;
-    if (relations->GetRelation(m_Belong, other->m_Belong) != kRelationEnemy) continue;
+    // The relation first: in a crowd most are friends, and the class test costs more.
+    if (other == this || relations->GetRelation(m_Belong, other->m_Belong) != kRelationEnemy) continue;
+    if (!IsCandidate(*this, *other)) continue;
     const float distance = (other->m_Pos - m_Pos).length();
     if (distance >= bestDistance) continue;
     bestDistance = distance;

@@ -24,16 +24,17 @@ uint32_t State();
 }  // namespace ParticleRandom
 
 // The fields a trail snapshot copies: 26 words.
+// What drawing reads comes first: with the particle's link, one cache line.
 struct ParticleState {
   CVector position;  // in the system's space, before the node transform
   CVector origin;    // the node's world position at birth (every step with UpdateXForm)
+  float size = 0.0f;
+  uint32_t colour = 0;
   CVector angularVelocity;
   CVector angularAcceleration;
   CVector velocity;
   CVector acceleration;
   CVector direction;  // unit vector of the spawn offset, or zero
-  float size = 0.0f;
-  uint32_t colour = 0;
   CVector spawnPosition;
 };
 static_assert(sizeof(ParticleState) == 104);
@@ -45,7 +46,10 @@ struct ParticleTrail {
   uint8_t valid[kParticleTrailSlots] = {};
 };
 
-struct Particle {
+// On a cache line of its own: a walk through the live list reads the link, the place, the
+// size and the colour of each from the one line.
+struct alignas(64) Particle {
+  Particle* next = nullptr;
   ParticleState state;
   int32_t trailSlot = -1;
   std::unique_ptr<ParticleTrail> trail;  // draw mode 3 only
@@ -53,7 +57,6 @@ struct Particle {
   float life = 0.0f;
   float totalLife = 0.0f;
   uint8_t keyed = 0;
-  Particle* next = nullptr;
 };
 
 // One emitter point: position, then texture coordinates at bytes 16 to 23.

@@ -89,46 +89,65 @@ struct AttrStates {
 
 namespace {
 // An age fraction held to 0 .. 1; a fraction that is not a number counts as 0.
-float HeldAge(float a) { return a > 0.0f ? std::fmin(a, 1.0f) : 0.0f; }
+float HeldAge(float a) { return a > 0.0f ? std::min(a, 1.0f) : 0.0f; }
 
 // The key slot of an age fraction: 0 .. 19.
 int32_t KeySlot(float a) { return std::min(static_cast<int32_t>(HeldAge(a) * kParticleKeys), kParticleKeys - 1); }
 }  // namespace
 
-uint32_t ParticleSystem::KeyColour(float age, float colourFactor) const {
+namespace {
+
+// For each key slot the nearest slot at or below it and at or above it that holds a key, -1
+// and kParticleKeys where none does: found once per step rather than for every particle.
+struct KeyNeighbours {
+  explicit KeyNeighbours(const uint32_t* colours) {
+    int8_t last = -1;
+    for (int32_t i = 0; i < kParticleKeys; ++i) {
+      if (colours[i] != kParticleNoKey) last = static_cast<int8_t>(i);
+      below[i] = last;
+    }
+    last = kParticleKeys;
+    for (int32_t i = kParticleKeys - 1; i >= 0; --i) {
+      if (colours[i] != kParticleNoKey) last = static_cast<int8_t>(i);
+      above[i] = last;
+    }
+  }
+  int8_t below[kParticleKeys];
+  int8_t above[kParticleKeys];
+};
+
+uint32_t BlendKeys(const uint32_t* colours, const KeyNeighbours& keys, float age, float colourFactor) {
   const float a = HeldAge(age);
   const int32_t i = KeySlot(a);
-  if (m_colours[i] != kParticleNoKey) return m_colours[i];
-  int32_t j = i;
-  while (j >= 0 && m_colours[j] == kParticleNoKey) --j;
-  int32_t k = i;
-  while (k < kParticleKeys && m_colours[k] == kParticleNoKey) ++k;
+  if (colours[i] != kParticleNoKey) return colours[i];
+  const int32_t j = keys.below[i];
+  const int32_t k = keys.above[i];
   // An end without a key takes the nearest key; no key at all is opaque white.
   if (j < 0 && k >= kParticleKeys) return 0xFFFFFFFFu;
-  if (j < 0) return m_colours[k];
-  if (k >= kParticleKeys) return m_colours[j];
+  if (j < 0) return colours[k];
+  if (k >= kParticleKeys) return colours[j];
   const float fraction = (a - kKeyStep * static_cast<float>(j)) /
                          (kKeyStep * static_cast<float>(k) - kKeyStep * static_cast<float>(j));
   uint32_t colour = 0;
   for (int shift = 0; shift < 32; shift += 8) {
-    const float cj = static_cast<float>((m_colours[j] >> shift) & 0xFFu);
-    const float ck = static_cast<float>((m_colours[k] >> shift) & 0xFFu);
+    const float cj = static_cast<float>((colours[j] >> shift) & 0xFFu);
+    const float ck = static_cast<float>((colours[k] >> shift) & 0xFFu);
     const float value = colourFactor * (cj + (ck - cj) * fraction);
-    colour |= static_cast<uint32_t>(value > 0.0f ? std::fmin(value, 255.0f) : 0.0f) << shift;
+    colour |= static_cast<uint32_t>(value > 0.0f ? std::min(value, 255.0f) : 0.0f) << shift;
   }
   return colour;
 }
 
-namespace {
 // The age fraction of a particle; a particle of no life stands at its end.
 float AgeOf(const Particle& particle) {
   if (!(particle.totalLife > 0.0f)) return 1.0f;
   return HeldAge((particle.totalLife - particle.life) / particle.totalLife);
 }
+
 }  // namespace
 
-void ParticleSystem::ComputeColour(Particle& particle, float colourFactor) const {
-  particle.state.colour = KeyColour(AgeOf(particle), colourFactor);
+uint32_t ParticleSystem::KeyColour(float age, float colourFactor) const {
+  return BlendKeys(m_colours, KeyNeighbours(m_colours), age, colourFactor);
 }
 
 int ParticleSystem::Step(ParticleInstance& instance, float dt, float colourFactor) {
@@ -354,9 +373,10 @@ int ParticleSystem::Step(ParticleInstance& instance, float dt, float colourFacto
 
   // Colour and size by age; the draw list in live-list order.
   instance.m_drawList.clear();
+  const KeyNeighbours keys(m_colours);
   for (Particle* particle = instance.m_live; particle; particle = particle->next) {
-    ComputeColour(*particle, colourFactor);
     const float a = AgeOf(*particle);
+    particle->state.colour = BlendKeys(m_colours, keys, a, colourFactor);
     const int32_t i = KeySlot(a);
     const float fraction = (a - static_cast<float>(i) * kKeyStep) * kParticleKeys;
     float size = m_sizes[i];

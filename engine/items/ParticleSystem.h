@@ -127,7 +127,6 @@ class ParticleSystem {
   // Advances the instance by dt seconds; 1.
   int Step(ParticleInstance& instance, float dt, float colourFactor);
   void Restart(ParticleInstance& instance);
-  void ComputeColour(Particle& particle, float colourFactor) const;
   // The colour of the keys at the age fraction a in 0..1, byte by byte between the nearest keys.
   uint32_t KeyColour(float a, float colourFactor) const;
 

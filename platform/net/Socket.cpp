@@ -177,8 +177,6 @@ int SendSocketGather(SocketHandle s, const NetBuffer* buffers, int count) {
   return TransferResult(sendmsg(s, &msg, MSG_NOSIGNAL));
 }
 
-int MaxGatherBuffers() { return 64; }
-
 int SendDatagram(SocketHandle s, const void* data, std::size_t size, const NetAddress& to) {
   const sockaddr_in a = ToSockaddr(to);
   return TransferResult(sendto(s, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof(a)));

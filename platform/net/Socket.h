@@ -82,7 +82,5 @@ void SetSocketNoLinger(SocketHandle s);
 void SetSocketNoDelay(SocketHandle s);
 // The port the socket is bound to, in host order; 0 when unknown.
 uint16_t SocketLocalPort(SocketHandle s);
-// The most buffers one gathered send takes.
-int MaxGatherBuffers();
 
 }  // namespace plat

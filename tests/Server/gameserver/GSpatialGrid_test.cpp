@@ -17,18 +17,15 @@ rtClass g_SpellClass = {"TestSpell", 0, nullptr, nullptr, -1, nullptr, 0};
 // class record, with the back-references of the cells it occupies, left when it dies.
 struct Body {
   Body(CVector pos, float radius, const rtClass* cls = &g_UnitClass) : m_Pos(pos), m_ColRadius(radius), m_Class(cls) {}
-  ~Body();
   const rtClass* GetClass() const { return m_Class; }
 
   CVector m_Pos;
   float m_ColRadius;
   const rtClass* m_Class;
-  GObjCellList<GObjCellNode<Body>> m_CellLinks;
+  GObjCellLinks<Body> m_CellLinks;
 };
 
 using Grid = GSpatialGridOf<Body>;
-
-Body::~Body() { Grid::Unlink(m_CellLinks); }
 
 // Cells of 4 x 4 x 100 over a 64 x 64 x 100 box, as the server makes it for a map of size 2.
 class SpatialGrid : public testing::Test {
@@ -77,6 +74,9 @@ TEST_F(SpatialGrid, ObjectSpanningCellsIsLinkedInEachAndReturnedOnce) {
   EXPECT_EQ(m_grid.GetCell(8, 8, 0).Count(), 2u);
   const std::vector<Body*> found = Query(CVector(0.0f, 0.0f, 0.0f), 5.0f);
   EXPECT_EQ(found, (std::vector<Body*>{&wide, &small}));
+  // A query whose cells begin inside the object's still finds it, once.
+  EXPECT_EQ(Query(CVector(2.5f, 2.5f, 0.0f), 1.0f), std::vector<Body*>{&wide});
+  EXPECT_EQ(Query(CVector(0.0f, 3.5f, 0.0f), 1.0f), std::vector<Body*>{&wide});
   // Unlinked, it is in no cell.
   Grid::Unlink(wide.m_CellLinks);
   EXPECT_TRUE(wide.m_CellLinks.IsEmpty());
@@ -137,7 +137,8 @@ TEST(SpatialGridGeometry, UnusableGeometryGivesAGridWithoutCells) {
   testing_support::LogCapture log;
   Grid zero(0.0f, 4.0f, 100.0f, 64.0f, 64.0f, 100.0f);
   Grid huge(0.001f, 0.001f, 0.001f, 1000.0f, 1000.0f, 1000.0f);
-  for (Grid* grid : {&zero, &huge}) {
+  Grid longAxis(0.001f, 100.0f, 100.0f, 100.0f, 64.0f, 100.0f);  // 100,001 cells in x
+  for (Grid* grid : {&zero, &huge, &longAxis}) {
     EXPECT_EQ(grid->GetCountX() * grid->GetCountY() * grid->GetCountZ(), 0);
     Body body(CVector(), 1.0f);
     grid->Link(&body, body.m_CellLinks);
@@ -155,31 +156,114 @@ TEST(SpatialGridGeometry, InstanceIsPublished) {
   EXPECT_EQ(Grid::GetInstance(), nullptr);
 }
 
-TEST(GObjCellList, IteratesInPushOrderAndUnlinksByHandle) {
-  Body a(CVector(), 1.0f), b(CVector(), 1.0f), c(CVector(), 1.0f);
-  GObjCellList<Body> list;
-  EXPECT_TRUE(list.IsEmpty());
-  list.Push(&a);
-  GObjCellNode<Body>* handle = list.Push(&b);
-  list.Push(&c);
-  EXPECT_EQ(list.Push(nullptr), nullptr);
+std::vector<Body*> Listed(const GObjCellPool<Body>& pool, size_t list) {
   std::vector<Body*> order;
-  list.ForEach([&order](Body* body) {
+  pool.ForEach(list, [&order](Body* body) {
     order.push_back(body);
     return true;
   });
-  EXPECT_EQ(order, (std::vector<Body*>{&a, &b, &c}));
-  GObjCellList<Body>::Unlink(handle);
-  order.clear();
-  list.ForEach([&order](Body* body) {
-    order.push_back(body);
-    return true;
-  });
-  EXPECT_EQ(order, (std::vector<Body*>{&a, &c}));
-  list.Clear();
-  EXPECT_TRUE(list.IsEmpty());
-  list.Push(&b);
-  EXPECT_EQ(list.Count(), 1u);
+  return order;
+}
+
+TEST(GObjCellPool, IteratesInPushOrderAndUnlinksByHandle) {
+  Body a(CVector(), 1.0f), b(CVector(), 1.0f), c(CVector(), 1.0f);
+  GObjCellPool<Body> pool(2);
+  EXPECT_TRUE(pool.IsEmpty(0));
+  pool.Push(0, &a, nullptr);
+  const int32_t handle = pool.Push(0, &b, nullptr);
+  pool.Push(0, &c, nullptr);
+  EXPECT_EQ(pool.Push(0, nullptr, nullptr), -1);
+  EXPECT_EQ(Listed(pool, 0), (std::vector<Body*>{&a, &b, &c}));
+  EXPECT_TRUE(pool.IsEmpty(1));
+  pool.Unlink(handle);
+  EXPECT_EQ(Listed(pool, 0), (std::vector<Body*>{&a, &c}));
+  // A freed node serves the next push.
+  EXPECT_EQ(pool.Push(1, &b, nullptr), handle);
+  EXPECT_EQ(Listed(pool, 1), std::vector<Body*>{&b});
+  pool.MoveLast(handle, 0, &b);
+  EXPECT_EQ(Listed(pool, 0), (std::vector<Body*>{&a, &c, &b}));
+  EXPECT_TRUE(pool.IsEmpty(1));
+  pool.SetAway(handle);
+  EXPECT_EQ(pool.Count(0), 2u);
+  pool.MoveLast(handle, 0, &b);  // last already: stays, back from away
+  EXPECT_EQ(Listed(pool, 0), (std::vector<Body*>{&a, &c, &b}));
+}
+
+TEST(GObjCellPool, APoolGoneFirstLeavesItsObjectsLinksEmpty) {
+  Body body(CVector(), 1.0f);
+  {
+    GObjCellPool<Body> pool(3);
+    body.m_CellLinks.Link(pool, &body, 2, GObjCellCorner{}, [](auto add) {
+      add(0);
+      add(2);
+    });
+    EXPECT_EQ(body.m_CellLinks.Count(), 2u);
+    EXPECT_EQ(pool.Count(2), 1u);
+  }
+  EXPECT_TRUE(body.m_CellLinks.IsEmpty());
+  body.m_CellLinks.Clear();
+  body.m_CellLinks.StepOut();
+  EXPECT_TRUE(body.m_CellLinks.IsEmpty());
+}
+
+TEST_F(SpatialGrid, ALinkedObjectLinkedAgainIsListedOnceAndWideOnesSpill) {
+  Body body(CVector(0.0f, 0.0f, 0.0f), 1.0f);
+  Link(body);
+  Link(body);
+  EXPECT_EQ(body.m_CellLinks.Count(), 4u);
+  EXPECT_EQ(m_grid.GetCell(8, 8, 0).Count(), 1u);
+  // 5 x 5 cells: more than the links keep inline.
+  body.m_ColRadius = 8.0f;
+  Link(body);
+  EXPECT_EQ(body.m_CellLinks.Count(), 25u);
+  EXPECT_EQ(m_grid.GetCell(6, 10, 0).Count(), 1u);
+  body.m_ColRadius = 1.0f;
+  Link(body);
+  EXPECT_EQ(body.m_CellLinks.Count(), 4u);
+  EXPECT_EQ(m_grid.GetCell(6, 10, 0).Count(), 0u);
+  EXPECT_EQ(Query(CVector(), 20.0f), std::vector<Body*>{&body});
+}
+
+// Stepping out and linking again is an unlink and a link as queries see them: out of every
+// walk meanwhile, last in each cell afterwards.
+TEST_F(SpatialGrid, AnObjectSteppedOutIsUnseenAndRelinkedLast) {
+  Body a(CVector(1.0f, 1.0f, 0.0f), 0.5f), b(CVector(1.5f, 1.5f, 0.0f), 0.5f);
+  Link(a);
+  Link(b);
+  Grid::StepOut(a.m_CellLinks);
+  EXPECT_EQ(Query(CVector(1.0f, 1.0f, 0.0f), 2.0f), std::vector<Body*>{&b});
+  EXPECT_EQ(m_grid.GetCell(8, 8, 0).Count(), 1u);
+  EXPECT_TRUE(a.m_CellLinks.IsEmpty());
+  EXPECT_FALSE(m_grid.IsPlaceFree(CVector(1.5f, 1.5f, 0.0f), 0.1f));
+  EXPECT_TRUE(m_grid.IsPlaceFree(CVector(0.8f, 0.8f, 0.0f), 0.1f));
+  Link(a);
+  EXPECT_EQ(Query(CVector(1.0f, 1.0f, 0.0f), 2.0f), (std::vector<Body*>{&b, &a}));
+  // Last already, it stays; moved, it leaves its old cell for the new one.
+  Grid::StepOut(a.m_CellLinks);
+  Link(a);
+  EXPECT_EQ(Query(CVector(1.0f, 1.0f, 0.0f), 2.0f), (std::vector<Body*>{&b, &a}));
+  Grid::StepOut(a.m_CellLinks);
+  a.m_Pos = CVector(5.0f, 1.0f, 0.0f);
+  Link(a);
+  EXPECT_EQ(m_grid.GetCell(8, 8, 0).Count(), 1u);
+  EXPECT_EQ(m_grid.GetCell(9, 8, 0).Count(), 1u);
+  EXPECT_EQ(a.m_CellLinks.Count(), 1u);
+  // Stepped out, then unlinked: gone from every cell.
+  Grid::StepOut(b.m_CellLinks);
+  Grid::Unlink(b.m_CellLinks);
+  EXPECT_TRUE(m_grid.GetCell(8, 8, 0).IsEmpty());
+}
+
+TEST(SpatialGridGeometry, AGridFreedBeforeItsObjectsLeavesThemUnlinkable) {
+  Body body(CVector(), 1.0f);
+  {
+    Grid grid(4.0f, 4.0f, 100.0f, 64.0f, 64.0f, 100.0f);
+    grid.Link(&body, body.m_CellLinks);
+    EXPECT_EQ(body.m_CellLinks.Count(), 4u);
+    Grid::StepOut(body.m_CellLinks);
+  }
+  Grid::Unlink(body.m_CellLinks);
+  EXPECT_TRUE(body.m_CellLinks.IsEmpty());
 }
 
 }  // namespace
