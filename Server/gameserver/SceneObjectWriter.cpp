@@ -14,7 +14,7 @@ constexpr int32_t kMaxNesting = 64;
 }  // namespace
 
 SceneObjectWriter::SceneObjectWriter(XmlDocument* document, const GObjContainer& container)
-    : m_Document(document), m_Container(container) {
+    : m_Document(document) {
   for (GObj* object : container.GetObjects()) {
     ++m_Visits;
     const int32_t parent = object->m_ParentID;

@@ -30,7 +30,6 @@ class SceneObjectWriter {
   int32_t CountObjectElements(XmlNode* element, int32_t depth);
 
   XmlDocument* m_Document;
-  const GObjContainer& m_Container;
   std::vector<GObj*> m_Top;
   std::unordered_map<int32_t, std::vector<GObj*>> m_Children;
   int32_t m_Written = 0;
