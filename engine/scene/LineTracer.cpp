@@ -18,6 +18,15 @@
 
 namespace {
 
+// Numbers the traces so that each marks the nodes it looked at; 0 is never used, so a node
+// no trace has looked at is never taken for one that has. Everything traces on the main
+// thread.
+uint32_t NextTraceNumber() {
+  static uint32_t last = 0;
+  if (++last == 0) ++last;
+  return last;
+}
+
 constexpr float kTraceTop = 2000.0f;
 constexpr float kNoDistance = -1.0f;
 constexpr float kFarAway = 999999.0f;
@@ -93,7 +102,7 @@ Node* LineTracer::TraceLine(CVector& hit, const CVector& from, const CVector& to
     return nullptr;
   }
   LineWalker walker(x0, y0, Truncated(clipped[1].x), Truncated(clipped[1].y));
-  NodeSet tested;
+  const uint32_t trace = NextTraceNumber();
   int32_t previousX = -1, previousY = -1;
   int32_t x = 0, y = 0;
   while (walker.Next(x, y)) {
@@ -115,7 +124,7 @@ Node* LineTracer::TraceLine(CVector& hit, const CVector& from, const CVector& to
         }
         continue;
       }
-      best[layer] = TraceCellNodes(distance[layer], cellX, cellY, from, direction, cls, tested, mode, flag);
+      best[layer] = TraceCellNodes(distance[layer], cellX, cellY, from, direction, cls, trace, mode, flag);
     }
 
     const rtClass* winner = nullptr;
@@ -167,14 +176,15 @@ bool LineTracer::Skipped(Node& node, int32_t mode, bool flag) const {
 }
 
 Node* LineTracer::TraceCellNodes(float& distance, int32_t cellX, int32_t cellY, const CVector& origin,
-                                 const CVector& direction, const rtClass* nodeClass, NodeSet& tested, int32_t mode,
+                                 const CVector& direction, const rtClass* nodeClass, uint32_t trace, int32_t mode,
                                  bool flag) {
   const int32_t layer = LayerOfClass(nodeClass);
   if (layer < 0) return nullptr;
   float nearest = kNodeReach;
   Node* result = nullptr;
   for (Node* node : m_scene.GetSceneGraph().NodesInCell(cellX, cellY, layer)) {
-    if (!tested.insert(node).second) continue;
+    if (node->m_lastTrace == trace) continue;
+    node->m_lastTrace = trace;
     if (Skipped(*node, mode, flag)) continue;
     Node* touched = nullptr;
     const float d = node->IntersectRay(origin, direction, &touched, nullptr);

@@ -52,10 +52,11 @@ class LineTracer {
   Node* TraceLine(CVector& hit, const CVector& from, const CVector& to, const TraceClassSet& classes, int32_t mode,
                   bool flag);
   // The nearest node of the class in cell (cellX, cellY) the ray meets, or null; distance
-  // receives its ray parameter when there is one. Nodes in tested are skipped, and every node
-  // looked at joins it.
+  // receives its ray parameter when there is one. A node that spans several cells is looked
+  // at once a trace: nodes already marked with the trace's number are skipped, and every node
+  // looked at is marked with it.
   Node* TraceCellNodes(float& distance, int32_t cellX, int32_t cellY, const CVector& origin, const CVector& direction,
-                       const rtClass* nodeClass, NodeSet& tested, int32_t mode, bool flag);
+                       const rtClass* nodeClass, uint32_t trace, int32_t mode, bool flag);
   // Adds to selected every node of the classes whose position projects into the rectangle
   // spanned by the two screen corners. Always 1.
   int SelectInRect(NodeSet& selected, const CVector2& a, const CVector2& b, const TraceClassSet& classes,

@@ -171,6 +171,8 @@ class Node : public Object {
   int32_t m_item = -1;
   int32_t m_lastQueuedFrame = 0;
   int32_t m_lastVisibleFrame = 0;
+  // The line trace that last looked at this node (LineTracer's trace number).
+  uint32_t m_lastTrace = 0;
   float m_screenRadius = 0.0f;
   uint8_t m_sceneRoot = 0;
   int32_t m_generic[NODE_PROP_GENERIC_COUNT] = {};
