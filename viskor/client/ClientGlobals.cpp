@@ -14,6 +14,7 @@ int32_t GameMode = GS_SUSPENDED;
 ViewCamera g_viewCamera = MakeViewCamera();
 int16_t m_LocalBelong = 1000;
 std::vector<int32_t> SelectedTroops;
+int32_t m_FollowedTroop = -1;
 int32_t CommandState = CS_NONE;
 int32_t m_CursorKind = 0;
 uint8_t m_CameraPacketFlag = 0;

@@ -39,6 +39,8 @@ extern ViewCamera g_viewCamera;
 // The owner number of the local player's objects; 1000 until the server names the player.
 extern int16_t m_LocalBelong;
 extern std::vector<int32_t> SelectedTroops;
+// The troop the follow camera follows, -1 for none.
+extern int32_t m_FollowedTroop;
 extern int32_t CommandState;
 // Index 0-13 into the cursor table.
 extern int32_t m_CursorKind;
