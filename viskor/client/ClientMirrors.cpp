@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "viskor/client/ClientGameData.h"
 #include "viskor/client/ClientGlobals.h"
@@ -23,9 +25,10 @@ constexpr float kLabelBottomY = 570.0f;
 constexpr float kLabelStep = 52.0f;
 constexpr int kFirstQuickSpellKey = 5;
 
-template <std::size_t N>
-void CopySlots(std::array<int16_t, N>& to, const int16_t (&from)[N]) {
-  for (std::size_t i = 0; i < N; ++i) to[i] = from[i];
+// Copies a packed record's eight slots one value at a time: the array itself may lie unaligned.
+template <class Packet, std::size_t N>
+void CopySlots(std::array<int16_t, N>& to, const Packet& packet, std::size_t offset) {
+  std::memcpy(to.data(), reinterpret_cast<const unsigned char*>(&packet) + offset, sizeof(int16_t) * N);
 }
 
 }  // namespace
@@ -44,9 +47,8 @@ void TroopState::SetFromTroopInfo(const CTroopInfoPacket& packet) {
   unitPrice = packet.UnitPrice;
   attack = static_cast<uint16_t>(packet.Attack);
   armor = static_cast<uint16_t>(packet.Armor);
-  const uint16_t resistance[3] = {static_cast<uint16_t>(packet.Resist[0]), static_cast<uint16_t>(packet.Resist[1]),
-                                  static_cast<uint16_t>(packet.Resist[2])};
-  resist = QuarterUnits(resistance);
+  resist = QuarterUnits(static_cast<uint16_t>(packet.Resist[0]), static_cast<uint16_t>(packet.Resist[1]),
+                        static_cast<uint16_t>(packet.Resist[2]));
   meanDamage = static_cast<uint16_t>(packet.MeanDamage);
   mana = static_cast<uint16_t>(packet.Mana);
   speed = static_cast<uint16_t>(packet.Speed);
@@ -60,11 +62,11 @@ void TroopState::SetFromTroopInfo(const CTroopInfoPacket& packet) {
 
 void TroopState::SetRepository(const CRepositoryPacket& packet) {
   const bool first = packet.Page == 0;
-  CopySlots(first ? itemsPage0 : itemsPage1, packet.Models);
-  CopySlots(first ? amountsPage0 : amountsPage1, packet.Amounts);
+  CopySlots(first ? itemsPage0 : itemsPage1, packet, offsetof(CRepositoryPacket, Models));
+  CopySlots(first ? amountsPage0 : amountsPage1, packet, offsetof(CRepositoryPacket, Amounts));
 }
 
-void TroopState::SetMagicOnTroop(const CMagicOnTroopPacket& packet) { CopySlots(spells, packet.Spells); }
+void TroopState::SetMagicOnTroop(const CMagicOnTroopPacket& packet) { CopySlots(spells, packet, offsetof(CMagicOnTroopPacket, Spells)); }
 
 void ClientMirrors::Clear() {
   g_playerState = ClientPlayerState();
@@ -170,7 +172,7 @@ TroopState& ClientMirrors::Troop(int32_t troopId) { return m_troops.try_emplace(
 
 void ClientMirrors::ApplyTroopPosition(const CTroopPositionPacket& packet) {
   TroopState& troop = Troop(packet.hdr.ObjID);
-  troop.position = QuarterUnits(packet.Pos);
+  troop.position = QuarterUnits(packet.Pos[0], packet.Pos[1], packet.Pos[2]);
   troop.selected = (packet.StateBits & kSelectedBit) != 0;
   troop.stateFlag = (packet.StateBits & kStateFlagBit) != 0;
 }
@@ -240,7 +242,8 @@ void ClientMirrors::ApplyTownInfo(const CTownInfoPacket& packet) {
 void ClientMirrors::ApplySellList(const CRepositoryPacket& packet) {
   TownInfo& town = m_towns[packet.hdr.ObjID];
   if (packet.Page == 0) town.sellList.clear();
-  for (const int16_t model : packet.Models) {
+  for (int i = 0; i < TroopState::kSlots; ++i) {
+    const int16_t model = packet.Models[i];
     if (model != kNoEntry) town.sellList.push_back(model);
   }
   m_windows->RefreshTownUnits(packet.hdr.ObjID);

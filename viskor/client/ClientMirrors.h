@@ -23,10 +23,9 @@
 class ClientGameData;
 class GameWindowSink;
 
-// A position of three quarter-unit numbers.
-inline CVector QuarterUnits(const uint16_t (&pos)[3]) {
-  return CVector(static_cast<float>(pos[0]) / 4.0f, static_cast<float>(pos[1]) / 4.0f,
-                 static_cast<float>(pos[2]) / 4.0f);
+// A position of three quarter-unit numbers. Fields of packed records are passed by value.
+inline CVector QuarterUnits(uint16_t x, uint16_t y, uint16_t z) {
+  return CVector(static_cast<float>(x) / 4.0f, static_cast<float>(y) / 4.0f, static_cast<float>(z) / 4.0f);
 }
 
 struct ClientPlayerState {

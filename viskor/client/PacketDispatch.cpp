@@ -90,10 +90,13 @@ void PacketDispatch::Dispatch(const SimpleNetPacket* packet, std::size_t size) {
     Drop(*packet, "a number is not finite");
     return;
   }
-  Handle(packet, size);
+  // The handlers work on an aligned copy, which the unit update may change.
+  alignas(8) unsigned char copy[NET_MAX_PACKET_SIZE];
+  std::memcpy(copy, packet, size);
+  Handle(reinterpret_cast<SimpleNetPacket*>(copy), size);
 }
 
-void PacketDispatch::Handle(const SimpleNetPacket* packet, std::size_t size) {
+void PacketDispatch::Handle(SimpleNetPacket* packet, std::size_t size) {
   switch (packet->Command) {
     case CMD_CONNECT:
     case CMD_CONNECT_REPLY:
@@ -243,7 +246,7 @@ void PacketDispatch::HandleGame(const SimpleNetPacket* packet, std::size_t size)
     case SRV_CMD_LAIR_POSITION:
       if (const auto* p = As<CPositionPacket>(packet, size)) {
         if (!windows.IsCommandLabelShown(COMMAND_LABEL_OWN_TOWER)) windows.ShowCommandLabel(COMMAND_LABEL_OWN_TOWER);
-        m_game.GetState().towerLabelPos = QuarterUnits(p->Pos);
+        m_game.GetState().towerLabelPos = QuarterUnits(p->Pos[0], p->Pos[1], p->Pos[2]);
       }
       return;
     case CNT_CMD_QUITGAME:
@@ -254,15 +257,14 @@ void PacketDispatch::HandleGame(const SimpleNetPacket* packet, std::size_t size)
   }
 }
 
-void PacketDispatch::UpdateUnit(const SimpleNetPacket* packet, std::size_t size) {
-  unsigned char copy[NET_MAX_PACKET_SIZE];
-  std::memcpy(copy, packet, size);
+void PacketDispatch::UpdateUnit(SimpleNetPacket* packet, std::size_t size) {
+  auto* bytes = reinterpret_cast<unsigned char*>(packet);
   const auto* server = PacketAs<CServerPacket>(packet, size);
   const int32_t owner = server ? server->Belong : m_game.GetNodeBelong(packet->ObjID);
   const bool hideSelection = owner != m_LocalBelong || GameMode == GS_CINEMATIC || GameMode == GS_MENU;
-  if (hideSelection && size > kStateBitsOffset) copy[kStateBitsOffset] &= static_cast<uint8_t>(~kSelectedBit);
-  if (server && server->NetClass == CLASS_GTOWN) m_game.GetMirrors().SetTownPosition(packet->ObjID, QuarterUnits(server->Pos));
-  m_game.ApplyScenePacket(reinterpret_cast<const SimpleNetPacket*>(copy), size);
+  if (hideSelection && size > kStateBitsOffset) bytes[kStateBitsOffset] &= static_cast<uint8_t>(~kSelectedBit);
+  if (server && server->NetClass == CLASS_GTOWN) m_game.GetMirrors().SetTownPosition(packet->ObjID, QuarterUnits(server->Pos[0], server->Pos[1], server->Pos[2]));
+  m_game.ApplyScenePacket(packet, size);
 }
 
 void PacketDispatch::PlayMusic(int32_t category) {

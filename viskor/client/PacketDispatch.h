@@ -42,11 +42,11 @@ class PacketDispatch {
   // A field of width bytes at offset, read only when the record holds it.
   bool ReadField(const SimpleNetPacket* packet, std::size_t size, std::size_t offset, void* out, std::size_t width);
 
-  void Handle(const SimpleNetPacket* packet, std::size_t size);
+  void Handle(SimpleNetPacket* packet, std::size_t size);
   void HandleMirror(const SimpleNetPacket* packet, std::size_t size);
   void HandleQuest(const SimpleNetPacket* packet, std::size_t size);
   void HandleGame(const SimpleNetPacket* packet, std::size_t size);
-  void UpdateUnit(const SimpleNetPacket* packet, std::size_t size);
+  void UpdateUnit(SimpleNetPacket* packet, std::size_t size);
   void PlayMusic(int32_t category);
   void MusicAttack();
   void MusicFly();
