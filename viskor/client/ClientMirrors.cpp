@@ -218,12 +218,12 @@ void ClientMirrors::ApplyTroopDestroy(int32_t troopId) {
 }
 
 void ClientMirrors::ApplyRepository(const CRepositoryPacket& packet) {
-  const auto troop = m_troops.find(packet.hdr.ObjID);
+  const auto troop = m_troops.find(+packet.hdr.ObjID);
   if (troop != m_troops.end()) troop->second.SetRepository(packet);
 }
 
 void ClientMirrors::ApplyMagicOnTroop(const CMagicOnTroopPacket& packet) {
-  const auto troop = m_troops.find(packet.hdr.ObjID);
+  const auto troop = m_troops.find(+packet.hdr.ObjID);
   if (troop != m_troops.end()) troop->second.SetMagicOnTroop(packet);
 }
 
@@ -234,13 +234,13 @@ void ClientMirrors::ApplyTownInfo(const CTownInfoPacket& packet) {
   for (int i = 0; i < 2; ++i) info.values[i] = static_cast<uint16_t>(packet.Values[i]);
   info.belong = packet.Belong;
   info.modelNum = packet.ModelNum;
-  TownInfo& stored = m_towns[packet.hdr.ObjID];
+  TownInfo& stored = m_towns[+packet.hdr.ObjID];
   info.sellList = std::move(stored.sellList);
   stored = std::move(info);
 }
 
 void ClientMirrors::ApplySellList(const CRepositoryPacket& packet) {
-  TownInfo& town = m_towns[packet.hdr.ObjID];
+  TownInfo& town = m_towns[+packet.hdr.ObjID];
   if (packet.Page == 0) town.sellList.clear();
   for (int i = 0; i < TroopState::kSlots; ++i) {
     const int16_t model = packet.Models[i];
@@ -277,7 +277,7 @@ void ClientMirrors::ApplyLairInfo(const CLairInfoPacket& packet) {
 }
 
 void ClientMirrors::ApplyChestInfo(const CChestInfoPacket& packet) {
-  m_chests[packet.hdr.ObjID] = ChestInfo{static_cast<uint16_t>(packet.State), packet.ModelNum};
+  m_chests[+packet.hdr.ObjID] = ChestInfo{static_cast<uint16_t>(packet.State), packet.ModelNum};
 }
 
 void ClientMirrors::SetTownPosition(int32_t townId, const CVector& position) {

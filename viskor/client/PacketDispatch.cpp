@@ -213,7 +213,7 @@ void PacketDispatch::HandleGame(const SimpleNetPacket* packet, std::size_t size)
       if (const auto* p = As<CCameraInfoPacket>(packet, size)) CameraInfo(*p);
       return;
     case SRV_CMD_LINKCAMERATOTROOP:
-      if (m_game.GetMirrors().TroopLabels().count(packet->ObjID) == 0) return;
+      if (m_game.GetMirrors().TroopLabels().count(+packet->ObjID) == 0) return;
       m_FollowedTroop = packet->ObjID;
       m_game.OnModeAction(kModeFollow, 1, kNoPoint);
       return;
@@ -395,7 +395,7 @@ void PacketDispatch::BelongColour(const CClientPacket& packet) {
     Drop(packet.hdr, "a colour index outside 0-15");
     return;
   }
-  m_game.GetMirrors().BelongColours()[packet.Param1] = packet.Param2;
+  m_game.GetMirrors().BelongColours()[+packet.Param1] = packet.Param2;
 }
 
 void PacketDispatch::PlayerLeft(const CTextPacket& packet) {
