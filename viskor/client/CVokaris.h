@@ -14,9 +14,16 @@
 #include "core/CVector.h"
 #include "core/Timer.h"
 #include "engine/scene/Cinematic.h"
+#include "core/Random.h"
 #include "engine/app/vokApplication.h"
 #include "viskor/client/BindingTable.h"
 #include "viskor/client/ClientConfig.h"
+#include "viskor/client/ClientGameData.h"
+#include "viskor/client/ClientMirrors.h"
+#include "viskor/client/GameWindowSink.h"
+#include "viskor/client/PacketDispatch.h"
+#include "viskor/client/QuestText.h"
+#include "viskor/client/Weather.h"
 #include "viskor/client/DialogStrings.h"
 #include "viskor/client/GameCamera.h"
 #include "viskor/client/GameViewState.h"
@@ -171,6 +178,43 @@ class CVokaris : public vokApplication {
 
   const ClientConfig& GetConfig() const { return m_config; }
 
+  // ---- Server packets, the mirrors, quest texts and the weather (CVokarisPackets.cpp) ----
+  // One packet of size bytes from the server; it stays the caller's.
+  void DispatchServerPacket(const SimpleNetPacket* packet, std::size_t size) { m_dispatch.Dispatch(packet, size); }
+  const PacketDispatch& GetDispatch() const { return m_dispatch; }
+  ClientMirrors& GetMirrors() { return m_mirrors; }
+  // The in-game windows, told of what the packets change; nothing is shown without them.
+  void SetWindowSink(GameWindowSink* windows);
+  GameWindowSink& GetWindowSink() const { return *m_windows; }
+  const ClientGameData& GetGameData() const { return *m_gameData; }
+  void SetGameData(const ClientGameData* data);
+  CStrW FormatQuestText(const CTownQuestInfoPacket& packet, const CStrW& format) const;
+  void FillQuestEntry(const CTownQuestInfoPacket& packet, QuestEntry& entry) const;
+  void SetCounterBox(const CTextPacket& packet) { m_counterBox.Set(packet, *m_windows); }
+  void DeleteCounterBox() { m_counterBox.Delete(); }
+  CounterBox* GetCounterBox() const { return m_counterBox.Get(); }
+  Weather& GetWeather() { return m_weather; }
+  void UpdateLightning();
+  void UpdateWeather();
+
+  // What the dispatch asks of the scene, the level and the other parts of the client. The
+  // scene's lookups answer "none" while no game exists.
+  virtual void ApplyScenePacket(const SimpleNetPacket* packet, std::size_t size);
+  // The owner of the scene node of the object; 1000 when there is none.
+  virtual int32_t GetNodeBelong(int32_t objId) const;
+  virtual vokLevel* GetCurrentLevel() const;
+  virtual float GetGroundHeight(float x, float y) const;
+  // The track (its sound id) of a music category, made current; -1 when there is none to play.
+  virtual int32_t SelectMusic(int32_t category);
+  virtual void PlayEventSound(int32_t id);
+  // Queues a message box for the frame to show.
+  virtual void CreateBoxDlg(int32_t messageId);
+  // The win and loss dialog: whether it runs now, and marking it pending for a message.
+  virtual bool IsWinLossModal() const;
+  virtual void SetUpWinLoss(int32_t messageId);
+  virtual void PauseGame();
+  virtual void ResumeGame();
+
   // The client's running state by role, with the values the object starts with. The parts
   // of the client that own each group read and write it here.
   struct State {
@@ -208,6 +252,8 @@ class CVokaris : public vokApplication {
     bool labelsChanged = false;
     CVector towerLabelPos;
     bool skipRainStep = false;
+    // The lightning's sound, -1 until the media load it.
+    int32_t lightningSound = -1;
   };
   State& GetState() { return m_state; }
   const State& GetState() const { return m_state; }
@@ -243,6 +289,15 @@ class CVokaris : public vokApplication {
   std::unique_ptr<EventSound> m_eventSound;
   // Configuration, built after the tables above in the order of its rows.
   ClientConfig m_config;
+  // Server packets: the game data and windows they name, the mirrors they fill.
+  ServerGameData m_serverGameData;
+  const ClientGameData* m_gameData = &m_serverGameData;
+  GameWindowSink m_noWindows;
+  GameWindowSink* m_windows = &m_noWindows;
+  ClientMirrors m_mirrors{m_serverGameData, m_noWindows};
+  CounterBoxSlot m_counterBox;
+  Weather m_weather{Random::Process()};
+  PacketDispatch m_dispatch{*this};
   // The development level.
   LevelStandInFactory m_levelStandInFactory;
   std::unique_ptr<LevelStandIn> m_levelStandIn;
