@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "core/CVector.h"
 #include "core/Timer.h"
@@ -20,7 +22,7 @@
 #include "viskor/client/ClientConfig.h"
 #include "viskor/client/ClientGameData.h"
 #include "viskor/client/ClientMirrors.h"
-#include "viskor/client/GameWindowSink.h"
+#include "viskor/client/InGameWindows.h"
 #include "viskor/client/PacketDispatch.h"
 #include "viskor/client/QuestText.h"
 #include "viskor/client/Weather.h"
@@ -30,7 +32,6 @@
 #include "viskor/client/GameWindowList.h"
 #include "viskor/client/LevelStandIn.h"
 #include "viskor/client/ViewScene.h"
-#include "viskor/client/ViewWindows.h"
 
 class EventSound;
 class PlayerSound;
@@ -125,11 +126,10 @@ class CVokaris : public vokApplication {
   int32_t GetMusicState() const { return m_state.musicState; }
   void SetMusicHandle(uint32_t handle) { m_state.musicHandle = handle; }
 
-  // ---- The scene and the windows the view works with ----
-  // Null puts back the current client scene and no windows.
+  // ---- The scene the view works with ----
+  // Null puts back the current client scene.
   void SetViewScene(ViewScene* scene) { m_viewScene = scene ? scene : &m_clientScene; }
   ViewScene& GetViewScene() const { return *m_viewScene; }
-  void SetViewWindows(ViewWindows* windows) { m_windows = windows ? windows : &m_noWindows; }
   // The real-time clock of the cinematic fades; empty: the engine timer's.
   void SetRealClock(MsClock clock) { m_realClock = std::move(clock); }
   uint32_t RealNow() const;
@@ -183,9 +183,9 @@ class CVokaris : public vokApplication {
   void DispatchServerPacket(const SimpleNetPacket* packet, std::size_t size) { m_dispatch.Dispatch(packet, size); }
   const PacketDispatch& GetDispatch() const { return m_dispatch; }
   ClientMirrors& GetMirrors() { return m_mirrors; }
-  // The in-game windows, told of what the packets change; nothing is shown without them.
-  void SetWindowSink(GameWindowSink* windows);
-  GameWindowSink& GetWindowSink() const { return *m_windows; }
+  // The in-game windows the packets and the view work with; null: none, nothing is shown.
+  void SetInGameWindows(InGameWindows* windows);
+  InGameWindows& GetInGameWindows() const { return *m_windows; }
   const ClientGameData& GetGameData() const { return *m_gameData; }
   void SetGameData(const ClientGameData* data);
   CStrW FormatQuestText(const CTownQuestInfoPacket& packet, const CStrW& format) const;
@@ -207,11 +207,6 @@ class CVokaris : public vokApplication {
   // The track (its sound id) of a music category, made current; -1 when there is none to play.
   virtual int32_t SelectMusic(int32_t category);
   virtual void PlayEventSound(int32_t id);
-  // Queues a message box for the frame to show.
-  virtual void CreateBoxDlg(int32_t messageId);
-  // The win and loss dialog: whether it runs now, and marking it pending for a message.
-  virtual bool IsWinLossModal() const;
-  virtual void SetUpWinLoss(int32_t messageId);
   virtual void PauseGame();
   virtual void ResumeGame();
 
@@ -273,7 +268,9 @@ class CVokaris : public vokApplication {
   void PostMove(uint8_t command, const CVector& point, const CVector& direction);
   void ForceAttackAt(int32_t x, int32_t y);
   void CastAt(int32_t x, int32_t y);
-  void ArmSpell(const std::vector<MagicSlot>& slots, int32_t slot, int32_t armedState, int32_t type);
+  void ArmSpell(std::span<const std::optional<MagicLabelInfo>> labels, int32_t slot, int32_t armedState, int32_t type);
+  // The record of a troop with a troop label; null for any other.
+  const TroopState* LabelledTroop(int32_t troopId) const;
   // (CVokarisCinematic.cpp) The path and the cinema boxes have played out.
   void EndOfPlaying();
   // The fog of war, the kept camera packet and the interrupted music after a cinematic.
@@ -289,11 +286,11 @@ class CVokaris : public vokApplication {
   std::unique_ptr<EventSound> m_eventSound;
   // Configuration, built after the tables above in the order of its rows.
   ClientConfig m_config;
-  // Server packets: the game data and windows they name, the mirrors they fill.
+  // Server packets: the game data they name, the in-game windows, the mirrors they fill.
   ServerGameData m_serverGameData;
   const ClientGameData* m_gameData = &m_serverGameData;
-  GameWindowSink m_noWindows;
-  GameWindowSink* m_windows = &m_noWindows;
+  InGameWindows m_noWindows;
+  InGameWindows* m_windows = &m_noWindows;
   ClientMirrors m_mirrors{m_serverGameData, m_noWindows};
   CounterBoxSlot m_counterBox;
   Weather m_weather{Random::Process()};
@@ -301,12 +298,10 @@ class CVokaris : public vokApplication {
   // The development level.
   LevelStandInFactory m_levelStandInFactory;
   std::unique_ptr<LevelStandIn> m_levelStandIn;
-  // The game view: its camera, scene and windows, picking state and cinematic queues.
+  // The game view: its camera, scene, picking state and cinematic queues.
   GameCamera m_camera;
   ClientViewScene m_clientScene{*this};
   ViewScene* m_viewScene = &m_clientScene;
-  NoViewWindows m_noWindows;
-  ViewWindows* m_windows = &m_noWindows;
   GameViewState m_view;
   CinematicQueues m_cinema;
   CCinematic m_cinematic;

@@ -18,7 +18,7 @@ bool SoundOn() { return g_Kernel && g_Kernel->m_engineCfg && g_Kernel->GetEngine
 
 }  // namespace
 
-void CVokaris::SetWindowSink(GameWindowSink* windows) {
+void CVokaris::SetInGameWindows(InGameWindows* windows) {
   m_windows = windows ? windows : &m_noWindows;
   m_mirrors.SetWindows(*m_windows);
 }
@@ -82,12 +82,6 @@ int32_t CVokaris::SelectMusic(int32_t) { return -1; }
 void CVokaris::PlayEventSound(int32_t id) {
   if (m_eventSound && SoundOn()) m_eventSound->Play(id);
 }
-
-void CVokaris::CreateBoxDlg(int32_t) {}
-
-bool CVokaris::IsWinLossModal() const { return false; }
-
-void CVokaris::SetUpWinLoss(int32_t) {}
 
 void CVokaris::PauseGame() {}
 

@@ -8,7 +8,7 @@
 
 #include "viskor/client/ClientGameData.h"
 #include "viskor/client/ClientGlobals.h"
-#include "viskor/client/GameWindowSink.h"
+#include "viskor/client/InGameWindows.h"
 
 ClientPlayerState g_playerState;
 std::array<int32_t, 4> g_statCosts = {};

@@ -21,7 +21,7 @@
 #include "core/stringvok.h"
 
 class ClientGameData;
-class GameWindowSink;
+class InGameWindows;
 
 // A position of three quarter-unit numbers. Fields of packed records are passed by value.
 inline CVector QuarterUnits(uint16_t x, uint16_t y, uint16_t z) {
@@ -164,15 +164,15 @@ extern ClientPlayerState g_playerState;
 extern std::array<int32_t, 4> g_statCosts;
 extern std::vector<GPerk> g_ownedPerks;
 
-// The tables; the windows are told through the sink, names come from the game data.
+// The tables; the in-game windows are told of changes, names come from the game data.
 class ClientMirrors {
  public:
   static constexpr int kQuickSpellLabels = 8;
   static constexpr int kChargeLabels = 3;
   static constexpr int32_t kMaxPerkId = 20000;
 
-  ClientMirrors(const ClientGameData& data, GameWindowSink& windows) : m_data(&data), m_windows(&windows) {}
-  void SetWindows(GameWindowSink& windows) { m_windows = &windows; }
+  ClientMirrors(const ClientGameData& data, InGameWindows& windows) : m_data(&data), m_windows(&windows) {}
+  void SetWindows(InGameWindows& windows) { m_windows = &windows; }
   void SetGameData(const ClientGameData& data) { m_data = &data; }
 
   // Empties every table and the three process-wide records.
@@ -219,7 +219,7 @@ class ClientMirrors {
   void SetQuickSpell(int slot, int32_t modelNum);
 
   const ClientGameData* m_data;
-  GameWindowSink* m_windows;
+  InGameWindows* m_windows;
   std::map<int32_t, TroopState> m_troops;
   std::map<int32_t, TroopLabelInfo> m_troopLabels;
   std::unordered_map<int32_t, TownInfo> m_towns;

@@ -107,7 +107,7 @@ void PacketDispatch::Handle(SimpleNetPacket* packet, std::size_t size) {
     case CMD_FLOOD_ENTER:
     case CMD_FLOOD_EXIT: return;
     case CMD_TEXT_MESSAGE:
-      if (const auto* text = As<CTextPacket>(packet, size)) m_game.GetWindowSink().LogAddText(Wide(text->Text1));
+      if (const auto* text = As<CTextPacket>(packet, size)) m_game.GetInGameWindows().LogAddText(Wide(text->Text1));
       return;
     case SRV_CMD_UPDATEUNIT: UpdateUnit(packet, size); return;
     case SRV_CMD_MUS_ATTACK: MusicAttack(); return;
@@ -179,7 +179,7 @@ void PacketDispatch::HandleMirror(const SimpleNetPacket* packet, std::size_t siz
       if (const auto* p = As<CChestInfoPacket>(packet, size)) mirrors.ApplyChestInfo(*p);
       return;
     case SRV_CMD_MAGICINFO:
-      if (const auto* p = As<CMagicInfoPacket>(packet, size)) m_game.GetWindowSink().OnMagicInfo(*p);
+      if (const auto* p = As<CMagicInfoPacket>(packet, size)) m_game.GetInGameWindows().OnMagicInfo(*p);
       return;
     case SRV_CMD_GOT_PERK:
       if (const auto* p = As<CPerkInfoPacket>(packet, size)) mirrors.ApplyPerk(*p);
@@ -201,13 +201,13 @@ void PacketDispatch::HandleQuest(const SimpleNetPacket* packet, std::size_t size
     case SRV_CMD_COMPLETEQUEST: EndQuest(*quest, 1); return;
     case SRV_CMD_FAILEDQUEST: EndQuest(*quest, 2); return;
     case SRV_CMD_SETMARK: SetMark(*quest); return;
-    case SRV_CMD_DELETEMARK: m_game.GetWindowSink().RemoveMapMark(packet->ObjID, quest->TargetID); return;
+    case SRV_CMD_DELETEMARK: m_game.GetInGameWindows().RemoveMapMark(packet->ObjID, quest->TargetID); return;
     default: return;
   }
 }
 
 void PacketDispatch::HandleGame(const SimpleNetPacket* packet, std::size_t size) {
-  GameWindowSink& windows = m_game.GetWindowSink();
+  InGameWindows& windows = m_game.GetInGameWindows();
   switch (packet->Command) {
     case SRV_CMD_CAMERAINFO:
       if (const auto* p = As<CCameraInfoPacket>(packet, size)) CameraInfo(*p);
@@ -316,17 +316,17 @@ void PacketDispatch::MessageBox(const SimpleNetPacket* packet, std::size_t size)
   } else {
     m_game.CreateBoxDlg(id);
   }
-  if (id >= kWinLossMessages) m_game.GetWindowSink().LogAddMessageById(id);
+  if (id >= kWinLossMessages) m_game.GetInGameWindows().LogAddMessageById(id);
 }
 
 void PacketDispatch::LogText(const CTextPacket& packet, int32_t flag) {
-  m_game.GetWindowSink().LogAddMessage(FieldText(packet.Text2), Wide(packet.Text1), flag);
+  m_game.GetInGameWindows().LogAddMessage(FieldText(packet.Text2), Wide(packet.Text1), flag);
 }
 
 void PacketDispatch::LogDynamic(const CTownQuestInfoPacket& packet) {
   QuestEntry entry;
   m_game.FillQuestEntry(packet, entry);
-  m_game.GetWindowSink().LogAddText(entry.text);
+  m_game.GetInGameWindows().LogAddText(entry.text);
 }
 
 void PacketDispatch::StartQuest(const CTownQuestInfoPacket& packet) {
@@ -334,7 +334,7 @@ void PacketDispatch::StartQuest(const CTownQuestInfoPacket& packet) {
   m_game.FillQuestEntry(packet, entry);
   entry.status = 0;
   m_game.GetMirrors().QuestLog().push_back(entry);
-  GameWindowSink& windows = m_game.GetWindowSink();
+  InGameWindows& windows = m_game.GetInGameWindows();
   windows.LogAddMessage(CStr("newQ"), entry.text, 0);
   windows.SetQuestAlert(true);
   if (SoundOn()) m_game.PlayEventSound(0);
@@ -360,7 +360,7 @@ void PacketDispatch::EndQuest(const CTownQuestInfoPacket& packet, int32_t status
     text = entry.text;
     log.push_back(std::move(entry));
   }
-  m_game.GetWindowSink().LogAddMessage(CStr(status == 1 ? "doneQ" : "failQ"), text, 0);
+  m_game.GetInGameWindows().LogAddMessage(CStr(status == 1 ? "doneQ" : "failQ"), text, 0);
   if (SoundOn()) m_game.PlayEventSound(status);
 }
 
@@ -374,7 +374,7 @@ void PacketDispatch::SetMark(const CTownQuestInfoPacket& packet) {
   mark.text = entry.text;
   mark.image = entry.image;
   mark.townMark = entry.isTownMark;
-  GameWindowSink& windows = m_game.GetWindowSink();
+  InGameWindows& windows = m_game.GetInGameWindows();
   windows.AddMapMark(mark);
   windows.SetMapAlert(true);
 }
@@ -401,9 +401,10 @@ void PacketDispatch::BelongColour(const CClientPacket& packet) {
 void PacketDispatch::PlayerLeft(const CTextPacket& packet) {
   CStrW text;
   text.Format(m_game.GetString(CStr("NetGameOut")).c_str(), Wide(packet.Text1).c_str());
-  m_game.GetWindowSink().LogAddText(text);
+  m_game.GetInGameWindows().LogAddText(text);
 }
 
 void PacketDispatch::WinLoss(int32_t messageId) {
-  if (!m_game.IsWinLossModal()) m_game.SetUpWinLoss(messageId);
+  InGameWindows& windows = m_game.GetInGameWindows();
+  if (!windows.IsWinLossModal()) windows.SetUpWinLoss(messageId);
 }

@@ -8,7 +8,7 @@
 #include "viskor/client/ClientGameData.h"
 #include "viskor/client/ClientMirrors.h"
 #include "viskor/client/DialogStrings.h"
-#include "viskor/client/GameWindowSink.h"
+#include "viskor/client/InGameWindows.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void FillQuestEntry(const CTownQuestInfoPacket& packet, QuestEntry& entry, const
 CounterBoxSlot::CounterBoxSlot() = default;
 CounterBoxSlot::~CounterBoxSlot() = default;
 
-void CounterBoxSlot::Set(const CTextPacket& packet, GameWindowSink& windows) {
+void CounterBoxSlot::Set(const CTextPacket& packet, InGameWindows& windows) {
   const CStr second = FieldText(packet.Text2);
   const CStrW first = Wide(FieldText(packet.Text1));
   if (!m_box) m_box = windows.CreateCounterBox();

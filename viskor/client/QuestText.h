@@ -13,7 +13,7 @@
 class ClientGameData;
 class CounterBox;
 class DialogStrings;
-class GameWindowSink;
+class InGameWindows;
 struct QuestEntry;
 
 // The kinds of a quest packet's values.
@@ -45,7 +45,7 @@ class CounterBoxSlot {
   CounterBoxSlot(const CounterBoxSlot&) = delete;
   CounterBoxSlot& operator=(const CounterBoxSlot&) = delete;
 
-  void Set(const CTextPacket& packet, GameWindowSink& windows);
+  void Set(const CTextPacket& packet, InGameWindows& windows);
   void Delete();
   CounterBox* Get() const { return m_box.get(); }
 

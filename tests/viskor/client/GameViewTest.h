@@ -1,8 +1,9 @@
 #pragma once
 // The game view on a scene of the test's own: flat ground of 8 x 8 cells (or a height
 // function), a screen whose pixel (x, y) shows the ground point (x, y), units as plain nodes
-// with their client properties, and the commands the view posts read back from a local
-// transport. Input goes through the default bindings as the station hands it on.
+// with their client properties, the server's records of troops and spells through the client's
+// dispatch into its mirrors, and the commands the view posts read back from a local transport.
+// Input goes through the default bindings as the station hands it on.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "Server/net/SmartNetManager.h"
 #include "Server/net/packets/SimpleNetPacket.h"
 #include "core/AppEvent.h"
+#include "PacketTestSupport.h"
 #include "core/Kernel.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneClasses.h"
@@ -179,6 +181,8 @@ class GameViewTest : public ::testing::Test {
     RegisterSceneClasses();
     m_game.SetDefaultBindings();
     m_game.SetViewScene(&m_scene);
+    m_game.SetGameData(&m_data);
+    m_game.GetMirrors().Clear();
     m_previousNet = SmartNetManager::g_NetManager;
     m_net.Start(SmartNetManager::MODE_LOCAL);
     SmartNetManager::g_NetManager = &m_net;
@@ -195,6 +199,8 @@ class GameViewTest : public ::testing::Test {
     g_viewCamera.yaw = g_viewCamera.pitch = g_viewCamera.roll = 0.0f;
   }
   ~GameViewTest() override {
+    m_game.SetGameData(nullptr);
+    m_game.GetMirrors().Clear();
     SmartNetManager::g_NetManager = m_previousNet;
     GameMode = GS_SUSPENDED;
     CommandState = CS_NONE;
@@ -227,6 +233,24 @@ class GameViewTest : public ::testing::Test {
     m_game.OnInputEvent(event);
   }
 
+  // A record the server sent, through the client's dispatch.
+  template <class T>
+  void FromServer(const T& record) {
+    m_game.DispatchServerPacket(&record.hdr, sizeof(T));
+  }
+  // One of the player's troops at (x, y) with its strength, as its information and position
+  // records give it.
+  void OwnTroop(int32_t id, float x, float y, int16_t strength) {
+    auto info = Record<CTroopInfoPacket>(SRV_CMD_TROOPINFO, id);
+    info.Belong = kOwn;
+    info.Strength = strength;
+    FromServer(info);
+    auto position = Record<CTroopPositionPacket>(SRV_CMD_TROOP_POSITION, id);
+    position.Pos[0] = static_cast<uint16_t>(x * 4.0f);
+    position.Pos[1] = static_cast<uint16_t>(y * 4.0f);
+    FromServer(position);
+  }
+
   // The commands posted since the last call.
   std::vector<SentCommand> Sent() {
     std::vector<SentCommand> sent;
@@ -238,6 +262,7 @@ class GameViewTest : public ::testing::Test {
   }
 
   StubViewScene m_scene;
+  TableGameData m_data;
   CVokaris m_game;
   SmartNetManager m_net;
   SmartNetManager* m_previousNet = nullptr;

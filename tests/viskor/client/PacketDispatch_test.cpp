@@ -20,7 +20,7 @@ class DispatchTest : public ClientTest {
     data.perks.resize(1);
     data.perks[0].ID = 7;
     m_game.SetGameData(&data);
-    m_game.SetWindowSink(&windows);
+    m_game.SetInGameWindows(&windows);
     m_game.GetMirrors().Clear();
     m_LocalBelong = 1;
     GameMode = GS_GAME;
@@ -29,7 +29,7 @@ class DispatchTest : public ClientTest {
   }
   ~DispatchTest() override {
     g_Kernel->GetEngineCfg().m_musEnable.SetValue(m_previousMusic.c_str());
-    m_game.SetWindowSink(nullptr);
+    m_game.SetInGameWindows(nullptr);
     m_game.SetGameData(nullptr);
     m_game.GetMirrors().Clear();
     m_LocalBelong = 1000;
@@ -206,7 +206,7 @@ TEST_F(DispatchTest, MessageBoxesOfTheEndReachTheLog) {
     box.QuestID = id;
     Send(Bytes(box));
   }
-  EXPECT_EQ(windows.Take(), "logId 9920\n");
+  EXPECT_EQ(windows.Take(), "winLoss 9920\nlogId 9920\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// What the tests of the client's packet handling share: game data from a small table, a
-// window sink that writes its calls down, a counter box that does the same, and records of
-// the server's packet types filled with their constructor defaults.
+// What the tests of the client's packet handling share: game data from a small table,
+// in-game windows that write their calls down, a counter box that does the same, and records
+// of the server's packet types filled with their constructor defaults.
 
 #include <cstring>
 #include <map>
@@ -12,7 +12,7 @@
 #include "Server/param/GPerk.h"
 #include "viskor/client/ClientGameData.h"
 #include "viskor/client/ClientMirrors.h"
-#include "viskor/client/GameWindowSink.h"
+#include "viskor/client/InGameWindows.h"
 
 namespace client_tests {
 
@@ -46,7 +46,7 @@ class RecordingCounterBox : public CounterBox {
 };
 
 // Each call as one line "name args".
-class RecordingWindows : public GameWindowSink {
+class RecordingWindows : public InGameWindows {
  public:
   void LogAddText(const CStrW& text) override { Note("log " + Narrow(text)); }
   void LogAddMessage(const CStr& key, const CStrW& argument, int32_t flag) override;
@@ -62,6 +62,7 @@ class RecordingWindows : public GameWindowSink {
   void CloseTroopInventory(int32_t troopId) override { Note("closeInventory " + std::to_string(troopId)); }
   void SetCommandLabelFlashing(int32_t index, bool on) override;
   std::unique_ptr<CounterBox> CreateCounterBox() override;
+  void SetUpWinLoss(int32_t id) override { Note("winLoss " + std::to_string(id)); }
 
   std::string Take();
   int countersMade = 0;

@@ -118,7 +118,7 @@ TEST_F(QuestTextTest, AnEntryTakesItsTextsFromTheDialogStrings) {
 
 TEST_F(QuestTextTest, TheCounterBoxIsMadeOnceAndReused) {
   RecordingWindows windows;
-  m_game.SetWindowSink(&windows);
+  m_game.SetInGameWindows(&windows);
   auto packet = Record<CTextPacket>(SRV_CMD_SETCOUNTERBOX, 12);
   std::strcpy(packet.Text1, "Time left");
   m_game.SetCounterBox(packet);
@@ -134,7 +134,7 @@ TEST_F(QuestTextTest, TheCounterBoxIsMadeOnceAndReused) {
                                 std::string(100, 'k') + " 12\n");
   m_game.DeleteCounterBox();
   EXPECT_EQ(m_game.GetCounterBox(), nullptr);
-  m_game.SetWindowSink(nullptr);
+  m_game.SetInGameWindows(nullptr);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class ServerToMirrorTest : public PlayerTest {
     record->gold = 300;
     player = CreatePlayer(AddPlayerModel(record), 1);
     ASSERT_NE(player, nullptr);
-    game.SetWindowSink(&windows);
+    game.SetInGameWindows(&windows);
     game.GetMirrors().Clear();
   }
   void TearDown() override {

@@ -1,8 +1,12 @@
 #pragma once
-// What the client's packet handling asks of the in-game windows, which a later library
-// builds: the log panel, the two map views, the spell book, the player panels, the town and
-// inventory windows, the labels and the counter box. Each call does nothing here, which is
-// also what the client wants while a window does not exist; the in-game windows implement it.
+// What the client asks of the in-game windows, which a later library builds and hands to the
+// application object: the log panel, the two map views, the spell book, the player panels,
+// the town and inventory windows, the labels and the counter box that the server's packets
+// change; the fade overlay, the cinema panel and the win and loss dialog of cinematic mode and
+// the message boxes; showing and hiding the game windows; the direction indicator of a
+// right-button order. Each call does nothing here and answers "none" or success, which is also
+// what the client wants while a window does not exist (before the interface is built, and in
+// tests of the client alone).
 
 #include <cstdint>
 #include <memory>
@@ -40,11 +44,11 @@ enum CommandLabelIndex : int32_t {
   COMMAND_LABEL_TALK_WITH_TOWN = 1,
 };
 
-class GameWindowSink {
+class InGameWindows {
  public:
-  virtual ~GameWindowSink() = default;
+  virtual ~InGameWindows() = default;
 
-  // The log panel.
+  // The log panel; nothing for an empty text.
   virtual void LogAddText(const CStrW&) {}
   // The argument replaces the first "%" of the key's string; flag 1: it is a model name.
   virtual void LogAddMessage(const CStr&, const CStrW&, int32_t) {}
@@ -76,4 +80,36 @@ class GameWindowSink {
   virtual void SetCommandLabelFlashing(int32_t, bool) {}
   // A new counter box, null when none can be made.
   virtual std::unique_ptr<CounterBox> CreateCounterBox() { return nullptr; }
+  // The troop's label announces itself under an armed spell when the point (interface
+  // coordinates) lies on it.
+  virtual void OverrollLabelAt(int32_t, float, float) {}
+
+  // The fade overlay; raising puts it on top of the game view's children.
+  virtual void ShowFade() {}
+  virtual void HideFade() {}
+  virtual void RaiseFade() {}
+
+  // The cinema panel. Hiding drops its queued boxes; stopping ends the box it shows.
+  virtual bool ShowCinemaPanel() { return true; }
+  virtual bool HideCinemaPanel() { return true; }
+  virtual void StopCinemaBox() {}
+  virtual bool CinemaPanelShowsBox() { return false; }
+  // Milliseconds left of the box shown.
+  virtual float CinemaBoxTimeLeft() { return 0.0f; }
+
+  // The game windows and dialogs. The game menu, when it is open modally, goes back to its
+  // main page.
+  virtual bool HideGameWindows() { return true; }
+  virtual bool ShowGameWindows() { return true; }
+  virtual void ResetGameMenu() {}
+  // The win and loss dialog: whether it runs modally now, and marking it pending for a message.
+  virtual bool IsWinLossModal() const { return false; }
+  virtual void SetUpWinLoss(int32_t) {}
+
+  // The direction indicator: (-1, -1, -1) until the cursor moved with the button held.
+  virtual bool DirectionHasNode() { return false; }
+  virtual void StartDirection(int32_t, int32_t) {}
+  virtual void UpdateDirection(int32_t, int32_t) {}
+  virtual void StopDirection() {}
+  virtual CVector Direction() { return CVector(-1.0f, -1.0f, -1.0f); }
 };
