@@ -136,7 +136,12 @@ void LevelGame::ApplyServerPackets() {
     SimpleNetPacket* packet = net->ServerToClient().Pop();
     if (!packet) continue;
     TakePlayerInfo(packet);
-    m_client.ApplyServerPacket(packet, static_cast<size_t>(GetPacketSize(packet)), this);
+    const auto size = static_cast<size_t>(GetPacketSize(packet));
+    if (m_packetHandler) {
+      m_packetHandler(packet, size);
+    } else {
+      m_client.ApplyServerPacket(packet, size, this);
+    }
     VOK_FREE(packet);
   }
 }

@@ -3,10 +3,14 @@
 // single-player game runs it. It joins the game server to the world: it answers the server's
 // questions about the engine from the client and the level, stamps the static models'
 // footprints into the server's passability grids, ticks the server every frame and hands the
-// server's packets to the scene's packet application. The player information the server
-// sends names the local player, around whose units and his allies' the fog of war lifts.
+// server's packets to the scene's packet application, or to the game view's dispatch when one
+// takes them. The player information the server sends names the local player, around whose
+// units and his allies' the fog of war lifts.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "Server/gameserver/ServerEngineServices.h"
 #include "core/stringvok.h"
@@ -35,6 +39,11 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
 
   // Whether the level names a server scene of its own.
   static bool HasServerScene(const vokLevel& level);
+
+  // Takes each of the server's packets in place of the scene's packet application: the game
+  // view's dispatch, which hands the scene its share itself. The packet stays the caller's.
+  using PacketHandler = std::function<void(const SimpleNetPacket*, std::size_t)>;
+  void SetPacketHandler(PacketHandler handler) { m_packetHandler = std::move(handler); }
 
   // Starts the level's game, from a saved scene when sceneFile is not empty.
   void Start(const vokLevel& level, const CStr& sceneFile);
@@ -79,4 +88,5 @@ class LevelGame final : public ServerEngineServices, public GameServerView {
   std::unique_ptr<GameServer> m_server;
   int32_t m_localBelong = NODE_NO_OWNER;
   FogOfWarRenewal m_fog;
+  PacketHandler m_packetHandler;
 };

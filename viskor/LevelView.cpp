@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/Console.h"
@@ -96,6 +97,11 @@ LevelView::~LevelView() {
 
 World* LevelView::GetWorld() const { return m_world; }
 
+void LevelView::SetPacketHandler(LevelGame::PacketHandler handler) {
+  m_packetHandler = std::move(handler);
+  if (m_game) m_game->SetPacketHandler(m_packetHandler);
+}
+
 CStr LevelView::LevelFileFromArgs(const std::vector<CStr>& args) { return OptionValue(args, kLevelOption); }
 
 LevelView::Options LevelView::OptionsFromArgs(const std::vector<CStr>& args) {
@@ -124,6 +130,7 @@ void LevelView::Load() {
   // Without a seed the game differs from run to run, as a player's game does.
   Random::Process().Seed(m_options.HasSeed ? m_options.Seed : g_Kernel->GetTimer()->GetRealTime());
   m_game = std::make_unique<LevelGame>(*m_client);
+  m_game->SetPacketHandler(m_packetHandler);
   m_game->Start(*level, DiskScenePath(m_options.SceneFile));
 }
 

@@ -17,10 +17,10 @@
 #include "core/ConsoleHandler.h"
 #include "core/stringvok.h"
 #include "engine/scene/ViewCamera.h"
+#include "viskor/LevelGame.h"
 
 class Client;
 class IRenderer;
-class LevelGame;
 class World;
 
 class LevelView final : public ConsoleHandler {
@@ -60,6 +60,10 @@ class LevelView final : public ConsoleHandler {
   void Render();
   void OnCommand(int32_t id, const ConsoleArgs& args) override;
 
+  // Where the level's game sends the server's packets, from its first frame on; see
+  // LevelGame::SetPacketHandler.
+  void SetPacketHandler(LevelGame::PacketHandler handler);
+
   World* GetWorld() const;
   LevelGame* GetGame() const { return m_game.get(); }
   ViewCamera& GetCamera() { return m_camera; }
@@ -76,4 +80,5 @@ class LevelView final : public ConsoleHandler {
   std::unique_ptr<LevelGame> m_game;
   ViewCamera m_camera;
   bool m_loadTried = false;
+  LevelGame::PacketHandler m_packetHandler;
 };

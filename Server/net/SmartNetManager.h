@@ -128,6 +128,9 @@ class SmartNetManager {
   NetPeer& GetPeer(int index) { return *m_peers[static_cast<std::size_t>(index)]; }
   GNetSocket& GetSocket() { return m_socket; }
 
+  // The local view's debug drawing: bounded, so a server that draws every tick while nobody
+  // drains the queue cannot take the memory.
+  static constexpr std::size_t kHoldingLimit = 8192;
   PacketQueue& HoldingQueue() { return m_holding; }
   PacketQueue& ServerToClient() { return m_serverToClient; }
   PacketQueue& ClientToServer() { return m_clientToServer; }
@@ -174,7 +177,7 @@ class SmartNetManager {
 
   NetSettings m_settings;
   Clock m_clock;
-  PacketQueue m_holding;
+  PacketQueue m_holding{nullptr, kHoldingLimit};
   PacketQueue m_serverToClient;
   PacketQueue m_clientToServer;
   uint8_t m_startRequested = 0;

@@ -12,13 +12,22 @@
 #include <initializer_list>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "core/CVector.h"
 #include "core/Timer.h"
 #include "engine/scene/Cinematic.h"
+#include "core/Random.h"
 #include "engine/app/vokApplication.h"
 #include "viskor/client/BindingTable.h"
 #include "viskor/client/ClientConfig.h"
+#include "viskor/client/ClientGameData.h"
+#include "viskor/client/ClientMirrors.h"
+#include "viskor/client/InGameWindows.h"
+#include "viskor/client/PacketDispatch.h"
+#include "viskor/client/QuestText.h"
+#include "viskor/client/Weather.h"
 #include "viskor/client/DialogStrings.h"
 #include "viskor/client/GameCamera.h"
 #include "viskor/client/GameShell.h"
@@ -28,7 +37,6 @@
 #include "viskor/client/MusicChoice.h"
 #include "viskor/client/TownViews.h"
 #include "viskor/client/ViewScene.h"
-#include "viskor/client/ViewWindows.h"
 
 class Client;
 class EventSound;
@@ -127,11 +135,10 @@ class CVokaris : public vokApplication {
   int32_t GetMusicState() const { return m_state.musicState; }
   void SetMusicHandle(uint32_t handle) { m_state.musicHandle = handle; }
 
-  // ---- The scene and the windows the view works with ----
-  // Null puts back the current client scene and no windows.
+  // ---- The scene the view works with ----
+  // Null puts back the current client scene.
   void SetViewScene(ViewScene* scene) { m_viewScene = scene ? scene : &m_clientScene; }
   ViewScene& GetViewScene() const { return *m_viewScene; }
-  void SetViewWindows(ViewWindows* windows) { m_windows = windows ? windows : &m_noWindows; }
   // The real-time clock of the cinematic fades; empty: the engine timer's.
   void SetRealClock(MsClock clock) { m_realClock = std::move(clock); }
   uint32_t RealNow() const;
@@ -189,12 +196,12 @@ class CVokaris : public vokApplication {
   // asked and always gives 1.
   virtual int LoadLevel(const CStr& path, const CStr& saveFolder, int32_t worldArg, bool loadWorld);
   virtual int CleanLevel(bool unloadWorld);
-  void PauseGame();
-  void ResumeGame();
+  virtual void PauseGame();
+  virtual void ResumeGame();
   void ResetPause();
   void ResumeGameSounds();
   // The track for a music category, -1 for none; the category becomes the music state.
-  int32_t SelectMusic(int32_t category);
+  virtual int32_t SelectMusic(int32_t category);
   MusicChoice& GetMusic() { return m_music; }
   // The server's fight and travel music packets (SRV_CMD_MUS_ATTACK, SRV_CMD_MUS_FLY).
   void OnMusicPacket(uint8_t command);
@@ -249,6 +256,33 @@ class CVokaris : public vokApplication {
 
   const ClientConfig& GetConfig() const { return m_config; }
 
+  // ---- Server packets, the mirrors, quest texts and the weather (CVokarisPackets.cpp) ----
+  // One packet of size bytes from the server; it stays the caller's.
+  void DispatchServerPacket(const SimpleNetPacket* packet, std::size_t size) { m_dispatch.Dispatch(packet, size); }
+  const PacketDispatch& GetDispatch() const { return m_dispatch; }
+  ClientMirrors& GetMirrors() { return m_mirrors; }
+  // The in-game windows the packets and the view work with; null: none, nothing is shown.
+  void SetInGameWindows(InGameWindows* windows);
+  InGameWindows& GetInGameWindows() const { return *m_windows; }
+  const ClientGameData& GetGameData() const { return *m_gameData; }
+  void SetGameData(const ClientGameData* data);
+  CStrW FormatQuestText(const CTownQuestInfoPacket& packet, const CStrW& format) const;
+  void FillQuestEntry(const CTownQuestInfoPacket& packet, QuestEntry& entry) const;
+  void SetCounterBox(const CTextPacket& packet) { m_counterBox.Set(packet, *m_windows); }
+  void DeleteCounterBox() { m_counterBox.Delete(); }
+  CounterBox* GetCounterBox() const { return m_counterBox.Get(); }
+  Weather& GetWeather() { return m_weather; }
+  void UpdateLightning();
+  void UpdateWeather();
+
+  // What the dispatch asks of the scene, the level and the other parts of the client. The
+  // scene's lookups answer "none" while no game exists.
+  virtual void ApplyScenePacket(const SimpleNetPacket* packet, std::size_t size);
+  // The owner of the scene node of the object; 1000 when there is none.
+  virtual int32_t GetNodeBelong(int32_t objId) const;
+  virtual vokLevel* GetCurrentLevel() const;
+  virtual float GetGroundHeight(float x, float y) const;
+
   // The client's running state by role, with the values the object starts with. The parts
   // of the client that own each group read and write it here.
   struct State {
@@ -287,6 +321,8 @@ class CVokaris : public vokApplication {
     bool labelsChanged = false;
     CVector towerLabelPos;
     bool skipRainStep = false;
+    // The lightning's sound, -1 until the media load it.
+    int32_t lightningSound = -1;
   };
   State& GetState() { return m_state; }
   const State& GetState() const { return m_state; }
@@ -306,7 +342,9 @@ class CVokaris : public vokApplication {
   void PostMove(uint8_t command, const CVector& point, const CVector& direction);
   void ForceAttackAt(int32_t x, int32_t y);
   void CastAt(int32_t x, int32_t y);
-  void ArmSpell(const std::vector<MagicSlot>& slots, int32_t slot, int32_t armedState, int32_t type);
+  void ArmSpell(std::span<const std::optional<MagicLabelInfo>> labels, int32_t slot, int32_t armedState, int32_t type);
+  // The record of a troop with a troop label; null for any other.
+  const TroopState* LabelledTroop(int32_t troopId) const;
   // (CVokarisModes.cpp) The branches of a mode action.
   void LeaveForMenu();
   void LoadMenuLevel();
@@ -355,15 +393,22 @@ class CVokaris : public vokApplication {
   // Videos.
   std::unique_ptr<VideoBackend> m_videoBackend;
   VideoCompletion m_videoCompletion;
+  // Server packets: the game data they name, the in-game windows, the mirrors they fill.
+  ServerGameData m_serverGameData;
+  const ClientGameData* m_gameData = &m_serverGameData;
+  InGameWindows m_noWindows;
+  InGameWindows* m_windows = &m_noWindows;
+  ClientMirrors m_mirrors{m_serverGameData, m_noWindows};
+  CounterBoxSlot m_counterBox;
+  Weather m_weather{Random::Process()};
+  PacketDispatch m_dispatch{*this};
   // The development level.
   LevelStandInFactory m_levelStandInFactory;
   std::unique_ptr<LevelStandIn> m_levelStandIn;
-  // The game view: its camera, scene and windows, picking state and cinematic queues.
+  // The game view: its camera, scene, picking state and cinematic queues.
   GameCamera m_camera;
   ClientViewScene m_clientScene{*this};
   ViewScene* m_viewScene = &m_clientScene;
-  NoViewWindows m_noWindows;
-  ViewWindows* m_windows = &m_noWindows;
   GameViewState m_view;
   CinematicQueues m_cinema;
   CCinematic m_cinematic;

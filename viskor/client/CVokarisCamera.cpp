@@ -46,13 +46,13 @@ void CVokaris::LiftCameraFromTerrain() {
 
 void CVokaris::UpdateFollowCamera() {
   if (GameMode != GS_FOLLOW || !m_view.troopData) return;
-  const auto found = m_view.troops.find(m_FollowedTroop);
-  if (found == m_view.troops.end()) {
+  const TroopState* troop = LabelledTroop(m_FollowedTroop);
+  if (!troop) {
     const int32_t data[2] = {0, 0};
     OnModeAction(kModeGame, 1, data);
     return;
   }
-  const CVector t = found->second.position;
+  const CVector t = troop->position;
   CVector n = t - g_viewCamera.Position();
   const float length2 = n.x * n.x + n.y * n.y + n.z * n.z;
   n = length2 > kTinyLength2 ? n * (1.0f / std::sqrt(length2)) : CVector();
@@ -67,14 +67,14 @@ void CVokaris::LookAtPoint(const CVector& point) {
 
 int CVokaris::CenterOnTroop(int32_t troopId) {
   if (troopId == -1) return 0;
-  const auto found = m_view.troops.find(troopId);
-  if (found == m_view.troops.end()) return 0;
+  const TroopState* troop = LabelledTroop(troopId);
+  if (!troop) return 0;
   if (GameMode == GS_FOLLOW) {
     m_FollowedTroop = troopId;
     return 1;
   }
   if (GameMode != GS_GAME) return 0;
-  LookAtPoint(found->second.position);
+  LookAtPoint(troop->position);
   return 1;
 }
 

@@ -27,6 +27,7 @@ constexpr int32_t kMusicEvent = 3;
 constexpr int32_t kBoxButtons = 9;
 constexpr int32_t kBoxCommand = 65636;
 constexpr int32_t kBoxTextWidth = 800;
+constexpr int32_t kLocalGame = 0;
 constexpr int32_t kWinLossIds[] = {9900, 9901, 9902, 9907, 9908, 9920, 9921};
 
 CClientPacket CinematicCommand(uint8_t command, int32_t cinematicId) {
@@ -260,9 +261,14 @@ bool CVokaris::CreateBoxDlg(int32_t messageId) {
   return true;
 }
 
-void CVokaris::PauseForDialog(bool) { ResetInputState(); }
+void CVokaris::PauseForDialog(bool force) {
+  if (m_state.netMode == kLocalGame && force) PauseGame();
+  ResetInputState();
+}
 
-void CVokaris::ResumeAfterDialog() {}
+void CVokaris::ResumeAfterDialog() {
+  if (m_state.netMode == kLocalGame) ResumeGame();
+}
 
 void CVokaris::ResetInputState() {
   ResetImpulses();

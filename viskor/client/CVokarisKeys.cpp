@@ -158,7 +158,7 @@ void CVokaris::KeyboardOrder(int32_t impulse) {
     case IMP_ATTACK_MOVE: CommandState = CS_ATTACKMOVE; break;
     case IMP_SELECT_ALL: {
       bool first = true;
-      for (const auto& [id, troop] : m_view.troops) {
+      for (const auto& [id, label] : m_mirrors.TroopLabels()) {
         PostCommand(KeyCommand(first ? CNT_CMD_SELECTUNIT : CNT_CMD_ADDSELECTUNIT, id, 0));
         first = false;
       }
@@ -208,7 +208,7 @@ void CVokaris::ChangeSpeed(int32_t impulse) {
     SetGameSpeed(m_state.normalTimeScale);
     message = "speedNormal";
   }
-  if (message) m_windows->AddLogText(GetString(CStr(message)));
+  if (message) m_windows->LogAddText(GetString(CStr(message)));
 }
 
 void CVokaris::SpacePause() {
@@ -260,7 +260,7 @@ void CVokaris::QuickLoad() {
 void CVokaris::LogSlotMessage(const char* key, const CStr& slot) {
   CStrW name;
   name.FromCStr(slot, GetEngineCodepage());
-  m_windows->AddLogText(GetString(CStr(key)) + CStrW(u" ") + CStrW(kSlotColour) + name);
+  m_windows->LogAddText(GetString(CStr(key)) + CStrW(u" ") + CStrW(kSlotColour) + name);
 }
 
 // ---- Towns ----
@@ -325,12 +325,11 @@ void CVokaris::TroopInventory() {
   PauseForDialog(false);
   // Each pass of the next-troop button moves one troop on among the selected ones.
   while (m_shell->RunModal(ShellWindow::Inventory) == kNextTroop && troop && !SelectedTroops.empty()) {
-    const auto at = std::find(SelectedTroops.begin(), SelectedTroops.end(), troop->id);
+    const auto at = std::find(SelectedTroops.begin(), SelectedTroops.end(), troop->troopId);
     if (at == SelectedTroops.end()) break;
     const auto next = std::next(at) == SelectedTroops.end() ? SelectedTroops.begin() : std::next(at);
-    const auto found = m_view.troops.find(*next);
-    if (found == m_view.troops.end()) break;
-    troop = &found->second;
+    troop = LabelledTroop(*next);
+    if (!troop) break;
     m_shell->ShowInventoryTroop(troop);
   }
   ResumeAfterDialog();

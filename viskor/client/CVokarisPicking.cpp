@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GameServer.h"
@@ -470,7 +471,7 @@ void CVokaris::CastAt(int32_t x, int32_t y) {
     const bool fogged = m_viewScene->FogOfWar(target.x, target.y) == 0 &&
                         g_Kernel->GetEngineCfg().m_FogOfWar.GetInt() != 0 && areaMode != 0;
     if (fogged) {
-      m_windows->AddLogText(GetString(CStr("FogOfWar")));
+      m_windows->LogAddText(GetString(CStr("FogOfWar")));
     } else {
       CClientPacket packet = ClientCommand(areaMode != 0 ? CNT_CMD_CAST_TO_AREA : CNT_CMD_CAST_TO_DIR);
       packet.Param1 = m_SpellId;
@@ -502,22 +503,24 @@ void CVokaris::CastAt(int32_t x, int32_t y) {
 
 int CVokaris::OnQuickSpellAction(int32_t impulse, char state, const int32_t*) {
   if (!state) return 1;
-  ArmSpell(m_view.quickSpells, impulse - kFirstQuickSpell, CS_SPELL, 0);
+  ArmSpell(m_mirrors.QuickSpellLabels(), impulse - kFirstQuickSpell, CS_SPELL, 0);
   return 1;
 }
 
 int CVokaris::OnQuickChargeAction(int32_t impulse, char state, const int32_t*) {
   if (!state) return 1;
-  ArmSpell(m_view.charges, impulse - kFirstCharge, CS_CHARGE, 1);
+  ArmSpell(m_mirrors.ChargeLabels(), impulse - kFirstCharge, CS_CHARGE, 1);
   return 1;
 }
 
-void CVokaris::ArmSpell(const std::vector<MagicSlot>& slots, int32_t slot, int32_t armedState, int32_t type) {
-  if (slot < 0 || slot >= static_cast<int32_t>(slots.size()) || slots[slot].spellId == -1) return;
+void CVokaris::ArmSpell(std::span<const std::optional<MagicLabelInfo>> labels, int32_t slot, int32_t armedState,
+                        int32_t type) {
+  if (slot < 0 || slot >= static_cast<int32_t>(labels.size()) || !labels[slot]) return;
+  const MagicLabelInfo& label = *labels[slot];
   constexpr int32_t kFullCharge = 100;
-  if (slots[slot].charge >= kFullCharge) {
+  if (label.charge >= kFullCharge) {
     CommandState = armedState;
-    m_SpellId = slots[slot].spellId;
+    m_SpellId = label.modelNum;
     m_SpellType = type;
     if (type == 0 && m_eventSound) m_eventSound->Play(ES_SELECT_QUICKSPELL);
   }
@@ -525,13 +528,19 @@ void CVokaris::ArmSpell(const std::vector<MagicSlot>& slots, int32_t slot, int32
 }
 
 void CVokaris::RefreshSpellHover() {
-  if (m_view.troops.find(m_view.hoveredLabelTroop) == m_view.troops.end()) return;
+  if (m_mirrors.TroopLabels().count(m_view.hoveredLabelTroop) == 0) return;
   float x = static_cast<float>(GetMouseX()), y = static_cast<float>(GetMouseY());
   if (IRenderer* renderer = GetRenderer()) renderer->AbsToRel(x, y);
   m_windows->OverrollLabelAt(m_view.hoveredLabelTroop, x, y);
 }
 
 // ---- Troop groups ----
+
+const TroopState* CVokaris::LabelledTroop(int32_t troopId) const {
+  if (m_mirrors.TroopLabels().count(troopId) == 0) return nullptr;
+  const auto troop = m_mirrors.Troops().find(troopId);
+  return troop == m_mirrors.Troops().end() ? nullptr : &troop->second;
+}
 
 int CVokaris::OnStoreGroupAction(int32_t impulse, char state, const int32_t*) {
   const int32_t group = impulse - kFirstStoreGroup;
@@ -549,9 +558,9 @@ int CVokaris::OnSelectGroupAction(int32_t impulse, char state, const int32_t*) {
   std::vector<int32_t>& troops = m_view.troopGroups[group];
   int32_t strongest = -1;
   int32_t strength = 0;
-  std::erase_if(troops, [this](int32_t id) { return m_view.troops.find(id) == m_view.troops.end(); });
+  std::erase_if(troops, [this](int32_t id) { return !LabelledTroop(id); });
   for (int32_t id : troops) {
-    const int32_t value = m_view.troops[id].strength;
+    const int32_t value = LabelledTroop(id)->strength;
     if (doublePress && value > 0 && value > strength) {
       strongest = id;
       strength = value;
@@ -571,14 +580,13 @@ int CVokaris::OnSelectGroupAction(int32_t impulse, char state, const int32_t*) {
 
 int CVokaris::OnNextTroopAction(int32_t, char state, const int32_t*) {
   if (!state) return 1;
-  if (m_view.troops.empty()) {
+  const std::map<int32_t, TroopLabelInfo>& labels = m_mirrors.TroopLabels();
+  if (labels.empty()) {
     m_FollowedTroop = -1;
     return 1;
   }
-  auto next = m_view.troops.upper_bound(m_FollowedTroop);
-  if (m_view.troops.find(m_FollowedTroop) == m_view.troops.end() || next == m_view.troops.end()) {
-    next = m_view.troops.begin();
-  }
+  auto next = labels.upper_bound(m_FollowedTroop);
+  if (labels.count(m_FollowedTroop) == 0 || next == labels.end()) next = labels.begin();
   m_FollowedTroop = next->first;
   return 1;
 }

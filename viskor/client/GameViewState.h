@@ -1,15 +1,13 @@
 #pragma once
-// What the game view keeps between input events besides the process-wide values: the
-// troops the server reports with their positions and strength, the armed quick spells and
-// charges, the troop groups, the click flash, the troop announced under an armed spell, the
-// area indicator, the right button's start point and the point under the cursor; and the
-// queues of cinematic mode and the message boxes.
+// What the game view keeps between input events besides the process-wide values and the
+// client's mirrors of the server's state: the troop groups, the click flash, the troop
+// announced under an armed spell, the area indicator, the right button's start point and the
+// point under the cursor; and the queues of cinematic mode and the message boxes.
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <list>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,31 +16,13 @@
 class ImageMessageDlg;
 struct CClientPacket;
 
-// One of the player's troops as the server last reported it.
-struct TroopState {
-  int32_t id = -1;
-  CVector position;
-  bool selected = false;
-  int32_t strength = 0;
-};
-
-// A quick-spell or charge slot: the spell's model number and its charge in percent.
-struct MagicSlot {
-  int32_t spellId = -1;
-  int32_t charge = 0;
-};
-
 struct GameViewState {
   static constexpr int32_t kGroupCount = 10;
   // Kind 8 shows this long after a click order.
   static constexpr double kClickFlashSeconds = 0.25;
 
-  // The player's troops by id (the troop labels' order).
-  std::map<int32_t, TroopState> troops;
   // The first troop information of the level has arrived.
   bool troopData = false;
-  std::vector<MagicSlot> quickSpells;
-  std::vector<MagicSlot> charges;
   std::array<std::vector<int32_t>, kGroupCount> troopGroups;
   int32_t lastGroupImpulse = -1;
   uint32_t lastGroupTime = 0;

@@ -154,6 +154,7 @@ enum NetCommand : uint8_t {
   CMD_FLOOD_ENTER = 113,
   CMD_FLOOD_EXIT = 114,
   // Ids without a name that the game uses.
+  SRV_CMD_PAUSESTATE = 53,
   CMD_OWNER_COLOUR = 54,
   SRV_CMD_LAIR_ALARM_ON = 55,
   SRV_CMD_LAIR_ALARM_OFF = 56,

@@ -260,3 +260,13 @@ TEST_F(NetLocal, StartRequestsAndReadinessInLocalPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetLocal, TheDebugDrawingQueueIsBounded) {
+  CDebugDrawPacket record;
+  for (std::size_t i = 0; i <= SmartNetManager::kHoldingLimit; ++i) net->HoldingQueue().PushCopy(&record.hdr);
+  EXPECT_EQ(net->HoldingQueue().Size(), SmartNetManager::kHoldingLimit);
+}
+
+}  // namespace

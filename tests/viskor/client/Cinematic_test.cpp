@@ -95,8 +95,12 @@ TEST_F(CinematicTest, BoxesDuringACinematicGoToTheCinemaQueueAndWinLossIdsToThei
   EXPECT_EQ(m_game.GetCinematicQueues().cinemaBoxes.size(), 1u);
   EXPECT_TRUE(m_game.GetCinematicQueues().messageBoxes.empty());
   testing_support::LogCapture log;
+  RecordingWindows windows;
+  m_game.SetInGameWindows(&windows);
   EXPECT_TRUE(m_game.CreateBoxDlg(9901));
+  m_game.SetInGameWindows(nullptr);
   EXPECT_TRUE(log.Contains("WL CreateBoxDlg() ... m_wndWinLossDlg->SetUp, id==9901"));
+  EXPECT_EQ(windows.Take(), "winLoss 9901\n");
   EXPECT_EQ(m_game.GetCinematicQueues().cinemaBoxes.size(), 1u);
 }
 

@@ -62,4 +62,15 @@ RecordingSoundManager& ClientTest::UseRecordingSound() {
   return *m_sound;
 }
 
+int32_t RecordingVokaris::SelectMusic(int32_t category) {
+  musicChosen.push_back(category);
+  GetState().musicState = category;
+  return 7;
+}
+
+void RecordingVokaris::ApplyScenePacket(const SimpleNetPacket* packet, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(packet);
+  scenePackets.emplace_back(bytes, bytes + size);
+}
+
 }  // namespace client_tests

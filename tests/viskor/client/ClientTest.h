@@ -37,8 +37,15 @@ class RecordingVokaris : public CVokaris {
   int OnStoreGroupAction(int32_t i, char s, const int32_t d[2]) override { return Note(i, s, d, false); }
   int OnDebugKeyAction(int32_t i, char s, const int32_t d[2]) override { return Note(i, s, d, false); }
 
+  // The music category chosen becomes current; its track is 7.
+  int32_t SelectMusic(int32_t category) override;
+  // The scene's records are kept as they arrived.
+  void ApplyScenePacket(const SimpleNetPacket* packet, std::size_t size) override;
+
   // The calls since the last Take, separated by blanks.
   std::string Take();
+  std::vector<std::vector<uint8_t>> scenePackets;
+  std::vector<int32_t> musicChosen;
 
  private:
   int Note(int32_t impulse, char state, const int32_t data[2], bool withData);

@@ -1,8 +1,9 @@
 #pragma once
 // The game view on a scene of the test's own: flat ground of 8 x 8 cells (or a height
 // function), a screen whose pixel (x, y) shows the ground point (x, y), units as plain nodes
-// with their client properties, and the commands the view posts read back from a local
-// transport. Input goes through the default bindings as the station hands it on (ViewInput).
+// with their client properties, the server's records of troops and spells through the client's
+// dispatch into its mirrors, and the commands the view posts read back from a local transport.
+// Input goes through the default bindings as the station hands it on (ViewInput).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/SimpleNetPacket.h"
+#include "core/AppEvent.h"
+#include "PacketTestSupport.h"
 #include "core/Kernel.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneClasses.h"
@@ -155,6 +159,8 @@ class GameViewTest : public ::testing::Test, protected ViewInput {
     RegisterSceneClasses();
     m_game.SetDefaultBindings();
     m_game.SetViewScene(&m_scene);
+    m_game.SetGameData(&m_data);
+    m_game.GetMirrors().Clear();
     m_previousNet = SmartNetManager::g_NetManager;
     m_net.Start(SmartNetManager::MODE_LOCAL);
     SmartNetManager::g_NetManager = &m_net;
@@ -171,11 +177,31 @@ class GameViewTest : public ::testing::Test, protected ViewInput {
     g_viewCamera.yaw = g_viewCamera.pitch = g_viewCamera.roll = 0.0f;
   }
   ~GameViewTest() override {
+    m_game.SetGameData(nullptr);
+    m_game.GetMirrors().Clear();
     SmartNetManager::g_NetManager = m_previousNet;
     GameMode = GS_SUSPENDED;
     CommandState = CS_NONE;
     SelectedTroops.clear();
     m_LocalBelong = 1000;
+  }
+
+  // A record the server sent, through the client's dispatch.
+  template <class T>
+  void FromServer(const T& record) {
+    m_game.DispatchServerPacket(&record.hdr, sizeof(T));
+  }
+  // One of the player's troops at (x, y) with its strength, as its information and position
+  // records give it.
+  void OwnTroop(int32_t id, float x, float y, int16_t strength) {
+    auto info = Record<CTroopInfoPacket>(SRV_CMD_TROOPINFO, id);
+    info.Belong = kOwn;
+    info.Strength = strength;
+    FromServer(info);
+    auto position = Record<CTroopPositionPacket>(SRV_CMD_TROOP_POSITION, id);
+    position.Pos[0] = static_cast<uint16_t>(x * 4.0f);
+    position.Pos[1] = static_cast<uint16_t>(y * 4.0f);
+    FromServer(position);
   }
 
   // The commands posted since the last call.
@@ -186,6 +212,7 @@ class GameViewTest : public ::testing::Test, protected ViewInput {
   }
 
   StubViewScene m_scene;
+  TableGameData m_data;
   CVokaris m_game;
   SmartNetManager m_net;
   SmartNetManager* m_previousNet = nullptr;

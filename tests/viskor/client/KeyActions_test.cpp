@@ -26,7 +26,7 @@ class KeyActions : public GameViewTest {
  protected:
   KeyActions() {
     m_game.SetGameShell(&m_shell);
-    m_game.SetViewWindows(&m_log);
+    m_game.SetInGameWindows(&m_log);
     m_game.SetTownLookup(&m_towns);
     Cfg().m_sndEnable.SetValue("0");
     m_debugMode = Cfg().m_debugMode.GetText();
@@ -36,7 +36,7 @@ class KeyActions : public GameViewTest {
   ~KeyActions() override {
     if (m_game.IsGameInitialised()) m_game.GameDone();
     m_game.SetGameShell(nullptr);
-    m_game.SetViewWindows(nullptr);
+    m_game.SetInGameWindows(nullptr);
     m_game.SetTownLookup(nullptr);
     vokSoundManager = nullptr;
     Cfg().m_sndEnable.SetValue("0");
@@ -211,11 +211,11 @@ TEST_F(KeyActions, PTogglesThePlayersModelUnlessThePlayerLost) {
 }
 
 TEST_F(KeyActions, TheInventoryKeyWalksTheSelectedTroopsWithTheNextTroopButton) {
-  for (int32_t id : {3, 5, 8}) m_game.GetViewState().troops[id].id = id;
+  for (int32_t id : {3, 5, 8}) OwnTroop(id, 500.0f + 100.0f * static_cast<float>(id), 500.0f, 10);
   SelectedTroops = {3, 8};
   m_TroopPanelShown = 1;
   m_shell.windows = {ShellWindow::Inventory};
-  m_shell.panelTroop = &m_game.GetViewState().troops[8];
+  m_shell.panelTroop = &m_game.GetMirrors().Troops().at(8);
   m_shell.results[ShellWindow::Inventory] = {2, 2, 0};
   Press(DIK_I);
   EXPECT_EQ(m_shell.Take(), "troop8 run5 troop3 run5 troop8 run5");
@@ -237,7 +237,7 @@ TEST_F(KeyActions, TheKeyboardOrdersSetTheAimOrPostTheirCommands) {
   m_MergeAllowed = 1;
   Press(DIK_J);
   m_MergeAllowed = 0;
-  for (int32_t id : {9, 4}) m_game.GetViewState().troops[id].id = id;
+  for (int32_t id : {9, 4}) OwnTroop(id, 500.0f + 100.0f * static_cast<float>(id), 500.0f, 10);
   Key(DIK_LCONTROL, true);
   Press(DIK_A);
   Key(DIK_LCONTROL, false);

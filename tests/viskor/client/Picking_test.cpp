@@ -167,7 +167,17 @@ TEST_F(PickingTest, ScreenEdgesScrollWithTheVerticalRuleLast) {
 }
 
 TEST_F(PickingTest, AQuickSpellArmsAtFullChargeOnly) {
-  m_game.GetViewState().quickSpells = {{7, 99}, {8, 100}};
+  m_data.models = {{7, "Fireball"}, {8, "Lightning"}};
+  auto player = Record<CPlayerInfoPacket>(SRV_CMD_PLAYERINFO);
+  player.PlayerNum = kOwn;
+  for (int16_t& spell : player.QuickSpells) spell = -1;
+  player.QuickSpells[0] = 7;
+  player.QuickSpells[1] = 8;
+  FromServer(player);
+  auto charge = Record<CPlayerChargePacket>(SRV_CMD_PLAYERCHARGE);
+  charge.QuickCharge[0] = 99;
+  charge.QuickCharge[1] = 100;
+  FromServer(charge);
   Key(plat::DIK_F5, true);
   Key(plat::DIK_F5, false);
   EXPECT_EQ(CommandState, CS_NONE);
@@ -197,9 +207,8 @@ TEST_F(PickingTest, AClickOrderFlashesTheCursorForAQuarterSecond) {
 class GroupsTest : public GameViewTest {
  protected:
   GroupsTest() {
-    GameViewState& view = m_game.GetViewState();
-    view.troops[101] = TroopState{101, CVector(500.0f, 500.0f, 0.0f), true, 30};
-    view.troops[102] = TroopState{102, CVector(1500.0f, 1200.0f, 0.0f), true, 80};
+    OwnTroop(101, 500.0f, 500.0f, 30);
+    OwnTroop(102, 1500.0f, 1200.0f, 80);
   }
 };
 

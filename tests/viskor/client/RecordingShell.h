@@ -12,7 +12,8 @@
 
 #include "viskor/client/GameShell.h"
 #include "viskor/client/TownViews.h"
-#include "viskor/client/ViewWindows.h"
+#include "viskor/client/ClientMirrors.h"
+#include "viskor/client/InGameWindows.h"
 
 namespace client_tests {
 
@@ -34,7 +35,7 @@ class RecordingShell final : public GameShell {
   void ToggleLogSize() override { Note("logSize"); }
   const TroopState* PanelTroop() override { return panelTroop; }
   void ShowInventoryTroop(const TroopState* troop) override {
-    Note("troop" + std::to_string(troop ? troop->id : -1));
+    Note("troop" + std::to_string(troop ? troop->troopId : -1));
   }
   void SetTown(const TownWindowContent& town) override {
     shownTown = town;
@@ -104,9 +105,9 @@ class RecordingShell final : public GameShell {
 };
 
 // The message log's lines, narrowed.
-class RecordingLog final : public ViewWindows {
+class RecordingLog final : public InGameWindows {
  public:
-  void AddLogText(const CStrW& text) override { lines.push_back(Narrow(text)); }
+  void LogAddText(const CStrW& text) override { lines.push_back(Narrow(text)); }
   static std::string Narrow(const CStrW& text) {
     std::string narrow;
     for (const char16_t* c = text.c_str(); c && *c; ++c) narrow += static_cast<char>(*c);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "LevelGameView.h"
@@ -20,15 +21,17 @@ class LevelCasts : public LevelGameView {
  protected:
   static constexpr float kCharge = 10.0f;
 
-  // The spell alone on the mage's quick bar at full charge, as the player information
-  // reports it to the view.
+  // The spell alone on the mage's quick bar at full charge, as the next frame's player
+  // information and charges report it to the view.
   int32_t PutOnQuickBar(const char* spell) {
     const int32_t model = Model(spell);
     GPlayer& mage = Mage();
     mage.MagicList = {model};
     mage.m_QuickMaxCharges = {kCharge};
     mage.m_QuickCharges = {kCharge};
-    m_game.GetViewState().quickSpells = {MagicSlot{model, 100}};
+    Frame();
+    const std::optional<MagicLabelInfo>& label = m_game.GetMirrors().QuickSpellLabels()[0];
+    EXPECT_TRUE(label && label->modelNum == model && label->charge == 100) << "the view was not told of " << spell;
     return model;
   }
   template <typename Spell>

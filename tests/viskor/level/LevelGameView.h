@@ -2,10 +2,11 @@
 // The game view on a level as the program plays it. The application object is started
 // headless on the real plug-ins in a game folder holding the sample data; the program's level
 // view loads the level into a world and runs its game server; every frame steps the game time
-// by a fixed step, ticks the server, applies its packets to the scene and draws the scene from
-// the game view's camera, which fills the lists rectangle selection reads. Input goes through
-// the default bindings; the commands the view posts wait on the local transport until the next
-// frame's server tick takes them.
+// by a fixed step, ticks the server, passes its packets through the client's dispatch (into the
+// client's mirrors and on to the scene) and draws the scene from the game view's camera, which
+// fills the lists rectangle selection reads. Input goes through the default bindings; the
+// commands the view posts wait on the local transport until the next frame's server tick takes
+// them.
 //
 // The level is the sample's ground with a scene of the test's own on its flat north-east
 // plain: the mage, two troops of his ("Left" and "Right", three swordsmen each) and, further
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +43,7 @@
 #include "viskor/LevelView.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
+#include "viskor/client/InGameWindows.h"
 #include "viskor/client/ViewInput.h"
 
 namespace level_tests {
@@ -107,9 +110,9 @@ class LevelFolder : private testing_support::AppHarnessRoot {
 };
 
 // What the view writes to the in-game message log.
-class LogWindows final : public ViewWindows {
+class LogWindows final : public InGameWindows {
  public:
-  void AddLogText(const CStrW& text) override { lines.push_back(text); }
+  void LogAddText(const CStrW& text) override { lines.push_back(text); }
   std::vector<CStrW> lines;
 };
 
@@ -122,12 +125,13 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     // expected here.
     testing_support::AssertCapture asserts;
     m_started = m_game.init(CStr("data\\config.cfg"), nullptr, CStr(testing_support::TestLogPath().c_str()), CStr(""));
-    m_game.SetViewWindows(&m_windows);
+    m_game.SetInGameWindows(&m_windows);
     m_fogOfWar = g_Kernel->GetEngineCfg().m_FogOfWar.GetInt();
   }
   ~LevelGameView() override {
     m_level.reset();
-    m_game.SetViewWindows(nullptr);
+    m_game.SetInGameWindows(nullptr);
+    m_game.GetMirrors().Clear();
     if (m_started) m_game.Shutdown();
     g_Kernel->GetEngineCfg().m_FogOfWar.SetInt(m_fogOfWar);
     g_Kernel->GetTimer()->SetFixedStep(0);
@@ -145,6 +149,8 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     options.HasSeed = true;
     options.Seed = 7;
     m_level = std::make_unique<LevelView>(m_game.GetRenderer(), options);
+    m_level->SetPacketHandler(
+        [this](const SimpleNetPacket* packet, std::size_t size) { m_game.DispatchServerPacket(packet, size); });
     GameMode = GS_GAME;
     CommandState = CS_NONE;
     m_CursorKind = 0;
