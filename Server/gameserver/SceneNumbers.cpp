@@ -22,10 +22,13 @@ bool HoldsInt32(const char* text) {
   return end != text && errno == 0 && value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// Every blank-separated piece a finite decimal number within the float range.
+// Vectors are written "x y z" or "(x,y,z)", and "()" for none.
+bool IsSeparator(char c) { return IsBlank(c) || c == '(' || c == ')' || c == ','; }
+
+// Every separated piece a finite decimal number within the float range.
 bool HoldsFloats(const char* text) {
   for (const char* p = text; *p;) {
-    while (IsBlank(*p)) ++p;
+    while (IsSeparator(*p)) ++p;
     if (!*p) break;
     const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
     if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return false;
@@ -33,7 +36,7 @@ bool HoldsFloats(const char* text) {
     const double value = std::strtod(p, &end);
     if (end == p || !(std::fabs(value) <= FLT_MAX)) return false;
     p = end;
-    while (*p && !IsBlank(*p)) ++p;
+    while (*p && !IsSeparator(*p)) ++p;
   }
   return true;
 }

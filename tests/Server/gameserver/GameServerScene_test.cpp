@@ -111,7 +111,8 @@ TEST_F(GameServerScene, NumbersAnObjectCannotHoldAreNamedWithTheFileAndTheObject
       Scene("numbers.xml",
             "<Scene><object ObjectID=\"99999999999\" ClassName=\"CountingObj\" name=\"Far\" pos=\"nan 0 0\""
             " Angle=\"1e39\" Belong=\"4294967296\"/><object ClassName=\"CountingObj\" name=\"Fine\" pos=\"1 2 0\""
-            " Angle=\"90\" Belong=\"2\"/></Scene>");
+            " Angle=\"90\" Belong=\"2\"/><object ClassName=\"CountingObj\" name=\"Saved\""
+            " pos=\"(1.500,-2.000,0.250)\" Server_Pos=\"()\"/></Scene>");
   auto server = std::make_unique<GameServer>([this] { return m_now; });
   LogCapture log;
   StartLevel(*server, scene.c_str());
