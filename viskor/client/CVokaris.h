@@ -337,6 +337,7 @@ class CVokaris : public vokApplication {
   // At most one announcement per change of the troop under an armed spell.
   void AnnounceOverroll(int32_t troopId);
   void WithdrawOverroll();
+  void PostOverroll(int32_t troopId, int32_t spell) const;
   void ScrollAtEdges(int32_t x, int32_t y);
   void OrderAt(int32_t x, int32_t y, const CVector& direction);
   void PostMove(uint8_t command, const CVector& point, const CVector& direction);

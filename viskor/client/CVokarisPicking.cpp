@@ -282,21 +282,22 @@ void CVokaris::AnnounceOverroll(int32_t troopId) {
   if (m_view.overrolledTroop == troopId) return;
   WithdrawOverroll();
   m_view.overrolledTroop = troopId;
-  CClientPacket packet = ClientCommand(CNT_CMD_OVERROLLUNIT);
-  packet.Param1 = troopId;
-  packet.Param2 = m_SpellId;
-  packet.Param3 = m_SpellType;
-  PostCommand(packet);
+  PostOverroll(troopId, m_SpellId);
 }
 
 void CVokaris::WithdrawOverroll() {
   if (m_view.overrolledTroop == -1) return;
+  PostOverroll(m_view.overrolledTroop, -1);
+  m_view.overrolledTroop = -1;
+}
+
+// The armed spell's announcement over the troop; spell -1 withdraws it.
+void CVokaris::PostOverroll(int32_t troopId, int32_t spell) const {
   CClientPacket packet = ClientCommand(CNT_CMD_OVERROLLUNIT);
-  packet.Param1 = m_view.overrolledTroop;
-  packet.Param2 = -1;
+  packet.Param1 = troopId;
+  packet.Param2 = spell;
   packet.Param3 = m_SpellType;
   PostCommand(packet);
-  m_view.overrolledTroop = -1;
 }
 
 void CVokaris::ScrollAtEdges(int32_t x, int32_t y) {
@@ -492,11 +493,7 @@ void CVokaris::CastAt(int32_t x, int32_t y) {
   m_CursorKind = kCursorArrow;
   if (m_view.overrolledTroop == -1) return;
   // The announcement is withdrawn; the troop is remembered until the next hover.
-  CClientPacket packet = ClientCommand(CNT_CMD_OVERROLLUNIT);
-  packet.Param1 = m_view.overrolledTroop;
-  packet.Param2 = -1;
-  packet.Param3 = m_SpellType;
-  PostCommand(packet);
+  PostOverroll(m_view.overrolledTroop, -1);
 }
 
 // ---- Quick spells and charges ----

@@ -248,10 +248,10 @@ std::string PictureFault(const std::string& name, int width = 0, int height = 0)
 std::string SoundFault(const std::string& name) {
   const std::string bytes = GameFile(name);
   if (bytes.empty()) return name + ": missing";
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &samples, &length)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &format, &samples, &length)) {
     return name + ": " + SDL_GetError();
   }
   SDL_FreeWAV(samples);
