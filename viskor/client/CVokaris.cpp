@@ -3,7 +3,11 @@
 #include "Server/gameserver/GameServer.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "engine/scene/Client.h"
+#include "viskor/client/ClientCommands.h"
+#include "engine/ui/Cursor.h"
 #include "viskor/client/ClientGlobals.h"
+#include "viskor/client/ClientLevelGame.h"
 #include "viskor/client/EventSound.h"
 #include "viskor/client/PlayerSound.h"
 
@@ -25,33 +29,9 @@ CVokaris::CVokaris() {
   g_profilerClientUpdate = profilers.AddProfiler(CStr(" - ClientUpdate"), kProfilerDepth);
 }
 
-// The development level and the sound tables go with the media; the in-game windows belong
-// to the window station.
+// The game and the sound tables go with the media; the in-game windows belong to the window
+// station.
 CVokaris::~CVokaris() = default;
-
-bool CVokaris::InitMedia() {
-  if (vokConsole* console = g_Kernel->GetEngineCfg().m_console) m_config.Register(*console);
-  ResetBindings();
-  SetDefaultBindings();
-  m_eventSound = std::make_unique<EventSound>(CStr(m_config.PathToEventSound.GetText()));
-  m_playerSound = std::make_unique<PlayerSound>(CStr(m_config.PathToPlayerSound.GetText()));
-  if (m_levelStandInFactory) m_levelStandIn = m_levelStandInFactory(*this);
-  return true;
-}
-
-void CVokaris::DoneMedia() {
-  m_levelStandIn.reset();
-  m_playerSound.reset();
-  m_eventSound.reset();
-}
-
-void CVokaris::Render(bool) {
-  if (m_levelStandIn) m_levelStandIn->Render();
-}
-
-void CVokaris::FrameMove() {
-  if (m_levelStandIn) m_levelStandIn->FrameMove();
-}
 
 void CVokaris::ResetMotion() {
   for (float& motion : m_state.cameraMotion) motion = 0.0f;

@@ -4,32 +4,41 @@
 // and the window station (its framework's three bases), and it keeps the key bindings, the
 // camera settings, the client's configuration, the dialog strings, the open game windows and
 // the sound tables. Every client part reaches it through the framework's application pointer.
-//
-// Until the client loads levels itself, a level named by the development options is shown
-// and played by the program's LevelStandIn, which the client drives each frame.
+// It owns the client scene and the local game server while a game is set up, loads and cleans
+// levels, and runs the client's frame and drawing.
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "core/CVector.h"
+#include "Server/player/GProfile.h"
 #include "core/Timer.h"
 #include "engine/scene/Cinematic.h"
 #include "engine/app/vokApplication.h"
 #include "viskor/client/BindingTable.h"
 #include "viskor/client/ClientConfig.h"
+#include "viskor/client/DescriptionTexts.h"
+#include "viskor/client/DevLevelOptions.h"
 #include "viskor/client/DialogStrings.h"
 #include "viskor/client/GameCamera.h"
 #include "viskor/client/GameViewState.h"
 #include "viskor/client/GameWindowList.h"
-#include "viskor/client/LevelStandIn.h"
 #include "viskor/client/ViewScene.h"
 #include "viskor/client/ViewWindows.h"
 
+class Client;
+class ClientCommands;
+class ClientLevelGame;
+class Cursor;
 class EventSound;
 class PlayerSound;
 class Node;
 class vokLevel;
 struct CClientPacket;
+struct SimpleNetPacket;
 
 // The cinematic machine's stages; CIN_IDLE is the resting one.
 enum CinematicStage : int32_t {
@@ -50,8 +59,8 @@ class CVokaris : public vokApplication {
   CVokaris(const CVokaris&) = delete;
   CVokaris& operator=(const CVokaris&) = delete;
 
-  // The framework's media hooks: the configuration variables, the default bindings and the
-  // sound tables; the development level when the program made one.
+  // The framework's media hooks (CVokarisMedia.cpp): the client's variables, bindings,
+  // pictures, cursors, texts and sound tables, then the main menu or the development level.
   bool InitMedia() override;
   void DoneMedia() override;
   void Render(bool fullRedraw) override;
@@ -63,9 +72,39 @@ class CVokaris : public vokApplication {
   int OnKillFocus() override;
   int OnSetFocus() override;
 
-  // What the program makes for the development options; set before init.
-  void SetLevelStandInFactory(LevelStandInFactory factory) { m_levelStandInFactory = std::move(factory); }
-  LevelStandIn* GetLevelStandIn() const { return m_levelStandIn.get(); }
+  // ---- The game and its levels (CVokarisLevel.cpp) ----
+  // The client scene and the local game server; 1.
+  int GameInit();
+  void GameDone();
+  bool IsGameInitialised() const { return m_gameInitialised; }
+  // 1 when the level is loaded; 0 without a game or when the level file is missing.
+  int LoadLevel(const CStr& file, const CStr& saveFolder, int32_t worldArg, bool loadWorld);
+  // Empties every per-level table and the server's level state; 1.
+  int CleanLevel(bool unloadWorld);
+  // The main menu's mode: the level is cleaned and the menu level loaded behind the menu.
+  int EnterMainMenu();
+  // The level of "-level" as a single game with rendering on at once; false when it did not load.
+  bool StartDevLevel();
+  Client* GetClient() const { return m_client.get(); }
+  ClientLevelGame* GetLevelGame() const { return m_levelGame.get(); }
+  // A server of the caller's own for the game set up (tests); null puts none.
+  void SetLevelGame(std::unique_ptr<ClientLevelGame> game);
+  const DevLevelOptions& GetDevOptions() const { return m_devOptions; }
+  GProfile& GetProfile() { return m_profile; }
+  // The level's unit, spell and perk descriptions, for the windows that show them.
+  const DescriptionTexts& GetDescriptions() const { return m_descriptions; }
+  CStr GetLevelFolder() const { return m_levelFolder; }
+
+  // ---- The frame (CVokarisFrame.cpp) and its drawing (CVokarisRender.cpp) ----
+  // One packet the server sent, handed on by the frame; the packet stays the caller's.
+  virtual void DispatchServerPacket(const SimpleNetPacket* packet, size_t length);
+  void RenderFirstModel();
+  // Bytes received in the last completed second.
+  int32_t GetReceivedBytesPerSecond() const { return m_traffic.lastSecond; }
+  // The help texts by id.
+  const std::unordered_map<std::string, CStrW>& GetHelpTexts() const { return m_helpTexts; }
+  const Cursor* GetCursor(int32_t kind) const;
+  bool SkipsMenuLevel() const { return m_skipMenuLevel; }
 
   // ---- Bindings (CVokarisBindings.cpp) ----
   void ResetBindings();
@@ -208,6 +247,8 @@ class CVokaris : public vokApplication {
     bool labelsChanged = false;
     CVector towerLabelPos;
     bool skipRainStep = false;
+    // Message boxes are being shown by the frame (their modal loop runs frames).
+    bool showingBox = false;
   };
   State& GetState() { return m_state; }
   const State& GetState() const { return m_state; }
@@ -232,6 +273,27 @@ class CVokaris : public vokApplication {
   void EndOfPlaying();
   // The fog of war, the kept camera packet and the interrupted music after a cinematic.
   void RestoreAfterCinematic();
+  // The frame's steps (CVokarisFrame.cpp); each false return ends the frame.
+  bool EndVideo();
+  void KeepMusic(float dt);
+  bool ShowQueuedBoxes();
+  void PostDebugKeys();
+  void TakeServerPackets();
+  void RenewFogOfWar();
+  // The view and projection of the view camera (CVokarisRender.cpp).
+  void ApplyViewCamera();
+  void DrawDebugPackets();
+  // Media steps (CVokarisMedia.cpp).
+  void LoadSplashes();
+  void ReleaseSplashes();
+  void LoadCursors();
+  void LoadHelpTexts();
+  void LoadDefaultProfile();
+  void PostNetworkSwitches();
+  // Level steps (CVokarisLevel.cpp): the load with the server's scene file named directly.
+  int LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t worldArg, bool loadWorld);
+  void AttachProfile();
+  void ReadDescriptions();
 
   State m_state;
   BindingTable m_bindings{*this};
@@ -243,9 +305,31 @@ class CVokaris : public vokApplication {
   std::unique_ptr<EventSound> m_eventSound;
   // Configuration, built after the tables above in the order of its rows.
   ClientConfig m_config;
-  // The development level.
-  LevelStandInFactory m_levelStandInFactory;
-  std::unique_ptr<LevelStandIn> m_levelStandIn;
+  // The development options of the command line.
+  DevLevelOptions m_devOptions;
+  // The game: the client scene and the local server (CVokarisLevel.cpp).
+  bool m_gameInitialised = false;
+  std::unique_ptr<Client> m_client;
+  std::unique_ptr<ClientLevelGame> m_levelGame;
+  CStr m_levelFolder;
+  GProfile m_profile;
+  DescriptionTexts m_descriptions;
+  // No level behind the main menu; a network start of the command line waits.
+  bool m_skipMenuLevel = false;
+  bool m_netStartPending = false;
+  // Media (CVokarisMedia.cpp).
+  std::unique_ptr<ClientCommands> m_commands;
+  std::unordered_map<std::string, CStrW> m_helpTexts;
+  std::unique_ptr<Cursor[]> m_cursors;
+  rend::TexHandle m_secondLabel = -1;
+  int32_t m_lightningSound = -1;
+  uint32_t m_mediaStarted = 0;
+  // Received bytes: in the current second, since when, and in the last completed one.
+  struct Traffic {
+    int32_t thisSecond = 0;
+    uint32_t secondStart = 0;
+    int32_t lastSecond = 0;
+  } m_traffic;
   // The game view: its camera, scene and windows, picking state and cinematic queues.
   GameCamera m_camera;
   ClientViewScene m_clientScene{*this};

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int32_t kModeCinematic = 1;
 constexpr int32_t kModeGame = 3;
+constexpr int32_t kModeMenu = 5;
 // The first data word of the exit fade's own mode request.
 constexpr int32_t kExitFadeRequest = 1;
 constexpr int32_t kFlagFadeIn = 1;
@@ -53,6 +54,7 @@ uint32_t CVokaris::RealNow() const {
 int CVokaris::OnModeAction(int32_t impulse, char state, const int32_t data[2]) {
   if (!state || CinematicModeAction(impulse, data)) return 1;
   if (impulse == kModeGame) GameMode = GS_GAME;
+  if (impulse == kModeMenu) EnterMainMenu();
   return 1;
 }
 

@@ -1,0 +1,221 @@
+// The game's set-up and tear-down, level loading and cleaning, the main menu's level and the
+// development level of the command line.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "Server/gameserver/GObjContainer.h"
+#include "Server/gameserver/GameServer.h"
+#include "Server/net/SmartNetManager.h"
+#include "Server/player/GPlayer.h"
+#include "core/EngineCfg.h"
+#include "core/FileSystem.h"
+#include "core/Kernel.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Timer.h"
+#include "engine/scene/Client.h"
+#include "engine/scene/World.h"
+#include "engine/scene/vokLevel.h"
+#include "viskor/client/CVokaris.h"
+#include "viskor/client/ClientGlobals.h"
+#include "viskor/client/ClientLevelGame.h"
+#include "viskor/client/EventSound.h"
+#include "viskor/client/PlayerSound.h"
+
+namespace {
+
+constexpr const char* kMenuLevel = "data\\maps\\MainMenu.ssl";
+constexpr const char* kPlayerObject = "Player1";
+constexpr int32_t kCloseEvent = 1;
+// Where the menu level shows itself behind the main menu.
+constexpr float kMenuCamera[6] = {1060.0f, 1358.432f, 443.932f, 2.163f, 0.254f, 0.0f};
+
+EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
+
+CStr LowerFolder(const CStr& path) {
+  std::string folder = path.c_str();
+  std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return CStr(folder.c_str());
+}
+
+}  // namespace
+
+int CVokaris::GameInit() {
+  m_client = std::make_unique<Client>(GetRenderer());
+  Client::SetCurrent(m_client.get());
+  m_client->CreateWorld();
+  m_levelGame = std::make_unique<ClientLevelGame>(*m_client);
+  m_gameInitialised = true;
+  return 1;
+}
+
+void CVokaris::GameDone() {
+  m_gameInitialised = false;
+  m_cinema.pendingCamera.reset();
+  m_levelGame.reset();
+  if (Client::Current() == m_client.get()) Client::SetCurrent(nullptr);
+  m_client.reset();
+  Cfg().m_levFileName.SetValue("Empty");
+}
+
+void CVokaris::SetLevelGame(std::unique_ptr<ClientLevelGame> game) { m_levelGame = std::move(game); }
+
+int CVokaris::LoadLevel(const CStr& file, const CStr& saveFolder, int32_t worldArg, bool loadWorld) {
+  const CStr scene = saveFolder.empty() ? CStr() : saveFolder + "\\dynscene_server.xml";
+  return LoadLevelScene(file, scene, worldArg, loadWorld);
+}
+
+int CVokaris::LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t worldArg, bool loadWorld) {
+  if (!m_gameInitialised) return 0;
+  VOK_LOG(LOG_INFO, CStr("-- Loading Level: ") + file + " --");
+  World* world = m_client->GetWorld();
+  if (loadWorld && !world->Load(file, g_viewCamera, worldArg != 0)) {
+    VOK_LOG(LOG_INFO, CStr("Level file ") + file + " not found");
+    PostEvent(kCloseEvent, 0, 0, 0, 0);
+    return 0;
+  }
+  const vokLevel* level = world->GetLevel();
+  if (!level) return 0;
+  world->BuildCollision();
+  m_state.quickSaveReady = false;
+  if (m_levelGame) m_levelGame->Start(*level, m_state.netMode, sceneFile);
+  m_levelFolder = LowerFolder(level->m_path);
+  AttachProfile();
+  ReloadDialogStrings(level);
+  ReadDescriptions();
+  CommandState = CS_NONE;
+  m_CursorKind = 0;
+  VOK_LOG(LOG_INFO, "-- Loading Level: Ok --");
+  m_state.sceneReady = false;
+  DisableRender();
+  m_state.musicState = -1;
+  Cfg().m_FogOfWar.SetInt(1);
+  m_state.fogFrame = 0;
+  return 1;
+}
+
+// The profile's mage takes the place of the level's player in a local game.
+void CVokaris::AttachProfile() {
+  GameServer* server = m_levelGame ? m_levelGame->GetServer() : nullptr;
+  GObjContainer* container = server ? server->GetContainer() : nullptr;
+  if (m_state.netMode != 0 || !container) return;
+  auto* player = dynamic_cast<GPlayer*>(container->GetEntityByObjName(CStr(kPlayerObject)));
+  if (!player) return;
+  player->SetProfile(&m_profile);
+  if (m_profile.m_ModelName.empty()) return;
+  const int32_t model = server->GetModelNum(m_profile.m_ModelName);
+  if (model >= 0 && model != player->m_ModelNum) {
+    const int32_t belong = player->m_Belong;
+    player->m_ModelNum = model;
+    player->InitFromProperties();
+    player->SetBelong(belong);
+  }
+  player->RunStatScripts();
+}
+
+int CVokaris::CleanLevel(bool unloadWorld) {
+  VOK_LOG(LOG_INFO, "Cleaning Level");
+  ClearScreen();
+  if (SmartNetManager* net = SmartNetManager::g_NetManager) {
+    net->ClientToServer().Clear();
+    net->ServerToClient().Clear();
+  }
+  if (m_client) m_client->ClearNodes();
+  if (m_levelGame) m_levelGame->Shutdown();
+  if (unloadWorld && m_client) m_client->GetWorld()->Unload();
+  m_dialogStrings.Clear();
+  m_descriptions = {};
+  m_state.labelsChanged = false;
+  m_view.troops.clear();
+  m_view.troopData = false;
+  m_view.quickSpells.clear();
+  m_view.charges.clear();
+  AbortCinematic();
+  if (m_playerSound) m_playerSound->StopAll();
+  if (m_eventSound) m_eventSound->StopAll();
+  m_state.selecting = false;
+  m_state.towerLabelPos = CVector();
+  m_state.interfaceHidden = false;
+  return 1;
+}
+
+int CVokaris::EnterMainMenu() {
+  if (m_gameInitialised) {
+    CleanLevel(true);
+    GameDone();
+  }
+  GameMode = GS_MENU;
+  m_CursorKind = 0;
+  EnableRender();
+  if (m_skipMenuLevel) return 1;
+  if (!g_Kernel->GetFileSystem()->Exists(kMenuLevel)) {
+    VOK_LOG(LOG_ERROR, "Could not find main menu level...");
+    m_skipMenuLevel = true;
+    return 1;
+  }
+  m_state.netMode = 0;
+  GameInit();
+  if (!LoadLevel(CStr(kMenuLevel), CStr(), 1, true)) {
+    VOK_LOG(LOG_INFO, "Could not load main menu level...");
+    GameDone();
+    m_skipMenuLevel = true;
+    return 1;
+  }
+  Cfg().m_levFileName.SetValue(kMenuLevel);
+  Cfg().m_FogOfWar.SetInt(0);
+  m_state.fogFrame = 0;
+  g_viewCamera.SetPosition(CVector(kMenuCamera[0], kMenuCamera[1], kMenuCamera[2]));
+  g_viewCamera.yaw = kMenuCamera[3];
+  g_viewCamera.pitch = kMenuCamera[4];
+  g_viewCamera.roll = kMenuCamera[5];
+  m_camera.distance = kMenuCamera[2] - GameCamera::GetGroundHeight(*m_viewScene, kMenuCamera[0], kMenuCamera[1]);
+  return 1;
+}
+
+// A development start: the level's game from its own scene or a saved one, played at once.
+bool CVokaris::StartDevLevel() {
+  if (m_gameInitialised) {
+    CleanLevel(true);
+    GameDone();
+  }
+  // Without a seed the game differs from run to run, as a player's game does.
+  Random::Process().Seed(m_devOptions.HasSeed ? m_devOptions.Seed : g_Kernel->GetTimer()->GetRealTime());
+  m_state.netMode = 0;
+  GameInit();
+  const CStr scene = DevLevelOptions::DiskScenePath(m_devOptions.SceneFile);
+  if (!LoadLevelScene(m_devOptions.LevelFile, scene, 0, true)) {
+    GameDone();
+    return false;
+  }
+  Cfg().m_levFileName.SetValue(m_devOptions.LevelFile.c_str());
+  m_camera.distance = g_viewCamera.z - GameCamera::GetGroundHeight(*m_viewScene, g_viewCamera.x, g_viewCamera.y);
+  GameMode = GS_GAME;
+  m_state.sceneReady = true;
+  EnableRender();
+  return true;
+}
+
+// A file that does not read is logged and leaves its table as it was.
+void CVokaris::ReadDescriptions() {
+  CStr error;
+  if (!ReadDescriptionTexts(CStr("data\\if\\diz\\unit_diz.xml"), "unit_description", false, m_descriptions.units,
+                            error)) {
+    VOK_LOG(LOG_INFO, CStr("Load unit description error: ") + error);
+  }
+  DescriptionTable spells;
+  if (ReadDescriptionTexts(CStr("data\\if\\diz\\spell_diz.xml"), "magic_description", true, spells, error)) {
+    GameServer* server = m_levelGame ? m_levelGame->GetServer() : nullptr;
+    for (const auto& [name, text] : spells) {
+      const int32_t model = server ? server->GetModelNum(CStr(name.c_str())) : -1;
+      m_descriptions.spells[std::to_string(model)] = text;
+    }
+  } else {
+    VOK_LOG(LOG_INFO, CStr("Load SpellBook information error: ") + error);
+  }
+  if (!ReadDescriptionTexts(CStr("data\\if\\diz\\perk_diz.xml"), "perk_description", true, m_descriptions.perks,
+                            error)) {
+    VOK_LOG(LOG_INFO, CStr("Load SpellBook information error: ") + error);
+  }
+}
