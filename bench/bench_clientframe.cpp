@@ -13,6 +13,7 @@
 #include "engine/scene/NodeGameUnit.h"
 #include "engine/scene/NodeWalk.h"
 #include "engine/scene/SceneClasses.h"
+#include "engine/scene/SceneContext.h"
 #include "engine/scene/World.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
@@ -40,13 +41,14 @@ class Relations final : public GameServerView {
 class Frame {
  public:
   Frame() {
-    SupplySceneClasses();
+    RegisterSceneClasses();
     m_net.Start(SmartNetManager::MODE_LOCAL);
     SmartNetManager::g_NetManager = &m_net;
     m_game.GameInit();
     m_game.SetLevelGame(nullptr);
+    SetSceneContext(m_game.GetClient()->GetWorld());
     for (int32_t id = 0; id < kNodes; ++id) {
-      Node* node = RT_DYNCAST(g_Kernel->New("NodeGameUnit"), NodeGameUnit);
+      Node* node = new NodeGameUnit;
       const int32_t owner = id < kFriendly ? kLocalPlayer : 2;
       node->SetProperty(0x1102, &owner);
       node->m_worldMatrix.m[12] = static_cast<float>(id % 50) * 100.0f;
@@ -59,6 +61,7 @@ class Frame {
   }
   ~Frame() {
     GameMode = GS_SUSPENDED;
+    SetSceneContext(nullptr);
     m_game.CleanLevel(true);
     m_game.GameDone();
     SmartNetManager::g_NetManager = nullptr;

@@ -77,13 +77,17 @@ class CVokaris : public vokApplication {
   int GameInit();
   void GameDone();
   bool IsGameInitialised() const { return m_gameInitialised; }
-  // 1 when the level is loaded; 0 without a game or when the level file is missing.
+  // 1 when the level is loaded; 0 without a game or when the level does not load (logged; the
+  // caller goes back to the menu).
   int LoadLevel(const CStr& file, const CStr& saveFolder, int32_t worldArg, bool loadWorld);
   // Empties every per-level table and the server's level state; 1.
   int CleanLevel(bool unloadWorld);
   // The main menu's mode: the level is cleaned and the menu level loaded behind the menu.
   int EnterMainMenu();
-  // The level of "-level" as a single game with rendering on at once; false when it did not load.
+  // Lets the loaded level draw.
+  void ShowLoadedLevel();
+  // The level of "-level" as a single game with rendering on at once; false when it did not
+  // load, and the main menu follows.
   bool StartDevLevel();
   Client* GetClient() const { return m_client.get(); }
   ClientLevelGame* GetLevelGame() const { return m_levelGame.get(); }

@@ -27,7 +27,6 @@ namespace {
 
 constexpr const char* kMenuLevel = "data\\maps\\MainMenu.ssl";
 constexpr const char* kPlayerObject = "Player1";
-constexpr int32_t kCloseEvent = 1;
 // Where the menu level shows itself behind the main menu.
 constexpr float kMenuCamera[6] = {1060.0f, 1358.432f, 443.932f, 2.163f, 0.254f, 0.0f};
 
@@ -71,9 +70,9 @@ int CVokaris::LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t wo
   if (!m_gameInitialised) return 0;
   VOK_LOG(LOG_INFO, CStr("-- Loading Level: ") + file + " --");
   World* world = m_client->GetWorld();
+  // A level that does not load leaves the caller to go back to the menu: the program goes on.
   if (loadWorld && !world->Load(file, g_viewCamera, worldArg != 0)) {
-    VOK_LOG(LOG_INFO, CStr("Level file ") + file + " not found");
-    PostEvent(kCloseEvent, 0, 0, 0, 0);
+    VOK_LOG(LOG_ERROR, CStr("Level file ") + file + " not found");
     return 0;
   }
   const vokLevel* level = world->GetLevel();
@@ -126,7 +125,9 @@ int CVokaris::CleanLevel(bool unloadWorld) {
   if (m_levelGame) m_levelGame->Shutdown();
   if (unloadWorld && m_client) m_client->GetWorld()->Unload();
   m_dialogStrings.Clear();
-  m_descriptions = {};
+  // The spell texts are replaced at the next load.
+  m_descriptions.units.clear();
+  m_descriptions.perks.clear();
   m_state.labelsChanged = false;
   m_view.troops.clear();
   m_view.troopData = false;
@@ -171,7 +172,15 @@ int CVokaris::EnterMainMenu() {
   g_viewCamera.pitch = kMenuCamera[4];
   g_viewCamera.roll = kMenuCamera[5];
   m_camera.distance = kMenuCamera[2] - GameCamera::GetGroundHeight(*m_viewScene, kMenuCamera[0], kMenuCamera[1]);
+  ShowLoadedLevel();
   return 1;
+}
+
+// The sample levels' scripts do not start the rendering themselves: a loaded level shows at
+// once.
+void CVokaris::ShowLoadedLevel() {
+  m_state.sceneReady = true;
+  EnableRender();
 }
 
 // A development start: the level's game from its own scene or a saved one, played at once.
@@ -187,13 +196,13 @@ bool CVokaris::StartDevLevel() {
   const CStr scene = DevLevelOptions::DiskScenePath(m_devOptions.SceneFile);
   if (!LoadLevelScene(m_devOptions.LevelFile, scene, 0, true)) {
     GameDone();
+    EnterMainMenu();
     return false;
   }
   Cfg().m_levFileName.SetValue(m_devOptions.LevelFile.c_str());
   m_camera.distance = g_viewCamera.z - GameCamera::GetGroundHeight(*m_viewScene, g_viewCamera.x, g_viewCamera.y);
   GameMode = GS_GAME;
-  m_state.sceneReady = true;
-  EnableRender();
+  ShowLoadedLevel();
   return true;
 }
 

@@ -39,8 +39,6 @@ EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
 
 }  // namespace
 
-int32_t g_footstepSound = -1;
-
 bool CVokaris::InitMedia() {
   VOK_LOG(LOG_INFO, "--- Init Media ---");
   m_mediaStarted = g_Kernel->GetTimer()->GetRealTime();
@@ -75,7 +73,10 @@ bool CVokaris::InitMedia() {
   m_playerSound = std::make_unique<PlayerSound>(CStr(m_config.PathToPlayerSound.GetText()));
   PostNetworkSwitches();
   VOK_LOGF(LOG_INFO, "----------------------- Init media in: %u", g_Kernel->GetTimer()->GetRealTime() - m_mediaStarted);
-  if (!m_devOptions.LevelFile.empty() && StartDevLevel()) return true;
+  if (!m_devOptions.LevelFile.empty()) {
+    StartDevLevel();
+    return true;
+  }
   const int32_t data[2] = {0, 0};
   OnModeAction(kModeMenu, 1, data);
   return true;

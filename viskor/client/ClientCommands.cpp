@@ -67,10 +67,15 @@ void ClientCommands::Map(const ConsoleArgs& args) {
   g_Kernel->GetEngineCfg().m_levFileName.SetValue(path.c_str());
   m_game.GetState().netMode = 0;
   m_game.GameInit();
-  if (!m_game.LoadLevel(path, CStr(), 0, true)) return;
+  if (!m_game.LoadLevel(path, CStr(), 0, true)) {
+    m_game.GameDone();
+    m_game.EnterMainMenu();
+    return;
+  }
   GameMode = GS_GAME;
   m_game.DrawLoadingScreen(0, m_game.GetString(CStr("PressKey")).c_str());
   m_game.WaitForKeyPress();
+  m_game.ShowLoadedLevel();
   if (vokConsole* console = Console()) console->Show(false);
 }
 

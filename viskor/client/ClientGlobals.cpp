@@ -22,6 +22,7 @@ int32_t m_FollowedTroop = -1;
 uint8_t m_CameraPacketFlag = 0;
 uint8_t m_MergeAllowed = 0;
 uint8_t m_TroopPanelShown = 0;
+int32_t g_footstepSound = -1;
 uint32_t g_profilerFrameMove = 0;
 uint32_t g_profilerGetPackets = 0;
 uint32_t g_profilerServerUpdate = 0;

@@ -51,6 +51,8 @@ extern int32_t m_FollowedTroop;
 extern uint8_t m_CameraPacketFlag;
 extern uint8_t m_MergeAllowed;
 extern uint8_t m_TroopPanelShown;
+// The footstep sound the media start-up loads; -1 without it.
+extern int32_t g_footstepSound;
 // The client's profilers on the application's stack: the whole FrameMove and its three
 // stages.
 extern uint32_t g_profilerFrameMove;
