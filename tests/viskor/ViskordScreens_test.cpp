@@ -37,7 +37,9 @@ using viskor_tests::ViskordProcess;
 constexpr const char* kGameRuns = "The level's game runs with ";
 constexpr const char* kBattleLevel = "data\\maps\\greenvale_battle.ssl";
 constexpr seconds kStartTimeout{90};
-constexpr seconds kRunTimeout{150};
+// A bound on the wall clock for a sanitizer build that draws every frame in software on a busy
+// machine; the game itself steps by frames.
+constexpr seconds kRunTimeout{300};
 // The camera over the wardens' field, looking down on them and on the village beside it.
 constexpr const char* kBattleCamera =
     "<Section name=\"CAMERA\">\n"
@@ -100,9 +102,11 @@ std::vector<std::string> Complaints(const std::string& log) {
 TEST(ViskordScreensTest, TheWardensStandAtTheStartAndFightTheRaidersInTheVillage) {
   GameFolder game("", "");
   game.Dir().Write("data/maps/greenvale_battle.ssl", BattleLevel(ReadFile(game.Dir().File("data/maps/greenvale.ssl"))));
-  // The first press waits for the first frame of the level; the later ones fall in the battle.
+  // The first press comes once the fog of war has lifted around the player's units: what the
+  // server sends in a frame shows in the next, so the player is known only after the renewal of
+  // the first frame, and the fog is renewed every 20th frame. The later ones fall in the battle.
   KeyScript keys = KeyScript::Stepped();
-  keys.Tap(kScanF12).Wait(40000).Tap(kScanF12).Wait(15000).Tap(kScanF12);
+  keys.Wait(25 * viskor_tests::kFixedStepMs).Tap(kScanF12).Wait(40000).Tap(kScanF12).Wait(15000).Tap(kScanF12);
   keys.Tap(kScanConsole).Type("/quit");
   game.Dir().Write("keys.txt", keys.Text());
 

@@ -31,7 +31,7 @@ constexpr seconds kExitTimeout{20};
 // Sound is off unless a test turns it on.
 constexpr const char* kConfig =
     "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
-    "<config d3dVersion=\"%s\" sndEnable=\"%s\" musEnable=\"%s\" />\n";
+    "<config d3dVersion=\"%s\" sndEnable=\"%s\" musEnable=\"%s\" %s/>\n";
 
 // The copy of the sample data the program runs on.
 class GameFolder {
@@ -41,9 +41,10 @@ class GameFolder {
     WriteConfig("9", "0");
   }
 
-  void WriteConfig(const char* d3dVersion, const char* sound) {
+  // extra: further attributes of the configuration, each followed by a blank.
+  void WriteConfig(const char* d3dVersion, const char* sound, const char* extra = "") {
     char text[512];
-    std::snprintf(text, sizeof text, kConfig, d3dVersion, sound, sound);
+    std::snprintf(text, sizeof text, kConfig, d3dVersion, sound, sound, extra);
     m_dir.Write("data/config.cfg", text);
   }
 
@@ -172,6 +173,9 @@ TEST(ViskordTest, TheRunScriptWithoutADisplaySaysItRunsHeadlessAndStopsOnCtrlC) 
 // runtime's assertion report: no normal quit, no exit status 0.
 TEST(ViskordTest, TheRenderersFatalReportEndsTheProgramWithTheAssertionInTheLog) {
   GameFolder game;
+  // No level behind the menu: the refused locks fall on the frame's own buffers, not on the
+  // level's, which its loading makes once.
+  game.WriteConfig("9", "0", "DoNotLoadMainmenuLevel=\"1\" ");
   ViskordProcess program;
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-deviceTest", "failLocks=2"}));
   EXPECT_EQ(program.WaitForExit(kStartTimeout), -1) << program.Log();
@@ -200,8 +204,15 @@ TEST(ViskordTest, TheClassTableHoldsTheEngineAndApplicationClasses) {
   const std::vector<std::string> expected = {
       "ButtonWnd : public Wnd",     "CCinematic : public Object",
       "CheckWnd : public ButtonWnd", "EditWnd : public Wnd",
-      "GAllocObj : public GObj",    "GObj : public Object",
-      "GObjContainer : public Object",
+      "GAllocObj : public GObj",    "GArmy : public GObj",
+      "GBuilding : public GAllocObj", "GChest : public GMagic",
+      "GFlyMagic : public GMagic",  "GLair : public GBuilding",
+      "GLocation : public GObj",    "GMagic : public GAllocObj",
+      "GMine : public GBuilding",   "GObj : public Object",
+      "GObjContainer : public Object", "GPlayer : public GAllocObj",
+      "GSelectMagic : public GMagic", "GTown : public GBuilding",
+      "GTrigger : public GObj",     "GTroop : public GObj",
+      "GUnit : public GAllocObj",
       "ImageWnd : public Wnd",      "Landscape : public Node",
       "LineWnd : public Wnd",       "MenuWnd : public ModalWnd",
       "ModalWnd : public Wnd",      "Node : public Object",

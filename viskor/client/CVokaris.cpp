@@ -5,7 +5,10 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "engine/scene/Client.h"
+#include "engine/ui/Cursor.h"
+#include "viskor/client/ClientCommands.h"
 #include "viskor/client/ClientGlobals.h"
+#include "viskor/client/ClientLevelGame.h"
 #include "viskor/client/EventSound.h"
 #include "viskor/client/PlayerSound.h"
 #include "viskor/client/VideoBackend.h"
@@ -28,39 +31,14 @@ CVokaris::CVokaris() {
   g_profilerClientUpdate = profilers.AddProfiler(CStr(" - ClientUpdate"), kProfilerDepth);
 }
 
-// The development level and the sound tables go with the media; the in-game windows belong
-// to the window station. A game still set up goes with the object.
+// The game and the sound tables go with the media; the in-game windows belong to the window
+// station. A game still set up goes with the object: its server before its scene, both before
+// the net manager they use.
 CVokaris::~CVokaris() {
-  m_gameServer.reset();
+  m_levelGame.reset();
   if (m_client && Client::Current() == m_client.get()) Client::SetCurrent(nullptr);
   m_client.reset();
   if (m_ownNet && SmartNetManager::g_NetManager == m_ownNet.get()) SmartNetManager::g_NetManager = nullptr;
-}
-
-bool CVokaris::InitMedia() {
-  if (vokConsole* console = g_Kernel->GetEngineCfg().m_console) m_config.Register(*console);
-  ResetBindings();
-  SetDefaultBindings();
-  m_eventSound = std::make_unique<EventSound>(CStr(m_config.PathToEventSound.GetText()));
-  m_playerSound = std::make_unique<PlayerSound>(CStr(m_config.PathToPlayerSound.GetText()));
-  if (m_levelStandInFactory) m_levelStandIn = m_levelStandInFactory(*this);
-  StartIntroVideos();
-  return true;
-}
-
-void CVokaris::DoneMedia() {
-  m_levelStandIn.reset();
-  m_playerSound.reset();
-  m_eventSound.reset();
-}
-
-void CVokaris::Render(bool) {
-  if (m_levelStandIn) m_levelStandIn->Render();
-}
-
-void CVokaris::FrameMove() {
-  if (RunVideoCompletion()) return;
-  if (m_levelStandIn) m_levelStandIn->FrameMove();
 }
 
 void CVokaris::ResetMotion() {

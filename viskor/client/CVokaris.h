@@ -4,41 +4,48 @@
 // and the window station (its framework's three bases), and it keeps the key bindings, the
 // camera settings, the client's configuration, the dialog strings, the open game windows and
 // the sound tables. Every client part reaches it through the framework's application pointer.
-//
-// Until the client loads levels itself, a level named by the development options is shown
-// and played by the program's LevelStandIn, which the client drives each frame.
+// It owns the client scene and the local game server while a game is set up, loads and cleans
+// levels, and runs the client's frame and drawing.
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 
 #include "core/CVector.h"
-#include "core/Timer.h"
-#include "engine/scene/Cinematic.h"
 #include "core/Random.h"
+#include "core/Timer.h"
 #include "engine/app/vokApplication.h"
+#include "engine/scene/Cinematic.h"
+#include "Server/player/GProfile.h"
 #include "viskor/client/BindingTable.h"
 #include "viskor/client/ClientConfig.h"
 #include "viskor/client/ClientGameData.h"
 #include "viskor/client/ClientMirrors.h"
-#include "viskor/client/InGameWindows.h"
-#include "viskor/client/PacketDispatch.h"
-#include "viskor/client/QuestText.h"
-#include "viskor/client/Weather.h"
+#include "viskor/client/DescriptionTexts.h"
+#include "viskor/client/DevLevelOptions.h"
 #include "viskor/client/DialogStrings.h"
 #include "viskor/client/GameCamera.h"
 #include "viskor/client/GameShell.h"
 #include "viskor/client/GameViewState.h"
 #include "viskor/client/GameWindowList.h"
-#include "viskor/client/LevelStandIn.h"
+#include "viskor/client/InGameWindows.h"
 #include "viskor/client/MusicChoice.h"
+#include "viskor/client/PacketDispatch.h"
+#include "viskor/client/QuestText.h"
 #include "viskor/client/TownViews.h"
 #include "viskor/client/ViewScene.h"
+#include "viskor/client/Weather.h"
 
 class Client;
+class ClientCommands;
+class ClientLevelGame;
+class Cursor;
 class EventSound;
 class GameServer;
 class PlayerSound;
@@ -47,6 +54,7 @@ class Node;
 class VideoBackend;
 class vokLevel;
 struct CClientPacket;
+struct SimpleNetPacket;
 
 // The cinematic machine's stages; CIN_IDLE is the resting one.
 enum CinematicStage : int32_t {
@@ -67,8 +75,8 @@ class CVokaris : public vokApplication {
   CVokaris(const CVokaris&) = delete;
   CVokaris& operator=(const CVokaris&) = delete;
 
-  // The framework's media hooks: the configuration variables, the default bindings and the
-  // sound tables; the development level when the program made one.
+  // The framework's media hooks (CVokarisMedia.cpp): the client's variables, bindings,
+  // pictures, cursors, texts and sound tables, then the main menu or the development level.
   bool InitMedia() override;
   void DoneMedia() override;
   void Render(bool fullRedraw) override;
@@ -80,9 +88,40 @@ class CVokaris : public vokApplication {
   int OnKillFocus() override;
   int OnSetFocus() override;
 
-  // What the program makes for the development options; set before init.
-  void SetLevelStandInFactory(LevelStandInFactory factory) { m_levelStandInFactory = std::move(factory); }
-  LevelStandIn* GetLevelStandIn() const { return m_levelStandIn.get(); }
+  // ---- The game and its levels (CVokarisLevel.cpp) ----
+  // The client scene, the local game server and the game's windows; 1.
+  int GameInit();
+  void GameDone();
+  bool IsGameInitialised() const { return m_gameInitialised; }
+  // 1 when the level is loaded; 0 without a game or when the level does not load (logged; the
+  // caller goes back to the menu).
+  virtual int LoadLevel(const CStr& file, const CStr& saveFolder, int32_t worldArg, bool loadWorld);
+  // Empties every per-level table and the server's level state; 1.
+  virtual int CleanLevel(bool unloadWorld);
+  // The main menu's mode: the game is ended and the menu level loaded behind the menu.
+  void LeaveForMenu();
+  // Lets the loaded level draw.
+  void ShowLoadedLevel();
+  // The level of "-level" as a single game with rendering on at once; false when it did not
+  // load, and the main menu follows.
+  bool StartDevLevel();
+  Client* GetClient() const { return m_client.get(); }
+  ClientLevelGame* GetLevelGame() const { return m_levelGame.get(); }
+  // A server of the caller's own for the game set up (tests); null puts none.
+  void SetLevelGame(std::unique_ptr<ClientLevelGame> game);
+  const DevLevelOptions& GetDevOptions() const { return m_devOptions; }
+  GProfile& GetProfile() { return m_profile; }
+  // The level's unit, spell and perk descriptions, for the windows that show them.
+  const DescriptionTexts& GetDescriptions() const { return m_descriptions; }
+  CStr GetLevelFolder() const { return m_levelFolder; }
+
+  // ---- The frame (CVokarisFrame.cpp) and its drawing (CVokarisRender.cpp) ----
+  void RenderFirstModel();
+  // Bytes received in the last completed second.
+  int32_t GetReceivedBytesPerSecond() const { return m_traffic.lastSecond; }
+  // The help texts by id.
+  const std::unordered_map<std::string, CStrW>& GetHelpTexts() const { return m_helpTexts; }
+  const Cursor* GetCursor(int32_t kind) const;
 
   // ---- Bindings (CVokarisBindings.cpp) ----
   void ResetBindings();
@@ -188,14 +227,6 @@ class CVokaris : public vokApplication {
   // ---- Game start and end, mode actions, pause and music (CVokarisModes.cpp) ----
   // The menu level, shown behind the main menu from its fixed camera.
   static constexpr const char* kMenuLevel = "data\\maps\\MainMenu.ssl";
-  // The client scene, the game server and the game's windows; always 1.
-  int GameInit();
-  void GameDone();
-  bool IsGameInitialised() const { return m_gameInitialised; }
-  // The level: its world into the client scene (1 loaded, 0 not); cleaning unloads it when
-  // asked and always gives 1.
-  virtual int LoadLevel(const CStr& path, const CStr& saveFolder, int32_t worldArg, bool loadWorld);
-  virtual int CleanLevel(bool unloadWorld);
   virtual void PauseGame();
   virtual void ResumeGame();
   void ResetPause();
@@ -258,7 +289,7 @@ class CVokaris : public vokApplication {
 
   // ---- Server packets, the mirrors, quest texts and the weather (CVokarisPackets.cpp) ----
   // One packet of size bytes from the server; it stays the caller's.
-  void DispatchServerPacket(const SimpleNetPacket* packet, std::size_t size) { m_dispatch.Dispatch(packet, size); }
+  virtual void DispatchServerPacket(const SimpleNetPacket* packet, std::size_t size) { m_dispatch.Dispatch(packet, size); }
   const PacketDispatch& GetDispatch() const { return m_dispatch; }
   ClientMirrors& GetMirrors() { return m_mirrors; }
   // The in-game windows the packets and the view work with; null: none, nothing is shown.
@@ -323,6 +354,8 @@ class CVokaris : public vokApplication {
     bool skipRainStep = false;
     // The lightning's sound, -1 until the media load it.
     int32_t lightningSound = -1;
+    // Message boxes are being shown by the frame (their modal loop runs frames).
+    bool showingBox = false;
   };
   State& GetState() { return m_state; }
   const State& GetState() const { return m_state; }
@@ -347,7 +380,6 @@ class CVokaris : public vokApplication {
   // The record of a troop with a troop label; null for any other.
   const TroopState* LabelledTroop(int32_t troopId) const;
   // (CVokarisModes.cpp) The branches of a mode action.
-  void LeaveForMenu();
   void LoadMenuLevel();
   int StartFromMenu();
   void SwitchMode(int32_t action, const int32_t data[2]);
@@ -380,6 +412,28 @@ class CVokaris : public vokApplication {
   void EndOfPlaying();
   // The fog of war, the kept camera packet and the interrupted music after a cinematic.
   void RestoreAfterCinematic();
+  // The frame's steps (CVokarisFrame.cpp); each false return ends the frame.
+  void KeepMusic(float dt);
+  bool ShowQueuedBoxes();
+  void PostGameEnd();
+  void ReportBrokenPeer();
+  void GatherSelection();
+  void TakeServerPackets();
+  void RenewFogOfWar();
+  // The view and projection of the view camera (CVokarisRender.cpp).
+  void ApplyViewCamera();
+  void DrawDebugPackets();
+  // Media steps (CVokarisMedia.cpp).
+  void LoadSplashes();
+  void ReleaseSplashes();
+  void LoadCursors();
+  void LoadHelpTexts();
+  void LoadDefaultProfile();
+  void PostNetworkSwitches();
+  // Level steps (CVokarisLevel.cpp): the load with the server's scene file named directly.
+  int LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t worldArg, bool loadWorld);
+  void AttachProfile();
+  void ReadDescriptions();
 
   State m_state;
   BindingTable m_bindings{*this};
@@ -403,10 +457,33 @@ class CVokaris : public vokApplication {
   CounterBoxSlot m_counterBox;
   Weather m_weather{Random::Process()};
   PacketDispatch m_dispatch{*this};
-  // The development level.
-  LevelStandInFactory m_levelStandInFactory;
-  std::unique_ptr<LevelStandIn> m_levelStandIn;
-  // The game view: its camera, scene, picking state and cinematic queues.
+  // The development options of the command line.
+  DevLevelOptions m_devOptions;
+  // The game: the client scene and the local server (CVokarisLevel.cpp), and the net manager of
+  // a local game when the server made none; destroyed in the reverse order.
+  std::unique_ptr<SmartNetManager> m_ownNet;
+  bool m_gameInitialised = false;
+  std::unique_ptr<Client> m_client;
+  std::unique_ptr<ClientLevelGame> m_levelGame;
+  CStr m_levelFolder;
+  GProfile m_profile;
+  DescriptionTexts m_descriptions;
+  // No level behind the main menu; a network start of the command line waits.
+  bool m_skipMenuLevel = false;
+  bool m_netStartPending = false;
+  // Media (CVokarisMedia.cpp).
+  std::unique_ptr<ClientCommands> m_commands;
+  std::unordered_map<std::string, CStrW> m_helpTexts;
+  std::unique_ptr<Cursor[]> m_cursors;
+  rend::TexHandle m_secondLabel = -1;
+  uint32_t m_mediaStarted = 0;
+  // Received bytes: in the current second, since when, and in the last completed one.
+  struct Traffic {
+    int32_t thisSecond = 0;
+    uint32_t secondStart = 0;
+    int32_t lastSecond = 0;
+  } m_traffic;
+  // The game view: its camera, scene and windows, picking state and cinematic queues.
   GameCamera m_camera;
   ClientViewScene m_clientScene{*this};
   ViewScene* m_viewScene = &m_clientScene;
@@ -414,17 +491,10 @@ class CVokaris : public vokApplication {
   CinematicQueues m_cinema;
   CCinematic m_cinematic;
   MsClock m_realClock;
-  // The game's set-up (CVokarisModes.cpp, CVokarisKeys.cpp).
-  bool m_gameInitialised = false;
-  bool m_skipMenuLevel = false;
   // The speed the Space key restores; taken from the saved speed at its first use.
   float m_spaceSpeed = -1.0f;
   MusicChoice m_music;
   LastTownView m_lastTownView;
-  // In this order: the server goes before the scene, both before the net manager they use.
-  std::unique_ptr<SmartNetManager> m_ownNet;
-  std::unique_ptr<Client> m_client;
-  std::unique_ptr<GameServer> m_gameServer;
   NoGameShell m_noShell;
   GameShell* m_shell = &m_noShell;
   NoTowns m_noTowns;

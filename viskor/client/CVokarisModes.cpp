@@ -51,12 +51,6 @@ bool MusicOn() { return Config().m_musEnable.GetInt() != 0; }
 
 Timer* GameTimer() { return g_Kernel->GetTimer(); }
 
-// The game's own time, which stands still while the game is paused and advances once a frame.
-uint32_t GameClockMs() {
-  const Timer* timer = GameTimer();
-  return timer ? timer->PeekTime() : 0;
-}
-
 bool LevelHasWeather() {
   Client* client = Client::Current();
   World* world = client ? client->GetWorld() : nullptr;
@@ -193,6 +187,7 @@ void CVokaris::LoadMenuLevel() {
   g_viewCamera.pitch = kMenuPitch;
   g_viewCamera.roll = 0.0f;
   m_camera.distance = kMenuCamera.z - GameCamera::GetGroundHeight(*m_viewScene, kMenuCamera.x, kMenuCamera.y);
+  ShowLoadedLevel();
 }
 
 int CVokaris::StartFromMenu() {
@@ -223,71 +218,13 @@ void CVokaris::CenterMouse() {
   m_CursorKind = 0;
 }
 
-// ---- Set-up and tear-down ----
-
-int CVokaris::GameInit() {
-  m_gameServer.reset();
-  m_client = std::make_unique<Client>(GetRenderer());
-  Client::SetCurrent(m_client.get());
-  m_client->CreateWorld();
-  m_shell->CreateGameWindows();
-  m_gameServer = std::make_unique<GameServer>(GameClockMs);
-  SetGameMenuItems({"Local Game", "Network Game"});
-  m_gameInitialised = true;
-  return 1;
-}
-
-void CVokaris::GameDone() {
-  m_gameInitialised = false;
-  if (m_state.netMode == 2) {
-    CClientPacket quit;
-    quit.hdr.ObjID = -1;
-    quit.hdr.Command = CNT_CMD_QUITGAME;
-    PostCommand(quit);
-    if (m_gameServer) m_gameServer->ProcessClientCommands();
-  }
-  SetGameMenuItems({"Advanced", "Main Menu", "Dev tweaks"});
-  m_shell->BuildGameMenuPage();
-  m_shell->DestroyGameWindows();
-  m_cinema.pendingCamera.reset();
-  m_gameWindows.Clear();
-  m_gameServer.reset();
-  if (Client::Current() == m_client.get()) Client::SetCurrent(nullptr);
-  m_client.reset();
-  Config().m_levFileName.SetValue("Empty");
-}
+// ---- The game menu's items ----
 
 void CVokaris::SetGameMenuItems(std::initializer_list<const char*> disabled) {
   for (const CStr& item : m_shell->GameMenuItems()) {
     const bool off = std::any_of(disabled.begin(), disabled.end(), [&](const char* name) { return item == CStr(name); });
     m_shell->EnableGameMenuItem(item, !off);
   }
-}
-
-int CVokaris::LoadLevel(const CStr& path, const CStr&, int32_t worldArg, bool loadWorld) {
-  if (!m_gameInitialised) return 0;
-  VOK_LOG(LOG_INFO, CStr("-- Loading Level: ") + path + " --");
-  World* world = m_client ? m_client->GetWorld() : nullptr;
-  if (loadWorld && (!world || !world->Load(path, g_viewCamera, worldArg != 0))) {
-    VOK_LOG(LOG_INFO, CStr("Level file ") + path + " not found");
-    PostEvent(kCloseEvent, 0, 0, 0, 0);
-    return 0;
-  }
-  VOK_LOG(LOG_INFO, "-- Loading Level: Ok --");
-  m_state.musicState = -1;
-  ResetPause();
-  return 1;
-}
-
-int CVokaris::CleanLevel(bool unloadWorld) {
-  VOK_LOG(LOG_INFO, "Cleaning Level");
-  if (m_client) m_client->ClearNodes();
-  if (m_gameServer) m_gameServer->Shutdown();
-  World* world = m_client ? m_client->GetWorld() : nullptr;
-  if (unloadWorld && world) world->Unload();
-  AbortCinematic();
-  m_lastTownView = LastTownView();
-  return 1;
 }
 
 // ---- Pause ----

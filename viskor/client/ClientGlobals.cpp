@@ -23,6 +23,7 @@ uint8_t m_CameraPacketFlag = 0;
 uint8_t m_MergeAllowed = 0;
 uint8_t m_TroopPanelShown = 0;
 uint8_t m_DeadPlayerLock = 0;
+int32_t g_footstepSound = -1;
 uint32_t g_profilerFrameMove = 0;
 uint32_t g_profilerGetPackets = 0;
 uint32_t g_profilerServerUpdate = 0;

@@ -53,6 +53,8 @@ extern uint8_t m_MergeAllowed;
 extern uint8_t m_TroopPanelShown;
 // Set while a player who lost a network game watches on: the player's windows stay shut.
 extern uint8_t m_DeadPlayerLock;
+// The footstep sound the media start-up loads; -1 without it.
+extern int32_t g_footstepSound;
 // The client's profilers on the application's stack: the whole FrameMove and its three
 // stages.
 extern uint32_t g_profilerFrameMove;

@@ -106,6 +106,20 @@ class InGameWindows {
   virtual bool IsWinLossModal() const { return false; }
   virtual void SetUpWinLoss(int32_t) {}
 
+  // The frame's window steps. The troop labels take their places in the grid (in troop-id
+  // order) and their pane its height; the troop panel follows the selection and answers whether
+  // it shows a selected troop.
+  virtual void LayOutTroopLabels() {}
+  virtual bool UpdateTroopPanel() { return false; }
+  // The win and loss dialog's pending kind (0 win, else loss) once it was set up; -1 none.
+  virtual int32_t PendingWinLoss() const { return -1; }
+  // The command labels' town talk, the object hint (not in a cinematic) and the fading lines.
+  virtual void UpdateCommandLabels() {}
+  virtual void UpdateObjectHint() {}
+  virtual void UpdateFadingMessages() {}
+  // The note that the interface is hidden, shown while it is.
+  virtual void ShowInterfaceOffNote(bool) {}
+
   // The direction indicator: (-1, -1, -1) until the cursor moved with the button held.
   virtual bool DirectionHasNode() { return false; }
   virtual void StartDirection(int32_t, int32_t) {}

@@ -67,7 +67,6 @@ TEST_F(CVokarisTest, TheMediaStartUpRegistersTheConfigurationAndInstallsTheTable
   EXPECT_EQ(m_game.GetBindings().GetKeyMap(GS_GAME).MaxKeys(), 2u);
   EXPECT_NE(m_game.GetEventSound(), nullptr);
   EXPECT_NE(m_game.GetPlayerSound(), nullptr);
-  EXPECT_EQ(m_game.GetLevelStandIn(), nullptr);
 }
 
 TEST_F(CVokarisTest, TheConsoleSetsAClientVariable) {
@@ -93,24 +92,6 @@ TEST_F(CVokarisTest, TheSoundTablesReadTheFilesTheConfigurationNames) {
   EXPECT_TRUE(m_game.GetEventSound()->Play(ES_OPEN_MAP));
   EXPECT_TRUE(m_game.GetPlayerSound()->Play(PS_LOW_MANA));
   EXPECT_EQ(sound.CallsOf("PlaySound1").size(), 2u);
-}
-
-// The program's stand-in for the level of its development options runs with the frames.
-TEST_F(CVokarisTest, TheLevelStandInRunsEveryFrameUntilTheMediaGo) {
-  struct CountingLevel final : LevelStandIn {
-    explicit CountingLevel(int& frames) : frames(frames) {}
-    void FrameMove() override { ++frames; }
-    void Render() override { ++frames; }
-    int& frames;
-  };
-  int frames = 0;
-  m_game.SetLevelStandInFactory([&frames](vokApplication&) { return std::make_unique<CountingLevel>(frames); });
-  ASSERT_TRUE(m_game.InitMedia());
-  m_game.FrameMove();
-  m_game.Render(false);
-  EXPECT_EQ(frames, 2);
-  m_game.DoneMedia();
-  EXPECT_EQ(m_game.GetLevelStandIn(), nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 
 namespace client_tests {
 
-class StubViewScene final : public ViewScene {
+class StubViewScene : public ViewScene {
  public:
   static constexpr float kExtent = 8 * 320.0f;
   static constexpr float kUnitReach = 10.0f;

@@ -1,5 +1,9 @@
 #include "PacketTestSupport.h"
 
+#include <algorithm>
+
+#include "viskor/client/ClientGlobals.h"
+
 namespace client_tests {
 
 std::string Narrow(const CStrW& text) {
@@ -69,6 +73,29 @@ std::string RecordingWindows::Take() {
   std::string calls;
   calls.swap(m_calls);
   return calls;
+}
+
+}  // namespace client_tests
+
+namespace client_tests {
+
+void FillLevelMirrors(ClientMirrors& mirrors) {
+  auto troop = Record<CTroopInfoPacket>(SRV_CMD_TROOPINFO, 9);
+  troop.Belong = m_LocalBelong;
+  mirrors.ApplyTroopInfo(troop);
+  mirrors.ApplyTownInfo(Record<CTownInfoPacket>(SRV_CMD_TOWNINFO, 20));
+  mirrors.ApplyLairInfo(Record<CLairInfoPacket>(SRV_CMD_LAIRINFO, 30));
+  mirrors.ApplyChestInfo(Record<CChestInfoPacket>(SRV_CMD_CHESTINFO, 40));
+}
+
+bool LevelMirrorsEmpty(ClientMirrors& mirrors) {
+  return mirrors.Troops().empty() && mirrors.TroopLabels().empty() && mirrors.Towns().empty() &&
+         mirrors.TownPositions().empty() && mirrors.Lairs().empty() && mirrors.LairIds().empty() &&
+         mirrors.Chests().empty() && mirrors.QuestLog().empty() && mirrors.TownQuests().empty() &&
+         std::none_of(mirrors.QuickSpellLabels().begin(), mirrors.QuickSpellLabels().end(),
+                      [](const auto& label) { return label.has_value(); }) &&
+         std::none_of(mirrors.ChargeLabels().begin(), mirrors.ChargeLabels().end(),
+                      [](const auto& label) { return label.has_value(); });
 }
 
 }  // namespace client_tests

@@ -88,3 +88,12 @@ std::vector<uint8_t> Bytes(const T& record) {
 }
 
 }  // namespace client_tests
+
+namespace client_tests {
+
+// A troop, a town, a lair and a chest in the mirrors, as their packets bring them.
+void FillLevelMirrors(ClientMirrors& mirrors);
+// Whether the level's tables of the mirrors are empty.
+bool LevelMirrorsEmpty(ClientMirrors& mirrors);
+
+}  // namespace client_tests

@@ -176,7 +176,8 @@ TEST_F(VideoPlaybackTest, WithoutAutoPlayThereIsNoIntro) {
   EXPECT_EQ(m_game.PlayNextIntroVideo(), 1);
   Frames(2);
   EXPECT_TRUE(m_log.empty());
-  EXPECT_EQ(m_game.Take(), "");
+  // The start-up enters the main menu itself.
+  EXPECT_EQ(m_game.Take(), "5+");
 }
 
 TEST_F(VideoPlaybackTest, TheMenuMusicComesBackAfterAMenuVideo) {

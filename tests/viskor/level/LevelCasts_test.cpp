@@ -29,7 +29,8 @@ class LevelCasts : public LevelGameView {
     mage.MagicList = {model};
     mage.m_QuickMaxCharges = {kCharge};
     mage.m_QuickCharges = {kCharge};
-    Frame();
+    // The server reports at its tick; the view takes the report at the next frame's start.
+    Frames(2);
     const std::optional<MagicLabelInfo>& label = m_game.GetMirrors().QuickSpellLabels()[0];
     EXPECT_TRUE(label && label->modelNum == model && label->charge == 100) << "the view was not told of " << spell;
     return model;
@@ -91,9 +92,9 @@ TEST_F(LevelCasts, AnAreaCastIntoTheFogOfWarIsRefusedWithItsMessage) {
   Frame();
   EXPECT_FLOAT_EQ(Mage().m_QuickCharges[0], kCharge);
 
-  // Where the mage's units see, the same spell goes.
+  // Where the mage's units see, the same spell goes, once the fog has been renewed around them.
   LookAt(CVector(1880.0f, 720.0f, 0.0f));
-  Frame();
+  Frames(kFogRenewalFrames);
   Key(plat::DIK_F5, false);
   Key(plat::DIK_F5, true);
   const auto [ox, oy] = PixelOfGround(1850.0f, 620.0f);

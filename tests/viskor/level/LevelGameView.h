@@ -1,10 +1,10 @@
 #pragma once
 // The game view on a level as the program plays it. The application object is started
-// headless on the real plug-ins in a game folder holding the sample data; the program's level
-// view loads the level into a world and runs its game server; every frame steps the game time
-// by a fixed step, ticks the server, passes its packets through the client's dispatch (into the
-// client's mirrors and on to the scene) and draws the scene from the game view's camera, which
-// fills the lists rectangle selection reads. Input goes through the default bindings; the
+// headless on the real plug-ins in a game folder holding the sample data; the client loads the
+// level into its world and starts its game server; every frame steps the game time by a fixed
+// step and runs the client's own frame (the server's packets through its dispatch into the
+// mirrors and on to the scene, the camera, the server's tick) and its drawing from the game
+// view's camera, which fills the lists rectangle selection reads. Input goes through the default bindings; the
 // commands the view posts wait on the local transport until the next frame's server tick takes
 // them.
 //
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +40,10 @@
 #include "engine/scene/World.h"
 #include "support/AppHarness.h"
 #include "support/EngineTest.h"
-#include "viskor/LevelGame.h"
-#include "viskor/LevelView.h"
+#include "core/Random.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
+#include "viskor/client/ClientLevelGame.h"
 #include "viskor/client/InGameWindows.h"
 #include "viskor/client/ViewInput.h"
 
@@ -50,6 +51,8 @@ namespace level_tests {
 
 inline constexpr const char* kLevel = "data\\maps\\orders.ssl";
 inline constexpr uint32_t kStepMs = 50;
+// The fog of war is renewed every this many frames.
+inline constexpr int kFogRenewalFrames = 20;
 
 // Own swordsmen stand at y 540 to 580, the enemy's at 880 to 920: further apart than a
 // swordsman sees.
@@ -129,7 +132,10 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     m_fogOfWar = g_Kernel->GetEngineCfg().m_FogOfWar.GetInt();
   }
   ~LevelGameView() override {
-    m_level.reset();
+    if (m_game.IsGameInitialised()) {
+      m_game.CleanLevel(true);
+      m_game.GameDone();
+    }
     m_game.SetInGameWindows(nullptr);
     m_game.GetMirrors().Clear();
     if (m_started) m_game.Shutdown();
@@ -144,13 +150,16 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
 
   void SetUp() override {
     ASSERT_TRUE(m_started) << "see " << testing_support::TestLogPath();
-    LevelView::Options options;
-    options.LevelFile = CStr(kLevel);
-    options.HasSeed = true;
-    options.Seed = 7;
-    m_level = std::make_unique<LevelView>(m_game.GetRenderer(), options);
-    m_level->SetPacketHandler(
-        [this](const SimpleNetPacket* packet, std::size_t size) { m_game.DispatchServerPacket(packet, size); });
+    // The main menu's level the start-up loaded goes first.
+    if (m_game.IsGameInitialised()) {
+      m_game.CleanLevel(true);
+      m_game.GameDone();
+    }
+    Random::Process().Seed(7);
+    m_game.GetState().netMode = 0;
+    m_game.GameInit();
+    ASSERT_TRUE(m_game.LoadLevel(CStr(kLevel), CStr(), 0, true)) << "the level did not load";
+    m_game.ShowLoadedLevel();
     GameMode = GS_GAME;
     CommandState = CS_NONE;
     m_CursorKind = 0;
@@ -159,32 +168,33 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     m_SpellType = 0;
     SelectedTroops.clear();
     Frame();
-    ASSERT_NE(m_level->GetGame(), nullptr) << "the level's game did not start";
     LookAt(CVector(1880.0f, 720.0f, 0.0f));
-    Frame();
-    // The player information of the first frame names the local player.
-    m_LocalBelong = static_cast<int16_t>(m_level->GetGame()->GetLocalBelong());
+    // The player information of the first frames names the local player; the units' nodes
+    // learn whose they are, which picking goes by, at the next renewal of the fog of war.
+    Frames(kFogRenewalFrames);
     ASSERT_NE(m_LocalBelong, 1000);
   }
 
-  // The camera looks down at the ground point from 600 units along its view.
+  // The camera looks down at the ground point from the game camera's own bounds (the plain is
+  // flat): the steepest pitch it allows and nearly its greatest height, which it keeps.
   void LookAt(const CVector& point) {
+    constexpr float kPitch = 0.5f;
+    constexpr float kHeight = 240.0f;
     g_viewCamera.yaw = 0.0f;
-    g_viewCamera.pitch = 1.0f;
+    g_viewCamera.pitch = kPitch;
     g_viewCamera.roll = 0.0f;
     const CVector ground(point.x, point.y, World()->GetHeight(point.x, point.y, -1, true));
-    g_viewCamera.SetPosition(ground - g_viewCamera.Direction() * 600.0f);
+    g_viewCamera.SetPosition(ground - g_viewCamera.Direction() * (kHeight / std::sin(kPitch)));
+    m_game.GetCamera().distance = kHeight;
   }
 
   // One frame of the program: the game time's step, the level's game and scene, the picture.
   void Frame() {
     g_Kernel->GetTimer()->NewFrame();
-    m_level->FrameMove();
-    // What is drawn is what the pick ray goes through.
-    static_cast<ViewCamera&>(m_level->GetCamera()) = g_viewCamera;
+    m_game.FrameMove();
     IRenderer* renderer = m_game.GetRenderer();
     if (!renderer->BeginScene()) return;
-    m_level->Render();
+    m_game.Render(true);
     renderer->EndScene();
     renderer->PresentScene();
   }
@@ -192,8 +202,8 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     for (int i = 0; i < count; ++i) Frame();
   }
 
-  ::World* World() const { return m_level->GetWorld(); }
-  GameServer& Server() const { return m_level->GetGame()->GetServer(); }
+  ::World* World() const { return m_game.GetClient()->GetWorld(); }
+  GameServer& Server() const { return *m_game.GetLevelGame()->GetServer(); }
   GObjContainer& Objects() const { return *Server().GetContainer(); }
   GPlayer& Mage() const { return *RT_DYNCAST(Objects().GetEntityByObjName(CStr("Player1")), GPlayer); }
   GTroop& Troop(const char* name) const { return *RT_DYNCAST(Objects().GetEntityByObjName(CStr(name)), GTroop); }
@@ -234,7 +244,6 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
   bool m_started = false;
   int32_t m_fogOfWar = 0;
   LogWindows m_windows;
-  std::unique_ptr<LevelView> m_level;
 };
 
 }  // namespace level_tests

@@ -15,6 +15,8 @@ using client_tests::SentCommand;
 
 class LevelOrders : public LevelGameView {
  protected:
+  static constexpr int32_t kAttackCursor = 9;
+
   void SetUp() override {
     LevelGameView::SetUp();
     // The enemy stands beyond what the own swordsmen have uncovered.
@@ -105,10 +107,15 @@ TEST_F(LevelOrders, ARightClickOnAnEnemySendsTheAttackAndTheTroopClosesIn) {
   DragAround({&left});
   Frame();
   ASSERT_TRUE(Selected(left));
+  // The enemy in the middle of the screen, away from the edges that scroll the view; the
+  // server's report of the selection reaches the view meanwhile.
+  LookAt(ClientPos(foe));
+  Frames(2);
   const int32_t target = UnitIds(foe)[0];
   const auto [ex, ey] = PixelOfUnit(target);
   MoveTo(ex, ey);
-  EXPECT_EQ(m_CursorKind, 0) << "nothing selected as far as the view knows: no attack cursor";
+  Frame();
+  EXPECT_EQ(m_CursorKind, kAttackCursor) << "a selected troop over an enemy: the attack cursor";
   RightClick(ex, ey);
   const std::vector<SentCommand> sent = Posted();
   ASSERT_EQ(sent.size(), 1u);

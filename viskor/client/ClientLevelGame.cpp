@@ -1,4 +1,4 @@
-#include "viskor/LevelGame.h"
+#include "viskor/client/ClientLevelGame.h"
 
 #include <vector>
 
@@ -7,10 +7,7 @@
 #include "Server/gameserver/GObjContainer.h"
 #include "Server/gameserver/GPathSearch.h"
 #include "Server/gameserver/GameServer.h"
-#include "Server/gameserver/GRelationship.h"
 #include "Server/gameserver/PassMap.h"
-#include "Server/net/SmartNetManager.h"
-#include "Server/net/packets/PacketReader.h"
 #include "Server/sites/SitesServerPart.h"
 #include "Server/units/UnitPathBudget.h"
 #include "Server/units/UnitsServerPart.h"
@@ -48,10 +45,28 @@ bool StaticFootprint(Node& node, NodeFootprint& footprint) {
 
 }  // namespace
 
-LevelGame::LevelGame(Client& client) : m_client(client) {}
+// Stepped by frames, the server and its path budgets follow the game time, which stands still
+// within a frame: how fast the machine is changes nothing in the game.
+ClientLevelGame::ClientLevelGame(Client& client) : m_client(client) {
+  SetServerEngineServices(this);
+  m_client.SetGameServer(this);
+  m_ai = std::make_unique<AIServerPart>();
+  m_units = std::make_unique<UnitsServerPart>();
+  m_sites = std::make_unique<SitesServerPart>();
+  m_player = std::make_unique<PlayerServerPart>();
+  GameServer::RegisterGameClasses();
+  // The server runs on the game's own time, which a pause stops; the path searches' budgets
+  // on the real time, but for a game stepped by a fixed time, which does not depend on the
+  // machine's speed.
+  const MsClock gameClock = [] { return g_Kernel->GetTimer()->PeekTime(); };
+  const MsClock budgetClock = g_Kernel->GetTimer()->FixedStep() != 0 ? gameClock : MsClock();
+  UnitPathBudget::SetClock(budgetClock);
+  GPathSearch::SetDefaultClock(budgetClock);
+  m_server = std::make_unique<GameServer>(gameClock);
+}
 
-LevelGame::~LevelGame() {
-  if (m_server) m_server->Shutdown();
+ClientLevelGame::~ClientLevelGame() {
+  m_server->Shutdown();
   m_server.reset();
   m_player.reset();
   m_sites.reset();
@@ -63,9 +78,7 @@ LevelGame::~LevelGame() {
   if (m_client.GetGameServer() == this) m_client.SetGameServer(nullptr);
 }
 
-bool LevelGame::HasServerScene(const vokLevel& level) { return !level.m_serverDyn.empty(); }
-
-void LevelGame::CopyLevel(const vokLevel& level) {
+void ClientLevelGame::CopyLevel(const vokLevel& level) {
   m_level.LevelSize = level.m_levelSize;
   m_level.PassMap = level.m_passMap;
   m_level.PassMapSize = level.m_passMapSize;
@@ -78,33 +91,19 @@ void LevelGame::CopyLevel(const vokLevel& level) {
   m_level.TriggersName = level.m_triggersName;
 }
 
-void LevelGame::Start(const vokLevel& level, const CStr& sceneFile) {
+void ClientLevelGame::Start(const vokLevel& level, int32_t netMode, const CStr& sceneFile) {
   CopyLevel(level);
-  SetServerEngineServices(this);
-  m_client.SetGameServer(this);
-  m_ai = std::make_unique<AIServerPart>();
-  m_units = std::make_unique<UnitsServerPart>();
-  m_sites = std::make_unique<SitesServerPart>();
-  m_player = std::make_unique<PlayerServerPart>();
-  GameServer::RegisterGameClasses();
-  // Stepped by frames, the server and its path budgets follow the game time, which stands still
-  // within a frame: how fast the machine is changes nothing in the game.
-  MsClock clock;
-  if (g_Kernel->GetTimer()->FixedStep() != 0) clock = [] { return g_Kernel->GetTimer()->PeekTime(); };
-  UnitPathBudget::SetClock(clock);
-  GPathSearch::SetDefaultClock(clock);
-  m_server = std::make_unique<GameServer>(clock);
   const uint32_t started = g_Kernel->GetTimer()->GetRealTime();
   m_server->Init();
   StampStaticFootprints();
   m_server->MergePassMaps();
-  m_server->LoadLevel(SmartNetManager::MODE_LOCAL, sceneFile);
+  m_server->LoadLevel(netMode, sceneFile);
   VOK_LOGF(LOG_INFO, "----------------------- Server inited in: %u", g_Kernel->GetTimer()->GetRealTime() - started);
   VOK_LOGF(LOG_INFO, "The level's game runs with %d objects", m_server->GetObjectCount());
 }
 
 // Depth first through the scene, with a stack of its own: a level holds thousands of nodes.
-void LevelGame::StampStaticFootprints() {
+void ClientLevelGame::StampStaticFootprints() {
   World* world = m_client.GetWorld();
   if (!world) return;
   std::vector<Object*> stack = {world->GetSceneGraph().Root().m_firstChild};
@@ -120,40 +119,16 @@ void LevelGame::StampStaticFootprints() {
   }
 }
 
-void LevelGame::FrameMove() {
-  if (!m_server) return;
+void ClientLevelGame::RunFrame() {
   m_server->ProcessClientCommands();
   m_server->Tick();
   m_server->ReplicateState();
-  ApplyServerPackets();
-  if (World* world = m_client.GetWorld()) m_fog.FrameMove(*world, *this, m_localBelong);
 }
 
-void LevelGame::ApplyServerPackets() {
-  SmartNetManager* net = m_server->GetNetManager();
-  if (!net) return;
-  for (int taken = 0; taken < kPacketsPerFrame && !net->ServerToClient().Empty(); ++taken) {
-    SimpleNetPacket* packet = net->ServerToClient().Pop();
-    if (!packet) continue;
-    TakePlayerInfo(packet);
-    const auto size = static_cast<size_t>(GetPacketSize(packet));
-    if (m_packetHandler) {
-      m_packetHandler(packet, size);
-    } else {
-      m_client.ApplyServerPacket(packet, size, this);
-    }
-    VOK_FREE(packet);
-  }
-}
+void ClientLevelGame::Shutdown() { m_server->Shutdown(); }
 
-void LevelGame::TakePlayerInfo(const SimpleNetPacket* packet) {
-  if (packet->Command != SRV_CMD_PLAYERINFO) return;
-  const auto* info = PacketAs<CPlayerInfoPacket>(packet, static_cast<size_t>(GetPacketSize(packet)));
-  if (info) m_localBelong = static_cast<uint16_t>(info->PlayerNum);
-}
-
-bool LevelGame::SaveScene(const CStr& file) {
-  GObjContainer* container = m_server ? m_server->GetContainer() : nullptr;
+bool ClientLevelGame::SaveScene(const CStr& file) {
+  GObjContainer* container = m_server->GetContainer();
   if (!container) {
     VOK_LOGF(LOG_INFO, "Error: cannot save the scene %s (no game is running)", file.c_str());
     return false;
@@ -165,44 +140,45 @@ bool LevelGame::SaveScene(const CStr& file) {
   return saved;
 }
 
-int32_t LevelGame::GetModelNumberByName(const char* name) { return m_client.GetEngineModel(name ? name : ""); }
+int32_t ClientLevelGame::GetModelNumberByName(const char* name) { return m_client.GetEngineModel(name ? name : ""); }
 
-float LevelGame::GetGroundHeight(float x, float y) { return m_client.GetLandHeight(x, y); }
+float ClientLevelGame::GetGroundHeight(float x, float y) { return m_client.GetLandHeight(x, y); }
 
-float LevelGame::GetAnimationLength(int32_t engineModel, int32_t action) {
+float ClientLevelGame::GetAnimationLength(int32_t engineModel, int32_t action) {
   return m_client.GetActionDuration(engineModel, action);
 }
 
-float LevelGame::GetAnimationHitTime(int32_t engineModel, int32_t action) {
+float ClientLevelGame::GetAnimationHitTime(int32_t engineModel, int32_t action) {
   return m_client.GetActionKeyTime(engineModel, action);
 }
 
-bool LevelGame::GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) {
+bool ClientLevelGame::GetNodeFootprint(int32_t objectId, NodeFootprint& footprint) {
   Node* node = m_client.FindNode(objectId);
   return node && StaticFootprint(*node, footprint);
 }
 
-CStr LevelGame::GetObjModelName(int32_t objectId) const {
-  return m_server ? m_server->GetObjModelName(objectId) : CStr("Model Unknown");
+CStr ClientLevelGame::GetObjModelName(int32_t objectId) const {
+  return m_server->GetObjModelName(objectId);
 }
 
-int32_t LevelGame::GetPassValueAt(float x, float y) const {
-  const PassMap* coarse = m_server ? m_server->GetCoarseMap() : nullptr;
+int32_t ClientLevelGame::GetPassValueAt(float x, float y) const {
+  const PassMap* coarse = m_server->GetCoarseMap();
   return coarse ? coarse->GetValueAt(x, y) : PassMap::kOutside;
 }
 
-int32_t LevelGame::GetModelCount() const {
-  const GObjContainer* container = m_server ? m_server->GetContainer() : nullptr;
+int32_t ClientLevelGame::GetModelCount() const {
+  const GObjContainer* container = m_server->GetContainer();
   return container ? container->m_Models.GetModelCount() : 0;
 }
 
-CStr LevelGame::GetModelClass(int32_t modelNum) const {
-  return m_server->GetContainer()->m_Models.GetClassName(modelNum);
+CStr ClientLevelGame::GetModelClass(int32_t modelNum) const {
+  const GObjContainer* container = m_server->GetContainer();
+  return container ? container->m_Models.GetClassName(modelNum) : CStr();
 }
 
 // Units and their level records come with the unit library.
-float LevelGame::GetModelColRadius(int32_t) const { return 0.0f; }
+float ClientLevelGame::GetModelColRadius(int32_t) const { return 0.0f; }
 
-int32_t LevelGame::GetRelation(int32_t a, int32_t b) const {
-  return m_server ? m_server->GetRelation(a, b) : GRelationship::LEVEL_ENEMY;
+int32_t ClientLevelGame::GetRelation(int32_t a, int32_t b) const {
+  return m_server->GetRelation(a, b);
 }
