@@ -1,6 +1,9 @@
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -150,6 +153,16 @@ std::vector<std::string> OtherThreads() {
 
 }  // namespace testing_support
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+void LeakCheckNow() { __lsan_do_leak_check(); }
+#else
+void LeakCheckNow() {}
+#endif
+
+}  // namespace
+
 // A thread still running at the end makes the leak check at exit unreliable (LeakSanitizer
 // stops every thread to look at their stacks): every program ends with the threads it started
 // joined, and says which ones were left otherwise.
@@ -172,5 +185,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> threads = testing_support::OtherThreads();
   for (const std::string& thread : threads)
     std::fprintf(stderr, "thread still running at the end: %s\n", thread.c_str());
-  return threads.empty() ? result : 1;
+  if (!threads.empty()) return 1;
+  // The leak check runs here, with this thread alone, rather than among the libraries' exit
+  // handlers (the display's and the rasteriser's), where its tracer has been seen to fault.
+  LeakCheckNow();
+  return result;
 }
