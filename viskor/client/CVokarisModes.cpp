@@ -276,6 +276,7 @@ int CVokaris::LoadLevel(const CStr& path, const CStr&, int32_t worldArg, bool lo
   VOK_LOG(LOG_INFO, "-- Loading Level: Ok --");
   m_state.musicState = -1;
   ResetPause();
+  m_windows->ResetSpellBook();
   return 1;
 }
 

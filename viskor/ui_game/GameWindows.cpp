@@ -42,3 +42,9 @@ void GameWindows::SetQuickSpellLabel(int32_t place, const MagicLabelInfo* info) 
   if (!label) label = std::make_unique<MagicLabel>(m_spellClient);
   label->Fill(*info, 0);
 }
+
+void GameWindows::ResetSpellBook() {
+  if (!m_spellBook) return;
+  m_spellBook->LoadDescriptions(CStr(SpellBook::kDescriptionFile));
+  m_spellBook->Reset();
+}

@@ -42,6 +42,7 @@ class GameWindows final : public InGameWindows {
   // The labels' charges from the client's records, then the book's quick places.
   void UpdateQuickSlots() override;
   void SetQuickSpellLabel(int32_t place, const MagicLabelInfo* info) override;
+  void ResetSpellBook() override;
 
  private:
   VokarisSpellClient m_spellClient{*m_game, nullptr};

@@ -11,6 +11,7 @@
 #include "viskor/client/ClientGlobals.h"
 #include "viskor/client/ClientMirrors.h"
 #include "viskor/client/EventSound.h"
+#include "viskor/ui_game/DescriptionFile.h"
 #include "viskor/ui_game/SpellClient.h"
 #include "viskor/ui_game/SpellSlotWnd.h"
 #include "viskor/ui_game/SpellTable.h"
@@ -272,6 +273,17 @@ void SpellBook::QuickSet(int32_t model, int32_t place) {
 }
 
 // ---- Selecting and learning ----
+
+bool SpellBook::LoadDescriptions(const CStr& file) {
+  std::unordered_map<std::string, int32_t> models;
+  const int32_t count = spell_table::ModelCount();
+  for (int32_t model = 0; model < count; ++model) models.emplace(spell_table::ModelName(model).c_str(), model);
+  m_Descriptions.clear();
+  return ReadDescriptionItems(file, "magic_description", [&](const CStr& id, const CStrW& text) {
+    const auto model = models.find(id.c_str());
+    if (model != models.end()) m_Descriptions[model->second] = text;
+  });
+}
 
 void SpellBook::Select(SpellSlotWnd* slot) {
   const auto text = m_Descriptions.find(slot->m_Model);

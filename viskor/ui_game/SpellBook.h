@@ -39,6 +39,7 @@ class SpellBook final : public ModalWnd {
   static constexpr int32_t kSourceQuick = 0;
   static constexpr int32_t kSourceBook = 2;
   static constexpr const char* kDialogFile = "data\\if\\dialogs\\SpellBook.xml";
+  static constexpr const char* kDescriptionFile = "data\\if\\diz\\spell_diz.xml";
   enum Command : int32_t {
     CMD_SELECT = 500500,
     CMD_LEARN = 500515,
@@ -67,8 +68,9 @@ class SpellBook final : public ModalWnd {
   // 1 when it started aiming or reported too little mana, else 0.
   int CastSelected();
   void SetSchool(int32_t school);
-  // Model number to description, as the description file gives it.
-  void SetDescription(int32_t model, const CStrW& text) { m_Descriptions[model] = text; }
+  // The descriptions of the file's spells by their model numbers in the model table now; a
+  // name the table lacks is left out. False when the file cannot be read.
+  bool LoadDescriptions(const CStr& file);
 
   uint32_t Draw(const DrawContext& ctx) override;
   int OnMouseMove(const CVector2& point, const CVector2& motion) override;

@@ -102,6 +102,10 @@ class DataFolder {
     for (const char* file : {"data/if/dialogs/SpellBook.xml", "data/if/strings/uiEditStrings.xml"}) {
       m_root.Write(file, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + file));
     }
+    m_root.Write("data/if/diz/spell_diz.xml",
+                 "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<magic_description>\n"
+                 "  <Item id=\"Spark\" diz=\"A small flash\"/>\n  <Item id=\"Comet\" diz=\"Not in this level\"/>\n"
+                 "</magic_description>\n");
     m_root.Write("data/models/EventSound.xml",
                  "<?xml version=\"1.0\" ?>\n<EventSound><Item id=\"SELECT_QUICKSPELL\" file=\"select.wav\"/></EventSound>\n");
     m_root.Write("data/models/PlayerSound.xml",
@@ -448,6 +452,64 @@ TEST_F(SpellBookTest, AMagicInfoPacketOfABadSchoolOrSpellChangesNothing) {
     EXPECT_EQ(book->GetSelected(), book->Row(0)[1]) << c.name;
     EXPECT_EQ(States(0), before) << c.name;
   }
+}
+
+TEST_F(SpellBookTest, ALevelLoadReadsTheDescriptionsThatTheChosenSpellShows) {
+  m_windows.ResetSpellBook();
+  Open();
+  const Wnd* description = book->FindChildByName(CStr("description"));
+  ASSERT_NE(description, nullptr);
+  book->Row(0)[0]->OnLButton(1, CVector2(5.0f, 5.0f));
+  m_game.Pump();
+  EXPECT_EQ(std::u16string(description->GetCaption().c_str()), u"A small flash");
+  EXPECT_TRUE(book->FindChildByName(CStr("DizPicture"))->HasStyle(WND_VISIBLE));
+  book->Row(0)[1]->OnLButton(1, CVector2(5.0f, 5.0f));
+  m_game.Pump();
+  EXPECT_TRUE(description->GetCaption().empty()) << "Flame has no description";
+  // A page of another school drops the choice.
+  Command(CNT_CMD_CHANGESCHOOL, 1);
+  Deliver();
+  EXPECT_EQ(book->GetSelected(), nullptr);
+  EXPECT_FALSE(book->FindChildByName(CStr("DizPicture"))->HasStyle(WND_VISIBLE));
+}
+
+TEST_F(SpellBookTest, ASlotRebuildsItsTooltipOnlyWhenItsSpellOrStateChanges) {
+  SpellSlotWnd* slot = book->Row(0)[0];
+  slot->SetSpell(spark, SpellSlotWnd::kLearnt);
+  EXPECT_EQ(std::u16string(slot->GetTooltip().c_str()), u"@fffed11bSpark|@ffffffffMana: 20");
+  slot->SetTooltip(CStrW(u"set in between"));
+  slot->SetSpell(spark, SpellSlotWnd::kLearnt);
+  EXPECT_EQ(std::u16string(slot->GetTooltip().c_str()), u"set in between");
+  slot->SetSpell(spark, SpellSlotWnd::kNoSpell);
+  EXPECT_EQ(std::u16string(slot->GetTooltip().c_str()), u"This place opens at magic skill @fffed11b1");
+  EXPECT_EQ(slot->m_ManaCost, -1);
+  book->Row(1)[0]->SetSpell(blaze, SpellSlotWnd::kLearnable);
+  EXPECT_EQ(std::u16string(book->Row(1)[0]->GetTooltip().c_str()), u"@fffed11bBlaze@ffffffff||Needs the spells:@fffed11b|Spark");
+  // A quick place: hidden without a spell, inviting a spell while the bar has the place.
+  Deliver();
+  SpellSlotWnd* quick = book->QuickSlots()[2];
+  quick->SetSpell(heal, SpellSlotWnd::kLearnt);
+  EXPECT_FALSE(quick->HasStyle(WND_NODRAW));
+  quick->SetSpell(heal, SpellSlotWnd::kNoSpell);
+  EXPECT_TRUE(quick->HasStyle(WND_NODRAW));
+  EXPECT_EQ(std::u16string(quick->GetTooltip().c_str()), u"An open quick place: drag a learnt spell here");
+  book->QuickSlots()[3]->SetSpell(heal, SpellSlotWnd::kNoSpell);
+  EXPECT_EQ(std::u16string(book->QuickSlots()[3]->GetTooltip().c_str()), u"This quick place opens at magic skill @fffed11b15");
+}
+
+TEST_F(SpellBookTest, TheCheatShowsEverySpellOfThePageLearntAndResolvesNoLearning) {
+  Open();
+  book->Row(0)[0]->OnLButton(1, CVector2(5.0f, 5.0f));
+  m_game.Pump();
+  book->OnCommand(book, SpellBook::CMD_LEARN, SpellBook::CMD_LEARN);
+  ASSERT_EQ(CommandsOf(Posted()), std::vector<uint8_t>{CNT_CMD_LEARNSPELL});
+  book->m_Cheated = true;
+  Serve();
+  EXPECT_EQ(States(0), (std::vector<int32_t>{100, 100, 100, 100, 100}));
+  EXPECT_EQ(Models(0), (std::vector<int32_t>{spark, flame, -1, -1, -1}));
+  EXPECT_EQ(States(2), (std::vector<int32_t>{100, 100, 100})) << "above the player's rank too";
+  EXPECT_EQ(book->Row(1)[0]->m_Model, blaze);
+  EXPECT_TRUE(Posted().empty()) << "no quick place asked for";
 }
 
 TEST_F(SpellBookTest, TheQuickLabelArmsOnlyAtFullChargeAndTheRightButtonCancels) {
