@@ -36,6 +36,7 @@ class GMagicModelProperties : public GModelProperties {
   // Model names to numbers, SpawnedLP, and the blocking and unblocking actions.
   void ResolveModelNames() override;
   bool GetSpellStatistics(int32_t& manaCost, int32_t& power) const override;
+  int32_t GetMagicSchool() const override { return MagicSchool; }
 
   // The spell may be barred from the target by a blocking spell: false when the target's
   // unit (or, with TroopExtend, any unit of its troop) carries this spell as blocked.

@@ -1,5 +1,5 @@
 // The player's commands about spells that need the spell models: learning a spell into the
-// book and marking the units of a troop that the armed spell can act on. A model number
+// book (its level open to the player, the spells it builds on known) and marking the units of a troop that the armed spell can act on. A model number
 // outside the model table, or one of no spell, ends the command.
 
 #include <algorithm>
@@ -33,6 +33,10 @@ void GPlayer::LearnSpell(int32_t spell) {
   const std::vector<int32_t>& costs = Rules().SpellCost;
   if (!record || record->Level < 0 || record->Level >= School_Rank) return;
   if (static_cast<std::size_t>(record->Level) >= costs.size()) return;
+  // The book asks for the spells a spell builds on before it sends the request; a client that
+  // skips them is refused here.
+  const auto learnt = [this](int32_t required) { return Holds(Spells, required); };
+  if (!std::all_of(record->RequiredMagicNums.begin(), record->RequiredMagicNums.end(), learnt)) return;
   const int32_t cost = costs[static_cast<std::size_t>(record->Level)];
   if (static_cast<float>(cost) > Cur_Exp) {
     if (const GObjContainer* container = GObjContainer::Instance()) container->MessageBox(0, kTextNoExperience, this);

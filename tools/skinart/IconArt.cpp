@@ -29,6 +29,8 @@ constexpr IconKind kPerk = {"perks", {50, 130, 150, 255}, Symbol::Triangle, fals
 constexpr IconKind kTown = {"towns", {130, 100, 70, 255}, Symbol::Square, true};
 constexpr IconKind kMage = {"players", {160, 150, 90, 255}, Symbol::Circle, true};
 constexpr IconKind kEnd = {"interface", {110, 90, 40, 255}, Symbol::Star, false};
+// The spell book's picture of a place without a spell, which the book loads by its path.
+constexpr IconKind kSpellOff = {"SpellBook", {70, 70, 80, 255}, Symbol::Square, false};
 
 struct IconEntry {
   const char* name;
@@ -185,6 +187,7 @@ std::vector<PackedArtwork> SampleIconArt() {
   for (int picture = 0; picture < 2; ++picture) {
     art.push_back({TalkPath(picture), Packed(Badge(*kTalkWithTown.kind, TalkPath(picture), kSmall))});
   }
+  art.push_back({"if/ico/SpellBook/MagicOff.tga", Packed(Badge(kSpellOff, "MagicOff", kSmall))});
   for (const TroopState& state : kTroopStates) {
     const IconKind kind = {"troop/troop_states", state.colour, state.symbol, false};
     art.push_back({std::string("if/ico/troop/troop_states/") + state.name + ".tga",

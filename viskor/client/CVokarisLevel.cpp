@@ -95,6 +95,7 @@ int CVokaris::LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t wo
   AttachProfile();
   ReloadDialogStrings(level);
   ReadDescriptions();
+  m_windows->ResetSpellBook();
   CommandState = CS_NONE;
   m_CursorKind = 0;
   VOK_LOG(LOG_INFO, "-- Loading Level: Ok --");

@@ -126,4 +126,8 @@ class InGameWindows {
   virtual void UpdateDirection(int32_t, int32_t) {}
   virtual void StopDirection() {}
   virtual CVector Direction() { return CVector(-1.0f, -1.0f, -1.0f); }
+
+  // The spell book, when a level was loaded: it forgets the spell chosen for casting and reads
+  // the spells' descriptions for the level's models.
+  virtual void ResetSpellBook() {}
 };

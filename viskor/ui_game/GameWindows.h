@@ -6,7 +6,14 @@
 //
 // Each family of windows keeps its own block of members and overrides below.
 
+#include <array>
+#include <memory>
+
+#include "viskor/client/ClientMirrors.h"
 #include "viskor/client/InGameWindows.h"
+#include "viskor/ui_game/MagicLabel.h"
+#include "viskor/ui_game/SpellBook.h"
+#include "viskor/ui_game/SpellClient.h"
 
 class CVokaris;
 
@@ -22,4 +29,23 @@ class GameWindows final : public InGameWindows {
 
  private:
   CVokaris* m_game;
+
+  // ---- The quick spell labels and the spell book (MagicLabel, SpellBook) ----
+ public:
+  // The book from its dialog file, its spell slots and the labels' pictures from the icons
+  // (null: none), its message boxes through messageBox (null: ShowMessageBox).
+  SpellBook& CreateSpellBook(const CStr& dialogFile, const IconTable* icons, MessageBoxFunction messageBox = nullptr);
+  SpellBook* GetSpellBook() const { return m_spellBook.get(); }
+  // The label of the quick-spell place; null while the place is empty.
+  MagicLabel* GetQuickSpellLabel(int32_t place) const;
+  void OnMagicInfo(const CMagicInfoPacket& packet) override;
+  // The labels' charges from the client's records, then the book's quick places.
+  void UpdateQuickSlots() override;
+  void SetQuickSpellLabel(int32_t place, const MagicLabelInfo* info) override;
+  void ResetSpellBook() override;
+
+ private:
+  VokarisSpellClient m_spellClient{*m_game, nullptr};
+  std::unique_ptr<SpellBook> m_spellBook;
+  std::array<std::unique_ptr<MagicLabel>, ClientMirrors::kQuickSpellLabels> m_quickSpellLabels;
 };

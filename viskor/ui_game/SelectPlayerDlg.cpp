@@ -1,17 +1,13 @@
 #include "viskor/ui_game/SelectPlayerDlg.h"
 
-#include <cstddef>
-
 #include "core/Log.h"
-#include "core/XmlDocument.h"
-#include "engine/app/Codepage.h"
 #include "engine/ui/DialogFile.h"
 #include "engine/ui/GfxServer.h"
 #include "engine/ui/ImageWnd.h"
 #include "engine/ui/MessageBoxDlg.h"
 #include "engine/ui/WndStation.h"
+#include "viskor/ui_game/DescriptionFile.h"
 #include "viskor/ui_game/IconTable.h"
-#include "viskor/ui_game/XmlElements.h"
 
 namespace {
 
@@ -19,8 +15,6 @@ constexpr const char* kBadResource = "SelectPlayerDlg: incorrect resource";
 // The look of the chosen mage's button and of the others.
 constexpr uint32_t kChosenState = 0;
 constexpr uint32_t kOtherState = 3;
-// The texts file is a modder's: items past this many are not read.
-constexpr std::size_t kMaxItems = 4096;
 
 }  // namespace
 
@@ -36,22 +30,11 @@ SelectPlayerDlg::SelectPlayerDlg(const CStr& dialogFile, const IconTable* icons,
 }
 
 bool SelectPlayerDlg::LoadDescriptions() {
-  ref_ptr<XmlDocument> document = ReadXmlFile(m_TextsFile.c_str(), nullptr);
-  if (!document) return false;
-  ref_ptr<XmlNode> root = xmlwalk::TopElement(document.get(), m_TextsRoot.c_str());
-  if (!root) return true;
-  ref_ptr<XmlNode> item = document->CreateNode(XML_NONE, nullptr);
-  std::size_t seen = 0;
-  for (bool found = xmlwalk::FirstElement(root.get(), item.get(), "Item"); found && seen < kMaxItems;
-       found = xmlwalk::NextElement(item.get(), "Item"), ++seen) {
-    const char* id = item->GetAttribute("id");
-    const char* text = item->GetAttribute("diz");
-    if (!id) continue;
+  return ReadDescriptionItems(m_TextsFile, m_TextsRoot.c_str(), [this](const CStr& id, const CStrW& text) {
     for (int32_t i = 0; i < kChoiceCount; ++i) {
-      if (m_ChoiceNames[i] == CStr(id)) m_Descriptions[i] = CStrW().FromCStr(CStr(text ? text : ""), GetEngineCodepage());
+      if (m_ChoiceNames[i] == id) m_Descriptions[i] = text;
     }
-  }
-  return true;
+  });
 }
 
 bool SelectPlayerDlg::Select(int32_t index) {

@@ -180,6 +180,18 @@ TEST_F(CommandTest, ASpellOfTheBookIsNotLearntAgain) {
   EXPECT_EQ(player->Cur_Exp, 20.0f) << "paid once";
 }
 
+TEST_F(CommandTest, ASpellIsLearntOnlyAfterTheSpellsItBuildsOn) {
+  auto* record = dynamic_cast<GMagicModelProperties*>(Container().m_Models.GetModel(kLevel1).Properties);
+  ASSERT_NE(record, nullptr);
+  record->RequiredMagicNums = {0, kLevel0};
+  Command(CNT_CMD_LEARNSPELL, kLevel1, 0);
+  EXPECT_EQ(Describe(), kUnchanged) << "the level-0 spell is not in the book";
+  player->Spells.push_back(kLevel0);
+  Command(CNT_CMD_LEARNSPELL, kLevel1, 0);
+  EXPECT_EQ(player->Spells.back(), kLevel1);
+  EXPECT_EQ(player->Cur_Exp, 20.0f);
+}
+
 TEST_F(CommandTest, AFullBarTakesNoMoreSpells) {
   player->QuickSpell_Size = 3;
   Command(CNT_CMD_QUICKSET, 3, 3);

@@ -2,6 +2,7 @@
 // change, the spell school while the book is open, statistic prices and the avatar.
 
 #include "PlayerFixture.h"
+#include "Server/gameserver/GMagicModelProperties.h"
 #include "Server/net/packets/PacketReader.h"
 
 namespace {
@@ -153,6 +154,20 @@ TEST_F(PacketTest, TheOpenSpellBookStreamsTheFirstFifteenSpellsOfTheSchool) {
   player->SendState();
   const auto frosts = TakePackets(SRV_CMD_MAGICINFO).at(0).As<CMagicInfoPacket>();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(+frosts.Spells[i], frost) << i;
+}
+
+TEST_F(PacketTest, ASpellOfTheModelFilesIsListedUnderItsOwnSchool) {
+  auto* record = new GMagicModelProperties();
+  record->MagicSchool = 2;
+  record->Level = 0;
+  const int32_t spark = AddModel("Spark", "GFlyMagic", record);
+  player->Spells = {spark, fireball};
+  player->m_SpellBookOpen = true;
+  player->m_School = 2;
+  player->SendState();
+  const auto school = TakePackets(SRV_CMD_MAGICINFO).at(0).As<CMagicInfoPacket>();
+  EXPECT_EQ(+school.Spells[0], spark);
+  EXPECT_EQ(+school.Spells[1], -1);
 }
 
 TEST_F(PacketTest, StatisticPricesReachTheClientAndIndexesOutOfRangeAreIgnored) {

@@ -46,6 +46,17 @@ const std::vector<DialogRequirement>& Dialogs() {
       {"selectplayer.xml",
        {"RedWizard", "GreenWizard", "BlueWizard", "Leader", "SelPortrait", "Diz"},
        {500600, 500601, 500602, 500603, 500604, 500605, 500606}},
+      {"SpellBook.xml",
+       {
+           "chaos", "nature", "energy", "spellbuy11", "spellbuy12", "spellbuy13", "spellbuy14", "spellbuy15",
+           "spellbuy21", "spellbuy22", "spellbuy23", "spellbuy24", "spellbuy31", "spellbuy32", "spellbuy33",
+           "spellbuy41", "spellbuy42", "spellbuy51", "quickspell1", "quickspell2", "quickspell3",
+           "quickspell4", "quickspell5", "QuickSlot1", "QuickSlot2", "QuickSlot3", "QuickSlot4",
+           "QuickSlot5", "description", "DizPicture", "picture", "Bg", "XpValue", "learn"},
+       {
+           500500, 500501, 500502, 500503, 500504, 500505, 500506, 500507, 500508, 500509, 500510, 500511,
+           500512, 500513, 500514, 500515, 500516, 500517, 500518, 500519, 500520, 500521, 500522, 500523,
+           500524, 500530, 500531}},
   };
   return dialogs;
 }
