@@ -287,6 +287,7 @@ int CVokaris::CleanLevel(bool unloadWorld) {
   if (unloadWorld && world) world->Unload();
   AbortCinematic();
   m_lastTownView = LastTownView();
+  m_windows->ClearChatInput();
   return 1;
 }
 

@@ -112,4 +112,7 @@ class InGameWindows {
   virtual void UpdateDirection(int32_t, int32_t) {}
   virtual void StopDirection() {}
   virtual CVector Direction() { return CVector(-1.0f, -1.0f, -1.0f); }
+
+  // The chat window: its input line is cleared with the level.
+  virtual void ClearChatInput() {}
 };

@@ -6,7 +6,11 @@
 //
 // Each family of windows keeps its own block of members and overrides below.
 
+#include <memory>
+
 #include "viskor/client/InGameWindows.h"
+
+class ChatWnd;
 
 class CVokaris;
 
@@ -22,4 +26,17 @@ class GameWindows final : public InGameWindows {
 
  private:
   CVokaris* m_game;
+
+  // ---- The chat window ----
+ public:
+  static constexpr const char* kChatDialog = "data\\if\\dialogs\\ChatWnd.xml";
+  // Made once for the game; false when its dialog file gave no input line.
+  bool CreateChat(const CStr& dialogFile = CStr(kChatDialog));
+  ChatWnd* GetChat() const { return m_chat.get(); }
+  // The chat key: opens the chat while the interface is shown.
+  void ActivateChat();
+  void ClearChatInput() override;
+
+ private:
+  std::unique_ptr<ChatWnd> m_chat;
 };

@@ -46,6 +46,12 @@ const std::vector<DialogRequirement>& Dialogs() {
       {"selectplayer.xml",
        {"RedWizard", "GreenWizard", "BlueWizard", "Leader", "SelPortrait", "Diz"},
        {500600, 500601, 500602, 500603, 500604, 500605, 500606}},
+      {"ChatWnd.xml", {"Text"}, {600400, 600401}},
+      {"netdialog.xml",
+       {"LevelsBox", "PlayersBox", "ChatBox", "ChatEditBox", "Ok", "MapName", "MiniMap", "MapDiz", "OnlineListCheck",
+        "NetPanelCaption"},
+       {500201, 500202, 500203, 500204}},
+      {"netGames.xml", {"GamesBox", "ListCaption", "OkButton"}, {500201, 500202, 500203}},
   };
   return dialogs;
 }
