@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/app/Codepage.h"
-#include "viskor/ui_game/ChatText.h"
+#include "Server/net/packets/ChatText.h"
 
 namespace lobby_text {
 
@@ -29,7 +29,7 @@ std::string Clean(std::string_view text) { return chat_text::StripMarkup(text); 
 CTextPacket MakeText(uint8_t command, std::string_view text, const plat::NetAddress* address) {
   CTextPacket packet;
   packet.hdr.Command = command;
-  chat_text::WriteField(packet.Text1, text);
+  chat_text::WriteField(packet.Text1, text, GetCodepageInfo());
   if (address) WriteAddress(packet, *address);
   return packet;
 }

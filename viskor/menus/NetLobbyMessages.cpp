@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/ChatText.h"
 #include "Server/net/packets/PacketReader.h"
 #include "core/Hooks.h"
 #include "core/Log.h"
@@ -133,11 +134,7 @@ void NetLobbyDlg::OnChatMessage(const CTextPacket& packet, int32_t sender) {
     return;
   }
   // The line goes on under the name the host knows its sender by, whatever the line says.
-  const std::string name = Clean(m_Net->GetPeerName(sender));
-  std::string_view said = FirstText(packet);
-  const std::string ownPrefix = name + ": ";
-  if (said.substr(0, ownPrefix.size()) == ownPrefix) said.remove_prefix(ownPrefix.size());
-  const std::string line = ownPrefix + Clean(said);
+  const std::string line = chat_text::Relayed(FirstText(packet), Clean(m_Net->GetPeerName(sender)) + ": ");
   AddChatLine(Wide(line));
   SendText(CMD_TEXT_MESSAGE, line, nullptr, -1, sender);
 }

@@ -1,6 +1,7 @@
 #include "viskor/ui_game/ChatWnd.h"
 
 #include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/ChatText.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
 #include "engine/app/Codepage.h"
@@ -11,7 +12,6 @@
 #include "script/funcStack.h"
 #include "script/vokScriptServer.h"
 #include "viskor/client/CVokaris.h"
-#include "viskor/ui_game/ChatText.h"
 
 ChatWnd::ChatWnd(const CStr& dialogFile, CVokaris& game) : m_Game(&game) { LoadExistingDialog(this, dialogFile); }
 
@@ -117,6 +117,7 @@ int ChatWnd::SendLine() {
 
 CTextPacket ChatWnd::MakePacket(const CStr& line) {
   CTextPacket packet;
-  chat_text::WriteField(packet.Text1, std::string_view(line.c_str(), line.length()));
+  chat_text::WriteField(packet.Text1, std::string_view(line.c_str(), static_cast<std::size_t>(line.length())),
+                       GetCodepageInfo());
   return packet;
 }

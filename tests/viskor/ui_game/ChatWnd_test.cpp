@@ -18,7 +18,7 @@
 #include "engine/app/Codepage.h"
 #include "script/vokScriptServer.h"
 #include "viskor/client/ClientTest.h"
-#include "viskor/ui_game/ChatText.h"
+#include "Server/net/packets/ChatText.h"
 
 namespace {
 
@@ -126,11 +126,11 @@ TEST_F(ChatWndTest, ACutNeverSplitsACharacterOfTheCodePage) {
   SetCodepage();
   // 98 bytes of 'a' then a two-byte letter: the letter does not fit in 99 bytes whole.
   const std::string text = std::string(98, 'a') + "\xC3\xA9" + "b";
-  EXPECT_EQ(chat_text::FitLength(text, 99), 98u);
-  EXPECT_EQ(chat_text::FitLength(std::string(97, 'a') + "\xC3\xA9", 99), 99u);
+  EXPECT_EQ(chat_text::FitLength(text, 99, GetCodepageInfo()), 98u);
+  EXPECT_EQ(chat_text::FitLength(std::string(97, 'a') + "\xC3\xA9", 99, GetCodepageInfo()), 99u);
   g_Kernel->GetEngineCfg().m_codePageName.SetValue(saved.c_str());
   SetCodepage();
-  EXPECT_EQ(chat_text::FitLength(text, 99), 99u) << "a single-byte page cuts anywhere";
+  EXPECT_EQ(chat_text::FitLength(text, 99, GetCodepageInfo()), 99u) << "a single-byte page cuts anywhere";
 }
 
 TEST_F(ChatWndTest, EnterSendsTheLineAndEchoesItWhole) {

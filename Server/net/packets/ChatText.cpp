@@ -1,10 +1,8 @@
-#include "viskor/ui_game/ChatText.h"
+#include "Server/net/packets/ChatText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
-#include "engine/app/Codepage.h"
 
 namespace chat_text {
 
@@ -39,17 +37,16 @@ std::size_t FitDoubleByte(const plat::CodePageInfo& info, std::string_view text,
 
 }  // namespace
 
-std::size_t FitLength(std::string_view text, std::size_t limit) {
+std::size_t FitLength(std::string_view text, std::size_t limit, const plat::CodePageInfo& page) {
   if (text.size() <= limit) return text.size();
-  const plat::CodePageInfo& info = GetCodepageInfo();
-  if (info.codePage == kUtf8) return FitUtf8(text, limit);
-  if (info.maxCharSize > 1) return FitDoubleByte(info, text, limit);
+  if (page.codePage == kUtf8) return FitUtf8(text, limit);
+  if (page.maxCharSize > 1) return FitDoubleByte(page, text, limit);
   return limit;
 }
 
-void WriteField(char (&field)[NET_TEXT_SIZE], std::string_view text) {
+void WriteField(char (&field)[NET_TEXT_SIZE], std::string_view text, const plat::CodePageInfo& page) {
   std::memset(field, 0, sizeof(field));
-  const std::size_t n = FitLength(text, NET_TEXT_SIZE - 1);
+  const std::size_t n = FitLength(text, NET_TEXT_SIZE - 1, page);
   std::memcpy(field, text.data(), n);
 }
 
@@ -70,6 +67,11 @@ std::string StripMarkup(std::string_view text) {
     out.push_back(static_cast<char>(c));
   }
   return out;
+}
+
+std::string Relayed(std::string_view said, const std::string& prefix) {
+  if (said.substr(0, prefix.size()) == prefix) said.remove_prefix(prefix.size());
+  return prefix + StripMarkup(said);
 }
 
 }  // namespace chat_text
