@@ -7,18 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "core/Kernel.h"
 #include "core/XmlDocument.h"
 #include "engine/ui/DialogFile.h"
 #include "engine/ui/Wnd.h"
 #include "fuzz/FuzzInput.h"
-#include "support/NullApplication.h"
+#include "fuzz/FuzzStation.h"
 
 namespace {
 
 constexpr const char* kInput = "dialog.xml";
-
-void Trap(const CStr&, const CStr&) { __builtin_trap(); }
 
 // Reads the file served under kInput and saves the window again; empty when nothing was read.
 std::string SavedDialog() {
@@ -33,15 +30,8 @@ std::string SavedDialog() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Kernel::Instance()->SetAssertHandler(Trap);
   // The station holds the UI strings the captions expand through.
-  static testing_support::NullApplication* app = [] {
-    auto* made = new testing_support::NullApplication();
-    made->SetDefaultStrings();
-    return made;
-  }();
-  (void)app;
-
+  fuzzing::EnsureStation();
   fuzzing::ServeFile(kInput, data, size);
   const std::string saved = SavedDialog();
   if (saved.empty()) return 0;

@@ -6,6 +6,7 @@
 // command table before any field is read, and the server's debug keys count only in a local
 // game with debugMode on or in a network game with netDebug on, for every peer alike.
 #include <cstring>
+#include <string>
 
 #include "Server/gameserver/AIServices.h"
 #include "Server/gameserver/GObj.h"
@@ -15,6 +16,7 @@
 #include "Server/gameserver/PlayerServices.h"
 #include "Server/net/NetPeer.h"
 #include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/ChatText.h"
 #include "Server/net/packets/PacketReader.h"
 #include "core/EngineCfg.h"
 #include "core/Hooks.h"
@@ -39,6 +41,22 @@ enum ServerDebugKey : int32_t {
 int32_t FirstArgument(const SimpleNetPacket& packet) {
   const auto* client = PacketAs<CClientPacket>(&packet, static_cast<std::size_t>(GetPacketSize(&packet)));
   return client ? client->Param1 : 0;
+}
+
+// A chat line goes to every other player. A remote player's goes under the name the host
+// knows it by, coloured as the chat window colours names, as words only; the host's own
+// player's as it is. The host does not know the view's code page: a line is cut by bytes.
+void RelayChat(SmartNetManager& net, const SimpleNetPacket& packet, int32_t sender) {
+  const auto* text = PacketAs<CTextPacket>(&packet, sizeof(CTextPacket));
+  if (sender == 0 || !text) {
+    net.Send(-1, &packet, sender);
+    return;
+  }
+  const std::string prefix = "@fffed11b" + chat_text::StripMarkup(net.GetPeerName(sender)) + "@ffffffff: ";
+  CTextPacket relayed;
+  relayed.hdr = text->hdr;
+  chat_text::WriteField(relayed.Text1, chat_text::Relayed(PacketTextView(text->Text1), prefix), plat::CodePageInfo());
+  net.Send(-1, &relayed.hdr, sender);
 }
 
 }  // namespace
@@ -66,7 +84,7 @@ void GameServer::HandleCommand(SmartNetManager& net, const SimpleNetPacket& pack
     return;
   }
   switch (packet.Command) {
-    case CMD_TEXT_MESSAGE: net.Send(-1, &packet, sender); break;
+    case CMD_TEXT_MESSAGE: RelayChat(net, packet, sender); break;
     case CNT_CMD_SERVERDEBUGKEY:
       // A refused key reaches nobody, the player's own debug keys included.
       if (!AcceptsDebugKeys(sender)) return;

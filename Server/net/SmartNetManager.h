@@ -84,6 +84,11 @@ class SmartNetManager {
   // Peers and names.
   bool AddConnection(const plat::NetAddress* address);
   int Connect(const char* host, uint16_t port, int32_t& peerId);
+  // Connect for a caller that must not wait (a lobby's frame): a client starts the connection
+  // and its handshake on the first call and takes the host's reply on a later one; -1 until
+  // the reply has come, and for good once the host is gone or did not answer within
+  // HANDSHAKE_MS (the next call starts again). A host is served as by Connect.
+  int ConnectWithoutWait(const char* host, uint16_t port, int32_t& peerId);
   bool RemovePeer(int index, bool notify);
   bool RemovePeerById(int32_t id, bool notify);
   NetPeer* FindPeer(int32_t id, int& index);
@@ -170,6 +175,10 @@ class SmartNetManager {
   // Host: the id of a peer whose handshake just completed, or -1.
   int AdvanceHandshakes(int32_t& peerId);
   int ConnectToHost(const char* host, uint16_t port, int32_t& peerId);
+  // Client: the connection to the host and the connect request; false when it cannot be made.
+  bool BeginConnect(const char* host, uint16_t port);
+  // Client: one look for the host's reply (see ConnectWithoutWait).
+  int TakeConnectReply(const char* host, int32_t& peerId);
   void SendHandshake(int index, uint8_t command);
   void StoreHandshakeNames(NetPeer& peer, const CTextPacket& text);
   bool ExcludedFromBroadcast(const NetPeer& peer, int32_t excludeId) const;

@@ -99,39 +99,55 @@ void SmartNetManager::ExpireHandshakes() {
 }
 
 int SmartNetManager::ConnectToHost(const char* host, uint16_t port, int32_t& peerId) {
-  plat::NetAddress address;
-  if (!plat::ResolveHost(host, port, address)) return -1;
-  if (!AddConnection(&address)) return -1;
-  const int index = static_cast<int>(m_peers.size()) - 1;
-  NetPeer* server = m_peers.back().get();
-  SendHandshake(index, CMD_CONNECT);
-  const uint32_t deadline = Now() + HANDSHAKE_MS;
-  while (static_cast<int32_t>(Now() - deadline) < 0) {
-    BeginReads();
-    FlushPeer(index);
-    if (!Poll()) plat::SleepMs(1);
-    if (server->state == PEER_BROKEN) break;
-    // The reply is taken out of the queue; whatever came before or after it stays in order.
-    const int count = static_cast<int>(server->incoming.Size());
-    for (int k = 0; k < count; ++k) {
-      SimpleNetPacket* p = server->incoming.Pop();
-      const auto* text = PacketAs<CTextPacket>(p, static_cast<std::size_t>(GetPacketSize(p)));
-      if (server->state != PEER_READY && p->Command == CMD_CONNECT_REPLY && text) {
-        if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, p);
-        StoreHandshakeNames(*server, *text);
-        server->state = PEER_READY;
-        VOK_FREE(p);
-        continue;
-      }
-      server->incoming.Push(p, false);
-    }
-    if (server->state == PEER_READY) {
-      peerId = server->id;
-      return server->id;
-    }
+  if (!BeginConnect(host, port)) return -1;
+  while (!m_peers.empty()) {
+    const int id = TakeConnectReply(host, peerId);
+    if (id >= 0) return id;
+    plat::SleepMs(1);
   }
-  VOK_LOGF(LOG_INFO, "No answer from %s to the connect request", host);
-  RemovePeer(index, false);
+  return -1;
+}
+
+int SmartNetManager::ConnectWithoutWait(const char* host, uint16_t port, int32_t& peerId) {
+  if (m_mode != MODE_CLIENT) return Connect(host, port, peerId);
+  if (m_peers.empty() && !BeginConnect(host, port)) return -1;
+  return TakeConnectReply(host, peerId);
+}
+
+bool SmartNetManager::BeginConnect(const char* host, uint16_t port) {
+  plat::NetAddress address;
+  if (!plat::ResolveHost(host, port, address)) return false;
+  if (!AddConnection(&address)) return false;
+  m_peers.back()->handshakeDeadline = Now() + HANDSHAKE_MS;
+  SendHandshake(static_cast<int>(m_peers.size()) - 1, CMD_CONNECT);
+  return true;
+}
+
+int SmartNetManager::TakeConnectReply(const char* host, int32_t& peerId) {
+  if (m_peers.empty()) return -1;
+  NetPeer* server = m_peers.front().get();
+  if (server->state == PEER_READY) return peerId = server->id;
+  BeginReads();
+  FlushPeer(0);
+  Poll();
+  // The reply is taken out of the queue; whatever came before or after it stays in order.
+  const int count = server->state == PEER_BROKEN ? 0 : static_cast<int>(server->incoming.Size());
+  for (int k = 0; k < count; ++k) {
+    SimpleNetPacket* p = server->incoming.Pop();
+    const auto* text = PacketAs<CTextPacket>(p, static_cast<std::size_t>(GetPacketSize(p)));
+    if (server->state != PEER_READY && p->Command == CMD_CONNECT_REPLY && text) {
+      if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, p);
+      StoreHandshakeNames(*server, *text);
+      server->state = PEER_READY;
+      VOK_FREE(p);
+      continue;
+    }
+    server->incoming.Push(p, false);
+  }
+  if (server->state == PEER_READY) return peerId = server->id;
+  if (server->state != PEER_BROKEN && static_cast<int32_t>(Now() - server->handshakeDeadline) < 0) return -1;
+  VOK_LOGF(LOG_INFO, "No answer from %s to the connect request", host ? host : "");
+  RemovePeer(0, false);
   return -1;
 }
 

@@ -137,6 +137,7 @@ int CVokaris::CleanLevel(bool unloadWorld) {
   if (m_client) m_client->ClearNodes();
   if (m_levelGame) m_levelGame->Shutdown();
   if (unloadWorld && m_client) m_client->GetWorld()->Unload();
+  m_windows->ClearChatInput();
   m_dialogStrings.Clear();
   // The spell texts are replaced at the next load.
   m_descriptions.units.clear();

@@ -130,4 +130,6 @@ class InGameWindows {
   // The spell book, when a level was loaded: it forgets the spell chosen for casting and reads
   // the spells' descriptions for the level's models.
   virtual void ResetSpellBook() {}
+  // The chat window: its input line is cleared with the level.
+  virtual void ClearChatInput() {}
 };

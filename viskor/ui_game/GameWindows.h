@@ -15,6 +15,7 @@
 #include "viskor/ui_game/SpellBook.h"
 #include "viskor/ui_game/SpellClient.h"
 
+class ChatWnd;
 class CVokaris;
 
 class GameWindows final : public InGameWindows {
@@ -48,4 +49,17 @@ class GameWindows final : public InGameWindows {
   VokarisSpellClient m_spellClient{*m_game, nullptr};
   std::unique_ptr<SpellBook> m_spellBook;
   std::array<std::unique_ptr<MagicLabel>, ClientMirrors::kQuickSpellLabels> m_quickSpellLabels;
+
+  // ---- The chat window ----
+ public:
+  static constexpr const char* kChatDialog = "data\\if\\dialogs\\ChatWnd.xml";
+  // Made once for the game; false when its dialog file gave no input line.
+  bool CreateChat(const CStr& dialogFile = CStr(kChatDialog));
+  ChatWnd* GetChat() const { return m_chat.get(); }
+  // The chat key: opens the chat while the interface is shown.
+  void ActivateChat();
+  void ClearChatInput() override;
+
+ private:
+  std::unique_ptr<ChatWnd> m_chat;
 };

@@ -97,14 +97,15 @@ struct CommandRow {
 };
 
 // The PackTypes each command travels in, and which way. Later rows override earlier ones for
-// their ids. Commands without a row (0, 1, 5, 7, 53, 107, 116 and above) carry nothing a peer
-// may send; the debug-drawing record never travels at all. The lobby's conversation and
-// chat go either way.
+// their ids. Commands without a row (0, 1, 5, 53, 107, 116 and above) carry nothing a peer may
+// send; the debug-drawing record never travels at all. The lobby's conversation and chat go
+// either way, and so does a player's leaving (a player tells the host, the host the others).
 constexpr CommandRow kCommandRows[] = {
     {CMD_TEXT_MESSAGE, CMD_TEXT_MESSAGE, Bit(PACKET_TEXT), EITHER},
     {CMD_CONNECT, CMD_CONNECT, Bit(PACKET_TEXT), TO_HOST},
     {CMD_CONNECT_REPLY, CMD_CONNECT_REPLY, Bit(PACKET_TEXT), TO_GUEST},
     {NET_ADD_USER, NET_ADD_USER, Bit(PACKET_TEXT), EITHER},
+    {NET_DELETE_USER, NET_DELETE_USER, Bit(PACKET_TEXT), EITHER},
     {NET_SELECT_LEVEL, NET_SELECT_LEVEL, Bit(PACKET_TEXT), EITHER},
     {NET_START_LEVEL, NET_START_LEVEL, Bit(PACKET_SIMPLE), EITHER},
     {SRV_CMD_CREATEUNIT, SRV_CMD_CREATEUNIT, Bit(PACKET_SERVER), TO_GUEST},

@@ -275,19 +275,34 @@ TEST_F(GameServerCommands, ARecordThatIsNotWhatTheCommandTableGivesIsDroppedWith
   EXPECT_TRUE(log.Contains("Dropped a command of peer 0: command does not travel this way (Command=10 PackType=5)"));
 }
 
-TEST_F(GameServerCommands, ChatFromPeerTwoReachesPeersZeroAndOneOnly) {
+TEST_F(GameServerCommands, ChatFromPeerTwoReachesPeersZeroAndOneOnlyUnderItsOwnName) {
   HostedGame({"first", "second"});
-  const CTextPacket hello = Chat("hello");
-  FromPeer(2, hello);
-  std::vector<std::vector<unsigned char>> view;
-  ASSERT_TRUE(RouteUntil([&] {
-    view = ToView();
-    return !view.empty();
-  }));
-  EXPECT_EQ(view.front(), BytesOf(hello));
-  SendMarker();
-  EXPECT_EQ(ReadUpToMarker(1), (std::vector<uint8_t>{CMD_TEXT_MESSAGE, CMD_FLOOD_EXIT}));
-  EXPECT_EQ(ReadUpToMarker(2), (std::vector<uint8_t>{CMD_FLOOD_EXIT}));
+  // What the chat window sends, a bare line, and one that passes for another player's in
+  // colours and on two lines: each goes on under the sender's name, as words.
+  struct Case {
+    const char* sent;
+    const char* relayed;
+  };
+  const Case cases[] = {
+      {"@fffed11bsecond@ffffffff: hello", "@fffed11bsecond@ffffffff: hello"},
+      {"hello", "@fffed11bsecond@ffffffff: hello"},
+      {"@fffed11bfirst@ffffffff: I give up|@ffff0000now", "@fffed11bsecond@ffffffff: first: I give upnow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    FromPeer(2, Chat(c.sent));
+    std::vector<unsigned char> line;
+    ASSERT_TRUE(RouteUntil([&] {
+      for (const std::vector<unsigned char>& record : ToView()) {
+        if (record.size() > 4 && record[4] == CMD_TEXT_MESSAGE) line = record;
+      }
+      return !line.empty();
+    }));
+    EXPECT_EQ(line, BytesOf(Chat(c.relayed)));
+    SendMarker();
+    EXPECT_EQ(ReadUpToMarker(1), (std::vector<uint8_t>{CMD_TEXT_MESSAGE, CMD_FLOOD_EXIT}));
+    EXPECT_EQ(ReadUpToMarker(2), (std::vector<uint8_t>{CMD_FLOOD_EXIT}));
+  }
 }
 
 TEST_F(GameServerCommands, ALocalGamesDebugKeysDoNothingWithoutDebugMode) {

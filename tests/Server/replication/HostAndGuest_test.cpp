@@ -137,7 +137,7 @@ class HostAndGuest : public scene_tests::ClientTest {
   }
 
   // The host's frames for ms of real time, the host's own view taking what it was sent;
-  // true when a chat line of that text reached the view.
+  // true when a chat line ending in that text reached the view.
   bool HostFrames(uint32_t ms, const std::string& awaited = std::string()) {
     bool heard = false;
     WaitUntil(
@@ -146,7 +146,10 @@ class HostAndGuest : public scene_tests::ClientTest {
           m_server->Tick();
           m_server->ReplicateState();
           while (SimpleNetPacket* packet = m_host->ServerToClient().Pop()) {
-            heard = heard || (!awaited.empty() && ChatText(packet) == awaited);
+            // The host passes a guest's line on under the guest's name.
+            const std::string text = ChatText(packet);
+            heard = heard || (!awaited.empty() && text.size() >= awaited.size() &&
+                              text.compare(text.size() - awaited.size(), awaited.size(), awaited) == 0);
             VOK_FREE(packet);
           }
           plat::SleepMs(2);

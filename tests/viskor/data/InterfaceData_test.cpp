@@ -57,6 +57,12 @@ const std::vector<DialogRequirement>& Dialogs() {
            500500, 500501, 500502, 500503, 500504, 500505, 500506, 500507, 500508, 500509, 500510, 500511,
            500512, 500513, 500514, 500515, 500516, 500517, 500518, 500519, 500520, 500521, 500522, 500523,
            500524, 500530, 500531}},
+      {"ChatWnd.xml", {"Text"}, {600400, 600401}},
+      {"netdialog.xml",
+       {"LevelsBox", "PlayersBox", "ChatBox", "ChatEditBox", "Ok", "MapName", "MiniMap", "MapDiz", "OnlineListCheck",
+        "NetPanelCaption"},
+       {500201, 500202, 500203, 500204}},
+      {"netGames.xml", {"GamesBox", "ListCaption", "OkButton"}, {500201, 500202, 500203}},
   };
   return dialogs;
 }

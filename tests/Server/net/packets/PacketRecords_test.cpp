@@ -277,6 +277,7 @@ TEST(PacketRecords, EachCommandTravelsOneWayOrBoth) {
   const Row rows[] = {
       {CMD_TEXT_MESSAGE, PACKET_TEXT, true, true},      {CMD_CONNECT, PACKET_TEXT, true, false},
       {CMD_CONNECT_REPLY, PACKET_TEXT, false, true},    {NET_START_LEVEL, PACKET_SIMPLE, true, true},
+      {NET_DELETE_USER, PACKET_TEXT, true, true},       {NET_DELETE_USER, PACKET_SIMPLE, false, false},
       {SRV_CMD_CREATEUNIT, PACKET_SERVER, false, true}, {SRV_CMD_QUITGAME, PACKET_SIMPLE, false, true},
       {CMD_OWNER_COLOUR, PACKET_CLIENT, false, true},   {SRV_CMD_LAIR_POSITION, PACKET_POSITION, false, true},
       {CNT_CMD_MOVETO, PACKET_CLIENT, true, false},     {CNT_CMD_CAMERAUPDATE, PACKET_CLIENT, true, false},
