@@ -60,6 +60,7 @@ void CVokaris::Render(bool) {
 
 void CVokaris::FrameMove() {
   if (RunVideoCompletion()) return;
+  if (m_gameInitialised) m_windows->UpdateMessagesAndMaps();
   if (m_levelStandIn) m_levelStandIn->FrameMove();
 }
 

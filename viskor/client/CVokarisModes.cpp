@@ -274,6 +274,7 @@ int CVokaris::LoadLevel(const CStr& path, const CStr&, int32_t worldArg, bool lo
     return 0;
   }
   VOK_LOG(LOG_INFO, "-- Loading Level: Ok --");
+  m_windows->InitMapViews();
   m_state.musicState = -1;
   ResetPause();
   return 1;
@@ -286,6 +287,7 @@ int CVokaris::CleanLevel(bool unloadWorld) {
   World* world = m_client ? m_client->GetWorld() : nullptr;
   if (unloadWorld && world) world->Unload();
   AbortCinematic();
+  m_windows->CleanLevelWindows();
   m_lastTownView = LastTownView();
   return 1;
 }

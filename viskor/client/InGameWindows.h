@@ -112,4 +112,13 @@ class InGameWindows {
   virtual void UpdateDirection(int32_t, int32_t) {}
   virtual void StopDirection() {}
   virtual CVector Direction() { return CVector(-1.0f, -1.0f, -1.0f); }
+
+  // ---- The log panel, the fading lines, the map views and the counter box over a level ----
+  // A level is loaded: the map views take its map picture and size.
+  virtual void InitMapViews() {}
+  // Each frame of a game: the fading lines age, the map views follow the camera and the units.
+  virtual void UpdateMessagesAndMaps() {}
+  // A level is cleaned: the map marks, the log, the fading lines and the counter box go, so
+  // the next level (or a loaded game) starts without the last one's.
+  virtual void CleanLevelWindows() {}
 };
