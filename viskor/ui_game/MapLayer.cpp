@@ -6,6 +6,7 @@
 
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
+#include "core/Log.h"
 #include "engine/app/vokApplication.h"
 #include "engine/ui/Wnd.h"
 #include "viskor/ui_game/IconTable.h"
@@ -147,6 +148,12 @@ void MapLayer::UpdateCamera() {
 }
 
 bool MapLayer::AddMark(const MapMark& info) {
+  // A mark comes from the server's packet or a saved game: a point that is no number has no
+  // place on the map.
+  if (!std::isfinite(info.position.x) || !std::isfinite(info.position.y)) {
+    VOK_LOG(LOG_ERROR, "A map mark without a position was left out");
+    return true;
+  }
   const CRect area = GetMapRect();
   const float x = info.position.x * m_Scale + area.x;
   const float y = info.position.y * m_Scale + area.y;

@@ -59,7 +59,7 @@ class MapLayer {
   // Takes the level's map picture and scale; true when a picture is held.
   virtual bool Init();
   virtual void UpdateCamera();
-  // False only when the mark cannot be made.
+  // False only when the mark cannot be made; a mark at no finite point is left out (logged).
   virtual bool AddMark(const MapMark& info);
   // Every mark with both keys goes.
   virtual void DeleteMark(int32_t townId, int32_t taskId);

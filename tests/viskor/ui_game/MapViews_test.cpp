@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,12 @@ TEST_F(MapViewsTest, MarksSitOnTheirPointsAndOthersLieInFrontOfTowns) {
   ASSERT_TRUE(m_map->AddMark(Mark(0.0f, 0.0f, 8, 1, 1)));
   EXPECT_EQ(m_map->Marks()[0]->GetImageName(), CStr("data\\if\\ico\\towns\\big.tga"));
   EXPECT_EQ(TextureName(m_map->Marks()[1]->GetImage()), "mark.tga");
+}
+
+TEST_F(MapViewsTest, AMarkAtNoNumberIsLeftOut) {
+  EXPECT_TRUE(m_minimap->AddMark(Mark(std::nanf(""), 10.0f, 3, 1)));
+  EXPECT_TRUE(m_minimap->AddMark(Mark(10.0f, INFINITY, 3, 1)));
+  EXPECT_TRUE(m_minimap->Marks().empty());
 }
 
 TEST_F(MapViewsTest, DeletingAKeyPairRemovesEveryMarkWithIt) {
