@@ -52,7 +52,7 @@ class LogMenu final : public Wnd {
   static constexpr int32_t kMapImpulse = 39;
   static constexpr int32_t kQuestImpulse = 41;
   static constexpr uint32_t kAlertState = 0xff00ffffu;
-  static constexpr int32_t kMaxLines = 200;
+  static constexpr int32_t kMaxLines = 100;
 
   // The panel from its dialog file, joined to the game windows; fading may be null. The
   // window list, the host and the fading lines outlive the panel.

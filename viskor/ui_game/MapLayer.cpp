@@ -1,5 +1,6 @@
 #include "viskor/ui_game/MapLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -7,6 +8,7 @@
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "core/Log.h"
+#include "engine/app/Vertex2D.h"
 #include "engine/app/vokApplication.h"
 #include "engine/ui/Wnd.h"
 #include "viskor/ui_game/IconTable.h"
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// The reciprocal depth the application's screen quads carry.
+constexpr float kScreenRhw = 0.1f;
 constexpr rend::BlendMode kFovBlend = static_cast<rend::BlendMode>(15);
 // Looking straight down leaves no heading on the ground; the last one stays.
 constexpr float kFlatLimit = 1e-6f;
@@ -89,12 +93,31 @@ void MapLayer::DrawUnits() {
   renderer->SetStageState(1, rend::BM_ALPHA_CHANNEL, rend::TS_DISABLE);
   renderer->PushBlend(rend::BM_ALPHA);
   const CRect screen = GetScreenRect();
+  m_unitQuads.clear();
   for (const MapUnit& unit : m_world.Units()) {
     if (!IsSeen(unit)) continue;
-    const float x = unit.position.x * m_Scale + screen.x;
-    const float y = unit.position.y * m_Scale + screen.y;
-    renderer->SetTexture(0, GetUnitImage(unit), -1.0);
-    DrawQuad(*renderer, *app, x - m_UnitHalfSize, y - m_UnitHalfSize, x + m_UnitHalfSize, y + m_UnitHalfSize);
+    float x = unit.position.x * m_Scale + screen.x;
+    float y = unit.position.y * m_Scale + screen.y;
+    renderer->RelToAbs(x, y);
+    m_unitQuads.push_back(UnitQuad{GetUnitImage(unit), x, y});
+  }
+  // One batch a picture: a handful of draws for thousands of units. Within a picture the
+  // units keep the table's order.
+  std::stable_sort(m_unitQuads.begin(), m_unitQuads.end(),
+                   [](const UnitQuad& a, const UnitQuad& b) { return a.texture < b.texture; });
+  const float half = m_UnitHalfSize;
+  for (std::size_t first = 0; first < m_unitQuads.size();) {
+    const rend::TexHandle texture = m_unitQuads[first].texture;
+    renderer->SetTexture(0, texture, -1.0);
+    app->BeginQuads(true);
+    std::size_t next = first;
+    for (; next < m_unitQuads.size() && m_unitQuads[next].texture == texture; ++next) {
+      const UnitQuad& quad = m_unitQuads[next];
+      WriteScreenQuad(app->AllocScreenQuad(), quad.x - half, quad.y - half, quad.x + half, quad.y + half, 0.0f,
+                      kScreenRhw, kWhite, 0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    app->SubmitQuads();
+    first = next;
   }
   renderer->SetAlphaTest(0);
   renderer->PopBlend();

@@ -2,7 +2,7 @@
 // MapLayer: the engine of the two map views, the minimap and the full map. It draws the
 // level's map picture into a square area of its view, every known unit as an icon (a unit
 // of another player only while an own troop is within 15 times its sight of it), and the
-// camera's view field as a turned picture; it keeps the map marks (child windows of the
+// camera's view field as a turned picture (units of one picture in one batch); it keeps the map marks (child windows of the
 // view) and turns a right click on the map into a move order for the selected troops.
 //
 // Client points (x, y) lie on the map at (x, y) times the scale plus the map area's corner;
@@ -108,6 +108,14 @@ class MapLayer {
   void RemoveMark(MinimapMarkWnd* mark);
   float LevelHalf() const;
 
+  // A seen unit's picture and its centre in pixels, gathered each frame.
+  struct UnitQuad {
+    rend::TexHandle texture;
+    float x;
+    float y;
+  };
+
   MapWorld& m_world;
   const IconTable* m_icons;
+  std::vector<UnitQuad> m_unitQuads;
 };

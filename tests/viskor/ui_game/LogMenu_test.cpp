@@ -216,7 +216,8 @@ TEST_F(LogMenuTest, OnlyTheNewestLinesAreKeptAddedOrRestored) {
   }
   EXPECT_EQ(m_log->LineCount(), LogMenu::kMaxLines);
   EXPECT_EQ(Text().rfind(u"|@ffffffff-line 50|", 0), 0u);
-  EXPECT_NE(Text().find(u"-line 249"), std::u16string::npos);
+  const std::u16string last = u"-line " + std::u16string(CStrW(LogMenu::kMaxLines + 49).c_str());
+  EXPECT_EQ(Text().substr(Text().size() - last.size()), last);
 
   m_log->Clear();
   m_log->SetCaption(CStrW(saved.c_str()));

@@ -63,16 +63,19 @@ class MapViewsTest : public DataFolderTest {
     const FakeRenderer::Texture* found = m_screen.fake.FindTexture(texture);
     return found ? found->name : "";
   }
-  // The names of the textures set while the units were drawn.
+  // Each batch of the units drawn: its picture and its number of quads.
   std::vector<std::string> DrawnUnits(MapLayer& layer) {
     m_screen.fake.ClearCalls();
     layer.DrawUnits();
-    std::vector<std::string> names;
-    for (const FakeRenderer::Call& call : m_screen.fake.CallsNamed("SetTexture")) {
-      const rend::TexHandle handle = std::stoi(call.args.substr(call.args.find(',') + 1));
-      names.push_back(TextureName(handle));
+    std::vector<std::string> batches;
+    std::string texture;
+    for (const FakeRenderer::Call& call : m_screen.fake.Calls()) {
+      if (call.name == "SetTexture") texture = TextureName(std::stoi(call.args.substr(call.args.find(',') + 1)));
+      if (call.name != "DrawIndexedPrimitive") continue;
+      const int triangles = std::stoi(call.args.substr(call.args.rfind(',') + 1));
+      batches.push_back(texture + " x" + std::to_string(triangles / 2));
     }
-    return names;
+    return batches;
   }
   static MapMark Mark(float x, float y, int32_t town, int32_t task, int32_t townMark = 0) {
     MapMark mark;
@@ -237,13 +240,15 @@ TEST_F(MapViewsTest, ForeignUnitsShowWithinFifteenTimesAnOwnTroopsSight) {
   m_world.units = {MapUnit{1, CVector(1150.0f, 1000.0f, 0.0f), 2},      // exactly 150 away
                    MapUnit{1, CVector(1150.02f, 1000.0f, 0.0f), 2},     // a hair further
                    MapUnit{1, CVector(4000.0f, 4000.0f, 0.0f), 1},      // own, far away
-                   MapUnit{1, CVector(1000.0f, 1100.0f, 0.0f), 3}};
+                   MapUnit{1, CVector(1000.0f, 1100.0f, 0.0f), 3},
+                   MapUnit{1, CVector(1010.0f, 1000.0f, 0.0f), 2}};
   m_world.relations = {{2, MAP_ENEMY}, {3, MAP_ALLY}};
   m_world.modelNames = {{1, "Swordsmen"}};
   m_minimap->UpdateCamera();
   m_map->UpdateCamera();
-  EXPECT_EQ(DrawnUnits(*m_minimap), (std::vector<std::string>{"enemy.tga", "own.tga", "ally.tga"}));
-  EXPECT_EQ(DrawnUnits(*m_map), (std::vector<std::string>{"swords.tga", "swords.tga", "swords.tga"}));
+  // One batch a picture, in the order the table loaded them.
+  EXPECT_EQ(DrawnUnits(*m_minimap), (std::vector<std::string>{"enemy.tga x2", "ally.tga x1", "own.tga x1"}));
+  EXPECT_EQ(DrawnUnits(*m_map), (std::vector<std::string>{"swords.tga x4"}));
 }
 
 TEST_F(MapViewsTest, TheViewFieldTurnsWithTheCamera) {
