@@ -139,10 +139,17 @@ void LogMenu::CountLines(const std::u16string& text) {
 }
 
 void LogMenu::KeepNewest(std::u16string& text) {
+  std::size_t kept = text.size();
   std::size_t drop = 0;
-  while (m_LineLengths.size() > static_cast<std::size_t>(kMaxLines)) {
+  while (m_LineLengths.size() > static_cast<std::size_t>(kMaxLines) ||
+         (kept - drop > kMaxChars && m_LineLengths.size() > 1)) {
     drop += m_LineLengths.front();
     m_LineLengths.pop_front();
+  }
+  // One line longer than the whole bound keeps its end.
+  if (kept - drop > kMaxChars) {
+    drop = kept - kMaxChars;
+    if (!m_LineLengths.empty()) m_LineLengths.front() = kMaxChars;
   }
   if (drop > 0) text.erase(0, drop);
 }

@@ -10,9 +10,11 @@
 // or hide), "Menu" (600001), "Map" (600002) and "Quest" (600003); command 600004 switches
 // between full and half size. A missing child is skipped.
 //
-// Each line is "|", "@ffffffff", "-" and its text. Only the newest kMaxLines lines are kept,
-// so a long game neither slows each new line nor grows the saved log without end.
+// Each line is "|", "@ffffffff", "-" and its text. Only the newest kMaxLines lines (of at most
+// kMaxChars characters) are kept, so a long game neither slows each new line nor grows the
+// saved log without end.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -53,6 +55,8 @@ class LogMenu final : public Wnd {
   static constexpr int32_t kQuestImpulse = 41;
   static constexpr uint32_t kAlertState = 0xff00ffffu;
   static constexpr int32_t kMaxLines = 100;
+  // Characters kept at most, for a saved log of a hostile file.
+  static constexpr std::size_t kMaxChars = 32768;
 
   // The panel from its dialog file, joined to the game windows; fading may be null. The
   // window list, the host and the fading lines outlive the panel.

@@ -223,6 +223,11 @@ TEST_F(LogMenuTest, OnlyTheNewestLinesAreKeptAddedOrRestored) {
   m_log->SetCaption(CStrW(saved.c_str()));
   EXPECT_EQ(m_log->LineCount(), LogMenu::kMaxLines);
   EXPECT_EQ(Text().rfind(u"|@ffffffff-line 50|", 0), 0u);
+  // A saved log of one endless line keeps its end.
+  m_log->SetCaption(CStrW(std::u16string(LogMenu::kMaxChars + 10, u'x').append(u"end").c_str()));
+  EXPECT_EQ(Text().size(), LogMenu::kMaxChars);
+  EXPECT_EQ(Text().substr(Text().size() - 3), u"end");
+  EXPECT_EQ(m_log->LineCount(), 1);
   // A short saved log comes back as it was.
   m_log->SetCaption(CStrW(u"head|@ffffffff-one"));
   EXPECT_EQ(Text(), u"head|@ffffffff-one");
