@@ -94,30 +94,30 @@ void MapLayer::DrawUnits() {
   renderer->PushBlend(rend::BM_ALPHA);
   const CRect screen = GetScreenRect();
   m_unitQuads.clear();
+  m_unitTextures.clear();
   for (const MapUnit& unit : m_world.Units()) {
     if (!IsSeen(unit)) continue;
     float x = unit.position.x * m_Scale + screen.x;
     float y = unit.position.y * m_Scale + screen.y;
     renderer->RelToAbs(x, y);
-    m_unitQuads.push_back(UnitQuad{GetUnitImage(unit), x, y});
+    const rend::TexHandle texture = GetUnitImage(unit);
+    if (std::find(m_unitTextures.begin(), m_unitTextures.end(), texture) == m_unitTextures.end()) {
+      m_unitTextures.push_back(texture);
+    }
+    m_unitQuads.push_back(UnitQuad{texture, x, y});
   }
   // One batch a picture: a handful of draws for thousands of units. Within a picture the
   // units keep the table's order.
-  std::stable_sort(m_unitQuads.begin(), m_unitQuads.end(),
-                   [](const UnitQuad& a, const UnitQuad& b) { return a.texture < b.texture; });
   const float half = m_UnitHalfSize;
-  for (std::size_t first = 0; first < m_unitQuads.size();) {
-    const rend::TexHandle texture = m_unitQuads[first].texture;
+  for (const rend::TexHandle texture : m_unitTextures) {
     renderer->SetTexture(0, texture, -1.0);
     app->BeginQuads(true);
-    std::size_t next = first;
-    for (; next < m_unitQuads.size() && m_unitQuads[next].texture == texture; ++next) {
-      const UnitQuad& quad = m_unitQuads[next];
+    for (const UnitQuad& quad : m_unitQuads) {
+      if (quad.texture != texture) continue;
       WriteScreenQuad(app->AllocScreenQuad(), quad.x - half, quad.y - half, quad.x + half, quad.y + half, 0.0f,
                       kScreenRhw, kWhite, 0.0f, 0.0f, 1.0f, 1.0f);
     }
     app->SubmitQuads();
-    first = next;
   }
   renderer->SetAlphaTest(0);
   renderer->PopBlend();

@@ -118,4 +118,6 @@ class MapLayer {
   MapWorld& m_world;
   const IconTable* m_icons;
   std::vector<UnitQuad> m_unitQuads;
+  // The pictures among them, in the order they first appear.
+  std::vector<rend::TexHandle> m_unitTextures;
 };

@@ -246,8 +246,8 @@ TEST_F(MapViewsTest, ForeignUnitsShowWithinFifteenTimesAnOwnTroopsSight) {
   m_world.modelNames = {{1, "Swordsmen"}};
   m_minimap->UpdateCamera();
   m_map->UpdateCamera();
-  // One batch a picture, in the order the table loaded them.
-  EXPECT_EQ(DrawnUnits(*m_minimap), (std::vector<std::string>{"enemy.tga x2", "ally.tga x1", "own.tga x1"}));
+  // One batch a picture, in the order the pictures first appear among the units.
+  EXPECT_EQ(DrawnUnits(*m_minimap), (std::vector<std::string>{"enemy.tga x2", "own.tga x1", "ally.tga x1"}));
   EXPECT_EQ(DrawnUnits(*m_map), (std::vector<std::string>{"swords.tga x4"}));
 }
 
