@@ -244,6 +244,7 @@ class CVokaris : public vokApplication {
   // The menus, the in-game windows and the save slots that later libraries make; null puts
   // back none.
   void SetGameShell(GameShell* shell) { m_shell = shell ? shell : &m_noShell; }
+  GameShell& GetGameShell() const { return *m_shell; }
   // Where the client's mirrors keep the towns; null: no towns.
   void SetTownLookup(const TownLookup* towns) { m_towns = towns ? towns : &m_noTowns; }
 

@@ -90,9 +90,11 @@ void CVokaris::FrameMove() {
     ProfiledStretch server(GetProfilers(), g_profilerServerUpdate);
     if (m_levelGame) m_levelGame->RunFrame();
   }
-  if (GameMode != GS_MENU) RenewFogOfWar();
+  if (GameMode != GS_MENU) {
+    m_windows->UpdateMessagesAndMaps();
+    RenewFogOfWar();
+  }
   if (GameMode != GS_CINEMATIC) m_windows->UpdateObjectHint();
-  m_windows->UpdateFadingMessages();
   m_windows->ShowInterfaceOffNote(m_state.interfaceHidden);
 }
 

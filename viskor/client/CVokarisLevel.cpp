@@ -96,6 +96,7 @@ int CVokaris::LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t wo
   ReloadDialogStrings(level);
   ReadDescriptions();
   m_windows->ResetSpellBook();
+  m_windows->InitMapViews();
   CommandState = CS_NONE;
   m_CursorKind = 0;
   VOK_LOG(LOG_INFO, "-- Loading Level: Ok --");
@@ -137,6 +138,7 @@ int CVokaris::CleanLevel(bool unloadWorld) {
   if (m_client) m_client->ClearNodes();
   if (m_levelGame) m_levelGame->Shutdown();
   if (unloadWorld && m_client) m_client->GetWorld()->Unload();
+  m_windows->CleanLevelWindows();
   m_windows->ClearChatInput();
   m_dialogStrings.Clear();
   // The spell texts are replaced at the next load.

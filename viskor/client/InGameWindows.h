@@ -113,10 +113,9 @@ class InGameWindows {
   virtual bool UpdateTroopPanel() { return false; }
   // The win and loss dialog's pending kind (0 win, else loss) once it was set up; -1 none.
   virtual int32_t PendingWinLoss() const { return -1; }
-  // The command labels' town talk, the object hint (not in a cinematic) and the fading lines.
+  // The command labels' town talk and the object hint (not in a cinematic).
   virtual void UpdateCommandLabels() {}
   virtual void UpdateObjectHint() {}
-  virtual void UpdateFadingMessages() {}
   // The note that the interface is hidden, shown while it is.
   virtual void ShowInterfaceOffNote(bool) {}
 
@@ -132,4 +131,13 @@ class InGameWindows {
   virtual void ResetSpellBook() {}
   // The chat window: its input line is cleared with the level.
   virtual void ClearChatInput() {}
+
+  // ---- The log panel, the fading lines, the map views and the counter box over a level ----
+  // A level is loaded: the map views take its map picture and size.
+  virtual void InitMapViews() {}
+  // Each frame of a game: the fading lines age, the map views follow the camera and the units.
+  virtual void UpdateMessagesAndMaps() {}
+  // A level is cleaned: the map marks, the log, the fading lines and the counter box go, so
+  // the next level (or a loaded game) starts without the last one's.
+  virtual void CleanLevelWindows() {}
 };

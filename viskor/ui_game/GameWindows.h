@@ -12,6 +12,7 @@
 #include "viskor/client/ClientMirrors.h"
 #include "viskor/client/InGameWindows.h"
 #include "viskor/ui_game/MagicLabel.h"
+#include "viskor/ui_game/MessageAndMapWindows.h"
 #include "viskor/ui_game/SpellBook.h"
 #include "viskor/ui_game/SpellClient.h"
 
@@ -62,4 +63,30 @@ class GameWindows final : public InGameWindows {
 
  private:
   std::unique_ptr<ChatWnd> m_chat;
+
+  // ---- The log panel, the fading lines, the minimap and the full map, the counter box ----
+ public:
+  // The icons of the map views' units and marks; null: none. The table outlives the maps.
+  void SetMapIcons(const IconTable* icons) { m_messages->SetIcons(icons); }
+  LogMenu& GetLogMenu() const { return m_messages->Log(); }
+  FadingMsgList& GetFadingMessages() const { return m_messages->Fading(); }
+  MinimapWnd& GetMinimap() const { return m_messages->Minimap(); }
+  MapWnd& GetFullMap() const { return m_messages->FullMap(); }
+  // The counter box's window, null while the server shows none.
+  TextMsgWnd* GetCounterBoxWnd() const { return m_messages->CounterBoxes()->Get(); }
+
+  void LogAddText(const CStrW& text) override;
+  void LogAddMessage(const CStr& key, const CStrW& argument, int32_t displayName) override;
+  void LogAddMessageById(int32_t id) override;
+  void SetQuestAlert(bool on) override;
+  void SetMapAlert(bool on) override;
+  void AddMapMark(const MapMark& mark) override;
+  void RemoveMapMark(int32_t townId, int32_t taskId) override;
+  std::unique_ptr<CounterBox> CreateCounterBox() override;
+  void InitMapViews() override;
+  void UpdateMessagesAndMaps() override;
+  void CleanLevelWindows() override;
+
+ private:
+  std::unique_ptr<MessageAndMapWindows> m_messages = std::make_unique<MessageAndMapWindows>(*m_game);
 };

@@ -43,6 +43,7 @@ const std::vector<DialogRequirement>& Dialogs() {
   static const std::vector<DialogRequirement> dialogs = {
       {"sample.xml", {"text", "rule", "showAtStart", "ok", "cancel"}, {1, 2, 3}},
       {"CinemaPanel.xml", {"Portrait", "PortraitFrame", "Text"}, {}},
+      {"LogMenu.xml", {"MsgList", "LogBg", "SizeLog", "Log", "Menu", "Map", "Quest"}, {600000, 600001, 600002, 600003}},
       {"selectplayer.xml",
        {"RedWizard", "GreenWizard", "BlueWizard", "Leader", "SelPortrait", "Diz"},
        {500600, 500601, 500602, 500603, 500604, 500605, 500606}},
