@@ -61,6 +61,7 @@ void CVokaris::Render(bool) {
 void CVokaris::FrameMove() {
   if (RunVideoCompletion()) return;
   if (m_levelStandIn) m_levelStandIn->FrameMove();
+  m_windows->UpdateTroopHud();
 }
 
 void CVokaris::ResetMotion() {

@@ -162,6 +162,8 @@ class CVokaris : public vokApplication {
   // ---- Picking, selection and orders (CVokarisPicking.cpp) ----
   void EndDragSelect(float x, float y);
   void RefreshSpellHover();
+  // At most one announcement per change of the troop under an armed spell.
+  void AnnounceOverroll(int32_t troopId);
   void UpdateCommandCursor(float dt);
   GameViewState& GetViewState() { return m_view; }
 
@@ -334,8 +336,6 @@ class CVokaris : public vokApplication {
   // An object id for a node of the view's own.
   int32_t NewViewNodeId();
   void ClassifyHover(Node* node, const CVector& hit);
-  // At most one announcement per change of the troop under an armed spell.
-  void AnnounceOverroll(int32_t troopId);
   void WithdrawOverroll();
   void PostOverroll(int32_t troopId, int32_t spell) const;
   void ScrollAtEdges(int32_t x, int32_t y);

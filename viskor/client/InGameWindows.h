@@ -112,4 +112,8 @@ class InGameWindows {
   virtual void UpdateDirection(int32_t, int32_t) {}
   virtual void StopDirection() {}
   virtual CVector Direction() { return CVector(-1.0f, -1.0f, -1.0f); }
+
+  // The troop labels and the troop command panel, once a frame: the labels take their grid
+  // cells in ascending troop id, the selection is read from them, the panel shows its troop.
+  virtual void UpdateTroopHud() {}
 };

@@ -36,22 +36,11 @@ SelectPlayerDlg::SelectPlayerDlg(const CStr& dialogFile, const IconTable* icons,
 }
 
 bool SelectPlayerDlg::LoadDescriptions() {
-  ref_ptr<XmlDocument> document = ReadXmlFile(m_TextsFile.c_str(), nullptr);
-  if (!document) return false;
-  ref_ptr<XmlNode> root = xmlwalk::TopElement(document.get(), m_TextsRoot.c_str());
-  if (!root) return true;
-  ref_ptr<XmlNode> item = document->CreateNode(XML_NONE, nullptr);
-  std::size_t seen = 0;
-  for (bool found = xmlwalk::FirstElement(root.get(), item.get(), "Item"); found && seen < kMaxItems;
-       found = xmlwalk::NextElement(item.get(), "Item"), ++seen) {
-    const char* id = item->GetAttribute("id");
-    const char* text = item->GetAttribute("diz");
-    if (!id) continue;
+  return xmlwalk::ReadDescriptions(m_TextsFile, m_TextsRoot.c_str(), kMaxItems, [this](const CStr& id, const CStrW& text) {
     for (int32_t i = 0; i < kChoiceCount; ++i) {
-      if (m_ChoiceNames[i] == CStr(id)) m_Descriptions[i] = CStrW().FromCStr(CStr(text ? text : ""), GetEngineCodepage());
+      if (m_ChoiceNames[i] == id) m_Descriptions[i] = text;
     }
-  }
-  return true;
+  });
 }
 
 bool SelectPlayerDlg::Select(int32_t index) {

@@ -1,8 +1,13 @@
 #pragma once
 // Walking the elements of the client's XML files: text and comment nodes are stepped over.
 
+#include <cstddef>
+#include <functional>
+
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
+#include "core/stringW.h"
+#include "core/stringvok.h"
 
 namespace xmlwalk {
 
@@ -12,5 +17,11 @@ ref_ptr<XmlNode> TopElement(XmlDocument* document, const char* name);
 bool FirstElement(XmlNode* parent, XmlNode* cursor, const char* name);
 // Moves cursor to its next sibling element of that name; false when there is none.
 bool NextElement(XmlNode* cursor, const char* name);
+
+// The "Item" elements of a description file's root element, at most maxItems of them: each
+// one with an "id" as (id, its "diz" text in the engine's code page). False when the file
+// cannot be read; a file without the root gives no items.
+using DescriptionSink = std::function<void(const CStr& id, const CStrW& text)>;
+bool ReadDescriptions(const CStr& path, const char* root, std::size_t maxItems, const DescriptionSink& sink);
 
 }  // namespace xmlwalk

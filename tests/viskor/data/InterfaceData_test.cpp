@@ -46,6 +46,15 @@ const std::vector<DialogRequirement>& Dialogs() {
       {"selectplayer.xml",
        {"RedWizard", "GreenWizard", "BlueWizard", "Leader", "SelPortrait", "Diz"},
        {500600, 500601, 500602, 500603, 500604, 500605, 500606}},
+      {"TroopInfo.xml",
+       {"Portrait", "Weapon", "Spell0", "Spell1", "Spell2", "Separator0", "Separator1", "Disband", "Merge", "Inventory",
+        "Move", "Stop", "Attack"},
+       {600200, 600201, 600202, 600203, 600204, 600205, 600206, 600207, 600208}},
+      {"InvWnd.xml",
+       {"UnitDiz", "Picture", "Weapon", "WeaponSlot", "WeaponLbl", "MagicSlot0", "MagicSlot1", "MagicSlot2", "Magic0",
+        "Magic1", "Magic2", "Next", "Buy", "Upgrade", "Disband", "Name", "LP", "Attack", "Damage", "Armor", "XP", "HP",
+        "Resistance", "Amount", "Spell0", "Spell7", "Item0", "Item7", "Item8", "Item15", "ArmSlots", "BagSlots"},
+       {500300, 500301, 500302, 500304, 500305, 500306}},
   };
   return dialogs;
 }
