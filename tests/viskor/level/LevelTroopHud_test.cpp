@@ -1,0 +1,114 @@
+// The troop labels and the troop command panel on a level with its game server: the labels
+// of the player's two troops drawn over the view, a label click that selects on the server,
+// and the panel's Disband, which takes the troop out of its army there.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "LevelGameView.h"
+#include "Server/units/GArmy.h"
+#include "viskor/ui_game/GameWindows.h"
+#include "viskor/ui_game/IconTable.h"
+#include "viskor/ui_game/TroopInfo.h"
+#include "viskor/ui_game/TroopLabel.h"
+
+namespace level_tests {
+namespace {
+
+int Yes(const CStrW&, const CStrW&, int32_t) { return 1; }
+
+class LevelTroopHud : public LevelGameView {
+ protected:
+  void SetUp() override {
+    m_icons = std::make_unique<IconTable>(*m_game.GetRenderer(), &Yes);
+    m_hud.CreateTroopWindows(m_icons.get(), &Yes);
+    // Set before the first frame: the labels come with the first troop information.
+    m_game.SetInGameWindows(&m_hud);
+    LevelGameView::SetUp();
+    m_hud.UpdateTroopHud();
+  }
+  void TearDown() override {
+    m_game.SetInGameWindows(&m_windows);
+    m_hud.DestroyTroopWindows();
+    m_icons.reset();
+  }
+
+  int32_t IdOf(const char* name) const { return Troop(name).m_ObjID; }
+  // The frame's step of the program: the level, then the labels and the panel.
+  void HudFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+      Frame();
+      m_hud.UpdateTroopHud();
+    }
+  }
+  testing_support::TestImage Interface() {
+    IRenderer& renderer = *m_game.GetRenderer();
+    if (!renderer.BeginScene()) return {};
+    renderer.ClearViewport(static_cast<rend::ClearFlags>(rend::CLEAR_TARGET | rend::CLEAR_ZBUFFER), 0xFF000000u);
+    m_game.DrawAll();
+    testing_support::TestImage image = testing_support::ReadBackBuffer(renderer);
+    renderer.EndScene();
+    renderer.PresentScene();
+    return image;
+  }
+
+  std::unique_ptr<IconTable> m_icons;
+  GameWindows m_hud{m_game};
+};
+
+TEST_F(LevelTroopHud, TheOwnTroopsHaveLabelsInTheGridThatShowOverTheView) {
+  TroopLabel* left = m_hud.FindTroopLabel(IdOf("Left"));
+  TroopLabel* right = m_hud.FindTroopLabel(IdOf("Right"));
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(m_hud.FindTroopLabel(IdOf("Foe")), nullptr) << "the enemy's troop";
+  TroopLabel* first = IdOf("Left") < IdOf("Right") ? left : right;
+  TroopLabel* second = first == left ? right : left;
+  EXPECT_FLOAT_EQ(first->m_rect.x, 1024.0f - 160.0f - 51.0f - 6.0f);
+  EXPECT_FLOAT_EQ(second->m_rect.x, first->m_rect.x - 57.0f);
+  EXPECT_FLOAT_EQ(first->m_rect.y, 768.0f - 6.0f - 64.0f);
+
+  const testing_support::TestImage with = Interface();
+  ASSERT_GT(with.width, 0u);
+  m_game.HideGameWnd(left);
+  m_game.HideGameWnd(right);
+  const testing_support::TestImage without = Interface();
+  ASSERT_EQ(with.width, without.width);
+  // The labels' cells, in pixels of the back buffer.
+  const float sx = static_cast<float>(with.width) / 1024.0f, sy = static_cast<float>(with.height) / 768.0f;
+  int differing = 0;
+  for (const TroopLabel* label : {left, right}) {
+    const CRect& r = label->m_rect;
+    for (auto y = static_cast<uint32_t>(r.y * sy); y < static_cast<uint32_t>((r.y + r.h) * sy); ++y) {
+      for (auto x = static_cast<uint32_t>(r.x * sx); x < static_cast<uint32_t>((r.x + r.w) * sx); ++x) {
+        differing += with.At(x, y) != without.At(x, y);
+      }
+    }
+  }
+  EXPECT_GT(differing, 1000) << "the labels drew nothing";
+}
+
+TEST_F(LevelTroopHud, ALabelClickSelectsAndDisbandTakesTheTroopOutOfItsArmy) {
+  const int32_t leftId = IdOf("Left");
+  GArmy* army = RT_DYNCAST(Objects().GetEntityByObjName(CStr("Wardens")), GArmy);
+  ASSERT_NE(army, nullptr);
+  const size_t troops = army->GetTroops().size();
+  m_hud.FindTroopLabel(leftId)->OnLButton(1, CVector2(10.0f, 10.0f));
+  HudFrames(2);
+  ASSERT_TRUE(Selected(Troop("Left")));
+  EXPECT_FALSE(Selected(Troop("Right")));
+  TroopInfo& panel = *m_hud.GetTroopPanel();
+  ASSERT_EQ(panel.GetTroopId(), leftId);
+  EXPECT_FALSE(panel.FindChildByName(CStr("Disband"))->HasStyle(WND_DISABLED));
+
+  panel.OnCommand(nullptr, TroopInfo::CMD_DISBAND, TroopInfo::CMD_DISBAND);
+  HudFrames(3);
+  EXPECT_EQ(Objects().GetEntityByObjName(CStr("Left")), nullptr) << "the troop is gone from the game";
+  EXPECT_EQ(army->GetTroops().size(), troops - 1);
+  EXPECT_NE(Objects().GetEntityByObjName(CStr("Right")), nullptr);
+  EXPECT_EQ(m_hud.FindTroopLabel(leftId), nullptr) << "its label went with it";
+  EXPECT_EQ(panel.GetTroopId(), -1);
+}
+
+}  // namespace
+}  // namespace level_tests
