@@ -1,6 +1,7 @@
 #include "viskor/ui_game/InvSlotWnd.h"
 
 #include "engine/ui/GfxServer.h"
+#include "engine/ui/WndStation.h"
 
 int32_t DraggedSlot = -1;
 
@@ -14,6 +15,8 @@ constexpr const char16_t* kAmountColour = u"@ff00ff00";
 
 InvSlotWnd::~InvSlotWnd() {
   if (DraggedSlot == m_SlotIndex && m_SlotIndex != -1) DraggedSlot = -1;
+  WndStation* station = GetWndStation();
+  if (station && station->GetCapture() == this) station->SetCapture(nullptr);
 }
 
 uint32_t InvSlotWnd::Draw(const DrawContext& ctx) {
@@ -31,15 +34,23 @@ uint32_t InvSlotWnd::Draw(const DrawContext& ctx) {
 }
 
 int InvSlotWnd::OnLButton(int pressed, const CVector2& point) {
+  WndStation* station = GetWndStation();
   if (pressed) {
     DraggedSlot = m_SlotIndex;
     m_Home = m_rect.GetOrigin();
     if (Wnd* parent = GetParentWnd()) parent->LinkChildFirst(this);
+    // The release may come outside the window (a drop on the ground): the slot keeps the
+    // mouse until then.
+    if (station) station->SetCapture(this);
+  } else if (station && station->GetCapture() == this) {
+    station->SetCapture(nullptr);
   }
   return Wnd::OnLButton(pressed, point);
 }
 
 void InvSlotWnd::ReturnHome() {
+  WndStation* station = GetWndStation();
+  if (station && station->GetCapture() == this) station->SetCapture(nullptr);
   CRect rect = m_rect;
   rect.x = m_Home.x;
   rect.y = m_Home.y;

@@ -23,7 +23,7 @@ class InvSlotWnd final : public ImageWnd {
   uint32_t Draw(const DrawContext& ctx) override;
   int OnLButton(int pressed, const CVector2& point) override;
 
-  // Back where the drag started.
+  // Back where the drag started; the drag lets the mouse go.
   void ReturnHome();
 
   CVector2 m_Home;

@@ -7,8 +7,10 @@
 
 #include "LevelGameView.h"
 #include "Server/units/GArmy.h"
+#include "engine/ui/ButtonWnd.h"
 #include "viskor/ui_game/GameWindows.h"
 #include "viskor/ui_game/IconTable.h"
+#include "viskor/ui_game/InvWnd.h"
 #include "viskor/ui_game/TroopInfo.h"
 #include "viskor/ui_game/TroopLabel.h"
 
@@ -108,6 +110,39 @@ TEST_F(LevelTroopHud, ALabelClickSelectsAndDisbandTakesTheTroopOutOfItsArmy) {
   EXPECT_NE(Objects().GetEntityByObjName(CStr("Right")), nullptr);
   EXPECT_EQ(m_hud.FindTroopLabel(leftId), nullptr) << "its label went with it";
   EXPECT_EQ(panel.GetTroopId(), -1);
+}
+
+TEST_F(LevelTroopHud, HoldingTheOrderModifierTurnsMoveAndStopIntoAttackMoveAndHold) {
+  const auto* move = RT_DYNCAST(m_hud.GetTroopPanel()->FindChildByName(CStr("Move")), ButtonWnd);
+  const auto* stop = RT_DYNCAST(m_hud.GetTroopPanel()->FindChildByName(CStr("Stop")), ButtonWnd);
+  ASSERT_TRUE(move && stop);
+  const auto icon = [this](const char* name) { return m_icons->GetTexture(CStr(name), 0); };
+  EXPECT_NE(icon("DoMove"), rend::INVALID_HANDLE);
+  EXPECT_EQ(move->m_images[ButtonWnd::IMAGE_NORMAL], icon("DoMove"));
+  EXPECT_EQ(stop->m_images[ButtonWnd::IMAGE_NORMAL], icon("DoStop"));
+  m_game.SetImpulseState(11, 1, 0, 0);
+  m_hud.UpdateTroopHud();
+  EXPECT_EQ(move->m_images[ButtonWnd::IMAGE_NORMAL], icon("DoAttackMove"));
+  EXPECT_EQ(stop->m_images[ButtonWnd::IMAGE_NORMAL], icon("DoHold"));
+  m_game.ClearImpulse(11);
+}
+
+TEST_F(LevelTroopHud, TheInventoryClosesOnTabForTheNextTroopAndOnEscape) {
+  const TroopState& left = m_game.GetMirrors().Troops().at(IdOf("Left"));
+  m_hud.ShowInventoryTroop(&left);
+  ASSERT_EQ(m_hud.GetInventory()->GetTroopId(), IdOf("Left"));
+  struct Case {
+    uint16_t code;
+    uint32_t scan;
+    int32_t result;
+  };
+  const Case cases[] = {{Wnd::KEY_TAB, 0x0f, InvWnd::RESULT_NEXT}, {Wnd::KEY_ESCAPE, 0x01, InvWnd::RESULT_CLOSED},
+                        {'I', 0x17, InvWnd::RESULT_CLOSED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scan);
+    m_game.PostEvent(AE_KEYDOWN, static_cast<int32_t>(c.code | c.scan << 24), 0, 0, 0);
+    EXPECT_EQ(m_hud.RunInventory(), c.result);
+  }
 }
 
 }  // namespace
