@@ -112,6 +112,38 @@ TEST_F(LevelTroopHud, ALabelClickSelectsAndDisbandTakesTheTroopOutOfItsArmy) {
   EXPECT_EQ(panel.GetTroopId(), -1);
 }
 
+TEST_F(LevelTroopHud, ALifeDropFlashesTheLabelForTwoHundredMilliseconds) {
+  TroopLabel& label = *m_hud.FindTroopLabel(IdOf("Left"));
+  Interface();
+  EXPECT_EQ(label.m_HarmStart, 0u);
+  // The troop had more life at the last draw than it has now.
+  label.m_LastLife = label.GetTroop()->lifeValue + 10;
+  Interface();
+  const uint32_t start = label.m_HarmStart;
+  ASSERT_NE(start, 0u);
+  int frames = 0;
+  while (label.HarmFlashing(g_Kernel->GetTimer()->GetTime()) && frames < 20) {
+    HudFrames(1);
+    Interface();
+    ++frames;
+  }
+  EXPECT_EQ(frames, static_cast<int>(200 / kStepMs));
+  EXPECT_EQ(label.m_HarmStart, 0u) << "the flash is over";
+}
+
+TEST_F(LevelTroopHud, AFullTroopLargerThanItsLifeStatesDrawsItsMarks) {
+  // The life states of sixteen units fill the packet's word; the others have none.
+  CTroopInfoPacket info;
+  info.hdr.Command = SRV_CMD_TROOPINFO;
+  info.hdr.ObjID = IdOf("Left");
+  info.ModelNum = Troop("Left").m_ModelNum;
+  info.Belong = m_LocalBelong;
+  info.FullAmount = 40;
+  m_game.DispatchServerPacket(&info.hdr, sizeof info);
+  ASSERT_EQ(m_hud.FindTroopLabel(IdOf("Left"))->GetTroop()->maxUnits, 40);
+  EXPECT_GT(Interface().width, 0u);
+}
+
 TEST_F(LevelTroopHud, HoldingTheOrderModifierTurnsMoveAndStopIntoAttackMoveAndHold) {
   const auto* move = RT_DYNCAST(m_hud.GetTroopPanel()->FindChildByName(CStr("Move")), ButtonWnd);
   const auto* stop = RT_DYNCAST(m_hud.GetTroopPanel()->FindChildByName(CStr("Stop")), ButtonWnd);
