@@ -356,17 +356,18 @@ TEST_F(TroopHud, ThePanelsButtonsDoWhatTheirKeysDo) {
   struct Case {
     int32_t param;
     bool modifier;
+    int32_t impulse;  // -1: the button fires none
     int32_t orderState;
     std::vector<uint8_t> sent;
   };
   const Case cases[] = {
-      {TroopInfo::CMD_STOP, false, CS_NONE, {CNT_CMD_IF_STOP}},
-      {TroopInfo::CMD_STOP, true, CS_NONE, {CNT_CMD_IF_HOLDPOSITION}},
-      {TroopInfo::CMD_ATTACK, false, CS_ATTACK, {}},
-      {TroopInfo::CMD_MOVE, false, CS_MOVE, {}},
-      {TroopInfo::CMD_MOVE, true, CS_ATTACKMOVE, {}},
-      {TroopInfo::CMD_MERGE, false, CS_NONE, {CNT_CMD_MERGETROOPS}},
-      {TroopInfo::CMD_FIRST_SPELL + 1, false, CS_NONE, {CNT_CMD_TROOP_SELECTSPELL}},
+      {TroopInfo::CMD_STOP, false, 51, CS_NONE, {CNT_CMD_IF_STOP}},
+      {TroopInfo::CMD_STOP, true, 52, CS_NONE, {CNT_CMD_IF_HOLDPOSITION}},
+      {TroopInfo::CMD_ATTACK, false, 50, CS_ATTACK, {}},
+      {TroopInfo::CMD_MOVE, false, 53, CS_MOVE, {}},
+      {TroopInfo::CMD_MOVE, true, 54, CS_ATTACKMOVE, {}},
+      {TroopInfo::CMD_MERGE, false, 37, CS_NONE, {CNT_CMD_MERGETROOPS}},
+      {TroopInfo::CMD_FIRST_SPELL + 1, false, -1, CS_NONE, {CNT_CMD_TROOP_SELECTSPELL}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.param * 10 + c.modifier);
@@ -374,10 +375,19 @@ TEST_F(TroopHud, ThePanelsButtonsDoWhatTheirKeysDo) {
     if (c.modifier) m_game.SetImpulseState(troop_hud::kImpulseModifier, 1, 0, 0);
     Sent();
     m_windows.GetTroopPanel()->OnCommand(nullptr, c.param, c.param);
+    if (c.impulse != -1) {
+      EXPECT_EQ(m_game.PollImpulse(c.impulse), 0) << "the impulse is left released";
+    }
     m_game.ClearImpulse(troop_hud::kImpulseModifier);
     EXPECT_EQ(Commands(), c.sent);
     EXPECT_EQ(CommandState, c.orderState);
-    EXPECT_EQ(m_game.PollImpulse(c.param), 0) << "the impulse is left released";
+    // The key does the same.
+    if (c.impulse == -1) continue;
+    CommandState = CS_NONE;
+    m_game.SetImpulseState(c.impulse, 1, 0, 0);
+    m_game.ClearImpulse(c.impulse);
+    EXPECT_EQ(Commands(), c.sent);
+    EXPECT_EQ(CommandState, c.orderState);
   }
 }
 
