@@ -82,6 +82,10 @@ void GameWindows::OverrollLabelAt(int32_t troopId, float x, float y) {
 }
 
 void GameWindows::UpdateTroopHud() {
+  // The mirrors drop their labels with the level; a label left without its entry would keep
+  // a cell of the grid.
+  const auto& labelled = m_game->GetMirrors().TroopLabels();
+  std::erase_if(m_troopLabels, [&labelled](const auto& label) { return labelled.count(label.first) == 0; });
   SelectedTroops.clear();
   int32_t cell = 0;
   for (const auto& [id, label] : m_troopLabels) {

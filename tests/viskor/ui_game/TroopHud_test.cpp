@@ -215,6 +215,17 @@ TEST_F(TroopHud, TwelveTroopsFillTheBottomRowFromTheRightAndStartASecondRow) {
   EXPECT_FLOAT_EQ(Label(101).GetGridHeight(11), 80.0f);
 }
 
+TEST_F(TroopHud, LabelsGoWithTheLevelsMirrors) {
+  Troop(3);
+  Troop(4);
+  m_game.GetMirrors().Clear();
+  Troop(4);
+  m_windows.UpdateTroopHud();
+  EXPECT_EQ(m_windows.FindTroopLabel(3), nullptr);
+  ASSERT_NE(m_windows.FindTroopLabel(4), nullptr);
+  EXPECT_FLOAT_EQ(Label(4).m_rect.x, 1024.0f - 160.0f - 51.0f - 6.0f) << "the first cell";
+}
+
 TEST_F(TroopHud, TheSelectionIsReadFromTheLabelsInAscendingIds) {
   Troop(9, SWORDS, true);
   Troop(3, SWORDS, false);
