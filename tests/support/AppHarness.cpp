@@ -106,17 +106,20 @@ int AppHarness::RunFrame() { return m_started ? Frame() : 0; }
 
 TestImage AppHarness::ReadBack() {
   IRenderer* renderer = GetRenderer();
-  if (!renderer) return {};
-  const rend::Viewport viewport = renderer->GetViewport();
+  return renderer ? ReadBackBuffer(*renderer) : TestImage();
+}
+
+TestImage ReadBackBuffer(IRenderer& renderer) {
+  const rend::Viewport viewport = renderer.GetViewport();
   TestImage image;
   rend::TexHandle copy =
-      renderer->AddTextureFromBackBuffer(static_cast<int>(viewport.Width), static_cast<int>(viewport.Height));
+      renderer.AddTextureFromBackBuffer(static_cast<int>(viewport.Width), static_cast<int>(viewport.Height));
   if (copy < 0) return image;
   image.width = viewport.Width;
   image.height = viewport.Height;
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  if (!renderer->DownloadTexImageRgba8888(image.pixels.data(), copy)) image = TestImage();
-  renderer->ReleaseTexture(copy);
+  if (!renderer.DownloadTexImageRgba8888(image.pixels.data(), copy)) image = TestImage();
+  renderer.ReleaseTexture(copy);
   return image;
 }
 

@@ -39,6 +39,10 @@ class AppHarnessRoot {
   std::string m_previousDir;
 };
 
+// The renderer's back buffer now, 0xAARRGGBB top row first; empty when it cannot be read.
+// Call it inside a scene, before the scene is presented.
+TestImage ReadBackBuffer(IRenderer& renderer);
+
 class AppHarness final : private AppHarnessRoot, public NullApplication {
  public:
   explicit AppHarness(const AppHarnessOptions& options = {});

@@ -49,7 +49,8 @@ const std::vector<IconEntry>& Entries() {
           "Amount",     "Attack",       "Damage",     "Armor",       "ShotDist",    "MagicAttack",   "Time",
           "Enemy",      "Ally",         "Neutral",    "Own",         "ResGold",     "ResWood",       "ResStone",
           "ResFood",    "Caravan",      "Manapool",   "Chest",       "Fighters",    "Defenders",     "RaceMan",
-          "RaceOrc",    "RaceElf",      "RaceGoblin", "Recruit",     "Regular",     "Veteran",       "Elite"}) {
+          "RaceOrc",    "RaceElf",      "RaceGoblin", "Recruit",     "Regular",     "Veteran",       "Elite",
+          "DoMove",     "DoAttackMove", "DoStop",     "DoHold"}) {
       list.push_back({name, &kInterface});
     }
     for (const char* name : {"EnemyMark", "NeutralMark", "AllyMark", "OwnMark", "MinimapFov", "MinimapMark", "TownMark"}) {

@@ -116,6 +116,9 @@ class CVokaris : public vokApplication {
   CStr GetLevelFolder() const { return m_levelFolder; }
 
   // ---- The frame (CVokarisFrame.cpp) and its drawing (CVokarisRender.cpp) ----
+  // The frame's step of the troop labels: the troops the server reports selected become
+  // SelectedTroops, in troop-id order, with the merge flag; the labels and the panel follow.
+  void GatherSelection();
   void RenderFirstModel();
   // Bytes received in the last completed second.
   int32_t GetReceivedBytesPerSecond() const { return m_traffic.lastSecond; }
@@ -201,6 +204,8 @@ class CVokaris : public vokApplication {
   // ---- Picking, selection and orders (CVokarisPicking.cpp) ----
   void EndDragSelect(float x, float y);
   void RefreshSpellHover();
+  // At most one announcement per change of the troop under an armed spell.
+  void AnnounceOverroll(int32_t troopId);
   void UpdateCommandCursor(float dt);
   GameViewState& GetViewState() { return m_view; }
 
@@ -368,8 +373,6 @@ class CVokaris : public vokApplication {
   // An object id for a node of the view's own.
   int32_t NewViewNodeId();
   void ClassifyHover(Node* node, const CVector& hit);
-  // At most one announcement per change of the troop under an armed spell.
-  void AnnounceOverroll(int32_t troopId);
   void WithdrawOverroll();
   void PostOverroll(int32_t troopId, int32_t spell) const;
   void ScrollAtEdges(int32_t x, int32_t y);
@@ -418,7 +421,6 @@ class CVokaris : public vokApplication {
   bool ShowQueuedBoxes();
   void PostGameEnd();
   void ReportBrokenPeer();
-  void GatherSelection();
   void TakeServerPackets();
   void RenewFogOfWar();
   // The view and projection of the view camera (CVokarisRender.cpp).

@@ -7,17 +7,23 @@
 // Each family of windows keeps its own block of members and overrides below.
 
 #include <array>
+#include <map>
 #include <memory>
 
 #include "viskor/client/ClientMirrors.h"
 #include "viskor/client/InGameWindows.h"
 #include "viskor/ui_game/MagicLabel.h"
 #include "viskor/ui_game/MessageAndMapWindows.h"
+#include "viskor/ui_game/MessageBoxFunction.h"
 #include "viskor/ui_game/SpellBook.h"
 #include "viskor/ui_game/SpellClient.h"
 
 class ChatWnd;
 class CVokaris;
+class IconTable;
+class InvWnd;
+class TroopInfo;
+class TroopLabel;
 
 class GameWindows final : public InGameWindows {
  public:
@@ -89,4 +95,38 @@ class GameWindows final : public InGameWindows {
 
  private:
   std::unique_ptr<MessageAndMapWindows> m_messages = std::make_unique<MessageAndMapWindows>(*m_game);
+
+  // ---- The troop labels, the troop command panel and the troop inventory ----
+ public:
+  // The panel and the inventory from their dialog files, the unit descriptions; the icon
+  // table outlives the windows and may be null. messageBox asks their questions
+  // (ShowMessageBox when none is given).
+  void CreateTroopWindows(const IconTable* icons, MessageBoxFunction messageBox = nullptr);
+  // The labels, the panel and the inventory.
+  void DestroyTroopWindows();
+  TroopInfo* GetTroopPanel() const { return m_troopPanel.get(); }
+  InvWnd* GetInventory() const { return m_inventory.get(); }
+  TroopLabel* FindTroopLabel(int32_t troopId) const;
+  // What the client's inventory key asks: the panel's troop, the inventory prepared for a
+  // troop, the inventory run modally (its result, 0 without it).
+  const TroopState* PanelTroop() const;
+  void ShowInventoryTroop(const TroopState* troop);
+  int32_t RunInventory();
+
+  void AddTroopLabel(const TroopState& troop) override;
+  void SetTroopLabelIcon(int32_t troopId, const CStr& modelName) override;
+  void RemoveTroopLabel(int32_t troopId) override;
+  void CloseTroopInventory(int32_t troopId) override;
+  void OverrollLabelAt(int32_t troopId, float x, float y) override;
+  void LayOutTroopLabels() override;
+  bool UpdateTroopPanel() override;
+
+ private:
+  // The inventory when it runs modally on that troop; null otherwise.
+  InvWnd* InventoryShowing(int32_t troopId) const;
+
+  const IconTable* m_troopIcons = nullptr;
+  std::map<int32_t, std::unique_ptr<TroopLabel>> m_troopLabels;
+  std::unique_ptr<TroopInfo> m_troopPanel;
+  std::unique_ptr<InvWnd> m_inventory;
 };

@@ -1,5 +1,7 @@
 #include "viskor/ui_game/XmlElements.h"
 
+#include "engine/app/Codepage.h"
+
 namespace xmlwalk {
 
 ref_ptr<XmlNode> TopElement(XmlDocument* document, const char* name) {

@@ -1,8 +1,13 @@
 #pragma once
 // Walking the elements of the client's XML files: text and comment nodes are stepped over.
 
+#include <cstddef>
+#include <functional>
+
 #include "core/XmlDocument.h"
 #include "core/ref_ptr.h"
+#include "core/stringW.h"
+#include "core/stringvok.h"
 
 namespace xmlwalk {
 
@@ -12,5 +17,6 @@ ref_ptr<XmlNode> TopElement(XmlDocument* document, const char* name);
 bool FirstElement(XmlNode* parent, XmlNode* cursor, const char* name);
 // Moves cursor to its next sibling element of that name; false when there is none.
 bool NextElement(XmlNode* cursor, const char* name);
+
 
 }  // namespace xmlwalk

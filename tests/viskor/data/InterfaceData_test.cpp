@@ -64,6 +64,15 @@ const std::vector<DialogRequirement>& Dialogs() {
         "NetPanelCaption"},
        {500201, 500202, 500203, 500204}},
       {"netGames.xml", {"GamesBox", "ListCaption", "OkButton"}, {500201, 500202, 500203}},
+      {"TroopInfo.xml",
+       {"Portrait", "Weapon", "Spell0", "Spell1", "Spell2", "Separator0", "Separator1", "Disband", "Merge", "Inventory",
+        "Move", "Stop", "Attack"},
+       {600200, 600201, 600202, 600203, 600204, 600205, 600206, 600207, 600208}},
+      {"InvWnd.xml",
+       {"UnitDiz", "Picture", "Weapon", "WeaponSlot", "WeaponLbl", "MagicSlot0", "MagicSlot1", "MagicSlot2", "Magic0",
+        "Magic1", "Magic2", "Next", "Buy", "Upgrade", "Disband", "Name", "LP", "Attack", "Damage", "Armor", "XP", "HP",
+        "Resistance", "Amount", "Spell0", "Spell7", "Item0", "Item7", "Item8", "Item15", "ArmSlots", "BagSlots"},
+       {500300, 500301, 500302, 500304, 500305, 500306}},
   };
   return dialogs;
 }
