@@ -46,6 +46,12 @@ const std::vector<DialogRequirement>& Dialogs() {
       {"selectplayer.xml",
        {"RedWizard", "GreenWizard", "BlueWizard", "Leader", "SelPortrait", "Diz"},
        {500600, 500601, 500602, 500603, 500604, 500605, 500606}},
+      {"QuestLog.xml", {"QuestList", "ShowAllQuests"}, {500900, 500901}},
+      {"TownWnd.xml",
+       {"UnitsList", "QuestList", "TownName", "LevelLbl", "TownPict", "LevelIco", "GoldCurLbl", "StoneCurLbl",
+        "FoodCurLbl", "WoodCurLbl", "GoldNextLbl", "StoneNextLbl", "FoodNextLbl", "WoodNextLbl", "PopulLbl", "TolerLbl",
+        "TolerBg", "LevelBg", "PopulBg", "GoldValue", "ResCurLbl1", "ResNextLbl1", "ResCurLbl2", "ResNextLbl2"},
+       {500800, 500806}},
   };
   return dialogs;
 }
