@@ -235,9 +235,10 @@ bool TownWnd::MakeOffer(int32_t modelNum, TroopOffer& offer) const {
 bool TownWnd::FillUnitsList() {
   const auto& towns = m_game.GetMirrors().Towns();
   const auto town = towns.find(m_townId);
+  // The rows of the town shown before are no offers of this one.
+  ClearUnitsList();
   if (town == towns.end()) return false;
   bool result = true;
-  ClearUnitsList();
   for (int32_t modelNum : town->second.sellList) {
     TroopOffer offer;
     if (MakeOffer(modelNum, offer)) {

@@ -62,7 +62,10 @@ class TownWnd : public ModalWnd {
 
   // The labels, backgrounds and lock of the shown town as the client holds it now.
   void Refresh();
+  // The offers of the shown town; false without its record (then no rows) or when a troop
+  // type cannot be offered (the others are).
   bool FillUnitsList();
+  // The rows, the offers and an open description box go.
   void ClearUnitsList();
   void FillQuestList();
   void TakeQuest(Wnd* sender);
