@@ -99,6 +99,16 @@ class TownShell final : public GameShell {
   WndStation& m_station;
 };
 
+// Runs the test's action when its command comes, inside whatever loop handles it.
+class Doer final : public Wnd {
+ public:
+  int OnCommand(Wnd*, int32_t, int32_t) override {
+    if (action) action();
+    return 1;
+  }
+  std::function<void()> action;
+};
+
 class TownWindow : public LevelGameView {
  protected:
   TownWindow() : LevelGameView(kTownScene) {}
@@ -418,6 +428,40 @@ TEST_F(TownWindow, ARightClickOnAnOfferedQuestAndYesSubscribesAndTheLogShowsIt) 
   log.OnInitModal();
   ASSERT_EQ(log.GetList()->GetCount(), 1);
   EXPECT_EQ(log.GetList()->Row(0)->Entry()->questId, 9);
+}
+
+TEST_F(TownWindow, QuestsArrivingWhileTheLogIsOpenShowAtOnce) {
+  std::vector<QuestEntry>& log = m_game.GetMirrors().QuestLog();
+  log.resize(3);
+  for (int32_t i = 0; i < 3; ++i) log[static_cast<size_t>(i)].dialogStringId = 100 + i;
+  log.shrink_to_fit();
+  std::vector<int32_t> rows;
+  Doer doer;
+  doer.Create(CStrW(), 0, CRect(1.0f, 1.0f), 0);
+  doer.action = [this, &rows] {
+    QuestLog& open = *m_gameWindows->GetQuestLog();
+    rows.push_back(open.GetList()->GetCount());
+    for (int32_t quest = 0; quest < 20; ++quest) {
+      CTownQuestInfoPacket start;
+      start.hdr.ObjID = TownId("Hometown");
+      start.hdr.Command = SRV_CMD_STARTQUEST;
+      start.QuestID = 200 + quest;
+      start.TargetID = quest;
+      m_game.DispatchServerPacket(&start.hdr, sizeof(start));
+      rows.push_back(open.GetList()->GetCount());
+    }
+    // Every row reads its entry where the vector keeps it now.
+    for (int32_t i = 0; i < open.GetList()->GetCount(); ++i) {
+      EXPECT_NE(open.GetList()->Row(i)->Entry(), nullptr);
+    }
+    Shot();
+    open.CloseModal(ModalWnd::RESULT_NONE);
+  };
+  static_cast<WndStation&>(m_game).PostCommand(&doer, &doer, 1);
+  m_gameWindows->RunQuestLog();
+  ASSERT_EQ(rows.size(), 21u) << "the log ran and the quests came while it was open";
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], static_cast<int32_t>(3 + i));
+  EXPECT_FALSE(m_game.IsShownModal(m_gameWindows->GetQuestLog()));
 }
 
 }  // namespace
