@@ -36,6 +36,8 @@ TownMsgBox::TownMsgBox(const CRect& rect, const CStrW& text, const TroopOffer& o
   const float h = rect.h;
   if (auto* box = MakeByClass<TextBoxWnd>("TextBoxWnd")) {
     box->Create(text, 0, RectAt(20.0f, 104.0f, w - 40.0f, h - 80.0f - buttonH - kPicture), 0);
+    // The list the text box is made from starts empty whatever caption it was created with.
+    box->SetCaption(text);
     AddChild(box);
   }
   const float y = h - 20.0f - buttonH;

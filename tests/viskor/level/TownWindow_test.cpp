@@ -14,6 +14,7 @@
 
 #include "LevelGameView.h"
 #include "engine/ui/ImageWnd.h"
+#include "engine/ui/TextBoxWnd.h"
 #include "engine/ui/WndStation.h"
 #include "viskor/client/GameShell.h"
 #include "viskor/ui_game/GameWindows.h"
@@ -109,6 +110,16 @@ class Doer final : public Wnd {
   std::function<void()> action;
 };
 
+std::u16string Std(const CStrW& text) { return text.c_str(); }
+
+// The description's text: the box's text window.
+CStrW FindTextBox(const Wnd& box) {
+  for (Wnd* child = box.GetFirstChildWnd(); child; child = child->GetNextWnd()) {
+    if (const auto* text = dynamic_cast<const TextBoxWnd*>(child)) return text->GetCaption();
+  }
+  return CStrW();
+}
+
 class TownWindow : public LevelGameView {
  protected:
   TownWindow() : LevelGameView(kTownScene) {}
@@ -181,8 +192,14 @@ class TownWindow : public LevelGameView {
     return image;
   }
 
-  // A press and a release of the button on the window's middle, through the window station.
+  // A press and a release of the button on the window's middle, through the window station,
+  // and the commands they post handled.
   void Press(Wnd& wnd, int32_t type) {
+    Hit(wnd, type);
+    Pump();
+  }
+  // The same, the commands left waiting.
+  void Hit(Wnd& wnd, int32_t type) {
     const CRect screen = wnd.RectToScreen(wnd.GetRect().AtOrigin());
     const rend::Viewport viewport = m_game.GetRenderer()->GetViewport();
     const float scaleX = static_cast<float>(viewport.Width) / 1024.0f;
@@ -190,7 +207,6 @@ class TownWindow : public LevelGameView {
     const auto x = static_cast<int32_t>((screen.x + screen.w / 2.0f) * scaleX);
     const auto y = static_cast<int32_t>((screen.y + screen.h / 2.0f) * scaleY);
     for (int32_t down : {1, 0}) m_game.HandleEvent(AppEvent{0.0, type, (y << 16) | (x & 0xFFFF), down, 0, 0, 0});
-    Pump();
   }
   // Handles the commands the windows posted: a window that closes itself at once runs its
   // loop over what waits in the ring.
@@ -367,12 +383,14 @@ TEST_F(TownWindow, ABuyAskedWhileTheOffersAreRebuiltUsesTheModelAskedFor) {
   EXPECT_EQ(sent[0].Param1, TownId("Hometown"));
   Frames(1);
 
-  // The same from the description box.
+  // The description box's "Buy", pressed twice: two requests, and the box stays.
   auto* box = new TownMsgBox(RectAt(0.0f, 0.0f, 300.0f, 400.0f), CStrW(u"details"), Offer(swordsmen)->m_offer);
   Town().AddChild(box);
   m_questions.texts.clear();
   Town().Buy(box);
-  EXPECT_EQ(Sent(CNT_CMD_BUYTROOP).size(), 1u);
+  Town().Buy(box);
+  EXPECT_EQ(Sent(CNT_CMD_BUYTROOP).size(), 2u);
+  EXPECT_TRUE(Town().IsDirectChild(box));
   Frames(1);
   m_questions.whileOpen = [this] { Town().ClearUnitsList(); };
   Town().Buy(Offer(swordsmen));
@@ -428,6 +446,35 @@ TEST_F(TownWindow, ARightClickOnAnOfferedQuestAndYesSubscribesAndTheLogShowsIt) 
   log.OnInitModal();
   ASSERT_EQ(log.GetList()->GetCount(), 1);
   EXPECT_EQ(log.GetList()->Row(0)->Entry()->questId, 9);
+}
+
+TEST_F(TownWindow, ARightClickOpensTheDescriptionAndARebuildOfTheOffersClosesIt) {
+  Talk("Hometown");
+  Shot();
+  UnitItemWnd* offer = Offer(Model("Swordsmen"));
+  ASSERT_NE(offer, nullptr);
+  const TroopOffer asked = offer->m_offer;
+  std::u16string shown;
+  bool boxWasOpen = false;
+  Doer doer;
+  doer.Create(CStrW(), 0, CRect(1.0f, 1.0f), 0);
+  doer.action = [this, &shown, &boxWasOpen] {
+    TownMsgBox* box = Town().GetBox();
+    boxWasOpen = box && m_game.IsShownModal(box);
+    if (box && box->GetFirstChildWnd()) shown = Std(FindTextBox(*box));
+    // The town's troop list comes again while the description is open.
+    Town().FillUnitsList();
+  };
+  Hit(*offer, AE_RBUTTON);
+  static_cast<WndStation&>(m_game).PostCommand(&doer, &doer, 1);
+  Pump();
+  EXPECT_TRUE(boxWasOpen) << "the description ran modally";
+  EXPECT_NE(shown.find(std::u16string(Text("HP")) + u"  " + Std(CStrW(asked.hitPoints)) + u"|"), std::u16string::npos)
+      << "shown: " << std::string(shown.begin(), shown.end());
+  EXPECT_NE(shown.find(std::u16string(Text("Price")) + u"  " + Std(CStrW(asked.price)) + u"|"), std::u16string::npos);
+  EXPECT_EQ(Town().GetBox(), nullptr) << "the rebuild closed it";
+  EXPECT_FALSE(Town().GetOffers().empty());
+  EXPECT_TRUE(Sent(CNT_CMD_BUYTROOP).empty());
 }
 
 TEST_F(TownWindow, QuestsArrivingWhileTheLogIsOpenShowAtOnce) {
