@@ -167,6 +167,7 @@ void QuestListWnd::Fill(const std::vector<QuestEntry>& entries, const QuestListR
       if (sub.parentId == main.dialogStringId && IsCandidate(sub, rules)) AddRow(entries, j, &main, rules);
     }
   }
+  Layout();
   if (GetCount() > 0) SelectItem(GetCount() - 1);
 }
 

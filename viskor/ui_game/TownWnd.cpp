@@ -59,6 +59,13 @@ const GModelEntry* ModelEntry(int32_t modelNum) {
   return &server->GetModel(modelNum);
 }
 
+// The offer a sender carries: an offer's row or its description box.
+const TroopOffer* OfferOf(Wnd* sender) {
+  if (const auto* row = dynamic_cast<const UnitItemWnd*>(sender)) return &row->m_offer;
+  if (const auto* box = dynamic_cast<const TownMsgBox*>(sender)) return &box->m_offer;
+  return nullptr;
+}
+
 }  // namespace
 
 TownWnd::TownWnd(const CStr& dialogFile, CVokaris& game, const IconTable* icons, MessageBoxFunction messageBox)
@@ -298,17 +305,6 @@ void TownWnd::SendCommand(uint8_t command, int32_t first, int32_t second, int32_
   packet.Param3 = third;
   m_game.PostCommand(packet);
 }
-
-namespace {
-
-// The offer a sender carries: an offer's row or its description box.
-const TroopOffer* OfferOf(Wnd* sender) {
-  if (const auto* row = dynamic_cast<const UnitItemWnd*>(sender)) return &row->m_offer;
-  if (const auto* box = dynamic_cast<const TownMsgBox*>(sender)) return &box->m_offer;
-  return nullptr;
-}
-
-}  // namespace
 
 void TownWnd::Buy(Wnd* sender) {
   const CStrW text = Text("buyTroop");

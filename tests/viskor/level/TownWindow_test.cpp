@@ -14,6 +14,7 @@
 
 #include "LevelGameView.h"
 #include "engine/ui/ImageWnd.h"
+#include "engine/ui/ScrollWnd.h"
 #include "engine/ui/TextBoxWnd.h"
 #include "engine/ui/WndStation.h"
 #include "viskor/client/GameShell.h"
@@ -281,6 +282,17 @@ TEST_F(TownWindow, TalkingToTheOwnTownShowsItsResourcesAndRelation) {
   EXPECT_FALSE(Town().GetUnitsList()->m_locked);
   ASSERT_NE(Offer(Model("Swordsmen")), nullptr);
   EXPECT_GT(Offer(Model("Swordsmen"))->m_offer.hitPoints, 0);
+
+  // Three rows share the list's height; a list too low for three keeps them 88 high and scrolls.
+  UnitsListWnd& list = *Town().GetUnitsList();
+  const float tall = (list.m_rect.h - 40.0f) / 3.0f;
+  ASSERT_GT(tall, 88.0f);
+  EXPECT_FLOAT_EQ(list.GetItem(0).windows[0]->m_rect.h, tall);
+  list.SetRect(RectAt(list.m_rect.x, list.m_rect.y, list.m_rect.w, 200.0f));
+  Town().FillUnitsList();
+  EXPECT_FLOAT_EQ(list.GetItem(0).windows[0]->m_rect.h, 88.0f);
+  EXPECT_FLOAT_EQ(list.GetItem(1).position.y, 108.0f);
+  EXPECT_FALSE(list.GetVBar()->HasStyle(WND_DISABLED));
 }
 
 TEST_F(TownWindow, ATownWithoutARecordOrOfAnUnknownKindShowsDefinedTexts) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/ui/CheckWnd.h"
+#include "engine/ui/ScrollWnd.h"
 #include "support/EngineTest.h"
 #include "viskor/client/ClientGlobals.h"
 #include "viskor/client/ClientTest.h"
@@ -65,6 +66,14 @@ TEST_F(QuestLogTest, TheShowAllCheckSwitchesBetweenRunningAndAllQuests) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(m_log->GetShowAll());
   EXPECT_TRUE(Checked());
+}
+
+TEST_F(QuestLogTest, WithoutQuestsTheListIsEmptyAndItsBarDisabled) {
+  m_game.GetMirrors().QuestLog().clear();
+  m_log->OnInitModal();
+  EXPECT_EQ(Rows(), 0);
+  ASSERT_NE(m_log->GetList()->GetVBar(), nullptr);
+  EXPECT_TRUE(m_log->GetList()->GetVBar()->HasStyle(WND_DISABLED));
 }
 
 TEST_F(QuestLogTest, TheCloseCommandKeepsTheRowsEscapeAndQEmptyThem) {
