@@ -18,8 +18,9 @@ void NoteError() {
 ModuleHandle LoadModule(const std::string& path) {
   t_lastError.clear();
   // Resolve everything now: a plug-in with a missing symbol fails here, not in the middle of
-  // a frame.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // a frame. A plug-in stays mapped once loaded: unloading a module with thread-local data
+  // leaves the sanitizers' leak check reading freed thread-local blocks at exit.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module) NoteError();
   return module;
 }

@@ -4,6 +4,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -161,6 +162,16 @@ void LeakCheckNow() { __lsan_do_leak_check(); }
 void LeakCheckNow() {}
 #endif
 
+// The display's drivers, which every window of the tests loads and unloads again, stay loaded
+// for the whole program: a module with thread-local data unloaded leaves the leak check
+// reading freed thread-local blocks. A driver that is not installed is simply not kept.
+void KeepDisplayDriversLoaded() {
+  for (const char* name : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                           "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"}) {
+    dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+}
+
 }  // namespace
 
 // A thread still running at the end makes the leak check at exit unreliable (LeakSanitizer
@@ -176,6 +187,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("LP_NUM_THREADS", "0", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  KeepDisplayDriversLoaded();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
   g_Kernel->OpenLog(testing_support::TestLogPath().c_str());

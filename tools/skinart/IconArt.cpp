@@ -177,6 +177,16 @@ constexpr TroopState kTroopStates[] = {
     {"dead", {150, 40, 40, 255}, Symbol::Square},
 };
 
+constexpr IconKind kTownLevel = {"town", {120, 110, 80, 255}, Symbol::Triangle, false};
+struct TownBand {
+  const char* name;
+  Rgba colour;
+};
+constexpr TownBand kTownBands[] = {
+    {"Bg_Red", {150, 50, 40, 200}}, {"Bg_Neutral", {110, 110, 100, 200}}, {"Bg_Green", {50, 130, 60, 200}}};
+constexpr int kBandWidth = 128;
+constexpr int kBandHeight = 16;
+
 }  // namespace
 
 std::vector<PackedArtwork> SampleIconArt() {
@@ -189,6 +199,15 @@ std::vector<PackedArtwork> SampleIconArt() {
     art.push_back({TalkPath(picture), Packed(Badge(*kTalkWithTown.kind, TalkPath(picture), kSmall))});
   }
   art.push_back({"if/ico/SpellBook/MagicOff.tga", Packed(Badge(kSpellOff, "MagicOff", kSmall))});
+  // The town window's level icons of the four town kinds and its bands of the three relations.
+  for (const char* name : {"ManLevel", "OrcLevel", "ElfLevel", "GoblinLevel"}) {
+    art.push_back({std::string("if/ico/town/") + name + ".tga", Packed(Badge(kTownLevel, name, kSmall))});
+  }
+  for (const TownBand& band : kTownBands) {
+    const Image image = Gradient(kBandWidth, kBandHeight, Mix(band.colour, {255, 255, 255, 255}, 0.2f),
+                                 Mix(band.colour, {0, 0, 0, 255}, 0.3f));
+    art.push_back({std::string("if/ico/town/") + band.name + ".tga", Packed(image)});
+  }
   for (const TroopState& state : kTroopStates) {
     const IconKind kind = {"troop/troop_states", state.colour, state.symbol, false};
     art.push_back({std::string("if/ico/troop/troop_states/") + state.name + ".tga",

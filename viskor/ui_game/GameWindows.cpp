@@ -1,9 +1,13 @@
 #include "viskor/ui_game/GameWindows.h"
 
+#include "Server/gameserver/GModelTable.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
+#include "viskor/client/GameShell.h"
 #include "viskor/ui_game/ChatWnd.h"
 #include "viskor/ui_game/InvWnd.h"
+#include "viskor/ui_game/QuestLog.h"
+#include "viskor/ui_game/TownWnd.h"
 #include "viskor/ui_game/TroopCommands.h"
 #include "viskor/ui_game/TroopInfo.h"
 #include "viskor/ui_game/TroopLabel.h"
@@ -80,7 +84,11 @@ void GameWindows::LogAddMessage(const CStr& key, const CStrW& argument, int32_t 
 
 void GameWindows::LogAddMessageById(int32_t id) { m_messages->Log().AddMessageById(id); }
 
-void GameWindows::SetQuestAlert(bool on) { m_messages->Log().SetQuestAlert(on); }
+// The log panel's alert, and the open quest log shows the quest that arrived at once.
+void GameWindows::SetQuestAlert(bool on) {
+  m_messages->Log().SetQuestAlert(on);
+  if (on && m_questLog && m_game->IsShownModal(m_questLog.get())) m_questLog->Refill();
+}
 
 void GameWindows::SetMapAlert(bool on) { m_messages->Log().SetMapAlert(on); }
 
@@ -181,4 +189,45 @@ bool GameWindows::UpdateTroopPanel() {
   if (!m_troopPanel) return false;
   m_troopPanel->Refresh();
   return m_troopPanel->GetTroop() != nullptr;
+}
+
+// ---- The quest log and the town window ----
+
+void GameWindows::CreateQuestAndTownWindows(const IconTable* icons, MessageBoxFunction messageBox) {
+  m_questLog = std::make_unique<QuestLog>(CStr(QuestLog::kDialogFile), *m_game);
+  m_townWnd = std::make_unique<TownWnd>(CStr(TownWnd::kDialogFile), *m_game, icons, messageBox);
+}
+
+void GameWindows::DestroyQuestAndTownWindows() {
+  for (ModalWnd* wnd : {static_cast<ModalWnd*>(m_townWnd.get()), static_cast<ModalWnd*>(m_questLog.get())}) {
+    if (wnd && m_game->IsShownModal(wnd)) m_game->EndModal(wnd, ModalWnd::RESULT_NONE);
+  }
+  m_townWnd.reset();
+  m_questLog.reset();
+}
+
+void GameWindows::SetTown(const TownWindowContent& town) {
+  if (!m_townWnd) return;
+  const auto& towns = m_game->GetMirrors().Towns();
+  const auto record = towns.find(town.townId);
+  const int32_t levelIndex = record != towns.end() ? record->second.level : 0;
+  const int32_t kind = town.model ? town.model->TypeBits : 0;
+  m_townWnd->SetTown(town.townId, kind, town.name, levelIndex, town.model ? town.model->ModelName : CStr());
+}
+
+int32_t GameWindows::RunQuestLog() { return m_questLog ? m_game->DoModal(m_questLog.get()) : 0; }
+
+int32_t GameWindows::RunTownWindow() { return m_townWnd ? m_game->DoModal(m_townWnd.get()) : 0; }
+
+TownWnd* GameWindows::OpenTownWnd(int32_t townId) const {
+  const bool open = m_townWnd && m_game->IsShownModal(m_townWnd.get()) && m_townWnd->GetTownId() == townId;
+  return open ? m_townWnd.get() : nullptr;
+}
+
+void GameWindows::RefreshTownUnits(int32_t townId) {
+  if (TownWnd* town = OpenTownWnd(townId)) town->FillUnitsList();
+}
+
+void GameWindows::RefreshTownQuests(int32_t townId) {
+  if (TownWnd* town = OpenTownWnd(townId)) town->FillQuestList();
 }

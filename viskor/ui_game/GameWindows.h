@@ -24,6 +24,15 @@ class IconTable;
 class InvWnd;
 class TroopInfo;
 class TroopLabel;
+#include <memory>
+
+#include "viskor/ui_game/MessageBoxFunction.h"
+
+class CVokaris;
+class IconTable;
+class QuestLog;
+class TownWnd;
+struct TownWindowContent;
 
 class GameWindows final : public InGameWindows {
  public:
@@ -129,4 +138,27 @@ class GameWindows final : public InGameWindows {
   std::map<int32_t, std::unique_ptr<TroopLabel>> m_troopLabels;
   std::unique_ptr<TroopInfo> m_troopPanel;
   std::unique_ptr<InvWnd> m_inventory;
+
+  // ---- The quest log and the town window ----
+ public:
+  // Made from their dialog files; icons (may be null) outlives them, messageBox asks the
+  // player (ShowMessageBox when none).
+  void CreateQuestAndTownWindows(const IconTable* icons, MessageBoxFunction messageBox = nullptr);
+  void DestroyQuestAndTownWindows();
+  QuestLog* GetQuestLog() const { return m_questLog.get(); }
+  TownWnd* GetTownWnd() const { return m_townWnd.get(); }
+  // What the town window shows next; the level index comes from the client's town record.
+  void SetTown(const TownWindowContent& town);
+  // Runs the window modally; its result, 0 without the window.
+  int32_t RunQuestLog();
+  int32_t RunTownWindow();
+  void RefreshTownUnits(int32_t townId) override;
+  void RefreshTownQuests(int32_t townId) override;
+
+ private:
+  // The town window when it runs modally for that town, else null.
+  TownWnd* OpenTownWnd(int32_t townId) const;
+
+  std::unique_ptr<QuestLog> m_questLog;
+  std::unique_ptr<TownWnd> m_townWnd;
 };

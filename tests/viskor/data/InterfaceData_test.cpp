@@ -73,6 +73,12 @@ const std::vector<DialogRequirement>& Dialogs() {
         "Magic1", "Magic2", "Next", "Buy", "Upgrade", "Disband", "Name", "LP", "Attack", "Damage", "Armor", "XP", "HP",
         "Resistance", "Amount", "Spell0", "Spell7", "Item0", "Item7", "Item8", "Item15", "ArmSlots", "BagSlots"},
        {500300, 500301, 500302, 500304, 500305, 500306}},
+      {"QuestLog.xml", {"QuestList", "ShowAllQuests"}, {500900, 500901}},
+      {"TownWnd.xml",
+       {"UnitsList", "QuestList", "TownName", "LevelLbl", "TownPict", "LevelIco", "GoldCurLbl", "StoneCurLbl",
+        "FoodCurLbl", "WoodCurLbl", "GoldNextLbl", "StoneNextLbl", "FoodNextLbl", "WoodNextLbl", "PopulLbl", "TolerLbl",
+        "TolerBg", "LevelBg", "PopulBg", "GoldValue", "ResCurLbl1", "ResNextLbl1", "ResCurLbl2", "ResNextLbl2"},
+       {500800, 500806}},
   };
   return dialogs;
 }

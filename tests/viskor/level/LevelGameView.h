@@ -88,7 +88,7 @@ inline constexpr const char* kScene = R"xml(<?xml version="1.0" encoding="window
 // its application object.
 class LevelFolder : private testing_support::AppHarnessRoot {
  public:
-  LevelFolder() : AppHarnessRoot(testing_support::AppHarnessOptions{}) {
+  explicit LevelFolder(const char* scene = kScene) : AppHarnessRoot(testing_support::AppHarnessOptions{}) {
     SupplySceneClasses();
     InstallItemServers();
     const std::filesystem::path maps = std::filesystem::path(m_root.Path()) / "data" / "maps";
@@ -96,7 +96,7 @@ class LevelFolder : private testing_support::AppHarnessRoot {
     Replace(level, "<Key name=\"SERVERDYN\">scene.xml</Key>", "<Key name=\"SERVERDYN\">orders.xml</Key>");
     Replace(level, "<Key name=\"TRIGGERSNAME\">triggers.xml</Key>", "");
     std::ofstream(maps / "orders.ssl", std::ios::binary) << level;
-    std::ofstream(maps / "greenvale" / "orders.xml", std::ios::binary) << kScene;
+    std::ofstream(maps / "greenvale" / "orders.xml", std::ios::binary) << scene;
     // The file system lists the files of the data folder as it found them.
     g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
   }
@@ -121,7 +121,8 @@ class LogWindows final : public InGameWindows {
 
 class LevelGameView : public ::testing::Test, protected client_tests::ViewInput {
  protected:
-  LevelGameView() : ViewInput(m_game) {
+  // The level's scene is kScene unless the test gives its own.
+  explicit LevelGameView(const char* scene = kScene) : ViewInput(m_game), m_folder(scene) {
     vokApplication::SetPluginFolder(VISKORD_PLUGIN_DIR);
     g_Kernel->GetTimer()->SetFixedStep(kStepMs);
     // The test program opened the log already; init opening it again is the one assertion
