@@ -56,11 +56,13 @@ void CVokaris::DoneMedia() {
 
 void CVokaris::Render(bool) {
   if (m_levelStandIn) m_levelStandIn->Render();
+  m_windows->RenderAfterScene();
 }
 
 void CVokaris::FrameMove() {
   if (RunVideoCompletion()) return;
   if (m_levelStandIn) m_levelStandIn->FrameMove();
+  m_windows->UpdateFrame();
 }
 
 void CVokaris::ResetMotion() {

@@ -112,4 +112,10 @@ class InGameWindows {
   virtual void UpdateDirection(int32_t, int32_t) {}
   virtual void StopDirection() {}
   virtual CVector Direction() { return CVector(-1.0f, -1.0f, -1.0f); }
+
+  // The windows' own work of a frame (the town-talk label follows the camera), what they draw
+  // into the scene after it (the direction indicator), and the debug window shown or hidden.
+  virtual void UpdateFrame() {}
+  virtual void RenderAfterScene() {}
+  virtual void ShowDebugWindow(bool) {}
 };
