@@ -12,13 +12,14 @@
 #include "viskor/ui_game/DebugWnd.h"
 #include "viskor/ui_game/DirShowerEffect.h"
 #include "viskor/ui_game/PlayerInfo.h"
+#include "viskor/ui_game/ObjectHintWnd.h"
 #include "viskor/ui_game/PlayerWnd.h"
 
 GameWindows::GameWindows(CVokaris& game) : m_game(&game) {}
 
 GameWindows::~GameWindows() = default;
 
-// ---- The player panels, the command labels, the debug window, the direction marker ----
+// ---- The player panels, the command labels, the debug window, the direction marker, the hint ----
 namespace {
 
 DebugFigures FrameFigures() {
@@ -45,6 +46,8 @@ void GameWindows::MakePlayerPanels(const IconTable* icons) {
   m_commandLabels = std::make_unique<CommandLabelRow>(*m_game, icons);
   m_debugWnd = std::make_unique<DebugWnd>(*m_game, [] { return FrameFigures(); });
   m_direction = std::make_unique<DirShowerEffect>(m_game->GetViewScene());
+  m_hintFacts = std::make_unique<ServerHintFacts>();
+  m_hint = std::make_unique<ObjectHintWnd>(*m_game, m_game->GetMirrors(), *m_hintFacts, icons);
   ShowDebugWindow(g_Kernel->GetEngineCfg().m_debugMode.GetInt() != 0);
 }
 
@@ -75,6 +78,7 @@ void GameWindows::SetCommandLabelFlashing(int32_t index, bool on) {
 
 void GameWindows::UpdateFrame() {
   if (!m_commandLabels || GameMode == GS_MENU) return;
+  if (GameMode != GS_CINEMATIC) m_hint->Update();
   const int32_t near = m_game->FindNearTown();
   TownRecord record;
   const bool flagged = near != -1 && m_game->GetTownLookup().FindTown(near, record) && record.flags != 0;

@@ -17,6 +17,8 @@ class DirShowerEffect;
 class IconTable;
 class PlayerInfo;
 class PlayerWnd;
+class ObjectHintWnd;
+class ServerHintFacts;
 
 class GameWindows final : public InGameWindows {
  public:
@@ -31,12 +33,13 @@ class GameWindows final : public InGameWindows {
  private:
   CVokaris* m_game;
 
-  // ---- The player panels, the command labels, the debug window, the direction marker ----
+  // ---- The player panels, the command labels, the debug window, the direction marker, the hint ----
  public:
   // Made with the game's interface; the panel from its dialog file.
   void MakePlayerPanels(const IconTable* icons);
   DirShowerEffect* GetDirection() const { return m_direction.get(); }
   PlayerWnd* GetPlayerWnd() const { return m_playerWnd.get(); }
+  ObjectHintWnd* GetObjectHint() const { return m_hint.get(); }
   PlayerInfo* GetPlayerInfo() const { return m_playerInfo.get(); }
   CommandLabelRow* GetCommandLabels() const { return m_commandLabels.get(); }
   DebugWnd* GetDebugWnd() const { return m_debugWnd.get(); }
@@ -61,4 +64,6 @@ class GameWindows final : public InGameWindows {
   std::unique_ptr<CommandLabelRow> m_commandLabels;
   std::unique_ptr<DebugWnd> m_debugWnd;
   std::unique_ptr<DirShowerEffect> m_direction;
+  std::unique_ptr<ServerHintFacts> m_hintFacts;
+  std::unique_ptr<ObjectHintWnd> m_hint;
 };
