@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Server/gameserver/GObjContainer.h"
 #include "Server/player/GProfile.h"
 #include "core/Console.h"
 #include "core/EngineCfg.h"
@@ -271,6 +272,7 @@ bool GameMenu::SettingsCommand(Wnd* sender, int32_t id) {
       return true;
     case ID_NET_QUALITY:
       SetInt(Cfg().m_netQuality, SliderValue(sender));
+      if (GObjContainer* container = GObjContainer::Instance()) container->m_GameRules.ApplyNetQuality();
       return true;
     case ID_DEMO_SPEED:
       SetInt(Cfg().m_demoPlaybackSpeed, SliderValue(sender));

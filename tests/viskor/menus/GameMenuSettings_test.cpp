@@ -63,7 +63,7 @@ class GameMenuSettings : public MenuTest {
     };
     for (CVar* var : {&Cfg().m_gammaGamma, &Cfg().m_gammaBrightness, &Cfg().m_gammaContrast, &Cfg().m_sndVolume,
                       &Cfg().m_musVolume, &Cfg().m_sndEnable, &Cfg().m_musEnable, &Cfg().m_ssShadows,
-                      &Cfg().m_lsViewDistanceDivider}) {
+                      &Cfg().m_lsViewDistanceDivider, &Cfg().m_netQuality}) {
       m_saved.emplace_back(var, var->GetText());
     }
   }
@@ -178,6 +178,10 @@ TEST_F(GameMenuSettings, DetailSettingsInAGameEditTheVariables) {
   EXPECT_EQ(Control<CheckWnd>(13).GetCheck(), 0);
   Slide(15, 80);
   EXPECT_EQ(Text(Cfg().m_lsViewDistanceDivider), "0.80");
+  ASSERT_TRUE(m_menu->OpenPage("Net settings"));
+  EXPECT_EQ(Control<SliderWnd>(23).GetMax(), 1000);
+  Slide(23, 640);
+  EXPECT_EQ(Text(Cfg().m_netQuality), "640");
 }
 
 TEST_F(GameMenuSettings, WindowedRunsTheVideoModeCommand) {
