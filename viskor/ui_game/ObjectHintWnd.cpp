@@ -9,6 +9,7 @@
 #include "Server/param/ModelCatalog.h"
 #include "Server/sites/GLairModelProperties.h"
 #include "Server/units/GTroopModelProperties.h"
+#include "Server/units/GUnitModelProperties.h"
 #include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "engine/scene/Node.h"
@@ -121,7 +122,9 @@ bool ServerHintFacts::TroopModel(int32_t modelNum, HintTroopModel& out) const {
   if (!unit || !unit->Properties) return false;
   out.name = troop->ModelName;
   out.upgradeLevels = static_cast<int32_t>(props->UpgradeLevels.size());
-  out.unitFlags = static_cast<uint32_t>(unit->TypeBits);
+  // A unit model's record holds its race, group and profession bits together.
+  const auto* unitProps = dynamic_cast<const GUnitModelProperties*>(unit->Properties);
+  out.unitFlags = unitProps ? unitProps->m_TypeMask : static_cast<uint32_t>(unit->TypeBits);
   return true;
 }
 
@@ -523,9 +526,9 @@ CVector2 ObjectHintWnd::Measure() const {
   return CVector2(width, height);
 }
 
-uint32_t ObjectHintWnd::Draw(const DrawContext& ctx) {
+bool ObjectHintWnd::Place() {
   const CVector2 size = Measure();
-  if (!(size.x > 0.0f) || !(size.y > 0.0f)) return 1;
+  if (!(size.x > 0.0f) || !(size.y > 0.0f)) return false;
   const rend::Viewport view = m_Game.GetViewScene().Viewport();
   float x = static_cast<float>(m_Game.GetMouseX()), y = static_cast<float>(m_Game.GetMouseY());
   if (view.Width) x = x * 1024.0f / static_cast<float>(view.Width);
@@ -533,11 +536,20 @@ uint32_t ObjectHintWnd::Draw(const DrawContext& ctx) {
   if (x + size.x > 1024.0f) x = 1024.0f - size.x;
   if (y + size.y > 768.0f) y = 768.0f - size.y;
   SetRect(CRect(x, y, x + size.x, y + size.y));
-  DrawContext here = ctx;
-  here.x = x;
-  here.y = y;
-  here.w = size.x;
-  here.h = size.y;
+  return true;
+}
+
+// The station asks for the window's rectangle right after this; the panel takes its size and
+// place here so that the frame drawn is the one measured.
+int ObjectHintWnd::Update(uint32_t time, uint32_t elapsed) {
+  Place();
+  return Wnd::Update(time, elapsed);
+}
+
+uint32_t ObjectHintWnd::Draw(const DrawContext& ctx) {
+  if (!Place()) return 1;
+  const CVector2 size(m_rect.w, m_rect.h);
+  const DrawContext& here = ctx;
   PaintBackground(here, 0);
   GfxServer* server = GetGfxServer();
   if (!server) return 1;

@@ -109,7 +109,11 @@ class ObjectHintWnd final : public Wnd {
   bool BuildLairHint();
   bool BuildManaPoolHint();
   bool BuildChestHint();
+  int Update(uint32_t time, uint32_t elapsed) override;
   uint32_t Draw(const DrawContext& ctx) override;
+  // The panel at the mouse, kept from the right and bottom edges; false when its content has
+  // no size (nothing is drawn then).
+  bool Place();
   // The panel's size for its content; (0, 0) leaves it undrawn.
   CVector2 Measure() const;
   // Where each line goes: column and row.

@@ -1,0 +1,102 @@
+// The object hint on the sample level as the program plays it: with the hint key held over
+// an own troop and over the enemy's, the picture differs from the same view without the
+// hint, and the hint tells what it may of the troop under the mouse.
+#include <gtest/gtest.h>
+
+#include "LevelGameView.h"
+#include "support/ImageFiles.h"
+#include "viskor/client/ClientMirrors.h"
+#include "viskor/ui_game/ObjectHintWnd.h"
+
+namespace level_tests {
+namespace {
+
+using testing_support::TestImage;
+
+class HintPictures : public LevelGameView {
+ protected:
+  void SetUp() override {
+    LevelGameView::SetUp();
+    m_game.SetDefaultBindings();
+    // Without the debug lines the hint tells what a player sees.
+    m_debugMode = g_Kernel->GetEngineCfg().m_debugMode.GetInt();
+    g_Kernel->GetEngineCfg().m_debugMode.SetInt(0);
+    m_hint = std::make_unique<ObjectHintWnd>(m_game, m_game.GetMirrors(), m_facts, nullptr);
+  }
+  void TearDown() override {
+    m_hint.reset();
+    m_game.m_showCursor = 1;
+    g_Kernel->GetEngineCfg().m_debugMode.SetInt(m_debugMode);
+  }
+
+  // One frame of the level with the hint's pick at the pixel: the back buffer with the level
+  // alone, and again once the windows are drawn over it, both before it is presented. The
+  // mouse cursor is left out, so only the hint can tell the two apart.
+  std::pair<TestImage, TestImage> Shots(std::pair<int32_t, int32_t> pixel, bool held) {
+    m_game.SetMousePos(static_cast<float>(pixel.first), static_cast<float>(pixel.second));
+    if (held) {
+      m_game.SetImpulseState(ObjectHintWnd::kHintImpulse, 1, 0, 0);
+    } else {
+      m_game.ClearImpulse(ObjectHintWnd::kHintImpulse);
+    }
+    g_Kernel->GetTimer()->NewFrame();
+    m_level->FrameMove();
+    static_cast<ViewCamera&>(m_level->GetCamera()) = g_viewCamera;
+    m_hint->Update();
+    m_game.m_showCursor = 0;
+    IRenderer* renderer = m_game.GetRenderer();
+    std::pair<TestImage, TestImage> images;
+    if (!renderer->BeginScene()) return images;
+    m_level->Render();
+    images.first = ReadBack(*renderer);
+    m_game.DrawAll();
+    images.second = ReadBack(*renderer);
+    renderer->EndScene();
+    renderer->PresentScene();
+    return images;
+  }
+  static TestImage ReadBack(IRenderer& renderer) {
+    const rend::Viewport viewport = renderer.GetViewport();
+    TestImage image;
+    rend::TexHandle copy =
+        renderer.AddTextureFromBackBuffer(static_cast<int>(viewport.Width), static_cast<int>(viewport.Height));
+    if (copy < 0) return image;
+    image.width = viewport.Width;
+    image.height = viewport.Height;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    if (!renderer.DownloadTexImageRgba8888(image.pixels.data(), copy)) image = TestImage();
+    renderer.ReleaseTexture(copy);
+    return image;
+  }
+  // The picture with the hint and without it, over the troop's first unit.
+  void ExpectHintOver(const char* troop, int32_t relation, std::size_t lines) {
+    const std::pair<int32_t, int32_t> pixel = PixelOfUnit(UnitIds(Troop(troop)).front());
+    const auto [level, withHint] = Shots(pixel, true);
+    ASSERT_TRUE(m_hint->IsShown()) << troop;
+    EXPECT_EQ(m_hint->m_Kind, ObjectHintWnd::KIND_TROOP) << troop;
+    EXPECT_EQ(m_hint->m_ObjId, Troop(troop).m_ObjID) << troop;
+    EXPECT_EQ(m_facts.Relation(Troop(troop).m_Belong), relation) << troop;
+    EXPECT_EQ(m_hint->m_Lines.size(), lines) << troop;
+    ASSERT_FALSE(withHint.pixels.empty());
+    EXPECT_NE(withHint.pixels, level.pixels) << "the hint over " << troop << " is drawn";
+    const auto [levelAfter, released] = Shots(pixel, false);
+    EXPECT_FALSE(m_hint->IsShown());
+    EXPECT_EQ(released.pixels, levelAfter.pixels) << "without the key nothing is drawn over the level";
+  }
+
+  ServerHintFacts m_facts;
+  std::unique_ptr<ObjectHintWnd> m_hint;
+  int32_t m_debugMode = 0;
+};
+
+// The detailed hint of an own troop: amount, lp, attack, damage and armor.
+TEST_F(HintPictures, OverAnOwnTroop) { ExpectHintOver("Left", 4, 5); }
+
+TEST_F(HintPictures, OverAnEnemyTroop) {
+  LookAt(ClientPos(Troop("Foe")));
+  Frame();
+  ExpectHintOver("Foe", 1, 1);
+}
+
+}  // namespace
+}  // namespace level_tests
