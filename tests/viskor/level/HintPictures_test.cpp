@@ -1,6 +1,6 @@
 // The object hint on the sample level as the program plays it: with the hint key held over
-// an own troop and over the enemy's, the picture differs from the same view without the
-// hint, and the hint tells what it may of the troop under the mouse.
+// an own troop, over the enemy's and over a chest, the picture differs from the same view
+// without the hint, and the hint tells what it may of the object under the mouse.
 #include <gtest/gtest.h>
 
 #include "LevelGameView.h"
@@ -91,6 +91,35 @@ class HintPictures : public LevelGameView {
 
 // The detailed hint of an own troop: amount, lp, attack, damage and armor.
 TEST_F(HintPictures, OverAnOwnTroop) { ExpectHintOver("Left", 4, 5); }
+
+// The level's scene with a chest of gold between the mage and his troops.
+class HintPicturesWithChest : public HintPictures {
+ protected:
+  HintPicturesWithChest() {
+    std::string scene(kScene);
+    const std::string end = "</Scene>";
+    scene.insert(scene.rfind(end),
+                 "    <object ModelName=\"Gold\" name=\"Box\" pos=\"(1850.000,640.000,0.000)\" Amount=\"25\" />\n");
+    std::ofstream("data/maps/greenvale/orders.xml", std::ios::binary) << scene;
+  }
+};
+
+TEST_F(HintPicturesWithChest, OverAChest) {
+  const GObj& chest = *Objects().GetEntityByObjName(CStr("Box"));
+  LookAt(ClientPos(chest));
+  Frames(2);
+  const Node* node = Client::Current()->FindNode(chest.m_ObjID);
+  ASSERT_NE(node, nullptr);
+  const float middle = (node->m_groupBox.min.z + node->m_groupBox.max.z) * 0.5f;
+  const std::pair<int32_t, int32_t> pixel =
+      Pixel(*m_game.GetRenderer(), node->m_worldPos + CVector(0.0f, 0.0f, middle));
+  const auto [level, withHint] = Shots(pixel, true);
+  ASSERT_TRUE(m_hint->IsShown());
+  EXPECT_EQ(m_hint->m_Kind, ObjectHintWnd::KIND_CHEST);
+  EXPECT_EQ(std::u16string(m_hint->m_Heading.text.c_str()).find(u"(25)") != std::u16string::npos, true)
+      << "the amount after the name";
+  EXPECT_NE(withHint.pixels, level.pixels);
+}
 
 TEST_F(HintPictures, OverAnEnemyTroop) {
   LookAt(ClientPos(Troop("Foe")));
