@@ -1,19 +1,23 @@
-// The object hint on the sample level as the program plays it: with the hint key held over
-// an own troop, over the enemy's and over a chest, the picture differs from the same view
-// without the hint, and the hint tells what it may of the object under the mouse.
+// The in-game windows over the sample level as the program plays it, each picture compared
+// with the same frame without the windows: the object hint with the hint key held over an own
+// troop, over the enemy's and over a chest (it tells what it may of the object under the
+// mouse), and the player info panel with the command labels and the debug window.
 #include <gtest/gtest.h>
 
 #include "LevelGameView.h"
 #include "support/ImageFiles.h"
 #include "viskor/client/ClientMirrors.h"
+#include "viskor/ui_game/CommandLabel.h"
+#include "viskor/ui_game/DebugWnd.h"
 #include "viskor/ui_game/ObjectHintWnd.h"
+#include "viskor/ui_game/PlayerInfo.h"
 
 namespace level_tests {
 namespace {
 
 using testing_support::TestImage;
 
-class HintPictures : public LevelGameView {
+class HudPictures : public LevelGameView {
  protected:
   void SetUp() override {
     LevelGameView::SetUp();
@@ -90,12 +94,42 @@ class HintPictures : public LevelGameView {
 };
 
 // The detailed hint of an own troop: amount, lp, attack, damage and armor.
-TEST_F(HintPictures, OverAnOwnTroop) { ExpectHintOver("Left", 4, 5); }
+TEST_F(HudPictures, OverAnOwnTroop) { ExpectHintOver("Left", 4, 5); }
+
+TEST_F(HudPictures, ThePlayerPanelTheCommandLabelsAndTheDebugWindowAreDrawn) {
+  const std::pair<int32_t, int32_t> away(8, 760);
+  const auto [bare, nothing] = Shots(away, false);
+  EXPECT_EQ(nothing.pixels, bare.pixels) << "no window yet";
+  PlayerInfo info(CStr(PlayerInfo::kDialogFile), m_game, nullptr);
+  ClientPlayerState player;
+  player.gold = 250;
+  player.mana = 30;
+  player.maxMana = 60;
+  info.Update(player);
+  const auto [level, withPanel] = Shots(away, false);
+  EXPECT_NE(withPanel.pixels, level.pixels) << "the player info panel";
+  m_game.HideGameWnd(&info);
+  CommandLabelRow labels(m_game, nullptr);
+  labels.Label(0).Show(true);
+  const auto [level2, withLabel] = Shots(away, false);
+  EXPECT_NE(withLabel.pixels, level2.pixels) << "the own tower's label";
+  labels.Label(0).Show(false);
+  DebugWnd debug(m_game, [] {
+    DebugFigures figures;
+    figures.trianglesPerFrame = 1234;
+    return figures;
+  });
+  const auto [level3, hiddenDebug] = Shots(away, false);
+  EXPECT_EQ(hiddenDebug.pixels, level3.pixels) << "the debug window waits to be shown";
+  debug.m_style |= WND_VISIBLE;
+  const auto [level4, withDebug] = Shots(away, false);
+  EXPECT_NE(withDebug.pixels, level4.pixels) << "the debug window";
+}
 
 // The level's scene with a chest of gold between the mage and his troops.
-class HintPicturesWithChest : public HintPictures {
+class HudPicturesWithChest : public HudPictures {
  protected:
-  HintPicturesWithChest() {
+  HudPicturesWithChest() {
     std::string scene(kScene);
     const std::string end = "</Scene>";
     scene.insert(scene.rfind(end),
@@ -104,7 +138,7 @@ class HintPicturesWithChest : public HintPictures {
   }
 };
 
-TEST_F(HintPicturesWithChest, OverAChest) {
+TEST_F(HudPicturesWithChest, OverAChest) {
   const GObj& chest = *Objects().GetEntityByObjName(CStr("Box"));
   LookAt(ClientPos(chest));
   Frames(2);
@@ -121,7 +155,7 @@ TEST_F(HintPicturesWithChest, OverAChest) {
   EXPECT_NE(withHint.pixels, level.pixels);
 }
 
-TEST_F(HintPictures, OverAnEnemyTroop) {
+TEST_F(HudPictures, OverAnEnemyTroop) {
   LookAt(ClientPos(Troop("Foe")));
   Frame();
   ExpectHintOver("Foe", 1, 1);
