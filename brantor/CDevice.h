@@ -209,6 +209,8 @@ class CDevice final : public IRenderer {
   d3d::Format m_rtDepthFormat = d3d::FMT_UNKNOWN;
   bool m_stencilPossible = false;
   d3d::GammaRamp m_gamma;
+  // The line that the tone pass stands in for the display ramp is written once per device.
+  bool m_toneLogged = false;
   rend::Viewport m_viewport;
   std::vector<rend::ResetFunc> m_beforeReset;
   std::vector<rend::ResetFunc> m_afterReset;

@@ -270,4 +270,7 @@ void CDevice::SetGamma(float gamma, float brightness, float contrast) {
     m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = entry;
   }
   m_device->SetGammaRamp(0, d3d::SGR_NO_CALIBRATION, m_gamma);
+  if (!m_device->IsGammaToned() || m_toneLogged) return;
+  m_toneLogged = true;
+  Log(CStr("SetGamma: the display takes no gamma ramp here; each picture is toned as it is presented"));
 }

@@ -106,8 +106,8 @@ void BackBuffer::ReadPixels(uint32_t* argb) const {
   for (std::size_t i = 0; i < count; ++i) argb[i] |= 0xFF000000u;
 }
 
-void BackBuffer::PresentTo(int windowWidth, int windowHeight) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+void BackBuffer::PresentTo(int windowWidth, int windowHeight, unsigned source) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source ? source : m_framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   const bool scaled = windowWidth != static_cast<int>(m_width) || windowHeight != static_cast<int>(m_height);
   glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, windowHeight, windowWidth, 0,

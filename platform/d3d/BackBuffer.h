@@ -34,8 +34,9 @@ class BackBuffer {
   // width x height pixels as 0xAARRGGBB, top row first; alpha 255 for formats without it.
   void ReadPixels(uint32_t* argb) const;
   // Scales the image into the window's framebuffer, turned the right way up there, and
-  // binds the back buffer again.
-  void PresentTo(int windowWidth, int windowHeight) const;
+  // binds the back buffer again. source: a framebuffer of the same size to present instead
+  // (a toned copy); 0 for the back buffer.
+  void PresentTo(int windowWidth, int windowHeight, unsigned source = 0) const;
 
   uint32_t Width() const { return m_width; }
   uint32_t Height() const { return m_height; }

@@ -104,6 +104,7 @@ Device::~Device() {
     m_pipeline.reset();
     m_program.reset();
     m_backBuffer.Destroy();
+    m_tone.Release();
     if (m_targetFramebuffer) glDeleteFramebuffers(1, &m_targetFramebuffer);
     glDeleteVertexArrays(1, &m_vertexArray);
     delete m_context;
@@ -299,7 +300,12 @@ Result Device::Present() {
   int width = 0, height = 0;
   m_window->GetSize(width, height);
   glDisable(GL_SCISSOR_TEST);
-  m_backBuffer.PresentTo(width, height);
+  unsigned source = 0;
+  if (m_tone.IsActive()) {
+    source = m_tone.TonedCopy(m_backBuffer);
+    ++Testing().counters.tonePasses;
+  }
+  m_backBuffer.PresentTo(width, height, source);
   m_context->Swap();
   BindTarget();
   m_pipeline->SetRenderState(RS_SCISSORTESTENABLE, m_pipeline->GetRenderState(RS_SCISSORTESTENABLE));
@@ -440,8 +446,13 @@ Result Device::SetMaterial(const Material& material) {
 void Device::SetGammaRamp(uint32_t, uint32_t, const GammaRamp& ramp) {
   ++Testing().counters.gammaRamps;
   Testing().gammaRamp = ramp;
-  if (m_params.Windowed) return;
-  m_window->SetGammaRamp(ramp.red, ramp.green, ramp.blue);
+  m_gammaOnDisplay = !m_params.Windowed && Testing().refuseDisplayGamma == 0 &&
+                     m_window->SetGammaRamp(ramp.red, ramp.green, ramp.blue);
+  if (m_gammaOnDisplay) {
+    m_tone.Disable();
+    return;
+  }
+  m_tone.SetRamp(ramp);
 }
 
 Result Device::SetNPatchMode(float) {

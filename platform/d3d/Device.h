@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/d3d/BackBuffer.h"
+#include "platform/d3d/TonePass.h"
 #include "platform/d3d/D3dTypes.h"
 
 namespace wnd {
@@ -71,7 +72,13 @@ class Device {
   Result SetMaterial(const Material& material);
   // Applied to the display only in full screen, as a windowed ramp would change the whole
   // desktop.
+  // On the display's own ramp when full-screen and the display takes it; otherwise each
+  // presented image is toned (TonePass).
   void SetGammaRamp(uint32_t swapChain, uint32_t flags, const GammaRamp& ramp);
+  // The last ramp reached the display (false: the tone pass applies it, or none was set).
+  bool IsGammaOnDisplay() const { return m_gammaOnDisplay; }
+  // The tone pass applies a ramp other than the identity to each presented image.
+  bool IsGammaToned() const { return m_tone.IsActive(); }
   // N-patches do not exist here: any level is accepted and nothing is tessellated.
   Result SetNPatchMode(float segments);
 
@@ -140,6 +147,8 @@ class Device {
   wnd::GlContext* m_context = nullptr;
   unsigned m_vertexArray = 0;
   BackBuffer m_backBuffer;
+  TonePass m_tone;
+  bool m_gammaOnDisplay = false;
   std::unique_ptr<FixedFunction> m_program;
   std::unique_ptr<PipelineState> m_pipeline;
   std::unique_ptr<Lighting> m_lighting;

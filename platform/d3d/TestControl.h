@@ -22,6 +22,8 @@ struct CallCounters {
   uint64_t lights = 0;
   uint64_t draws = 0;
   uint64_t gammaRamps = 0;
+  // Images presented through the tone pass, the display having taken no gamma ramp.
+  uint64_t tonePasses = 0;
   uint64_t npatchModes = 0;
   // OpenGL calls made to change pipeline state (uniforms included).
   uint64_t glStateCalls = 0;
@@ -58,6 +60,8 @@ struct TestControl {
   int64_t liveBuffers = 0;
   // The last gamma ramp the device was given, applied to the display or not.
   GammaRamp gammaRamp;
+  // Set to 1 to have the display refuse gamma ramps, as a driver without them does.
+  int32_t refuseDisplayGamma = 0;
 };
 
 // The layer's one control block.

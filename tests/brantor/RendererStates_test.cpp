@@ -1,5 +1,6 @@
 // Render-state stacks and the state cache: what reaches the device layer, and how often.
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -226,6 +227,37 @@ TEST_F(RendererStates, HugeGammaValuesStillMakeARamp) {
     }
   }
 }
+
+// A window takes no display ramp, nor does a display that refuses ramps: the tone pass stands
+// in, and the log says so once.
+struct ToneCase {
+  const char* name;
+  int32_t fullScreen;
+  int32_t refuse;
+};
+
+class RendererTone : public RendererStates, public ::testing::WithParamInterface<ToneCase> {};
+
+TEST_P(RendererTone, GammaWithoutADisplayRampGoesThroughTheTonePass) {
+  Config().m_vidFullScreen.SetInt(GetParam().fullScreen);
+  Control().refuseDisplayGamma = GetParam().refuse;
+  ASSERT_TRUE(MakeDevice());
+  ClearLog();
+  m_renderer->SetGamma(0.8f, 0.6f, 0.5f);
+  m_renderer->SetGamma(0.9f, 0.6f, 0.5f);
+  const std::string line = "SetGamma: the display takes no gamma ramp here; each picture is toned as it is presented";
+  EXPECT_EQ(std::count(LoggedLines().begin(), LoggedLines().end(), line), 1);
+  const uint64_t before = Control().counters.tonePasses;
+  EXPECT_EQ(m_renderer->PresentScene(), 1);
+  EXPECT_EQ(Control().counters.tonePasses, before + 1);
+  m_renderer->SetGamma(0.5f, 0.5f, 0.5f);
+  EXPECT_EQ(m_renderer->PresentScene(), 1);
+  EXPECT_EQ(Control().counters.tonePasses, before + 1) << "the neutral ramp needs no pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererTone,
+                         ::testing::Values(ToneCase{"Window", 0, 0}, ToneCase{"RefusingDisplay", 1, 1}),
+                         [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RendererStates, GammaBeforeTheDeviceChangesNothing) {
   m_renderer = Plugin().create(g_Kernel);

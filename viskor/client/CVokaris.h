@@ -252,6 +252,7 @@ class CVokaris : public vokApplication {
   GameShell& GetGameShell() const { return *m_shell; }
   // Where the client's mirrors keep the towns; null: no towns.
   void SetTownLookup(const TownLookup* towns) { m_towns = towns ? towns : &m_noTowns; }
+  const TownLookup& GetTownLookup() const { return *m_towns; }
 
   // ---- Key actions of the game view (CVokarisKeys.cpp) ----
   bool PlayEventSound(int32_t id);

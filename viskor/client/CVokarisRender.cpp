@@ -84,6 +84,7 @@ void CVokaris::Render(bool reset) {
   ApplyViewCamera();
   World* world = m_client->GetWorld();
   if (world->IsLoaded()) world->Render();
+  m_windows->RenderAfterScene();
   if (m_state.selecting) {
     renderer->SetTexture(0, rend::TexHandle(-1), -1.0);
     renderer->SetTexture(1, rend::TexHandle(-1), -1.0);

@@ -140,4 +140,9 @@ class InGameWindows {
   // A level is cleaned: the map marks, the log, the fading lines and the counter box go, so
   // the next level (or a loaded game) starts without the last one's.
   virtual void CleanLevelWindows() {}
+
+  // What the windows draw into the scene after it (the direction indicator), and the debug
+  // window shown or hidden.
+  virtual void RenderAfterScene() {}
+  virtual void ShowDebugWindow(bool) {}
 };

@@ -277,6 +277,7 @@ int GameMenu::OnCommand(Wnd* sender, int32_t, int32_t param) {
     OpenChildPage(sender);
     return 1;
   }
+  if (SettingsCommand(sender, param) || ActionCommand(param)) return 1;
   vokApplication* app = GetApplication();
   if (!app) return 1;
   switch (param) {

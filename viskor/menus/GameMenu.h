@@ -6,22 +6,35 @@
 // by name, and the player pages open from there.
 //
 // The player page's buttons post the client's player events and leave the menu open; the
-// other controls' settings and actions are the client's to add.
+// other controls edit the settings (GameMenuSettings.cpp) or post the client's game events.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/ui/ModalWnd.h"
 #include "viskor/menus/GameMenuItem.h"
+#include "viskor/ui_game/MessageBoxFunction.h"
 
 class GProfile;
 
 // The user events of the menus that the game client receives.
 enum GameMenuUserEvent : int32_t {
+  UM_NET_SERVER = 0x10068,
+  UM_NET_CLIENT = 0x10069,
+  UM_SAVE_GAME = 0x1006C,
+  UM_LOAD_GAME = 0x1006D,
   UM_CREATE_PLAYER = 0x1006E,
   UM_SELECT_PLAYER = 0x1006F,
+  UM_SINGLE_LEVELS = 0x10070,
+  UM_CAMPAIGN = 0x10071,
+  UM_EXIT_GAME = 0x10072,
   UM_DELETE_PLAYER = 0x10073,
+  UM_REPLAY_LEVEL = 0x10074,
+  UM_NET_CLIENT_IP = 0x10075,
 };
+
+// The application event that asks the program to quit.
+inline constexpr int32_t kAppQuitEvent = 1;
 
 class GameMenu : public ModalWnd {
  public:
@@ -61,12 +74,16 @@ class GameMenu : public ModalWnd {
   int OnActivate(bool active) override;
   int OnInitModal() override;
   int OnCloseModal() override;
+  // The settings' ranges and values as the page shows them (GameMenuSettings.cpp).
+  int InitControl(Wnd* control, int id) override;
 
   // What the header and the profile buttons look at: the current profile (none: no name) and
   // the start folder the profiles lie under (the application's by default).
   void SetProfile(GProfile* profile) { m_Profile = profile; }
   void SetStartDir(const std::string& startDir) { m_StartDir = startDir; }
   const std::string& GetStartDir() const { return m_StartDir; }
+  // Asks the confirmations (ShowMessageBox when none is given).
+  void SetMessageBox(MessageBoxFunction messageBox) { m_MessageBox = messageBox; }
 
   GameMenuItem m_Root{CStr("Main Menu"), GameMenuItem::kPageId, GameMenuItem::CTRL_BUTTON};
   GameMenuItem* m_CurrentPage = nullptr;
@@ -87,7 +104,19 @@ class GameMenu : public ModalWnd {
   // The parts of Back that Escape shares: the headers and the game settings of the page left.
   void LeavePage();
   CStrW HeaderText() const;
+  // (GameMenuSettings.cpp) The commands of the settings and game actions; false for an id
+  // that is none of them.
+  bool SettingsCommand(Wnd* sender, int32_t id);
+  bool ActionCommand(int32_t id);
+  void ToggleDetail(Wnd* sender, int32_t id);
+  void SetGammaDefault();
+  void SetVolume(int32_t id, int32_t value);
+  void SetLevelColorByte(int32_t id, int32_t value);
+  bool Confirm(const CStrW& caption, const CStrW& text) const;
+  // Closes the menu and posts the event.
+  void CloseAndPost(int32_t event);
 
   GProfile* m_Profile = nullptr;
   std::string m_StartDir;
+  MessageBoxFunction m_MessageBox = nullptr;
 };

@@ -33,6 +33,14 @@ class IconTable;
 class QuestLog;
 class TownWnd;
 struct TownWindowContent;
+class CommandLabelRow;
+class DebugWnd;
+class DirShowerEffect;
+class IconTable;
+class PlayerInfo;
+class PlayerWnd;
+class ObjectHintWnd;
+class ServerHintFacts;
 
 class GameWindows final : public InGameWindows {
  public:
@@ -161,4 +169,39 @@ class GameWindows final : public InGameWindows {
 
   std::unique_ptr<QuestLog> m_questLog;
   std::unique_ptr<TownWnd> m_townWnd;
+
+  // ---- The player panels, the command labels, the debug window, the direction marker, the hint ----
+ public:
+  // Made with the game's interface; the panel from its dialog file.
+  void MakePlayerPanels(const IconTable* icons);
+  DirShowerEffect* GetDirection() const { return m_direction.get(); }
+  PlayerWnd* GetPlayerWnd() const { return m_playerWnd.get(); }
+  ObjectHintWnd* GetObjectHint() const { return m_hint.get(); }
+  PlayerInfo* GetPlayerInfo() const { return m_playerInfo.get(); }
+  CommandLabelRow* GetCommandLabels() const { return m_commandLabels.get(); }
+  DebugWnd* GetDebugWnd() const { return m_debugWnd.get(); }
+  void UpdatePlayerInfo() override;
+  void RefreshPlayerWnd() override;
+  bool IsCommandLabelShown(int32_t index) const override;
+  void ShowCommandLabel(int32_t index) override;
+  int32_t GetCommandLabelTownId(int32_t index) const override;
+  void SetCommandLabelFlashing(int32_t index, bool on) override;
+  void UpdateCommandLabels() override;
+  void UpdateObjectHint() override;
+  void ShowDebugWindow(bool shown) override;
+  void RenderAfterScene() override;
+  bool DirectionHasNode() override;
+  void StartDirection(int32_t x, int32_t y) override;
+  void UpdateDirection(int32_t x, int32_t y) override;
+  void StopDirection() override;
+  CVector Direction() override;
+
+ private:
+  std::unique_ptr<PlayerInfo> m_playerInfo;
+  std::unique_ptr<PlayerWnd> m_playerWnd;
+  std::unique_ptr<CommandLabelRow> m_commandLabels;
+  std::unique_ptr<DebugWnd> m_debugWnd;
+  std::unique_ptr<DirShowerEffect> m_direction;
+  std::unique_ptr<ServerHintFacts> m_hintFacts;
+  std::unique_ptr<ObjectHintWnd> m_hint;
 };

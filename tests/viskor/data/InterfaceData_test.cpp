@@ -79,6 +79,12 @@ const std::vector<DialogRequirement>& Dialogs() {
         "FoodCurLbl", "WoodCurLbl", "GoldNextLbl", "StoneNextLbl", "FoodNextLbl", "WoodNextLbl", "PopulLbl", "TolerLbl",
         "TolerBg", "LevelBg", "PopulBg", "GoldValue", "ResCurLbl1", "ResNextLbl1", "ResCurLbl2", "ResNextLbl2"},
        {500800, 500806}},
+      {"PlayerInfo.xml", {"GoldLbl", "ManaLbl", "LpLbl", "XpLbl", "Portrait"}, {600100, 600101}},
+      {"PlayerWnd.xml",
+       {"PerkList", "Portrait", "EXP", "PlayerName", "MS2", "MS3", "MsBg", "MANA2", "MANA3", "ManaBg", "CS2", "CS3",
+        "CsBg", "LP2", "LP3", "LpBg", "PerkBg0", "PerkName0", "PerkImage0", "PerkBg11", "PerkName11", "PerkImage11"},
+       {500400, 500401, 500402, 500413, 500407, 500408, 500410, 500412}},
+      {"PerkDiz.xml", {"PerkName", "Description"}, {500411}},
   };
   return dialogs;
 }
