@@ -43,6 +43,7 @@ function(engine_tests name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   engine_tests_pch(${name})
+  engine_tests_unity(${name})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -78,5 +79,17 @@ function(engine_tests_pch name)
   else()
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     set_property(GLOBAL PROPERTY ENGINE_TESTS_PCH_OWNER ${name})
+  endif()
+endfunction()
+
+# The test files of a program build in batches, each batch as one translation unit: the
+# headers of the code under test and GoogleTest's templates are then compiled once a batch
+# instead of once a file, which is most of a test file's compile time. Each file's anonymous
+# namespace is shared with the rest of its batch, so names there must differ between the files
+# of a folder. ENGINE_TESTS_UNITY_BATCH=0 builds every file on its own.
+set(ENGINE_TESTS_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (0: no batching)")
+function(engine_tests_unity name)
+  if(ENGINE_TESTS_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_TESTS_UNITY_BATCH})
   endif()
 endfunction()
