@@ -20,6 +20,28 @@ function(engine_library name)
   endif()
   target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} ${scope} ${ARG_LINKS})
+  if(sources)
+    engine_library_pch(${name})
+  endif()
+endfunction()
+
+# The standard library's headers cost a library file more to parse than its own code. In the
+# sanitizer build, the one CI runs, the first library precompiles the common ones and the others
+# reuse its header (the compile options are the same for all); the other builds include only
+# what each file names, so that they keep every file's includes honest.
+function(engine_library_pch name)
+  if(NOT SANITIZE)
+    return()
+  endif()
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  get_property(owner GLOBAL PROPERTY ENGINE_LIBRARY_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+    return()
+  endif()
+  target_precompile_headers(${name} PRIVATE <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib>
+                            <cstring> <functional> <map> <memory> <string> <string_view> <utility> <vector>)
+  set_property(GLOBAL PROPERTY ENGINE_LIBRARY_PCH_OWNER ${name})
 endfunction()
 
 # engine_tests(<name> DIR <dir> LINKS <target>... [SHARDS <n>] [COST <seconds>])
