@@ -20,6 +20,28 @@ function(engine_library name)
   endif()
   target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} ${scope} ${ARG_LINKS})
+  if(sources)
+    engine_library_pch(${name})
+  endif()
+endfunction()
+
+# The standard library's headers cost a library file more to parse than its own code. In the
+# sanitizer build, the one CI runs, the first library precompiles the common ones and the others
+# reuse its header (the compile options are the same for all); the other builds include only
+# what each file names, so that they keep every file's includes honest.
+function(engine_library_pch name)
+  if(NOT SANITIZE)
+    return()
+  endif()
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  get_property(owner GLOBAL PROPERTY ENGINE_LIBRARY_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+    return()
+  endif()
+  target_precompile_headers(${name} PRIVATE <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib>
+                            <cstring> <functional> <map> <memory> <string> <string_view> <utility> <vector>)
+  set_property(GLOBAL PROPERTY ENGINE_LIBRARY_PCH_OWNER ${name})
 endfunction()
 
 # engine_tests(<name> DIR <dir> LINKS <target>... [SHARDS <n>] [COST <seconds>])
@@ -33,6 +55,7 @@ function(engine_tests name)
   if(NOT sources)
     return()
   endif()
+  engine_tests_batches(sources ${name} ${sources})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_support GTest::gtest GTest::gmock)
   # One export macro for all: the shared precompiled header is valid only with the same macros.
@@ -80,3 +103,50 @@ function(engine_tests_pch name)
     set_property(GLOBAL PROPERTY ENGINE_TESTS_PCH_OWNER ${name})
   endif()
 endfunction()
+
+# The test files of a program build in batches, each batch one translation unit that includes
+# them in turn: the headers of the code under test and GoogleTest's templates are then compiled
+# once a batch instead of once a file, which is most of a test file's compile time. The files
+# stay in their order, and so do the tests in the program and in its shards. A folder's files
+# share one anonymous namespace in a batch, so the names there must differ between the files of
+# a folder; a file that cannot share has the source property SKIP_UNITY_BUILD_INCLUSION, set
+# before engine_tests. ENGINE_TESTS_UNITY_BATCH=0 builds every file on its own.
+set(ENGINE_TESTS_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (0: each on its own)")
+function(engine_tests_batches out name)
+  if(NOT ENGINE_TESTS_UNITY_BATCH GREATER 0)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result "")
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  foreach(file IN LISTS ARGN)
+    get_source_file_property(alone ${file} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      engine_tests_end_batch()
+      list(APPEND result ${file})
+      continue()
+    endif()
+    string(APPEND batch "#include \"${file}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL ENGINE_TESTS_UNITY_BATCH)
+      engine_tests_end_batch()
+    endif()
+  endforeach()
+  engine_tests_end_batch()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Writes the batch gathered so far, if any, as the next unit of engine_tests_batches. The file is
+# written only when it changes, so that a new configure rebuilds nothing.
+macro(engine_tests_end_batch)
+  if(count GREATER 0)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}.batches/batch_${index}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "${batch}" @ONLY)
+    list(APPEND result ${unit})
+    set(batch "")
+    set(count 0)
+    math(EXPR index "${index} + 1")
+  endif()
+endmacro()

@@ -8,10 +8,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-
 using RendererDraw = RendererTest;
 
 TEST_F(RendererDraw, ClearCoversTheViewportOnly) {
@@ -44,8 +40,6 @@ TEST_F(RendererDraw, TransformedVerticesAreScreenPixelsFromTheTopLeft) {
 
 namespace renderer_test {
 namespace {
-
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
 
 // In clip space with the identity transforms a fresh device has: the top-left half of the
 // screen, wound clockwise as seen, and the same corners wound the other way.

@@ -10,9 +10,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
 constexpr float kPi = 3.14159265f;
 
 // A square view's projection with the given vertical field of view.

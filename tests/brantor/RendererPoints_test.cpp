@@ -8,12 +8,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-constexpr unsigned kPlain = 2;  // AddDynamicTexture kind
 constexpr int kSide = 8;
 constexpr float kSpriteSize = 32.0f;
 

@@ -10,10 +10,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-
 struct Tga {
   std::string bytes;
 

@@ -8,12 +8,8 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
 // AddDynamicTexture kinds: a render target in the default pool, a plain managed texture.
 constexpr unsigned kRenderTarget = 0;
-constexpr unsigned kPlain = 2;
 
 class RendererTargets : public TextureTest {
  protected:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-constexpr float kPi = 3.14159265f;
 // Probes a quarter of the way in from each side: clip-space x (or y) of about -0.62 and 0.62.
 constexpr int kNear = 12;
 constexpr int kFar = 52;
@@ -147,7 +143,7 @@ TEST_P(RendererTexGenLinear, ShiftsScalesAndTurnsThePlane) {
 INSTANTIATE_TEST_SUITE_P(Cases, RendererTexGenLinear,
                          ::testing::Values(LinearCase{"Plain", 0.0f, 0.0f, kRed, kWhite},
                                            LinearCase{"MovedOrigin", 0.5f, 0.0f, kRed, kBlue},
-                                           LinearCase{"QuarterTurn", 0.0f, kPi / 2, kWhite, kRed}),
+                                           LinearCase{"QuarterTurn", 0.0f, std::numbers::pi_v<float> / 2, kWhite, kRed}),
                          [](const ::testing::TestParamInfo<LinearCase>& info) { return std::string(info.param.name); });
 
 struct ModeCase {

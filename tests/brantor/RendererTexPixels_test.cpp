@@ -9,9 +9,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
 constexpr unsigned int kMipChain = 0x8000;
 
 void Upload(IRenderer* renderer, rend::TexHandle texture, uint32_t argb, int level = 0, unsigned size = 64) {

@@ -13,11 +13,6 @@ namespace {
 
 using testing_support::TestImage;
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
 constexpr unsigned int kUncompressed = 4;
 
 // The back buffer's size, a colour per quarter: red, green / blue, white.

@@ -14,11 +14,7 @@
 namespace renderer_test {
 namespace {
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-constexpr unsigned kRenderTarget = 0;
+constexpr unsigned kPassTarget = 0;
 // Blend modes: one, one; destination colour, zero.
 constexpr auto kBlendAdd = static_cast<rend::BlendMode>(15);
 constexpr auto kBlendMultiply = static_cast<rend::BlendMode>(91);
@@ -65,7 +61,7 @@ TEST_F(RendererWorldPasses, WaterDividesItsThreeCoordinateSetByTheThird) {
 // above) casts a 100-unit shadow towards -x.
 TEST_F(RendererWorldPasses, CastersAreFlattenedAlongTheSunIntoTheirChannel) {
   ASSERT_TRUE(MakeDevice());
-  const rend::TexHandle shadow = m_renderer->AddDynamicTexture(32, 32, kRenderTarget);
+  const rend::TexHandle shadow = m_renderer->AddDynamicTexture(32, 32, kPassTarget);
   ASSERT_GE(shadow, 0);
   ASSERT_EQ(m_renderer->RenderToTexStart(shadow, false), 1);
   m_renderer->ClearViewport(rend::CLEAR_TARGET, 0);
@@ -134,7 +130,7 @@ TEST_F(RendererWorldPasses, CastersAreFlattenedAlongTheSunIntoTheirChannel) {
 // triangle, and a texture target must not turn it back.
 TEST_F(RendererWorldPasses, TheMirroredSceneInATextureKeepsItsFrontFaces) {
   ASSERT_TRUE(MakeDevice());
-  const rend::TexHandle reflection = m_renderer->AddDynamicTexture(32, 32, kRenderTarget);
+  const rend::TexHandle reflection = m_renderer->AddDynamicTexture(32, 32, kPassTarget);
   ASSERT_GE(reflection, 0);
   // A clockwise triangle over the top left corner, mirrored top to bottom.
   const std::vector<ColoredVertex> frontFace = {{-1, 1, 0.5f, kRed}, {1, 1, 0.5f, kRed}, {-1, -1, 0.5f, kRed}};
@@ -189,7 +185,7 @@ class RendererGroundShadow : public RendererWorldPasses, public ::testing::WithP
 // the camera looks down from above.
 TEST_P(RendererGroundShadow, MultipliesTheGroundByTheComplementOfTheDotProduct) {
   ASSERT_TRUE(MakeDevice());
-  const rend::TexHandle shadow = m_renderer->AddDynamicTexture(32, 32, kRenderTarget);
+  const rend::TexHandle shadow = m_renderer->AddDynamicTexture(32, 32, kPassTarget);
   ASSERT_EQ(m_renderer->RenderToTexStart(shadow, false), 1);
   m_renderer->ClearViewport(rend::CLEAR_TARGET, 0);
   m_renderer->PushBlend(kBlendAdd);

@@ -8,10 +8,6 @@
 namespace inkavel_test {
 namespace {
 
-constexpr uint8_t kA = 0x1E;
-constexpr uint8_t kB = 0x30;
-constexpr uint8_t kC = 0x2E;
-
 class FocusTest : public InputTest {
  protected:
   void SetUp() override {

@@ -35,6 +35,11 @@ Event Up(uint16_t code, uint8_t scan);
 // A real bound for every wait on the thread; reaching it means the thread is stuck.
 constexpr uint32_t kSettleBoundMs = 10000;
 
+// The scan codes of the keys A, B and C.
+constexpr uint8_t kA = 0x1E;
+constexpr uint8_t kB = 0x30;
+constexpr uint8_t kC = 0x2E;
+
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -18,10 +18,6 @@ using plat::DIK_RMENU;
 using plat::DIK_RSHIFT;
 using plat::DIK_RWIN;
 
-constexpr uint8_t kA = 0x1E;
-constexpr uint8_t kB = 0x30;
-constexpr uint8_t kC = 0x2E;
-
 class KeyEventsTest : public InputTest {
  protected:
   void SetUp() override {

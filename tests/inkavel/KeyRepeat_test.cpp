@@ -10,9 +10,6 @@
 namespace inkavel_test {
 namespace {
 
-constexpr uint8_t kA = 0x1E;
-constexpr uint8_t kB = 0x30;
-
 class KeyRepeatTest : public InputTest {
  protected:
   void SetUp() override {

@@ -14,9 +14,6 @@ namespace {
 
 using plat::DIK_LSHIFT;
 
-constexpr uint8_t kA = 0x1E;
-constexpr uint8_t kB = 0x30;
-
 // "abcdefghij" on the US layout.
 constexpr std::pair<uint8_t, char> kTenKeys[] = {{0x1E, 'a'}, {0x30, 'b'}, {0x2E, 'c'}, {0x20, 'd'}, {0x12, 'e'},
                                                  {0x21, 'f'}, {0x22, 'g'}, {0x23, 'h'}, {0x17, 'i'}, {0x24, 'j'}};

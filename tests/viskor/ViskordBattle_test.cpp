@@ -23,13 +23,13 @@ using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kGameRuns;
+using viskor_tests::kStartTimeout;
 
-constexpr const char* kGameRuns = "The level's game runs with ";
 constexpr const char* kSaved = "The game was saved in battle.xml with ";
 constexpr const char* kLost = " lost the battle";
 constexpr const char* kWardensLost = "the wardens' army is gone, player 1 lost the battle";
 constexpr const char* kRaidersLost = "the raiders' army is gone, player 2 lost the battle";
-constexpr seconds kStartTimeout{90};
 // The armies meet about half a minute of game time into the game; the save comes while they
 // fight.
 constexpr int kSaveAfterMs = 45000;

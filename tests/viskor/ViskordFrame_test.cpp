@@ -34,13 +34,13 @@ using viskor_tests::kScanF12;
 using viskor_tests::kScanLeftAlt;
 using viskor_tests::ReadScreenshot;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kStartTimeout;
+using viskor_tests::kStarted;
 
-constexpr const char* kStarted = "----------------------- Engine inited in: ";
 constexpr const char* kResetOk = "d3d: Device reset ok";
 constexpr const char* kFallback = "trying to fallback to previous mode";
 constexpr const char* kNoRecovery = "ERROR! vokApplication::SwitchDisplayMode() failed to recover";
-constexpr seconds kStartTimeout{90};
-constexpr seconds kRunTimeout{60};
+constexpr seconds kFrameRunTimeout{60};
 
 int CountOf(const std::string& text, const std::string& what) {
   int count = 0;
@@ -76,7 +76,7 @@ TEST(ViskordFrameTest, ConsoleKeyScreenshotsVideoModeAndAltEnter) {
   ViskordProcess program;
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
-  ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  ASSERT_EQ(program.WaitForExit(kFrameRunTimeout), 0) << program.Log();
   const std::string log = program.Log();
 
   // The console opened: its command wrote the dump, and "/quit" ended the program.
@@ -117,10 +117,10 @@ TEST(ViskordFrameTest, LostDeviceAndAConsoleKeyThatIsNotAllowed) {
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
                             {"-inputScript", "keys.txt", "-deviceTest", "loseDevice=500"}));
   ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
-  ASSERT_TRUE(program.WaitForLog("Screen shot", kRunTimeout)) << program.Log();
+  ASSERT_TRUE(program.WaitForLog("Screen shot", kFrameRunTimeout)) << program.Log();
   EXPECT_EQ(program.WaitForExit(milliseconds(1500)), -1) << "the typed /quit must not reach a console";
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  EXPECT_EQ(program.WaitForExit(kFrameRunTimeout), 0) << program.Log();
 
   const std::string log = program.Log();
   EXPECT_TRUE(Before(log, kResetOk, "Screen shot")) << log;
@@ -136,13 +136,13 @@ TEST(ViskordFrameTest, LostDeviceAndAConsoleKeyThatIsNotAllowed) {
   EXPECT_GT(lit, 20) << "the statistics panel is missing";
 }
 
-struct FailureCase {
+struct FrameFailureCase {
   const char* name;
   const char* failResets;
   bool recovers;
 };
 
-class ViskordModeFailureTest : public ::testing::TestWithParam<FailureCase> {};
+class ViskordModeFailureTest : public ::testing::TestWithParam<FrameFailureCase> {};
 
 // A switch the device refuses falls back to the previous mode; when that is refused too, the
 // program quits by itself. The user's detail settings survive either way.
@@ -154,7 +154,7 @@ TEST_P(ViskordModeFailureTest, FallsBackOrQuits) {
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
                             {"-deviceTest", std::string("failResets=") + GetParam().failResets}));
   ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
-  ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  ASSERT_EQ(program.WaitForExit(kFrameRunTimeout), 0) << program.Log();
   const std::string log = program.Log();
   EXPECT_GE(CountOf(log, kFallback), 1) << log;
   EXPECT_EQ(log.find(kNoRecovery) == std::string::npos, GetParam().recovers) << log;
@@ -166,7 +166,7 @@ TEST_P(ViskordModeFailureTest, FallsBackOrQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ViskordModeFailureTest,
-                         ::testing::Values(FailureCase{"OneRefusal", "1", true}, FailureCase{"TwoRefusals", "2", false}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(FrameFailureCase{"OneRefusal", "1", true}, FrameFailureCase{"TwoRefusals", "2", false}),
+                         [](const ::testing::TestParamInfo<FrameFailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,12 +28,12 @@ using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kGameRuns;
+using viskor_tests::kStartTimeout;
 
-constexpr const char* kGameRuns = "The level's game runs with ";
-constexpr seconds kStartTimeout{90};
 // Bounds on waiting for the program, not on how the game goes: the game steps by -fixedStep
 // each frame, so a busy machine only makes it take longer.
-constexpr seconds kRunTimeout{120};
+constexpr seconds kGameRunTimeout{120};
 
 // Saves the running game under the name, then quits.
 std::string SaveAndQuit(const char* file) {
@@ -75,7 +75,7 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
                           {"-level", "data\\maps\\greenvale.ssl", "-seed", "7", "-fixedStep", kFixedStep, "-console",
                            "-inputScript", "save.txt"}));
   ASSERT_TRUE(first.WaitForLog(kGameRuns, kStartTimeout)) << first.Log();
-  ASSERT_EQ(first.WaitForExit(kRunTimeout), 0) << first.Log();
+  ASSERT_EQ(first.WaitForExit(kGameRunTimeout), 0) << first.Log();
   const std::string count = ObjectCount(first.Log());
   ASSERT_FALSE(count.empty());
   EXPECT_GT(std::stoi(count), 5);
@@ -92,7 +92,7 @@ TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
                            {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "first.xml", "-seed", "7",
                             "-fixedStep", kFixedStep, "-console", "-inputScript", "again.txt"}));
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
-  ASSERT_EQ(second.WaitForExit(kRunTimeout), 0) << second.Log();
+  ASSERT_EQ(second.WaitForExit(kGameRunTimeout), 0) << second.Log();
   EXPECT_EQ(ObjectCount(second.Log()), count);
   // Loading a save starts its game again with GE_GAME_START, and the level's triggers renew
   // their four subscriptions to the square and the oak: five events more, and the heartbeat's.

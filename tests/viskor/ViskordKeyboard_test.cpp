@@ -24,15 +24,15 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using viskor_tests::GameFolder;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kExitTimeout;
+using viskor_tests::kStartTimeout;
+using viskor_tests::kStarted;
 using viskor_tests::XServer;
 
-constexpr const char* kStarted = "----------------------- Engine inited in: ";
 constexpr seconds kServerTimeout{20};
-constexpr seconds kStartTimeout{90};
 constexpr seconds kWindowTimeout{30};
 constexpr seconds kFocusTimeout{10};
 constexpr seconds kLineTimeout{20};
-constexpr seconds kExitTimeout{20};
 constexpr milliseconds kPollInterval{50};
 
 // Console lines call log'text', which writes text to the log: lower-case letters and

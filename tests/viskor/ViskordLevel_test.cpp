@@ -23,10 +23,10 @@ using viskor_tests::kFixedStep;
 using viskor_tests::KeyScript;
 using viskor_tests::kScanConsole;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kStartTimeout;
 
 constexpr const char* kLoaded = "----------------------- World loaded in: ";
-constexpr seconds kStartTimeout{90};
-constexpr seconds kRunTimeout{60};
+constexpr seconds kLevelRunTimeout{60};
 
 std::set<std::string> NodeNames(const std::string& xml) {
   static const std::regex kName("<Node name=\"([^\"]+)\"");
@@ -48,7 +48,7 @@ TEST(ViskordLevelTest, LoadsTheSampleLevelAndSavesItsWorld) {
       VISKORD_PATH, game.Dir().Path(),
       {"-level", "data\\maps\\greenvale.ssl", "-fixedStep", kFixedStep, "-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kLoaded, kStartTimeout)) << program.Log();
-  ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  ASSERT_EQ(program.WaitForExit(kLevelRunTimeout), 0) << program.Log();
   const std::string log = program.Log();
   for (const char* step : {"Landscape", "Servers", "Nodes", "Prefabs"}) {
     EXPECT_NE(log.find(std::string("----------------------- ") + step + " loaded in: "), std::string::npos) << step;

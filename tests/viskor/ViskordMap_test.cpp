@@ -23,8 +23,8 @@ using viskor_tests::kScanEnter;
 using viskor_tests::kScanF12;
 using viskor_tests::ReadScreenshot;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kStartTimeout;
 
-constexpr seconds kStartTimeout{90};
 constexpr seconds kRunTimeout{90};
 
 TEST(ViskordMapTest, TheMapCommandLoadsTheLevelWithItsServerAndDrawsItAfterAKey) {

@@ -7,7 +7,7 @@
 namespace viskor_tests {
 
 namespace {
-constexpr std::chrono::milliseconds kPollInterval{20};
+constexpr std::chrono::milliseconds kProcessPollInterval{20};
 constexpr const char* kOutputFile = "viskord.out";
 }
 
@@ -24,7 +24,7 @@ bool ViskordProcess::WaitForLog(const std::string& text, std::chrono::millisecon
   for (;;) {
     if (Log().find(text) != std::string::npos) return true;
     if (HasEnded() || std::chrono::steady_clock::now() > deadline) return Log().find(text) != std::string::npos;
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(kProcessPollInterval);
   }
 }
 

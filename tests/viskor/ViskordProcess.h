@@ -12,6 +12,13 @@
 
 namespace viskor_tests {
 
+// The log line that ends the program's start-up, the one that tells the level's game runs, and
+// the bounds on the wall clock for a sanitizer build on a busy machine to reach them or to end.
+constexpr const char* kStarted = "----------------------- Engine inited in: ";
+constexpr const char* kGameRuns = "The level's game runs with ";
+constexpr std::chrono::seconds kStartTimeout{90};
+constexpr std::chrono::seconds kExitTimeout{20};
+
 class ViskordProcess : public ChildProcess {
  public:
   // Runs program in folder; what it writes to its standard output and error goes to the file

@@ -33,13 +33,13 @@ using viskor_tests::kScanConsole;
 using viskor_tests::kScanF12;
 using viskor_tests::ReadScreenshot;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kGameRuns;
+using viskor_tests::kStartTimeout;
 
-constexpr const char* kGameRuns = "The level's game runs with ";
 constexpr const char* kBattleLevel = "data\\maps\\greenvale_battle.ssl";
-constexpr seconds kStartTimeout{90};
 // A bound on the wall clock for a sanitizer build that draws every frame in software on a busy
 // machine; the game itself steps by frames.
-constexpr seconds kRunTimeout{300};
+constexpr seconds kScreensRunTimeout{300};
 // The camera over the wardens' field, looking down on them and on the village beside it.
 constexpr const char* kBattleCamera =
     "<Section name=\"CAMERA\">\n"
@@ -115,7 +115,7 @@ TEST(ViskordScreensTest, TheWardensStandAtTheStartAndFightTheRaidersInTheVillage
       VISKORD_PATH, game.Dir().Path(),
       {"-level", kBattleLevel, "-seed", "7", "-fixedStep", kFixedStep, "-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kGameRuns, kStartTimeout)) << program.Log();
-  ASSERT_EQ(program.WaitForExit(kRunTimeout), 0) << program.Log();
+  ASSERT_EQ(program.WaitForExit(kScreensRunTimeout), 0) << program.Log();
   const std::string log = program.Log();
   EXPECT_EQ(Complaints(log), std::vector<std::string>());
   EXPECT_NE(log.find("trigger SquareEntered"), std::string::npos) << "the armies never reached the square";

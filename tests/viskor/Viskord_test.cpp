@@ -21,12 +21,12 @@ using std::chrono::seconds;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using viskor_tests::ViskordProcess;
+using viskor_tests::kExitTimeout;
+using viskor_tests::kStartTimeout;
+using viskor_tests::kStarted;
 
 constexpr const char* kBanner = "Ostragar release build v1.2 (";
-constexpr const char* kStarted = "----------------------- Engine inited in: ";
 constexpr const char* kLogEnds = "Log ends on";
-constexpr seconds kStartTimeout{90};
-constexpr seconds kExitTimeout{20};
 
 // Sound is off unless a test turns it on.
 constexpr const char* kConfig =
@@ -34,9 +34,9 @@ constexpr const char* kConfig =
     "<config d3dVersion=\"%s\" sndEnable=\"%s\" musEnable=\"%s\" %s/>\n";
 
 // The copy of the sample data the program runs on.
-class GameFolder {
+class SampleDataCopy {
  public:
-  GameFolder() {
+  SampleDataCopy() {
     fs::copy(VISKOR_DATA_DIR, m_dir.File("data"), fs::copy_options::recursive);
     WriteConfig("9", "0");
   }
@@ -68,7 +68,7 @@ class GameFolder {
 
 // Runs the program in the game folder until its start-up is through, then ends it with the
 // signal, which must be a normal quit.
-void StartAndStop(ViskordProcess& program, const GameFolder& game, int signal,
+void StartAndStop(ViskordProcess& program, const SampleDataCopy& game, int signal,
                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}, environment));
   ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
@@ -79,7 +79,7 @@ void StartAndStop(ViskordProcess& program, const GameFolder& game, int signal,
 class ViskordSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
-  GameFolder game;
+  SampleDataCopy game;
   // A core script of the test's own shows that it ran and that the native it calls exists.
   game.Dir().Write("data/scripts/core.lua",
                    "local f = io.open(\"core_ran.txt\", \"w\")\nf:write(GetComputerName())\nf:close()\n");
@@ -103,7 +103,7 @@ TEST_P(ViskordSignalTest, StartsOnTheSampleDataAndQuitsCleanlyOnASignal) {
 // Ctrl+C or SIGTERM that comes while the program still starts (before its window exists) is
 // a normal quit as well, once the start-up is through.
 TEST_P(ViskordSignalTest, ASignalDuringTheStartUpIsANormalQuitToo) {
-  GameFolder game;
+  SampleDataCopy game;
   ViskordProcess program;
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {}));
   ASSERT_TRUE(program.WaitForLog(kBanner, kStartTimeout)) << program.Log();
@@ -133,7 +133,7 @@ std::string QuitByConsole() {
 }
 
 TEST(ViskordTest, QuitTypedIntoTheConsoleEndsTheProgram) {
-  GameFolder game;
+  SampleDataCopy game;
   game.Dir().Write("keys.txt", QuitByConsole());
   ViskordProcess program;
   ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-console", "-inputScript", "keys.txt"}));
@@ -143,7 +143,7 @@ TEST(ViskordTest, QuitTypedIntoTheConsoleEndsTheProgram) {
 }
 
 TEST(ViskordTest, SoundWithoutAnAudioDeviceStillStartsAndQuits) {
-  GameFolder game;
+  SampleDataCopy game;
   game.WriteConfig("9", "1");
   ViskordProcess program;
   StartAndStop(program, game, SIGTERM, {{"SDL_AUDIODRIVER", "no-such-driver"}});
@@ -153,7 +153,7 @@ TEST(ViskordTest, SoundWithoutAnAudioDeviceStillStartsAndQuits) {
 // What "make run" runs: without a display the script says so, where the log is and how to
 // stop the program, and Ctrl+C then ends it with a normal quit.
 TEST(ViskordTest, TheRunScriptWithoutADisplaySaysItRunsHeadlessAndStopsOnCtrlC) {
-  GameFolder game;
+  SampleDataCopy game;
   fs::create_directories(game.Dir().File("scripts"));
   fs::copy_file(VISKORD_RUN_SCRIPT, game.Dir().File("scripts/run.sh"));
   ViskordProcess program;
@@ -172,7 +172,7 @@ TEST(ViskordTest, TheRunScriptWithoutADisplaySaysItRunsHeadlessAndStopsOnCtrlC) 
 // the application, which frees the devices, logs the report and ends the program through the
 // runtime's assertion report: no normal quit, no exit status 0.
 TEST(ViskordTest, TheRenderersFatalReportEndsTheProgramWithTheAssertionInTheLog) {
-  GameFolder game;
+  SampleDataCopy game;
   // No level behind the menu: the refused locks fall on the frame's own buffers, not on the
   // level's, which its loading makes once.
   game.WriteConfig("9", "0", "DoNotLoadMainmenuLevel=\"1\" ");
@@ -190,7 +190,7 @@ TEST(ViskordTest, TheRenderersFatalReportEndsTheProgramWithTheAssertionInTheLog)
 // byte order of their names): the engine's, the application's in full, with their parents,
 // and the game objects' that the client registers as it is built.
 TEST(ViskordTest, TheClassTableHoldsTheEngineAndApplicationClasses) {
-  GameFolder game;
+  SampleDataCopy game;
   game.Dir().Write("data/scripts/core.lua",
                    "GET_GLOBAL_OBJECT('console'):executeCommand('/descExport classes.txt 0')\n");
   ViskordProcess program;
@@ -237,7 +237,7 @@ struct FailureCase {
 class ViskordStartFailureTest : public ::testing::TestWithParam<FailureCase> {
  protected:
   // Starts the program, which must fail on its own with the case's line and a non-zero status.
-  void ExpectFailure(const std::string& program, const GameFolder& game) {
+  void ExpectFailure(const std::string& program, const SampleDataCopy& game) {
     ViskordProcess process;
     ASSERT_TRUE(process.Start(program, game.Dir().Path(), {}));
     const int status = process.WaitForExit(kStartTimeout);
@@ -248,7 +248,7 @@ class ViskordStartFailureTest : public ::testing::TestWithParam<FailureCase> {
 };
 
 TEST_P(ViskordStartFailureTest, EndsTheStartWithAnErrorLineAndAFailureStatus) {
-  GameFolder game;
+  SampleDataCopy game;
   std::string program = VISKORD_PATH;
   const std::string name = GetParam().name;
   if (name == "MissingConfig") fs::remove(game.Dir().File("data/config.cfg"));

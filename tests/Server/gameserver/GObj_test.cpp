@@ -32,7 +32,7 @@ struct StepAI final : AIServices {
   float Step = 0.0f;
 };
 
-struct RecordingAIState final : GAIStateBase {
+struct RecordingTestAIState final : GAIStateBase {
   void PushCommand(int32_t command, const GAIParam& param1, const GAIParam&, const GAIParam&) override {
     Commands.push_back(command);
     Targets.push_back(param1);
@@ -41,10 +41,10 @@ struct RecordingAIState final : GAIStateBase {
   std::vector<GAIParam> Targets;
 };
 
-class ThinkingObj : public GObj {
+class ThinkingTestObj : public GObj {
  public:
   GAIStateBase* GetAIState() override { return &State; }
-  RecordingAIState State;
+  RecordingTestAIState State;
 };
 
 TEST_F(GObjTest, ANewObjectHasTheDefaults) {
@@ -323,7 +323,7 @@ TEST_F(GObjTest, TimeOutCountsDownByTheTickStep) {
 }
 
 TEST_F(GObjTest, OrdersGoToTheAIStateWhenThereIsOne) {
-  ThinkingObj* object = AddObject<ThinkingObj>();
+  ThinkingTestObj* object = AddObject<ThinkingTestObj>();
   object->Hide();
   object->Show();
   object->WalkToID(4);
@@ -337,7 +337,7 @@ TEST_F(GObjTest, OrdersGoToTheAIStateWhenThereIsOne) {
 }
 
 TEST_F(GObjTest, OrderCommandsOfAThinkingObject) {
-  ThinkingObj* object = AddObject<ThinkingObj>();
+  ThinkingTestObj* object = AddObject<ThinkingTestObj>();
   GObj* target = AddObject(-1, "tower");
   object->AttackID(9);
   object->AttackObj(target);
@@ -371,7 +371,7 @@ TEST_F(GObjTest, APlainObjectAttackWalksLikeAWalk) {
   EXPECT_EQ(m_events.Of(GE_TARGET_REACHED).size(), 1u);
 }
 
-class StoreObj : public GObj {
+class StoreTestObj : public GObj {
  public:
   Repository* GetRepository() override { return &Store; }
   Repository Store;
@@ -380,7 +380,7 @@ class StoreObj : public GObj {
 TEST_F(GObjTest, ThingsGoInAndOutOfTheRepository) {
   AddModel("gold");
   AddModel("sword");
-  StoreObj* store = AddObject<StoreObj>();
+  StoreTestObj* store = AddObject<StoreTestObj>();
   store->AddThing("gold", 10);
   store->AddThing("gold", 5);
   store->AddThing("nothing", 5);

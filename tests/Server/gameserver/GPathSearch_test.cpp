@@ -15,7 +15,7 @@ using path_test::InitUnitMap;
 using path_test::Points;
 using path_test::SamePoints;
 
-constexpr uint32_t kUnlimited = 0xFFFFFFFFu;
+constexpr uint32_t kUnlimitedSearch = 0xFFFFFFFFu;
 constexpr uint8_t kTroopThreshold = 254;
 
 // Runs a GLOBAL search to its end, one Advance per call; the number of calls it took.
@@ -54,7 +54,7 @@ class GlobalWall : public testing::Test {
 TEST_F(GlobalWall, BudgetSpreadOverCallsGivesTheUnlimitedPath) {
   int unlimitedCalls = 0;
   int budgetCalls = 0;
-  const std::vector<CVector2> unlimited = Search(kUnlimited, &unlimitedCalls);
+  const std::vector<CVector2> unlimited = Search(kUnlimitedSearch, &unlimitedCalls);
   const std::vector<CVector2> spread = Search(1, &budgetCalls);
   EXPECT_EQ(unlimitedCalls, 1);
   EXPECT_GT(budgetCalls, 100);
@@ -103,7 +103,7 @@ TEST(GlobalSearch, StepCostsAreTheEnteredValuePlusTenOrFourteen) {
     map.SetCell(1, 0, c.value);
     GPathSearch search;
     search.Start(&map, 0.5f, 0.5f, 2.5f, 0.5f, 0.0f, kTroopThreshold);
-    RunGlobal(search, kUnlimited);
+    RunGlobal(search, kUnlimitedSearch);
     const std::vector<CVector2> points = Points(search);
     ASSERT_GE(points.size(), 3u) << int(c.value);
     EXPECT_EQ(points[1].y > 0.6f, c.around) << int(c.value);
@@ -115,7 +115,7 @@ TEST(GlobalSearch, StraightensOpenGroundOntoTheSegment) {
   InitUnitMap(map, 64, 64);
   GPathSearch search;
   search.Start(&map, 5.5f, 5.5f, 50.5f, 40.5f, 0.0f, kTroopThreshold);
-  RunGlobal(search, kUnlimited);
+  RunGlobal(search, kUnlimitedSearch);
   const std::vector<CVector2> points = Points(search);
   ASSERT_GT(points.size(), 2u);
   for (const CVector2& p : points) {
@@ -134,7 +134,7 @@ TEST(GlobalSearch, SmoothingAveragesInnerPointsAndKeepsTheEnds) {
   for (int32_t row = 0; row < 4; ++row) map.SetCell(1, row, 255);  // wall with the gap at row 4
   GPathSearch search;
   search.Start(&map, 0.5f, 0.5f, 2.5f, 0.5f, 0.0f, kTroopThreshold);
-  RunGlobal(search, kUnlimited);
+  RunGlobal(search, kUnlimitedSearch);
   const std::vector<CVector2> points = Points(search);
   ASSERT_GE(points.size(), 5u);
   EXPECT_EQ(points.front().x, 0.5f);
@@ -164,13 +164,13 @@ TEST_P(NoCornerCutting, DiagonalWallHolds) {
   GPathSearch search;
   if (GetParam().local) {
     search.StartInArea(&map, 0.5f, 0.5f, 10.5f, 10.5f, 0.0f, 0.0f, 11.0f, 11.0f, 0.0f, 100);
-    search.Step(kUnlimited);
+    search.Step(kUnlimitedSearch);
     EXPECT_EQ(search.GetResult(), GPathSearch::RESULT_EXHAUSTED);
     // Cells on the start's side have col + row <= 9, centres summing to at most 10.
     for (const CVector2& p : Points(search)) EXPECT_LE(p.x + p.y, 10.0f);
   } else {
     search.Start(&map, 0.5f, 0.5f, 10.5f, 10.5f, 0.0f, kTroopThreshold);
-    RunGlobal(search, kUnlimited);
+    RunGlobal(search, kUnlimitedSearch);
     EXPECT_EQ(search.GetPointCount(), 0u);
   }
   EXPECT_FALSE(search.IsSearching());
@@ -243,7 +243,7 @@ TEST(PathStart, NewStartWhileSearchingIsIgnored) {
   search.Advance(1);
   ASSERT_TRUE(search.IsSearching());
   search.Start(&map, 1.5f, 1.5f, 2.5f, 1.5f, 0.0f, kTroopThreshold);
-  RunGlobal(search, kUnlimited);
+  RunGlobal(search, kUnlimitedSearch);
   const std::vector<CVector2> points = Points(search);
   ASSERT_FALSE(points.empty());
   EXPECT_EQ(points.back().x, 30.5f);
@@ -292,7 +292,7 @@ class LocalSearch : public testing::Test {
 
 TEST_F(LocalSearch, UnreachableGoalEndsAtTheClosestCell) {
   for (int32_t row = 0; row < 40; ++row) m_map.SetCell(25, row, 255);
-  Run(5.2f, 20.3f, 30.5f, 20.5f, 0.0f, kUnlimited);
+  Run(5.2f, 20.3f, 30.5f, 20.5f, 0.0f, kUnlimitedSearch);
   EXPECT_EQ(m_search.GetResult(), GPathSearch::RESULT_EXHAUSTED);
   const std::vector<CVector2> points = Points(m_search);
   ASSERT_GE(points.size(), 2u);
@@ -308,7 +308,7 @@ TEST_F(LocalSearch, ReachedGoalIsPulledToFewClearLegs) {
   for (int32_t row = 10; row < 30; ++row) {
     for (int32_t col = 18; col < 22; ++col) m_map.SetCell(col, row, 255);
   }
-  Run(5.2f, 20.3f, 34.7f, 20.1f, 0.0f, kUnlimited);
+  Run(5.2f, 20.3f, 34.7f, 20.1f, 0.0f, kUnlimitedSearch);
   EXPECT_EQ(m_search.GetResult(), GPathSearch::RESULT_REACHED);
   const std::vector<CVector2> points = Points(m_search);
   ASSERT_GE(points.size(), 3u);
@@ -324,10 +324,10 @@ TEST_F(LocalSearch, BodyRadiusKeepsOutOfNarrowGaps) {
   for (int32_t row = 0; row < 36; ++row) {
     if (row != 20) m_map.SetCell(20, row, 255);
   }
-  Run(10.5f, 20.5f, 30.5f, 20.5f, 0.0f, kUnlimited);
+  Run(10.5f, 20.5f, 30.5f, 20.5f, 0.0f, kUnlimitedSearch);
   ASSERT_EQ(m_search.GetResult(), GPathSearch::RESULT_REACHED);
   const size_t thin = Points(m_search).size();
-  Run(10.5f, 20.5f, 30.5f, 20.5f, 1.0f, kUnlimited);
+  Run(10.5f, 20.5f, 30.5f, 20.5f, 1.0f, kUnlimitedSearch);
   ASSERT_EQ(m_search.GetResult(), GPathSearch::RESULT_REACHED);
   const std::vector<CVector2> points = Points(m_search);
   EXPECT_GT(points.size(), thin);

@@ -33,7 +33,7 @@ void PrintTo(const NetFigures& f, std::ostream* out) {
   *out << f.Troop << " " << f.Town << " " << f.Lair << " " << f.Sequence << " " << f.Near << " " << f.Far;
 }
 
-std::unique_ptr<GameRules> Loaded(const std::string& properties) {
+std::unique_ptr<GameRules> LoadedRules(const std::string& properties) {
   XmlFixture xml(properties);
   auto rules = std::make_unique<GameRules>();
   rules->LoadFromXML(xml.Document(), xml.Root());
@@ -41,7 +41,7 @@ std::unique_ptr<GameRules> Loaded(const std::string& properties) {
 }
 
 TEST(GameRules, EveryMissingChildKeepsTheDefaults) {
-  const auto loaded = Loaded("<Properties><Mult /><TTLs Other=\"3\" /></Properties>");
+  const auto loaded = LoadedRules("<Properties><Mult /><TTLs Other=\"3\" /></Properties>");
   const GameRules& rules = *loaded;
   EXPECT_EQ(rules.m_ModelNum, -1);
   EXPECT_EQ(rules.PassValueToUnit, 96);
@@ -74,7 +74,7 @@ TEST(GameRules, EveryMissingChildKeepsTheDefaults) {
 TEST(GameRules, ReadsEveryChild) {
   StubServerEngine engine;
   engine.Sprites = {"scorch", "blood"};
-  const auto loaded = Loaded(
+  const auto loaded = LoadedRules(
       "<Properties>"
       "<PassMapNorm PassValueToUnit=\"128\" />"
       "<TTLs Corpse=\"30\" HPDeltaToGibbed=\"15\" DeletedUnit=\"2\" ResourceHarvest=\"4\" />"
@@ -112,7 +112,7 @@ TEST(GameRules, ReadsEveryChild) {
 TEST(GameRules, SlowedUnitsKeepATenthOfTheirSpeedAtLeast) {
   const std::pair<const char*, float> cases[] = {{"0", 0.1f}, {"0.0005", 0.1f}, {"-3", 0.1f}, {"0.002", 0.002f}};
   for (const auto& [text, expected] : cases) {
-    const auto rules = Loaded(std::string("<Properties><Mult SlowedMult=\"") + text + "\" /></Properties>");
+    const auto rules = LoadedRules(std::string("<Properties><Mult SlowedMult=\"") + text + "\" /></Properties>");
     EXPECT_EQ(rules->SlowedMult, expected) << text;
   }
 }

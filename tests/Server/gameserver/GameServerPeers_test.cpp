@@ -95,7 +95,7 @@ TEST_F(GameServerPeers, AtMostTheFourSlotsAreTaken) {
 namespace {
 
 // The commands of the whole packets among the bytes a raw peer read.
-std::vector<uint8_t> Commands(const std::vector<unsigned char>& bytes) {
+std::vector<uint8_t> PeerCommands(const std::vector<unsigned char>& bytes) {
   std::vector<uint8_t> commands;
   for (size_t at = 0; at + sizeof(SimpleNetPacket) <= bytes.size();) {
     const auto* packet = reinterpret_cast<const SimpleNetPacket*>(bytes.data() + at);
@@ -124,7 +124,7 @@ TEST_F(GameServerPeers, EachWaitingPeerHearsOnceThatTheGameWaits) {
     for (int i = 0; i < host.GetPeerCount(); ++i) host.GetPeer(i).state = PEER_ASKED_START;
     for (int tick = 0; tick < 4; ++tick) TickAfter(server, 20);
     for (RawPeer* peer : {&first, &second}) {
-      const std::vector<uint8_t> commands = Commands(peer->Read(4096, 300));
+      const std::vector<uint8_t> commands = PeerCommands(peer->Read(4096, 300));
       EXPECT_EQ(std::count(commands.begin(), commands.end(), SRV_CMD_MBX), 1);
     }
     server.Shutdown();

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr uint32_t kSeed = 7;
-constexpr float kStep = SampleLevelServer::kTickMs * 0.001f;
+constexpr uint32_t kGameSeed = 7;
+constexpr float kGameStep = SampleLevelServer::kTickMs * 0.001f;
 // The town has stored what its next level needs within this much game time.
 constexpr float kGrowthDeadline = 600.0f;
 // The fire bolt's and the summoning's levels cost 100 and 400 experience to learn.
@@ -33,7 +33,7 @@ constexpr int32_t kToughnessPerk = 4;
 
 class SampleLevelGame : public testing::Test {
  protected:
-  SampleLevelGame() : m_server(SampleLevelServer::Level::Sample, kSeed) {}
+  SampleLevelGame() : m_server(SampleLevelServer::Level::Sample, kGameSeed) {}
 
   GObjContainer& Objects() const { return m_server.Container(); }
   GPlayer& Mage() const { return *RT_DYNCAST(Objects().GetEntityByObjName("Player1"), GPlayer); }
@@ -53,7 +53,7 @@ class SampleLevelGame : public testing::Test {
   }
   void Tick() {
     m_server.Tick();
-    m_time += kStep;
+    m_time += kGameStep;
   }
   void RunFor(float seconds) {
     for (const float end = m_time + seconds; m_time < end;) Tick();

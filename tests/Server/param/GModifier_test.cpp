@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ModifierApply, ::testing::ValuesIn(kApplyCases),
 // ---------------------------------------------------------------------------------------
 // The text form.
 
-struct ParseCase {
+struct ModifierParseCase {
   const char* Label;
   const char* Text;
   int32_t Operation;
@@ -272,9 +272,9 @@ struct ParseCase {
   // The value's text form.
   const char* Value;
 };
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
+void PrintTo(const ModifierParseCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
 
-const ParseCase kParseCases[] = {
+const ModifierParseCase kParseCases[] = {
     {"SubtractBeforeSpace", "- 5", MO_SUB, GAIPARAM_ID, "5"},
     {"GluedMinusIsTheNumber", "-5", MO_ADD, GAIPARAM_ID, "4294967291"},
     {"LeadingSpacesSkipped", "   + 5", MO_ADD, GAIPARAM_ID, "5"},
@@ -298,7 +298,7 @@ const ParseCase kParseCases[] = {
     {"MultVector", "* (1,2,3)", MO_MULT, GAIPARAM_VECTOR, "(1.000,2.000,3.000)"},
 };
 
-class ModifierParse : public ::testing::TestWithParam<ParseCase> {
+class ModifierParse : public ::testing::TestWithParam<ModifierParseCase> {
  protected:
   FakeModels m_models;
 };

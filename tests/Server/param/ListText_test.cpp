@@ -12,7 +12,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-Names ToNames(const std::vector<CStr>& list) {
+Names NamesOf(const std::vector<CStr>& list) {
   Names names;
   for (const auto& name : list) names.emplace_back(name.c_str());
   return names;
@@ -75,9 +75,9 @@ TEST(ListText, FormatsWithSingleBlanks) {
 TEST(ListText, NameListSplitsOnlyAtBlanks) {
   std::vector<CStr> names = {"stale"};
   ParseNameList("  GUnit  GTroop", names);
-  EXPECT_EQ(ToNames(names), (Names{"GUnit", "GTroop"}));
+  EXPECT_EQ(NamesOf(names), (Names{"GUnit", "GTroop"}));
   ParseNameList("a\tb c ", names);
-  EXPECT_EQ(ToNames(names), (Names{"a\tb", "c"}));
+  EXPECT_EQ(NamesOf(names), (Names{"a\tb", "c"}));
   ParseNameList("   ", names);
   EXPECT_TRUE(names.empty());
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kModels =
+constexpr const char* kProfiledModels =
     "<Models><Player ModelName=\"Player1\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GPlayer\" Scale=\"1\">"
     "<Properties PlayerID=\"1\" maxmana=\"100\" lp=\"10\"/></Player>"
     "<Army ModelName=\"Army\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GArmy\" Scale=\"1\"/>"
@@ -63,7 +63,7 @@ class ProfileOnTheGamesObjectsTest : public ::testing::Test {
   AIServerPart m_ai;
   UnitsServerPart m_units;
   PlayerServerPart m_players;
-  ModelsFileLevel m_level{kModels};
+  ModelsFileLevel m_level{kProfiledModels};
   GProfile m_profile;
 };
 

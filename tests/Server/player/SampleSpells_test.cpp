@@ -34,7 +34,7 @@ namespace {
 
 using testing_support::LogCapture;
 
-constexpr const char* kRecordClasses[] = {"GUnit", "GTroop", "GPlayer", "GFlyMagic", "GSelectMagic"};
+constexpr const char* kSpellRecordClasses[] = {"GUnit", "GTroop", "GPlayer", "GFlyMagic", "GSelectMagic"};
 
 class SampleSpells : public testing_support::SampleRootTest {
  protected:
@@ -45,7 +45,7 @@ class SampleSpells : public testing_support::SampleRootTest {
     ASSERT_TRUE(m_engine.AddPrefabList("data\\models\\prefabs.xml"));
     m_container.m_Models.DefineGameConstants();
     GObjContainer::SetInstance(&m_container);
-    for (const char* name : kRecordClasses) m_previous[name] = RegisterModelProperties(name, nullptr);
+    for (const char* name : kSpellRecordClasses) m_previous[name] = RegisterModelProperties(name, nullptr);
     UnitsServerPart::RegisterUnitClasses();
     m_part = std::make_unique<PlayerServerPart>();
     m_part->RegisterClasses();

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kListener = 99;
-constexpr float kStep = 0.25f;
+constexpr int32_t kLocationListener = 99;
+constexpr float kLocationStep = 0.25f;
 
 class StepServices final : public AIServices {
  public:
@@ -22,7 +22,7 @@ class StepServices final : public AIServices {
   ~StepServices() override { SetAIServices(nullptr); }
   uint16_t FindMatrix(const char*) override { return kNoMatrix; }
   void LoadMatrix(const char*) override {}
-  float GetTimeStep() const override { return kStep; }
+  float GetTimeStep() const override { return kLocationStep; }
 };
 
 class LocationTest : public GObjTest {
@@ -34,7 +34,7 @@ class LocationTest : public GObjTest {
     m_location = AddObject<GLocation>(-1, "Gate");
     m_location->m_ColRadius = 5.0f;
     for (int32_t id : {GE_OBJECT_ENTERS_LOCATION, GE_OBJECT_LEAVES_LOCATION, GE_OBJECT_IN_LOCATION}) {
-      m_location->Subscribe(id, kListener);
+      m_location->Subscribe(id, kLocationListener);
     }
   }
   void TearDown() override {
@@ -57,7 +57,7 @@ class LocationTest : public GObjTest {
   std::vector<std::pair<int32_t, int32_t>> Heard() {
     std::vector<std::pair<int32_t, int32_t>> heard;
     for (const GAIEvent& event : m_events.Events) {
-      if (event.RecipientID == kListener) heard.emplace_back(event.EventID, event.Param1.GetInt());
+      if (event.RecipientID == kLocationListener) heard.emplace_back(event.EventID, event.Param1.GetInt());
     }
     m_events.Events.clear();
     return heard;
@@ -72,10 +72,10 @@ using Reports = std::vector<std::pair<int32_t, int32_t>>;
 
 TEST_F(LocationTest, AFirstScanReportsATroopFoundThroughItsUnitAsEnteringAndInside) {
   TroopStandIn* troop = AddTroop(CVector(1.0f, 0.0f, 0.0f));
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   EXPECT_EQ(Heard(), (Reports{{GE_OBJECT_ENTERS_LOCATION, troop->m_ObjID}, {GE_OBJECT_IN_LOCATION, troop->m_ObjID}}));
   EXPECT_EQ(m_location->m_KnownIDs.size(), 2u);
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   EXPECT_TRUE(Heard().empty());
 }
 
@@ -83,7 +83,7 @@ TEST_F(LocationTest, InsideReportsComeEveryLookingTimeOutAndATick) {
   TroopStandIn* troop = AddTroop(CVector(1.0f, 0.0f, 0.0f));
   int32_t inside = 0;
   for (int32_t tick = 0; tick < 27; ++tick) {
-    m_location->Update(kStep, 2);
+    m_location->Update(kLocationStep, 2);
     for (const auto& [event, id] : Heard()) inside += event == GE_OBJECT_IN_LOCATION && id == troop->m_ObjID ? 1 : 0;
   }
   // At ticks 0, 13 and 26: 3.0 s of count-down plus the tick that finds it run out.
@@ -94,23 +94,23 @@ TEST_F(LocationTest, AnOwnedLocationReportsOnlyTheRelationsOfItsTolerance) {
   const int32_t mine = AddTroop(CVector(1.0f, 0.0f, 0.0f), 1)->m_ObjID;
   AddTroop(CVector(-1.0f, 0.0f, 0.0f), 2);
   m_location->m_LookingTimeOut = 100.0f;
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   Reports all = Heard();
   EXPECT_EQ(all.size(), 4u);
 
   GLocation* owned = AddObject<GLocation>(-1, "Owned");
   owned->m_ColRadius = 5.0f;
   owned->m_Belong = 1;
-  owned->Subscribe(GE_OBJECT_ENTERS_LOCATION, kListener);
-  owned->Update(kStep, 2);
+  owned->Subscribe(GE_OBJECT_ENTERS_LOCATION, kLocationListener);
+  owned->Update(kLocationStep, 2);
   EXPECT_EQ(Heard(), (Reports{{GE_OBJECT_ENTERS_LOCATION, mine}}));
 
   GLocation* none = AddObject<GLocation>(-1, "None");
   none->m_ColRadius = 5.0f;
   none->m_Belong = 1;
   none->SetProperty("tolerance", GAIParam(CStr("Friends")));
-  none->Subscribe(GE_OBJECT_ENTERS_LOCATION, kListener);
-  none->Update(kStep, 2);
+  none->Subscribe(GE_OBJECT_ENTERS_LOCATION, kLocationListener);
+  none->Update(kLocationStep, 2);
   EXPECT_TRUE(Heard().empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(LocationTest, LeavingIsReportedOnceAndAVanishedObjectNotAtAll) {
   TroopStandIn* walker = AddTroop(CVector(1.0f, 0.0f, 0.0f));
   TroopStandIn* doomed = AddTroop(CVector(-1.0f, 0.0f, 0.0f));
   m_location->m_LookingTimeOut = 100.0f;
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   Heard();
   for (GObj* object : m_container.GetObjects()) {
     if (object->m_ParentID == walker->m_ObjID) object->MoveTo(CVector(30.0f, 0.0f, 0.0f));
@@ -127,8 +127,8 @@ TEST_F(LocationTest, LeavingIsReportedOnceAndAVanishedObjectNotAtAll) {
   doomed->SetDeletedStatus(-1);
   m_container.RemoveDeleted();
   m_events.Events.clear();
-  m_location->Update(kStep, 2);
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
+  m_location->Update(kLocationStep, 2);
   EXPECT_EQ(Heard(), (Reports{{GE_OBJECT_LEAVES_LOCATION, walker->m_ObjID}}));
 }
 
@@ -136,7 +136,7 @@ TEST_F(LocationTest, AnInactiveLocationPostsNothingAndItsTimerStandsStill) {
   AddTroop(CVector(1.0f, 0.0f, 0.0f));
   m_location->SetProperty("active", GAIParam(CStr("0")));
   m_location->SetTimeOut(2.0f);
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   EXPECT_TRUE(Heard().empty());
   EXPECT_EQ(m_location->m_TimeOut, 2.0f);
   EXPECT_TRUE(m_location->m_KnownIDs.empty());
@@ -145,9 +145,9 @@ TEST_F(LocationTest, AnInactiveLocationPostsNothingAndItsTimerStandsStill) {
 TEST_F(LocationTest, EveryEventCarriesTheFeedbackValue) {
   TroopStandIn* troop = AddTroop(CVector(1.0f, 0.0f, 0.0f));
   m_location->m_FeedBackParam = GAIParam(3);
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   for (const GAIEvent& event : m_events.Events) {
-    if (event.RecipientID != kListener) continue;
+    if (event.RecipientID != kLocationListener) continue;
     EXPECT_EQ(event.SenderID, m_location->m_ObjID);
     EXPECT_EQ(event.Param1, GAIParam(troop->m_ObjID));
     EXPECT_EQ(event.Param2, GAIParam(3));
@@ -183,7 +183,7 @@ TEST_F(LocationTest, PropertiesReadAndWriteInTheirOwnUnitsAndNames) {
 
 TEST_F(LocationTest, TheObjectListFiltersByTheExactClassName) {
   TroopStandIn* troop = AddTroop(CVector(1.0f, 0.0f, 0.0f));
-  m_location->Update(kStep, 2);
+  m_location->Update(kLocationStep, 2);
   const std::vector<int32_t> all = m_location->GetObjList("").GetNumList();
   EXPECT_EQ(all.size(), 2u);
   EXPECT_EQ(m_location->GetObjList(nullptr).GetNumList(), all);

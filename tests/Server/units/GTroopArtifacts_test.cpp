@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr char kChestName[] = "GChest";
+constexpr char kArtifactChestName[] = "GChest";
 
 // A chest as the troop sees it: a spell that ends its effect and goes. Its first update gives
 // the units its carrier has then 10 armour, which the end of its effect takes back.
-class ChestStandIn final : public NamedStandIn<ChestStandIn, kChestName, GMagic> {
+class ArtifactChestStandIn final : public NamedStandIn<ArtifactChestStandIn, kArtifactChestName, GMagic> {
  public:
   void Update(float, int32_t) override {
     auto* troop = dynamic_cast<GTroop*>(GetParent());
@@ -86,7 +86,7 @@ class GTroopArtifactsTest : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    UseTestClasses({ChestStandIn::GetClassRecord()});
+    UseTestClasses({ArtifactChestStandIn::GetClassRecord()});
     LoadModels("<Models>" + UnitModel("swordsman", "ColRadius=\"1\" WalkSpeed=\"2\"") +
                "<Troop ModelName=\"swords\" ModelFile=\"soldier\" Type=\"TYPE_MAN\" Class=\"GTroop\" Scale=\"1\">"
                "<Properties ChildModel=\"swordsman\" amount=\"4\" RANK_dist=\"3.5\"/></Troop></Models>");
@@ -100,7 +100,7 @@ class GTroopArtifactsTest : public UnitTest {
     m_troop->m_Repository.AddItem(RepositoryItem(m_ring, kArtifactType, 6));
   }
 
-  ChestStandIn* Artifact(int32_t index) const { return dynamic_cast<ChestStandIn*>(m_troop->GetArtifact(index)); }
+  ArtifactChestStandIn* Artifact(int32_t index) const { return dynamic_cast<ArtifactChestStandIn*>(m_troop->GetArtifact(index)); }
   int32_t Rings() const { return m_troop->m_Repository.GetAmountByModel(m_ring); }
 
   static constexpr int32_t kArtifactType = 5;
@@ -117,7 +117,7 @@ TEST_F(GTroopArtifactsTest, OnlyArtifactItemsArePutOnAndAtMostFour) {
   for (int i = 0; i < 5; ++i) m_troop->EquipArtifact(1);
   ASSERT_EQ(m_troop->GetArtifactCount(), 4);
   EXPECT_EQ(Rings(), 2);
-  ChestStandIn* first = Artifact(0);
+  ArtifactChestStandIn* first = Artifact(0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->m_ParentID, m_troop->m_ObjID);
   EXPECT_EQ(first->m_Belong, 2);
@@ -131,7 +131,7 @@ TEST_F(GTroopArtifactsTest, OnlyArtifactItemsArePutOnAndAtMostFour) {
 TEST_F(GTroopArtifactsTest, TakenOffArtifactsEndTheirEffectAndGoBackIntoTheGoods) {
   m_troop->EquipArtifact(1);
   m_troop->EquipArtifact(1);
-  ChestStandIn* first = Artifact(0);
+  ArtifactChestStandIn* first = Artifact(0);
   m_troop->UnequipArtifact(5);
   EXPECT_EQ(m_troop->GetArtifactCount(), 2);
   m_troop->UnequipArtifact(0);
@@ -151,7 +151,7 @@ TEST_F(GTroopArtifactsTest, AnEquippedArtifactCountsAsAThingOnlyWhenTheGoodsHave
   ASSERT_EQ(m_troop->GetArtifactCount(), 1);
   EXPECT_EQ(m_troop->GetThingAmount("ring"), 1);
   EXPECT_EQ(m_troop->GetThingAmount("stone"), 0);
-  ChestStandIn* ring = Artifact(0);
+  ArtifactChestStandIn* ring = Artifact(0);
   EXPECT_EQ(m_troop->GiveUpThing("ring", 3), 1);
   EXPECT_EQ(ring->Ended, 1);
   EXPECT_EQ(m_troop->GetArtifactCount(), 0);
@@ -160,7 +160,7 @@ TEST_F(GTroopArtifactsTest, AnEquippedArtifactCountsAsAThingOnlyWhenTheGoodsHave
 
 TEST_F(GTroopArtifactsTest, BoughtUnitsGetTheArtifactsMadeAnew) {
   m_troop->EquipArtifact(1);
-  ChestStandIn* old = Artifact(0);
+  ArtifactChestStandIn* old = Artifact(0);
   m_troop->AddNewUnits(1);
   EXPECT_EQ(m_troop->GetAmount(), 3);
   ASSERT_EQ(m_troop->GetArtifactCount(), 1);
@@ -168,7 +168,7 @@ TEST_F(GTroopArtifactsTest, BoughtUnitsGetTheArtifactsMadeAnew) {
   EXPECT_NE(Artifact(0), old);
   EXPECT_EQ(Artifact(0)->m_ModelNum, m_ring);
 
-  ChestStandIn* renewed = Artifact(0);
+  ArtifactChestStandIn* renewed = Artifact(0);
   m_troop->RebuildArtifacts();
   ASSERT_EQ(m_troop->GetArtifactCount(), 1);
   EXPECT_NE(Artifact(0), renewed);
@@ -202,7 +202,7 @@ TEST_F(GTroopArtifactsTest, AnArtifactWithNoFreePlaceToFallStaysWithTheTroop) {
 
 TEST_F(GTroopArtifactsTest, ArtifactsAreSavedAfterTheUnitsAndDetachLikeThem) {
   m_troop->EquipArtifact(1);
-  ChestStandIn* ring = Artifact(0);
+  ArtifactChestStandIn* ring = Artifact(0);
   ref_ptr<XmlDocument> document = NewXmlDocument();
   ref_ptr<XmlNode> element = document->CreateNode(XML_ELEMENT, "object");
   m_troop->SaveToXML(document.get(), element.get());
@@ -222,7 +222,7 @@ TEST_F(GTroopArtifactsTest, ArtifactsAreSavedAfterTheUnitsAndDetachLikeThem) {
 TEST_F(GTroopArtifactsTest, ATroopWipedOutWearingAnArtifactDropsItWithItsGoods) {
   DroppedGoods ground;
   m_troop->EquipArtifact(1);
-  ChestStandIn* ring = Artifact(0);
+  ArtifactChestStandIn* ring = Artifact(0);
   for (const GTroop::UnitEntry& entry : m_troop->GetUnits()) entry.Unit->m_Flags |= GOBJ_DESTROYED;
   m_troop->AfterMove(0.1f);
   EXPECT_TRUE(m_troop->m_Flags & GOBJ_DELETED);
@@ -250,7 +250,7 @@ TEST_F(GTroopArtifactsTest, ADestroyedTroopEndsTheEffectOfTheArtifactsItStillWea
   auto* troop = new GTroop();
   troop->AddRef();
   const int32_t id = m_container.CreateNewObject(m_ring, "Artifact", CVector(), 0.0f, -1, 2);
-  auto* ring = dynamic_cast<ChestStandIn*>(m_container.GetEntityByObjID(static_cast<uint32_t>(id)));
+  auto* ring = dynamic_cast<ArtifactChestStandIn*>(m_container.GetEntityByObjID(static_cast<uint32_t>(id)));
   ASSERT_NE(ring, nullptr);
   troop->AddChild(ring);
   ASSERT_EQ(troop->GetArtifactCount(), 1);
@@ -306,7 +306,7 @@ TEST_P(ArtifactMergeTest, ArtifactsActOnTheMergedTroopAsOnTheReceiversOwnUnits) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Wearers, ArtifactMergeTest,
-                         ::testing::Values(MergeCase{true, false, ChestStandIn::kArmour, 6},
+                         ::testing::Values(MergeCase{true, false, ArtifactChestStandIn::kArmour, 6},
                                            MergeCase{false, true, 0.0f, 7}));
 
 }  // namespace

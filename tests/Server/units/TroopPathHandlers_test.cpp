@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t kFriend = 1;
-constexpr int32_t kFoe = 2;
-constexpr float kStep = 0.1f;
+constexpr int32_t kPathFriend = 1;
+constexpr int32_t kPathFoe = 2;
+constexpr float kPathStep = 0.1f;
 
 // A building as the troops see it: its entrance and its exit.
 class TestBuilding final : public GObj, public GBuildingPoints {
@@ -30,7 +30,7 @@ class TroopPathTest : public WithSampleData<TroopAITest> {
  protected:
   void SetUp() override {
     WithSampleData<TroopAITest>::SetUp();
-    SetTimeStep(kStep);
+    SetTimeStep(kPathStep);
     m_ai.m_UpdateMode = 2;
   }
 
@@ -41,7 +41,7 @@ class TroopPathTest : public WithSampleData<TroopAITest> {
 
   // A troop whose search towards the goal has started from its centre.
   GTroop* SearchingTroop(const CVector& pos, const CVector& goal) {
-    GTroop* troop = MakeTroop(pos, kFriend);
+    GTroop* troop = MakeTroop(pos, kPathFriend);
     SetInner(*troop, {Vec(goal.x, goal.y)});
     EXPECT_EQ(Result(TroopAIOnStartSearch(troop)), 1);
     return troop;
@@ -49,7 +49,7 @@ class TroopPathTest : public WithSampleData<TroopAITest> {
 
   // A troop whose path through the points ("x,y;x,y;...") has just been found.
   GTroop* TroopWithPath(const CVector& pos, const std::string& points) {
-    GTroop* troop = MakeTroop(pos, kFriend);
+    GTroop* troop = MakeTroop(pos, kPathFriend);
     XmlFixture xml("<Path PathPoints=\"" + points + "\"/>");
     troop->Path = std::make_unique<GPathSearch>();
     troop->Path->Load(xml.Root());
@@ -65,8 +65,8 @@ class TroopPathTest : public WithSampleData<TroopAITest> {
   // A whole tick of the troop and its units.
   void Tick(GTroop& troop) {
     NewTick();
-    troop.Update(kStep, 2);
-    for (const GTroop::UnitEntry& entry : troop.GetUnits()) entry.Unit->Update(kStep, 2);
+    troop.Update(kPathStep, 2);
+    for (const GTroop::UnitEntry& entry : troop.GetUnits()) entry.Unit->Update(kPathStep, 2);
   }
 
   int32_t EventsFrom(int32_t eventId, int32_t sender) const {
@@ -89,7 +89,7 @@ class TroopPathTest : public WithSampleData<TroopAITest> {
 
 TEST_F(TroopPathTest, ATroopWalksAroundAWallUnderTheSampleDecisionFileAndEveryUnitReachesItsSlot) {
   LoadTroopModels("amount=\"9\"", "DecisionMatrix=\"unit.txt\"", "DecisionMatrix=\"troop.txt\"");
-  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
   ASSERT_NE(troop, nullptr);
   ASSERT_NE(troop->GetMatrix(), nullptr);
   PassMap ground;
@@ -128,7 +128,7 @@ TEST_F(TroopPathTest, ATroopWalksAroundAWallUnderTheSampleDecisionFileAndEveryUn
 
 TEST_F(TroopPathTest, AnUnreachableGoalEndsTheWalkWithTheNoWaySoundNamingTheFirstUnit) {
   LoadTroopModels("amount=\"4\"", "DecisionMatrix=\"unit.txt\"", "DecisionMatrix=\"troop.txt\"");
-  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
   // A closed ring of walls around the goal on the coarse grid.
   m_coarse.AddRect(10.0f, -10.0f, 26.0f, -8.0f, 255);
   m_coarse.AddRect(10.0f, 8.0f, 26.0f, 10.0f, 255);
@@ -145,7 +145,7 @@ TEST_F(TroopPathTest, AnUnreachableGoalEndsTheWalkWithTheNoWaySoundNamingTheFirs
 
 TEST_F(TroopPathTest, AWalkThatLosesItsPathEndsAndFreesTheTroop) {
   LoadTroopModels("amount=\"4\"", "DecisionMatrix=\"unit.txt\"", "DecisionMatrix=\"troop.txt\"");
-  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
   troop->PushCommand(1, Vec(20.0f, 0.0f), GAIParam(), GAIParam());
   for (int tick = 0; tick < 20 && troop->GetState1Name() != CStr("MoveAlongPath"); ++tick) Tick(*troop);
   ASSERT_STREQ(troop->GetState1Name().c_str(), "MoveAlongPath");
@@ -204,7 +204,7 @@ TEST_F(TroopPathTest, TheSearchGoesToAPointAnObjectsPlaceABuildingsEntranceOrAnE
   building->m_Pos = CVector(30.0f, 30.0f, 0.0f);
   building->Enter = CVector(20.0f, -20.0f, 0.0f);
   m_container.Add(building, -1);
-  GTroop* enemy = MakeTroop(CVector(-20.0f, 20.0f, 0.0f), kFoe);
+  GTroop* enemy = MakeTroop(CVector(-20.0f, 20.0f, 0.0f), kPathFoe);
   GUnit* loose = AddSoldier(CVector(-30.0f, -30.0f, 0.0f));
   const struct {
     const char* what;
@@ -217,7 +217,7 @@ TEST_F(TroopPathTest, TheSearchGoesToAPointAnObjectsPlaceABuildingsEntranceOrAnE
       {"a unit", GAIParam(loose->m_ObjID), loose->m_Pos},
   };
   for (const auto& c : cases) {
-    GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+    GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
     SetInner(*troop, {c.goal});
     ASSERT_EQ(Result(TroopAIOnStartSearch(troop)), 1) << c.what;
     NewTick();
@@ -234,7 +234,7 @@ TEST_F(TroopPathTest, TheSearchGoesToAPointAnObjectsPlaceABuildingsEntranceOrAnE
 
 TEST_F(TroopPathTest, ASearchWithoutUsableParametersStartsNothing) {
   LoadTroopModels("amount=\"4\"");
-  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
   GAIParam number;
   number.SetFloat(3.0f);
   const struct {
@@ -264,7 +264,7 @@ TEST_F(TroopPathTest, ASearchWithoutUsableParametersStartsNothing) {
 
 TEST_F(TroopPathTest, ATroopWithoutAPathOrUnitsGetsTheFailureSignals) {
   LoadTroopModels("amount=\"4\"");
-  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
   TakeServerRecords();
   NewTick();
   EXPECT_EQ(Result(TroopAIOnPathFind(troop)), 3);
@@ -350,7 +350,7 @@ TEST_F(TroopPathTest, AStalledUnitAloneIsSentAgainEveryThreeSeconds) {
 
 TEST_F(TroopPathTest, ReachingTheArmyTellsItOnceAndAnotherObjectDirectly) {
   LoadTroopModels("amount=\"1\"");
-  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kFriend);
+  GTroop* troop = MakeTroop(CVector(0.0f, 0.0f, 0.0f), kPathFriend);
   troop->m_ParentID = 500;
   const auto entersFor = [this](int32_t recipient) {
     int32_t n = 0;

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr char kChestName[] = "GChest";
+constexpr char kResourceChestName[] = "GChest";
 constexpr char kMineName[] = "GMine";
 
-class ChestStandIn final : public NamedStandIn<ChestStandIn, kChestName, GAllocObj> {};
+class ResourceChestStandIn final : public NamedStandIn<ResourceChestStandIn, kResourceChestName, GAllocObj> {};
 class MineStandIn final : public NamedStandIn<MineStandIn, kMineName, GObj> {};
 
 // The model figures the handlers ask of chests and mines.
@@ -68,13 +68,13 @@ class RecordChests final : public ChestServices {
   ChestServices* m_previous;
 };
 
-constexpr float kStep = 0.25f;
+constexpr float kResourceStep = 0.25f;
 
 class TroopResourceTest : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    UseTestClasses({ChestStandIn::GetClassRecord(), MineStandIn::GetClassRecord(), GAllocObj::GetClassRecord()});
+    UseTestClasses({ResourceChestStandIn::GetClassRecord(), MineStandIn::GetClassRecord(), GAllocObj::GetClassRecord()});
     m_oldChest = RegisterModelProperties("GChest", &NewSiteRecord);
     m_oldMine = RegisterModelProperties("GMine", &NewSiteRecord);
     LoadModels("<Models>" + UnitModel("peasant", "ColRadius=\"0.5\" AttackRadius=\"10\"") +
@@ -89,7 +89,7 @@ class TroopResourceTest : public UnitTest {
                "<Gold ModelName=\"rock\" ModelFile=\"soldier\" Type=\"TYPE_DECOR\" Class=\"GAllocObj\" Scale=\"1\"/>"
                "</Models>");
     m_container.m_GameRules.ResourceHarvest = 1.0f;
-    SetTimeStep(kStep);
+    SetTimeStep(kResourceStep);
     const int32_t id =
         m_container.CreateNewObject(m_container.m_Models.GetModelNum("peasants"), "troop", CVector(), 0.0f, -1, 1);
     m_troop = dynamic_cast<GTroop*>(m_container.GetEntityByObjID(static_cast<uint32_t>(id)));

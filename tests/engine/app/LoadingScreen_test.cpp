@@ -28,7 +28,7 @@ using testing_support::AppHarness;
 using testing_support::AppHarnessOptions;
 using testing_support::TestImage;
 
-constexpr int kTolerance = 8;
+constexpr int kLoadingTolerance = 8;
 constexpr unsigned kUncompressed = 4;
 constexpr uint32_t kDotColours[LoadingScreenResources::kDotCount] = {0xFFFF0000u, 0xFFFF8000u, 0xFFFFFF00u, 0xFF80FF00u,
                                                                      0xFF00FF00u, 0xFF00FF80u, 0xFF00FFFFu, 0xFF0080FFu,
@@ -44,7 +44,7 @@ EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
 bool Near(uint32_t a, uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int difference = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
-    if (difference > kTolerance || difference < -kTolerance) return false;
+    if (difference > kLoadingTolerance || difference < -kLoadingTolerance) return false;
   }
   return true;
 }
@@ -154,7 +154,7 @@ TEST_F(LoadingScreenTest, PictureScreenWithBarTextTitleSubtitleAndHintMatchesIts
   screen.subtitle = CStrW(u"Chapter two");
   screen.hint = CStrW(u"Hold the bridge until the second wave has passed, then send the riders around the lake.");
   EXPECT_EQ(app.DrawLoadingScreen(50, u"Loading units"), 1);
-  ExpectMatchesReference(Shown(), "loading_screen", kTolerance);
+  ExpectMatchesReference(Shown(), "loading_screen", kLoadingTolerance);
 }
 
 TEST_F(LoadingScreenTest, FullBarFallbackPictureAndLevelFileNameWhenNothingElseIsSet) {
@@ -168,7 +168,7 @@ TEST_F(LoadingScreenTest, FullBarFallbackPictureAndLevelFileNameWhenNothingElseI
   EXPECT_EQ(app.DrawLoadingScreen(100, nullptr), 1);
   Cfg().m_levFileName.SetValue(saved.c_str());
   const TestImage image = Shown();
-  ExpectMatchesReference(image, "loading_screen_fallback", kTolerance);
+  ExpectMatchesReference(image, "loading_screen_fallback", kLoadingTolerance);
   EXPECT_EQ(image.At(10, 10) & 0x00FFFFFFu, 0u) << "no background: the cleared black";
   EXPECT_EQ(image.At(379, 350) & 0x00FF0000u, 0x00FF0000u) << "the bar reaches x = 760";
   EXPECT_EQ(image.At(381, 350) & 0x00FFFFFFu, 0u);
@@ -198,7 +198,7 @@ TEST_F(LoadingScreenTest, AConfirmedNetworkStartShowsThePressKeyPromptAndWaitsFo
 TEST_F(LoadingScreenTest, DotsShowTheTenthOfProgressOverTheRing) {
   EXPECT_EQ(app.DrawLoadingDots(37), 1);
   const TestImage image = Shown();
-  ExpectMatchesReference(image, "loading_dots", kTolerance);
+  ExpectMatchesReference(image, "loading_dots", kLoadingTolerance);
   const struct {
     int progress;
     int dot;  // -1: none

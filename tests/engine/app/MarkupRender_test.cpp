@@ -19,7 +19,7 @@ using testing_support::AppHarness;
 using testing_support::TestImage;
 
 // Rasterisation of the software renderer is exact; a little room for filtering.
-constexpr int kTolerance = 8;
+constexpr int kMarkupTolerance = 8;
 
 DrawContext Context(float width, const CRect& clip) { return DrawContext::Of(nullptr, CRect(width, 768.0f), clip); }
 
@@ -53,7 +53,7 @@ TEST(MarkupRenderTest, PageOfMarkupAndOpenConsoleMatchTheirReferences) {
   ASSERT_TRUE(app.SelectListFont(CStr("Default"), 20.0f));
 
   const TestImage page = app.DrawScene([&] { DrawPage(app); }, 0xFF202830u);
-  ExpectMatchesReference(Crop(page, 0, 0, 512, 340), "markup_page", kTolerance);
+  ExpectMatchesReference(Crop(page, 0, 0, 512, 340), "markup_page", kMarkupTolerance);
 
   // The console over a cleared screen: a few lines and a typed input line. Its banner (the
   // build time) stands right of the crop; the blinking cursor is skipped.
@@ -67,7 +67,7 @@ TEST(MarkupRenderTest, PageOfMarkupAndOpenConsoleMatchTheirReferences) {
   ASSERT_TRUE(console->Show(true));
   const TestImage open = app.DrawScene([&] { console->Draw(); }, 0xFF305030u);
   console->Show(false);
-  ExpectMatchesReference(Crop(open, 0, 0, 512, 392), "console_open", kTolerance, {{96, 348, 24, 30}});
+  ExpectMatchesReference(Crop(open, 0, 0, 512, 392), "console_open", kMarkupTolerance, {{96, 348, 24, 30}});
 }
 
 }  // namespace

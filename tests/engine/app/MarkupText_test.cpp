@@ -13,9 +13,9 @@
 namespace markup_tests {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kTextWhite = 0xFFFFFFFFu;
 
-CStrW W(const std::u16string& text) { return CStrW(text.c_str()); }
+CStrW WideText(const std::u16string& text) { return CStrW(text.c_str()); }
 std::u16string Text(const CStrW& text) { return std::u16string(text.c_str()); }
 
 DrawContext Width(float width) {
@@ -51,23 +51,23 @@ TEST(MarkupTextTest, MeasureCountsOnlyDrawnGlyphs) {
   for (const MeasureCase& c : cases) {
     SCOPED_TRACE(c.name);
     CVector2 size(-1.0f, -1.0f);
-    EXPECT_EQ(world.app.MeasureText(W(c.text), size, -1, nullptr, nullptr, nullptr), c.count);
+    EXPECT_EQ(world.app.MeasureText(WideText(c.text), size, -1, nullptr, nullptr, nullptr), c.count);
     EXPECT_FLOAT_EQ(size.x, c.width);
     EXPECT_FLOAT_EQ(size.y, c.height);
   }
 
   // Font handle 0 is the same font; a handle that names no font measures nothing.
   CVector2 size(7.0f, 7.0f);
-  EXPECT_EQ(world.app.MeasureText(W(u"ab"), size, 0, nullptr, nullptr, nullptr), 2);
+  EXPECT_EQ(world.app.MeasureText(WideText(u"ab"), size, 0, nullptr, nullptr, nullptr), 2);
   EXPECT_FLOAT_EQ(size.x, 10.0f);
   size = CVector2(7.0f, 7.0f);
-  EXPECT_EQ(world.app.MeasureText(W(u"ab"), size, 5, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(world.app.MeasureText(WideText(u"ab"), size, 5, nullptr, nullptr, nullptr), 0);
   EXPECT_FLOAT_EQ(size.x, 7.0f);
   EXPECT_FLOAT_EQ(size.y, 7.0f);
 
   // Forced hieroglyphic font without one in the schema: the current font still measures.
   world.SetForceHieroglyphic(true);
-  EXPECT_EQ(world.app.MeasureText(W(u"$ab"), size, -1, nullptr, nullptr, nullptr), 2);
+  EXPECT_EQ(world.app.MeasureText(WideText(u"$ab"), size, -1, nullptr, nullptr, nullptr), 2);
   EXPECT_FLOAT_EQ(size.x, 10.0f);
 }
 
@@ -78,12 +78,12 @@ TEST(MarkupTextTest, MeasureWithoutFontLeavesTheSizeAlone) {
   GfxServer empty;
   SetGfxServer(&empty);
   CVector2 size(7.0f, 7.0f);
-  EXPECT_EQ(app.MeasureText(W(u"abc"), size, -1, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(app.MeasureText(WideText(u"abc"), size, -1, nullptr, nullptr, nullptr), 0);
   EXPECT_FLOAT_EQ(size.x, 7.0f);
-  EXPECT_EQ(app.MeasureWrappedText(W(u"abc def"), size, 10.0f, 2), 1);
+  EXPECT_EQ(app.MeasureWrappedText(WideText(u"abc def"), size, 10.0f, 2), 1);
   EXPECT_FLOAT_EQ(size.x, 7.0f);
   std::vector<TextLine> lines;
-  EXPECT_EQ(app.WrapMarkupText(lines, CVector2(), W(u"abc def"), Width(10.0f), 2), 1);
+  EXPECT_EQ(app.WrapMarkupText(lines, CVector2(), WideText(u"abc def"), Width(10.0f), 2), 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(Text(lines[0].text), u"abc def");
   SetGfxServer(nullptr);
@@ -110,7 +110,7 @@ TEST(MarkupTextTest, HitBoxBoundsTheCharactersInsideIt) {
     int32_t first = -5;
     int32_t last = -5;
     CVector2 size;
-    world.app.MeasureText(W(c.text), size, -1, &c.box, &first, &last);
+    world.app.MeasureText(WideText(c.text), size, -1, &c.box, &first, &last);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(last, c.last);
   }
@@ -182,8 +182,8 @@ TEST(MarkupTextTest, HieroglyphicMarkerAndLastColourCode) {
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-    EXPECT_EQ(world.app.NeedsHieroglyphicFont(W(c.text)), c.hieroglyphic);
-    EXPECT_EQ(world.app.GetLastColorCode(W(c.text)), c.colour);
+    EXPECT_EQ(world.app.NeedsHieroglyphicFont(WideText(c.text)), c.hieroglyphic);
+    EXPECT_EQ(world.app.GetLastColorCode(WideText(c.text)), c.colour);
   }
 }
 
@@ -206,53 +206,53 @@ TEST(MarkupTextTest, WrapBreaksLinesAndCarriesColours) {
   const uint32_t red = 0xFFFF0000u;
   const uint32_t green = 0xFF00FF00u;
   const WrapCase cases[] = {
-      {"words that fit with a space", u"one two three", 2, 35.0f, {{u"one two", kWhite, 4}, {u"three", kWhite, 12}}},
+      {"words that fit with a space", u"one two three", 2, 35.0f, {{u"one two", kTextWhite, 4}, {u"three", kTextWhite, 12}}},
       {"long word alone",
        u"a verylongword b",
        2,
        20.0f,
-       {{u"a", kWhite, 4}, {u"verylongword", kWhite, 12}, {u"b", kWhite, 20}}},
-      {"long first word", u"verylongword b", 2, 20.0f, {{u"verylongword", kWhite, 4}, {u"b", kWhite, 12}}},
-      {"two bars leave an empty line", u"a||b", 2, 100.0f, {{u"a", kWhite, 4}, {u"", kWhite, 12}, {u"b", kWhite, 20}}},
-      {"two bars in mode 1", u"a||b", 1, 100.0f, {{u"a", kWhite, 4}, {u"", kWhite, 12}, {u"b", kWhite, 20}}},
-      {"leading bars", u"||b", 2, 100.0f, {{u"", kWhite, 4}, {u"", kWhite, 13}, {u"b", kWhite, 21}}},
-      {"bar breaks", u"a|b", 2, 100.0f, {{u"a", kWhite, 4}, {u"b", kWhite, 12}}},
-      {"trailing hash", u"abc#", 2, 100.0f, {{u"abc#", kWhite, 4}}},
-      {"escaped bar on one line", u"ab#|c d", 2, 100.0f, {{u"ab#|c d", kWhite, 4}}},
+       {{u"a", kTextWhite, 4}, {u"verylongword", kTextWhite, 12}, {u"b", kTextWhite, 20}}},
+      {"long first word", u"verylongword b", 2, 20.0f, {{u"verylongword", kTextWhite, 4}, {u"b", kTextWhite, 12}}},
+      {"two bars leave an empty line", u"a||b", 2, 100.0f, {{u"a", kTextWhite, 4}, {u"", kTextWhite, 12}, {u"b", kTextWhite, 20}}},
+      {"two bars in mode 1", u"a||b", 1, 100.0f, {{u"a", kTextWhite, 4}, {u"", kTextWhite, 12}, {u"b", kTextWhite, 20}}},
+      {"leading bars", u"||b", 2, 100.0f, {{u"", kTextWhite, 4}, {u"", kTextWhite, 13}, {u"b", kTextWhite, 21}}},
+      {"bar breaks", u"a|b", 2, 100.0f, {{u"a", kTextWhite, 4}, {u"b", kTextWhite, 12}}},
+      {"trailing hash", u"abc#", 2, 100.0f, {{u"abc#", kTextWhite, 4}}},
+      {"escaped bar on one line", u"ab#|c d", 2, 100.0f, {{u"ab#|c d", kTextWhite, 4}}},
       // The escaped bar stands 20 units high and stays in its word; the words after it wrap.
-      {"escaped bar stays in its word", u"ab#|c de", 2, 70.0f, {{u"ab#|c", kWhite, 4}, {u"de", kWhite, 24}}},
-      {"escape before a breaking bar", u"a#||b", 2, 100.0f, {{u"a#|", kWhite, 4}, {u"b", kWhite, 24}}},
-      {"escaped bar between characters", u"a#|b", 1, 100.0f, {{u"a#|b", kWhite, 4}}},
-      {"tabs and line feeds separate words", u"one\ttwo\nthree", 2, 100.0f, {{u"one two three", kWhite, 4}}},
-      {"colour carries", u"@ffff0000red green", 2, 20.0f, {{u"@ffff0000red", kWhite, 4}, {u"green", red, 12}}},
+      {"escaped bar stays in its word", u"ab#|c de", 2, 70.0f, {{u"ab#|c", kTextWhite, 4}, {u"de", kTextWhite, 24}}},
+      {"escape before a breaking bar", u"a#||b", 2, 100.0f, {{u"a#|", kTextWhite, 4}, {u"b", kTextWhite, 24}}},
+      {"escaped bar between characters", u"a#|b", 1, 100.0f, {{u"a#|b", kTextWhite, 4}}},
+      {"tabs and line feeds separate words", u"one\ttwo\nthree", 2, 100.0f, {{u"one two three", kTextWhite, 4}}},
+      {"colour carries", u"@ffff0000red green", 2, 20.0f, {{u"@ffff0000red", kTextWhite, 4}, {u"green", red, 12}}},
       {"colour 0 does not carry",
        u"@00000000red green",
        2,
        20.0f,
-       {{u"@00000000red", kWhite, 4}, {u"green", kWhite, 12}}},
+       {{u"@00000000red", kTextWhite, 4}, {u"green", kTextWhite, 12}}},
       {"colour carries over lines",
        u"red @ff00ff00green blue",
        2,
        30.0f,
-       {{u"red", kWhite, 4}, {u"@ff00ff00green", kWhite, 12}, {u"blue", green, 20}}},
+       {{u"red", kTextWhite, 4}, {u"@ff00ff00green", kTextWhite, 12}, {u"blue", green, 20}}},
       {"long coloured word carries",
        u"@ff00ff00verylongword b",
        2,
        20.0f,
-       {{u"@ff00ff00verylongword", kWhite, 4}, {u"b", green, 12}}},
-      {"characters", u"abcd", 1, 10.0f, {{u"ab", kWhite, 4}, {u"cd", kWhite, 12}}},
+       {{u"@ff00ff00verylongword", kTextWhite, 4}, {u"b", green, 12}}},
+      {"characters", u"abcd", 1, 10.0f, {{u"ab", kTextWhite, 4}, {u"cd", kTextWhite, 12}}},
       // A code measured alone has the height of "A" (9), which the line keeps.
-      {"colour code stays whole", u"@ff00ff00abc", 1, 10.0f, {{u"@ff00ff00ab", kWhite, 4}, {u"c", green, 13}}},
+      {"colour code stays whole", u"@ff00ff00abc", 1, 10.0f, {{u"@ff00ff00ab", kTextWhite, 4}, {u"c", green, 13}}},
       {"hieroglyphic text wraps at characters",
        u"$ab cd",
        2,
        10.0f,
-       {{u"$ab", kWhite, 4}, {u" c", kWhite, 13}, {u"d", kWhite, 21}}},
+       {{u"$ab", kTextWhite, 4}, {u" c", kTextWhite, 13}, {u"d", kTextWhite, 21}}},
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<TextLine> lines(1);
-    EXPECT_EQ(world.app.WrapMarkupText(lines, CVector2(3.0f, 4.0f), W(c.text), Width(c.width), c.mode), 1);
+    EXPECT_EQ(world.app.WrapMarkupText(lines, CVector2(3.0f, 4.0f), WideText(c.text), Width(c.width), c.mode), 1);
     ASSERT_EQ(lines.size(), c.lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
       SCOPED_TRACE(i);
@@ -260,7 +260,7 @@ TEST(MarkupTextTest, WrapBreaksLinesAndCarriesColours) {
       EXPECT_EQ(lines[i].colour, c.lines[i].colour);
       EXPECT_FLOAT_EQ(lines[i].x, 3.0f);
       EXPECT_FLOAT_EQ(lines[i].y, c.lines[i].y);
-      EXPECT_EQ(lines[i].hieroglyphic, world.app.NeedsHieroglyphicFont(W(c.text)));
+      EXPECT_EQ(lines[i].hieroglyphic, world.app.NeedsHieroglyphicFont(WideText(c.text)));
     }
   }
 }
@@ -286,7 +286,7 @@ TEST(MarkupTextTest, MeasureWrappedShrinksToTheWidestLine) {
   for (const WrappedCase& c : cases) {
     SCOPED_TRACE(c.name);
     CVector2 size(-1.0f, -1.0f);
-    EXPECT_EQ(world.app.MeasureWrappedText(W(c.text), size, c.width, c.mode), 1);
+    EXPECT_EQ(world.app.MeasureWrappedText(WideText(c.text), size, c.width, c.mode), 1);
     EXPECT_FLOAT_EQ(size.x, c.w);
     EXPECT_FLOAT_EQ(size.y, c.h);
   }

@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr float kTol = 1e-5f;
+constexpr float kMatrixTol = 1e-5f;
 constexpr float kPi = 3.14159265358979323846f;
 // The single-precision pi/2, the bound of GetEulerAngles' gimbal branches.
 constexpr float kHalfPi = 1.57079632679489661923f;
 
-void ExpectVector(const CVector& v, float x, float y, float z, float tol = kTol) {
+void ExpectNear(const CVector& v, float x, float y, float z, float tol = kMatrixTol) {
   EXPECT_NEAR(v.x, x, tol);
   EXPECT_NEAR(v.y, y, tol);
   EXPECT_NEAR(v.z, z, tol);
 }
 
-void ExpectMatrix(const CMatrix& a, const CMatrix& b, float tol = kTol) {
+void ExpectMatrix(const CMatrix& a, const CMatrix& b, float tol = kMatrixTol) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tol) << "element " << i;
 }
 
@@ -91,9 +91,9 @@ TEST(CMatrix, RotationsSetTheDirect3DElements) {
 
 TEST(CMatrix, RotationsAreLeftHanded) {
   // Quarter turns: Y takes x to -z, X takes y to z, Z takes x to y.
-  ExpectVector(RotY(kPi / 2).RotateVector(CVector(1, 0, 0)), 0.0f, 0.0f, -1.0f);
-  ExpectVector(RotX(kPi / 2).RotateVector(CVector(0, 1, 0)), 0.0f, 0.0f, 1.0f);
-  ExpectVector(RotZ(kPi / 2).RotateVector(CVector(1, 0, 0)), 0.0f, 1.0f, 0.0f);
+  ExpectNear(RotY(kPi / 2).RotateVector(CVector(1, 0, 0)), 0.0f, 0.0f, -1.0f);
+  ExpectNear(RotX(kPi / 2).RotateVector(CVector(0, 1, 0)), 0.0f, 0.0f, 1.0f);
+  ExpectNear(RotZ(kPi / 2).RotateVector(CVector(1, 0, 0)), 0.0f, 1.0f, 0.0f);
 }
 
 TEST(CMatrix, ProductIsTheRowByColumnProduct) {
@@ -121,15 +121,15 @@ TEST(CMatrix, TransformingByProductEqualsTransformingByFirstThenSecond) {
   for (const CVector& p : points) {
     CVector viaProduct = (a * b).TransformPoint(p);
     CVector stepwise = b.TransformPoint(a.TransformPoint(p));
-    ExpectVector(viaProduct, stepwise.x, stepwise.y, stepwise.z);
+    ExpectNear(viaProduct, stepwise.x, stepwise.y, stepwise.z);
     CVector rotated = (a * b).RotateVector(p);
     CVector rotatedStepwise = b.RotateVector(a.RotateVector(p));
-    ExpectVector(rotated, rotatedStepwise.x, rotatedStepwise.y, rotatedStepwise.z);
+    ExpectNear(rotated, rotatedStepwise.x, rotatedStepwise.y, rotatedStepwise.z);
   }
   // Translate then rotate differs from rotate then translate.
   CVector p(1, 0, 0);
-  ExpectVector((CMatrix::Translation(1, 0, 0) * RotZ(kPi / 2)).TransformPoint(p), 0.0f, 2.0f, 0.0f);
-  ExpectVector((RotZ(kPi / 2) * CMatrix::Translation(1, 0, 0)).TransformPoint(p), 1.0f, 1.0f, 0.0f);
+  ExpectNear((CMatrix::Translation(1, 0, 0) * RotZ(kPi / 2)).TransformPoint(p), 0.0f, 2.0f, 0.0f);
+  ExpectNear((RotZ(kPi / 2) * CMatrix::Translation(1, 0, 0)).TransformPoint(p), 1.0f, 1.0f, 0.0f);
 }
 
 TEST(CMatrix, TransposedSwapsRowsAndColumns) {
@@ -146,28 +146,28 @@ TEST(CMatrix, RotateVectorUsesUpperThreeByThreeOnly) {
   CMatrix a;
   for (int i = 0; i < 16; ++i) a.m[i] = static_cast<float>(i + 1);
   // (1, 2, 3) x rows (1 2 3), (5 6 7), (9 10 11).
-  ExpectVector(a.RotateVector(CVector(1, 2, 3)), 38.0f, 44.0f, 50.0f);
+  ExpectNear(a.RotateVector(CVector(1, 2, 3)), 38.0f, 44.0f, 50.0f);
   // Same with the transposed part: columns become rows.
-  ExpectVector(a.RotateVectorInv(CVector(1, 2, 3)), 14.0f, 38.0f, 62.0f);
+  ExpectNear(a.RotateVectorInv(CVector(1, 2, 3)), 14.0f, 38.0f, 62.0f);
   // TransformPoint adds the fourth row's first three elements.
-  ExpectVector(a.TransformPoint(CVector(1, 2, 3)), 38.0f + 13.0f, 44.0f + 14.0f, 50.0f + 15.0f);
+  ExpectNear(a.TransformPoint(CVector(1, 2, 3)), 38.0f + 13.0f, 44.0f + 14.0f, 50.0f + 15.0f);
 }
 
 TEST(CMatrix, RotateVectorInvUndoesARotation) {
   CMatrix r = FromEuler(0.9f, -0.4f, 2.2f) * CMatrix::Translation(10.0f, 20.0f, 30.0f);
   const CVector vectors[] = {CVector(1, 0, 0), CVector(0.3f, -7.0f, 2.5f), CVector(-1, -1, -1)};
   for (const CVector& v : vectors) {
-    ExpectVector(r.RotateVectorInv(r.RotateVector(v)), v.x, v.y, v.z);
-    ExpectVector(r.RotateVector(r.RotateVectorInv(v)), v.x, v.y, v.z);
+    ExpectNear(r.RotateVectorInv(r.RotateVector(v)), v.x, v.y, v.z);
+    ExpectNear(r.RotateVector(r.RotateVectorInv(v)), v.x, v.y, v.z);
   }
 }
 
 TEST(CMatrix, EulerAnglesOfRotationX) {
   float yaw = -1.0f, pitch = -1.0f, roll = -1.0f;
   RotX(0.5f).GetEulerAngles(yaw, pitch, roll);
-  EXPECT_NEAR(yaw, 0.0f, kTol);
-  EXPECT_NEAR(pitch, 0.5f, kTol);
-  EXPECT_NEAR(roll, 0.0f, kTol);
+  EXPECT_NEAR(yaw, 0.0f, kMatrixTol);
+  EXPECT_NEAR(pitch, 0.5f, kMatrixTol);
+  EXPECT_NEAR(roll, 0.0f, kMatrixTol);
 }
 
 struct EulerCase {
@@ -215,7 +215,7 @@ TEST(CMatrix, EulerAnglesAtPitchUpTakeTheGimbalBranch) {
   EXPECT_NEAR(yaw, std::atan2(-m.m[4], m.m[0]), 1e-6f);
   // The pitch part of the matrix (its third row) is reproduced.
   CMatrix rebuilt = FromEuler(yaw, pitch, roll);
-  for (int i = 8; i < 12; ++i) EXPECT_NEAR(rebuilt.m[i], m.m[i], kTol) << "element " << i;
+  for (int i = 8; i < 12; ++i) EXPECT_NEAR(rebuilt.m[i], m.m[i], kMatrixTol) << "element " << i;
 }
 
 TEST(CMatrix, EulerAnglesAtPitchDownTakeTheOtherGimbalBranch) {
@@ -228,7 +228,7 @@ TEST(CMatrix, EulerAnglesAtPitchDownTakeTheOtherGimbalBranch) {
   EXPECT_NEAR(yaw, -(0.3f + 0.8f), 1e-4f);
   EXPECT_NEAR(yaw, -std::atan2(-m.m[4], m.m[0]), 1e-6f);
   CMatrix rebuilt = FromEuler(yaw, pitch, roll);
-  for (int i = 8; i < 12; ++i) EXPECT_NEAR(rebuilt.m[i], m.m[i], kTol) << "element " << i;
+  for (int i = 8; i < 12; ++i) EXPECT_NEAR(rebuilt.m[i], m.m[i], kMatrixTol) << "element " << i;
 }
 
 TEST(CMatrix, EulerAnglesOfPureYawAtGimbalLock) {
@@ -273,9 +273,9 @@ TEST(CMatrix, LookAtMovesTheEyeToTheOriginAndTheTargetOntoPlusZ) {
   for (const Case& c : cases) {
     CMatrix m;
     m.LookAt(c.eye, c.target, c.up);
-    ExpectVector(m.TransformPoint(c.eye), 0.0f, 0.0f, 0.0f, 1e-4f);
+    ExpectNear(m.TransformPoint(c.eye), 0.0f, 0.0f, 0.0f, 1e-4f);
     float distance = (c.target - c.eye).length();
-    ExpectVector(m.TransformPoint(c.target), 0.0f, 0.0f, distance, 1e-4f);
+    ExpectNear(m.TransformPoint(c.target), 0.0f, 0.0f, distance, 1e-4f);
     // Up stays in the upper half of the view.
     EXPECT_GT(m.RotateVector(c.up).y, 0.0f);
     EXPECT_EQ(m.m[3], 0.0f);
@@ -289,8 +289,8 @@ TEST(CMatrix, LookAtIsLeftHanded) {
   // Looking along +x with y up, world -z is on the right (view +x).
   CMatrix m;
   m.LookAt(CVector(0, 0, 0), CVector(5, 0, 0), CVector(0, 1, 0));
-  ExpectVector(m.RotateVector(CVector(0, 0, -1)), 1.0f, 0.0f, 0.0f);
-  ExpectVector(m.RotateVector(CVector(0, 1, 0)), 0.0f, 1.0f, 0.0f);
+  ExpectNear(m.RotateVector(CVector(0, 0, -1)), 1.0f, 0.0f, 0.0f);
+  ExpectNear(m.RotateVector(CVector(0, 1, 0)), 0.0f, 1.0f, 0.0f);
 }
 
 TEST(CMatrix, LookAtWithEyeOnTargetGivesZeroAxesWithoutNaN) {

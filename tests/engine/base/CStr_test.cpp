@@ -12,19 +12,19 @@ using testing_support::AssertCapture;
 
 namespace {
 
-struct CapacityCase {
+struct CStrCapacityCase {
   const char* name;
   bool null;
   int length;
   int capacity;
 };
 
-void PrintTo(const CapacityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CStrCapacityCase& c, std::ostream* os) { *os << c.name; }
 
-class CStrCapacity : public ::testing::TestWithParam<CapacityCase> {};
+class CStrCapacity : public ::testing::TestWithParam<CStrCapacityCase> {};
 
 TEST_P(CStrCapacity, ConstructionRoundsTheNeedUpToMultiplesOf32) {
-  const CapacityCase& c = GetParam();
+  const CStrCapacityCase& c = GetParam();
   std::string text(static_cast<std::size_t>(c.length), 'x');
 
   CStr s(c.null ? nullptr : text.c_str());
@@ -35,10 +35,10 @@ TEST_P(CStrCapacity, ConstructionRoundsTheNeedUpToMultiplesOf32) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CStrCapacity,
-                         ::testing::Values(CapacityCase{"Null", true, 0, 32}, CapacityCase{"Empty", false, 0, 32},
-                                           CapacityCase{"Chars1", false, 1, 32}, CapacityCase{"Chars30", false, 30, 32},
-                                           CapacityCase{"Chars31", false, 31, 64}, CapacityCase{"Chars62", false, 62, 64},
-                                           CapacityCase{"Chars63", false, 63, 96}),
+                         ::testing::Values(CStrCapacityCase{"Null", true, 0, 32}, CStrCapacityCase{"Empty", false, 0, 32},
+                                           CStrCapacityCase{"Chars1", false, 1, 32}, CStrCapacityCase{"Chars30", false, 30, 32},
+                                           CStrCapacityCase{"Chars31", false, 31, 64}, CStrCapacityCase{"Chars62", false, 62, 64},
+                                           CStrCapacityCase{"Chars63", false, 63, 96}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CStr, CopyOfAnEmptyStringHasNoBuffer) {

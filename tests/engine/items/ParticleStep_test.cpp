@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,6 @@
 namespace {
 
 using particle_tests::LiveParticles;
-
-constexpr float kPi = 3.1415927f;
 
 // A definition that lives long and emits continuously at rate particles a second.
 void Continuous(ParticleSystem& d, float rate) {
@@ -248,12 +247,12 @@ TEST(ParticleStepTest, APeriodicCartesianRangeIgnoresItsMax) {
   attr.workMode = PWM_VELOCITY;
   attr.systemMode = PSM_CARTESIAN;
   attr.timing.Set(0.0f, 1.0f, 1.0f);
-  attr.value[0] = ParticleRange{2.0f, 100.0f, kPi / 2.0f, 1};
+  attr.value[0] = ParticleRange{2.0f, 100.0f, std::numbers::pi_v<float> / 2.0f, 1};
   ParticleInstance instance;
   d.Step(Active(instance), 1.0f, 1.0f);
   d.Step(instance, 1.0f, 1.0f);
   ASSERT_EQ(instance.m_numParticles, 2);
-  EXPECT_EQ(instance.m_live->state.velocity.x, 2.0f * std::sin(1.0f * (kPi / 2.0f)));
+  EXPECT_EQ(instance.m_live->state.velocity.x, 2.0f * std::sin(1.0f * (std::numbers::pi_v<float> / 2.0f)));
 }
 
 TEST(ParticleStepTest, StopTimeZeroesVelocityFromTheStartOrFromEachBirth) {
@@ -352,7 +351,7 @@ TEST(ParticleStepTest, AnAttractorPullsAndSwallowsWhatComesClose) {
   attr.present = 1;
   attr.workMode = PWM_VELOCITY;
   attr.timing.Set(0.0f, 100.0f, 100.0f);
-  attr.strength = ParticleRange{-10.0f, -10.0f, kPi / 2.0f, 0};
+  attr.strength = ParticleRange{-10.0f, -10.0f, std::numbers::pi_v<float> / 2.0f, 0};
   ParticleInstance instance;
   Active(instance);
   d.Step(instance, 0.1f, 1.0f);

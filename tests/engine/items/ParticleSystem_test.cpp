@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,8 +19,6 @@ namespace {
 using particle_tests::LoadDefinition;
 using particle_tests::PsDocument;
 using particle_tests::PsParts;
-
-constexpr float kPi = 3.1415927f;
 
 struct DefinitionCase {
   std::string name;
@@ -84,7 +83,7 @@ const std::vector<DefinitionCase>& Cases() {
          EXPECT_EQ(d.m_startOffset[1].min, 2.0f);
          EXPECT_EQ(d.m_startOffset[2].max, 6.0f);
          EXPECT_EQ(d.m_startOffset[0].frequency, 0.0f);
-         EXPECT_EQ(d.m_spawn[0].frequency, kPi / 2.0f);
+         EXPECT_EQ(d.m_spawn[0].frequency, std::numbers::pi_v<float> / 2.0f);
        }},
       {"PosMinAloneKeepsMaxOfTheRegion", [](PsParts& p) { p.force = "Min=\"1 2 3\" Max=\"4 5 6\" PosMin=\"-1 -1 -1\""; },
        [](const ParticleSystem& d) {
@@ -136,7 +135,7 @@ const std::vector<DefinitionCase>& Cases() {
          const ParticleSpaceAttr& a = d.m_spaceAttrs[0];
          EXPECT_EQ(a.present, 1);
          EXPECT_EQ(a.value[0].funcMode, 0);
-         EXPECT_EQ(a.value[0].frequency, kPi / 2.0f);
+         EXPECT_EQ(a.value[0].frequency, std::numbers::pi_v<float> / 2.0f);
          EXPECT_EQ(a.workMode, PWM_ACCELERATION);
          EXPECT_EQ(a.systemMode, PSM_SPHERICAL);
          EXPECT_EQ(a.emitterOn, 0);
@@ -151,8 +150,8 @@ const std::vector<DefinitionCase>& Cases() {
        [](const ParticleSystem& d) {
          const ParticleSpaceAttr& a = d.m_spaceAttrs[0];
          EXPECT_EQ(a.value[0].funcMode, 1);
-         EXPECT_EQ(a.value[0].frequency, kPi / 4.0f);
-         EXPECT_EQ(a.value[1].frequency, kPi / 0.5f);
+         EXPECT_EQ(a.value[0].frequency, std::numbers::pi_v<float> / 4.0f);
+         EXPECT_EQ(a.value[1].frequency, std::numbers::pi_v<float> / 0.5f);
          EXPECT_EQ(a.value[2].min, 3.0f);
          EXPECT_EQ(a.workMode, PWM_VELOCITY);
          EXPECT_EQ(a.systemMode, PSM_CARTESIAN);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@ namespace {
 using Strings = std::vector<std::string>;
 using Line = ItemTestHost::Line;
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTolerance = 1e-4f;
 
 void ExpectPoint(const CVector& actual, float x, float y, float z) {
@@ -118,7 +118,7 @@ TEST_F(SelectionServerTest, OnFlatGroundTheShapesFloatHalfAUnitAboveIt) {
   PlaneGround ground(5.0f);
   const std::vector<Line> circle = Draw(LSI_CIRCLE, 10);
   ExpectPoint(circle[0].from, 10.0f, 0.0f, 1.5f);
-  ExpectPoint(circle[0].to, 10.0f * std::cos(kPi / 8), 10.0f * std::sin(kPi / 8), 1.5f);
+  ExpectPoint(circle[0].to, 10.0f * std::cos(std::numbers::pi_v<float> / 8), 10.0f * std::sin(std::numbers::pi_v<float> / 8), 1.5f);
   ExpectPoint(circle[3].to, 0.0f, 10.0f, 1.5f);
   ExpectPoint(circle[15].to, 10.0f, 0.0f, 1.5f);
 
@@ -130,10 +130,10 @@ TEST_F(SelectionServerTest, OnFlatGroundTheShapesFloatHalfAUnitAboveIt) {
 
   // k = 1 to 3 draw p(k) to p(k-1); k = 4 runs p(4) and p(3) in to the gap at y = d.
   const std::vector<Line> flower = Draw(LSI_FLOWER, 10);
-  const float c = 10.0f * std::cos(kPi / 16 * 9);
-  const float s = 10.0f * std::sin(kPi / 16 * 9);
+  const float c = 10.0f * std::cos(std::numbers::pi_v<float> / 16 * 9);
+  const float s = 10.0f * std::sin(std::numbers::pi_v<float> / 16 * 9);
   const float d = -c;
-  ExpectPoint(flower[0].to, 10.0f * std::cos(kPi / 16), 10.0f * std::sin(kPi / 16), 1.5f);
+  ExpectPoint(flower[0].to, 10.0f * std::cos(std::numbers::pi_v<float> / 16), 10.0f * std::sin(std::numbers::pi_v<float> / 16), 1.5f);
   ExpectPoint(flower[3].from, c, s, 1.5f);
   ExpectPoint(flower[3].to, c, d, 1.5f);
   ExpectPoint(flower[4].from, -c, s, 1.5f);
@@ -164,7 +164,7 @@ TEST_F(SelectionServerTest, OnASlopeTheHeightsFollowTheGroundAndTheFlowerGapWide
   const CVector p4 = flower[3].from;
   const CVector p3 = flower[4].from;
   const float d = std::sqrt((p4.x - p3.x) * (p4.x - p3.x) + (p4.z - p3.z) * (p4.z - p3.z)) / 2.0f;
-  EXPECT_GT(d, -10.0f * std::cos(kPi / 16 * 9) + 0.1f);
+  EXPECT_GT(d, -10.0f * std::cos(std::numbers::pi_v<float> / 16 * 9) + 0.1f);
   ExpectPoint(flower[3].to, p4.x, d, 0.5f * (100.0f + p4.x) - 3.5f);
   ExpectPoint(flower[4].to, p3.x, d, 0.5f * (100.0f + p3.x) - 3.5f);
 }
@@ -191,7 +191,7 @@ TEST_F(SelectionServerTest, TheArrowKeepsItsMatrixAndSamplesTheGroundAlongItsHea
   PlaneGround ground(0.0f, 0.0f, 0.5f);
   SelectionRenderRecord record = At(100.0f, 200.0f, 4.0f, 10);
   CMatrix turn;
-  turn.SetRotationZ(kPi / 2);
+  turn.SetRotationZ(std::numbers::pi_v<float> / 2);
   record.matrix = turn * record.matrix;
   const CMatrix full = record.matrix;
   m_server.RenderItem(LSI_ARROW, &record);
@@ -210,7 +210,7 @@ TEST_F(SelectionServerTest, AnArrowPitchedStraightUpSamplesWithoutHeading) {
   PlaneGround ground(0.0f, 0.5f, 0.0f);
   SelectionRenderRecord record = At(100.0f, 200.0f, 4.0f, 10);
   CMatrix pitch;
-  pitch.SetRotationX(kPi / 2);
+  pitch.SetRotationX(std::numbers::pi_v<float> / 2);
   ASSERT_FLOAT_EQ(pitch.m[9], -1.0f);
   pitch.m[1] = 1.0f;
   record.matrix = pitch * record.matrix;

@@ -290,16 +290,16 @@ TEST_F(StaticServerTest, SnapshotOfAnItemOutsideIsAnErrorLine) {
   EXPECT_EQ(m_server.GetInstanceProperty(0, 777, &record), 0);
 }
 
-struct SnapshotCase {
+struct ModelSnapshotCase {
   const char* name;
   int rawBytes;  // -1: no ".raw" file
   int side;
 };
 
-class StaticSnapshotTest : public StaticServerTest, public ::testing::WithParamInterface<SnapshotCase> {};
+class StaticSnapshotTest : public StaticServerTest, public ::testing::WithParamInterface<ModelSnapshotCase> {};
 
 TEST_P(StaticSnapshotTest, TheRawFileBesideTheModelIsTheSnapshot) {
-  const SnapshotCase& c = GetParam();
+  const ModelSnapshotCase& c = GetParam();
   const std::string model = WriteModel("hut.gsm", gsm::Cube("hut.bmp"));
   if (c.rawBytes >= 0) m_dir.Write("hut.raw", std::string(static_cast<std::size_t>(c.rawBytes), '\x81'));
   ASSERT_EQ(m_server.AddItem(WriteList({{"Hut", model, ""}}).c_str(), "Hut"), 0);
@@ -316,9 +316,9 @@ TEST_P(StaticSnapshotTest, TheRawFileBesideTheModelIsTheSnapshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StaticSnapshotTest,
-                         ::testing::Values(SnapshotCase{"Square1024", 1024, 32}, SnapshotCase{"Bytes1000", 1000, 31},
-                                           SnapshotCase{"NoRawFile", -1, 0}),
-                         [](const ::testing::TestParamInfo<SnapshotCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ModelSnapshotCase{"Square1024", 1024, 32}, ModelSnapshotCase{"Bytes1000", 1000, 31},
+                                           ModelSnapshotCase{"NoRawFile", -1, 0}),
+                         [](const ::testing::TestParamInfo<ModelSnapshotCase>& info) { return std::string(info.param.name); });
 
 // A model file named by three characters looks for its snapshot under those and ".raw".
 TEST_F(StaticServerTest, AThreeCharacterModelPathFindsItsRawFileWhole) {

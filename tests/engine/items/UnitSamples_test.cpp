@@ -25,17 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(VISKORD_SOURCE_DIR) / "data";
+const fs::path kSampleData = fs::path(VISKORD_SOURCE_DIR) / "data";
 
 TEST(UnitSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
   testing_support::TempDir dir;
   ASSERT_TRUE(samples::WriteUnitSamples(dir.Path()));
   ASSERT_EQ(samples::UnitModelFiles().size(), 13u);
   for (const std::string& file : samples::UnitModelFiles()) {
-    EXPECT_EQ(testing_support::ReadFile((kData / file).string()), testing_support::ReadFile(dir.File(file))) << file;
+    EXPECT_EQ(testing_support::ReadFile((kSampleData / file).string()), testing_support::ReadFile(dir.File(file))) << file;
   }
   for (const samples::SampleSound& sound : samples::UnitSounds()) {
-    EXPECT_EQ(testing_support::ReadFile((kData / sound.file).string()), sound.wav) << sound.file;
+    EXPECT_EQ(testing_support::ReadFile((kSampleData / sound.file).string()), sound.wav) << sound.file;
     // 16-bit mono PCM, short.
     EXPECT_EQ(sound.wav.compare(0, 4, "RIFF"), 0);
     EXPECT_LT(sound.wav.size(), 100000u);
@@ -45,7 +45,7 @@ TEST(UnitSamplesTest, TheGeneratorRemakesTheCommittedFiles) {
 TEST(UnitSamplesTest, TheMusicAndTheClientSoundsAreWhatTheGeneratorMakes) {
   for (const auto& sounds : {samples::MusicTracks(), samples::ClientSounds()}) {
     for (const samples::SampleSound& sound : sounds) {
-      EXPECT_EQ(testing_support::ReadFile((kData / sound.file).string()), sound.wav) << sound.file;
+      EXPECT_EQ(testing_support::ReadFile((kSampleData / sound.file).string()), sound.wav) << sound.file;
     }
   }
 }
@@ -60,7 +60,7 @@ class UnitListsTest : public ::testing::Test {
     m_previousDir = fs::current_path().string();
     for (const char* part : {"models", "sounds"}) {
       fs::create_directories(fs::path(m_dir.Path()) / "data" / part);
-      fs::copy(kData / part, fs::path(m_dir.Path()) / "data" / part, fs::copy_options::recursive);
+      fs::copy(kSampleData / part, fs::path(m_dir.Path()) / "data" / part, fs::copy_options::recursive);
     }
     fs::current_path(m_dir.Path());
     m_previous = g_Kernel->m_fileSystem;

@@ -23,7 +23,7 @@ namespace {
 using terrain_tests::Draw;
 using terrain_tests::Draws;
 using terrain_tests::HeldValue;
-using Tiles = std::vector<std::pair<int, int>>;
+using TileList = std::vector<std::pair<int, int>>;
 
 // A level of 8 x 8 cells (32 x 32 tiles) whose height at sample (a, b) is a + 100 b, on the
 // application's stream buffers.
@@ -41,8 +41,8 @@ class Patches : public ::testing::Test {
   }
 
   // The tiles drawn, in order, from the first vertex of each.
-  Tiles TilesDrawn() const {
-    Tiles tiles;
+  TileList TilesDrawn() const {
+    TileList tiles;
     for (const Draw& draw : Draws(m_renderer)) {
       const std::vector<LineVertex> vertices = draw.Vertices<LineVertex>();
       for (size_t k = 0; k < vertices.size(); k += 25) {
@@ -67,7 +67,7 @@ class Patches : public ::testing::Test {
 TEST_F(Patches, ARectangleCoversTheTilesUnderIt) {
   const struct {
     float x, y, halfWidth, halfHeight;
-    Tiles tiles;
+    TileList tiles;
   } cases[] = {
       {150, 150, 100, 60, {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}}},
       // The negative side is truncated toward zero and held to the first column.
@@ -86,7 +86,7 @@ TEST_F(Patches, ARectangleCoversTheTilesUnderIt) {
 }
 
 TEST_F(Patches, TilesGoInCallsOfClampCellsOverTheirHeights) {
-  const Tiles tiles = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 4}};
+  const TileList tiles = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 4}};
   std::vector<int32_t> ids;
   for (const auto& [tx, ty] : tiles) ids.push_back(tx + 256 * ty);
   // An id outside the map is left out.
@@ -152,7 +152,7 @@ TEST_F(Patches, AMarkOnAModelLeavesTheGroundBeneathAlone) {
 TEST_F(Patches, AProjectedDecalCoversOneRepeatAroundItsCentre) {
   m_land.DrawProjectedTexture(0x80FFFFFFu, CVector(400, 400, 0), CVector(0.01f, 0.02f, 0), 0.5f);
   // 100 x 50 units around (400, 400): x 350 ... 450, y 375 ... 425.
-  EXPECT_EQ(TilesDrawn(), (Tiles{{4, 4}, {4, 5}, {5, 4}, {5, 5}}));
+  EXPECT_EQ(TilesDrawn(), (TileList{{4, 4}, {4, 5}, {5, 4}, {5, 5}}));
   const std::vector<std::string> names = m_renderer.Names({"TgEnableSetLinearSt", "DrawIndexedPrimitive", "TgDisable"});
   EXPECT_EQ(names, (std::vector<std::string>{"TgEnableSetLinearSt", "DrawIndexedPrimitive", "DrawIndexedPrimitive",
                                              "TgDisable"}));

@@ -177,7 +177,7 @@ TEST(LandscapeBounds, BoxRangeFoldsTheCellsUnderIt) {
   EXPECT_FLOAT_EQ(thin[5], -999999.0f + 320.0f);
 }
 
-void ExpectVector(const CVector& v, float x, float y, float z) {
+void ExpectLandscapeVector(const CVector& v, float x, float y, float z) {
   EXPECT_NEAR(v.x, x, 1e-4f);
   EXPECT_NEAR(v.y, y, 1e-4f);
   EXPECT_NEAR(v.z, z, 1e-4f);
@@ -185,16 +185,16 @@ void ExpectVector(const CVector& v, float x, float y, float z) {
 
 TEST_F(OneCellLandscape, NormalsAreThoseOfTheSurfaceAtTheirOwnSample) {
   m_land.UpdateNormals(0, 0, 17, 17);
-  ExpectVector(m_land.ComputeNormal(100, 100), 0, 0, 1);
+  ExpectLandscapeVector(m_land.ComputeNormal(100, 100), 0, 0, 1);
   // Ground rising 20 units per sample along x from column 8 on; flat before.
   for (int y = 0; y <= 16; ++y) {
     for (int x = 8; x <= 16; ++x) H(x, y) = 20.0f * static_cast<float>(x - 8);
   }
   m_land.UpdateNormals(0, 0, 17, 17);
-  ExpectVector(m_land.m_normals[static_cast<size_t>(10 + 5 * 17)], -0.7071f, 0, 0.7071f);
+  ExpectLandscapeVector(m_land.m_normals[static_cast<size_t>(10 + 5 * 17)], -0.7071f, 0, 0.7071f);
   // Column 7 meets only flat triangles: the slope starts at 8.
-  ExpectVector(m_land.m_normals[static_cast<size_t>(7 + 5 * 17)], 0, 0, 1);
-  ExpectVector(m_land.ComputeNormal(-30, 0), 0, 0, 0);
+  ExpectLandscapeVector(m_land.m_normals[static_cast<size_t>(7 + 5 * 17)], 0, 0, 1);
+  ExpectLandscapeVector(m_land.ComputeNormal(-30, 0), 0, 0, 0);
 }
 
 // Coordinates no integer holds stand off the map: every query answers as it does there.
@@ -207,7 +207,7 @@ TEST_F(OneCellLandscape, CoordinatesThatAreNotNumbersOrLieFarAwayAnswerAsOffTheM
   for (float v : values) {
     EXPECT_EQ(m_land.GetHeight(v, 30.0f, -1, false), 0.0f) << v;
     EXPECT_EQ(m_land.GetHeight(30.0f, v, -1, true), 0.0f) << v;
-    ExpectVector(m_land.ComputeNormal(v, 0.0f), 0, 0, 0);
+    ExpectLandscapeVector(m_land.ComputeNormal(v, 0.0f), 0, 0, 0);
     float box[6] = {v, 0.0f, 0.0f, 100.0f, v, 0.0f};
     m_land.GetBoxHeightRange(box, 0);
     float far[6] = {-v, -v, 0.0f, v, v, 0.0f};
@@ -220,8 +220,8 @@ TEST_F(OneCellLandscape, NormalsAtTheEdgesDoNotWrapRound) {
   for (int y = 0; y <= 16; ++y) H(0, y) = 500;
   m_land.UpdateNormals(0, 0, 17, 17);
   for (int y = 0; y <= 16; ++y) {
-    ExpectVector(m_land.m_normals[static_cast<size_t>(16 + y * 17)], 0, 0, 1);
-    ExpectVector(m_land.m_normals[static_cast<size_t>(15 + y * 17)], 0, 0, 1);
+    ExpectLandscapeVector(m_land.m_normals[static_cast<size_t>(16 + y * 17)], 0, 0, 1);
+    ExpectLandscapeVector(m_land.m_normals[static_cast<size_t>(15 + y * 17)], 0, 0, 1);
   }
   const CVector corner = m_land.m_normals[0];
   EXPECT_NEAR(std::sqrt(corner.x * corner.x + corner.y * corner.y + corner.z * corner.z), 1.0f, 1e-4f);

@@ -454,7 +454,7 @@ TEST_F(SceneVisibilityTest, GridMakesAClampedShadowTextureOnItsRenderer) {
 
 // ---- Fade ----
 
-struct FadeCase {
+struct VisibilityFadeCase {
   const char* name;
   float screenRadius;
   int32_t expiresIn;  // ms from now; 0: no expiry
@@ -463,7 +463,7 @@ struct FadeCase {
 };
 
 TEST_F(SceneVisibilityTest, FadeCombinesExpiryAndScreenSize) {
-  const FadeCase cases[] = {
+  const VisibilityFadeCase cases[] = {
       {"large, expiring in 750 ms", 20.0f, 750, false, 0.5f},
       {"large, expiring in 750 ms, kept", 40.0f, 750, true, 0.5f},
       {"radius 12, no expiry", 12.0f, 0, false, 0.8f},
@@ -473,7 +473,7 @@ TEST_F(SceneVisibilityTest, FadeCombinesExpiryAndScreenSize) {
       {"expired", 100.0f, -50, false, 0.0f},
   };
   SetTime(10000);
-  for (const FadeCase& c : cases) {
+  for (const VisibilityFadeCase& c : cases) {
     NodeSprite node;
     node.m_screenRadius = c.screenRadius;
     node.m_expiry = c.expiresIn ? 10000 + c.expiresIn : 0;

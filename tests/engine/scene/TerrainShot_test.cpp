@@ -23,14 +23,14 @@ using terrain_tests::HeldValue;
 using testing_support::AppHarness;
 using testing_support::AppHarnessOptions;
 
-constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
 
 // The level's lighting; the sun far out along its azimuth and ascension.
 void LightFromLevel(const vokLevel& level, CellListSource& source) {
   source.ambient = level.m_lsColor;
   source.diffuse = level.m_lsDiffuse;
   source.textureFactor = level.m_lsTFactor;
-  const float azimuth = level.m_sunAzimuth * kDegrees, ascension = level.m_sunAscention * kDegrees;
+  const float azimuth = level.m_sunAzimuth * kRadiansPerDegree, ascension = level.m_sunAscention * kRadiansPerDegree;
   source.sun = CVector(std::cos(ascension) * std::cos(azimuth), std::cos(ascension) * std::sin(azimuth),
                        std::sin(ascension)) *
                10000.0f;

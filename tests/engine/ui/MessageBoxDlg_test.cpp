@@ -17,7 +17,7 @@ namespace {
 
 using ui_test::UiTestApp;
 
-constexpr int32_t kCheck = AE_USER + 99;
+constexpr int32_t kCheckCommand = AE_USER + 99;
 
 void PostKey(UiTestApp& app, uint16_t code) {
   app.PostEvent(AE_KEYDOWN, code, 0, 0, 0);
@@ -60,7 +60,7 @@ TEST(MessageBoxDlgTest, ShowMessageBoxAnswersEnterWithTheDefaultButtonAndEscapeW
     app.GetStrings().SetString("cancel", CStrW(u"Cancel"));
     int checked = 0;
     app.m_onUserEvent = [&](const AppEvent& event) {
-      if (event.type != kCheck) return;
+      if (event.type != kCheckCommand) return;
       ++checked;
       auto* dialog = static_cast<MessageBoxDlg*>(app.GetTopModal());
       ASSERT_NE(dialog, nullptr);
@@ -77,7 +77,7 @@ TEST(MessageBoxDlgTest, ShowMessageBoxAnswersEnterWithTheDefaultButtonAndEscapeW
         EXPECT_EQ(button->HasStyle(WND_DEFAULT), i == 0);
       }
     };
-    app.PostEvent(kCheck, 0, 0, 0, 0);
+    app.PostEvent(kCheckCommand, 0, 0, 0, 0);
     for (uint16_t key : c.keys) PostKey(app, key);
     EXPECT_EQ(ShowMessageBox(CStrW(u"Caption"), CStrW(u"Some text"), c.flags), c.result);
     EXPECT_EQ(checked, 1);
@@ -135,7 +135,7 @@ TEST(MessageBoxDlgTest, APictureStandsLeftOfTheTextAndAboveTheButtonsAndAFailedO
       EXPECT_EQ(dialog.m_pictureWnd != nullptr, shown);
       EXPECT_EQ(dialog.m_soundId, -1) << "no sound manager";
       app.m_onUserEvent = [&](const AppEvent& event) {
-        if (event.type != kCheck) return;
+        if (event.type != kCheckCommand) return;
         const Wnd* label = nullptr;
         for (Wnd* child = dialog.GetFirstChildWnd(); child; child = child->GetNextWnd()) {
           if (child->GetCaption() == CStrW(u"Hello")) label = child;
@@ -150,7 +150,7 @@ TEST(MessageBoxDlgTest, APictureStandsLeftOfTheTextAndAboveTheButtonsAndAFailedO
           EXPECT_EQ(dialog.m_pictureWnd->GetRect().x, 10.0f + 2.0f * margin);
         }
       };
-      app.PostEvent(kCheck, 0, 0, 0, 0);
+      app.PostEvent(kCheckCommand, 0, 0, 0, 0);
       PostKey(app, Wnd::KEY_ESCAPE);
       EXPECT_EQ(app.DoModal(&dialog), ModalWnd::RESULT_CANCEL);
     }

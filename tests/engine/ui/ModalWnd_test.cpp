@@ -57,7 +57,7 @@ TEST(ModalWndTest, WhileAModalWindowRunsInputOutsideItGoesToIt) {
   EXPECT_EQ(app.GetActive(), &app);
 }
 
-struct KeyCase {
+struct ModalKeyCase {
   const char* name;
   uint16_t code;
   bool withDefault;
@@ -66,14 +66,14 @@ struct KeyCase {
 };
 
 TEST(ModalWndTest, EscapeCancelsAndEnterClicksTheDefaultControlOnlyWithoutModifiers) {
-  const KeyCase cases[] = {
+  const ModalKeyCase cases[] = {
       {"Escape", Wnd::KEY_ESCAPE, false, ModalWnd::RESULT_CANCEL, 1},
       {"Shift+Escape", Wnd::KEY_ESCAPE | KEYMOD_LSHIFT, false, kProbeEnd, 0},
       {"Enter without a default control", Wnd::KEY_ENTER, false, kProbeEnd, 0},
       {"Enter with a default control", Wnd::KEY_ENTER, true, kProbeEnd, 1},
       {"Ctrl+Enter", Wnd::KEY_ENTER | KEYMOD_LCTRL, true, kProbeEnd, 0},
   };
-  for (const KeyCase& c : cases) {
+  for (const ModalKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     Journal journal;
     UiTestApp app;

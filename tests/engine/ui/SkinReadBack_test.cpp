@@ -21,9 +21,9 @@ using reference_images::ExpectMatchesReference;
 constexpr uint32_t kCropWidth = 128;
 constexpr uint32_t kCropHeight = 96;
 // Per channel; the rasteriser may round a filtered texel differently.
-constexpr int kTolerance = 10;
+constexpr int kSkinTolerance = 10;
 // Pixels allowed beyond the tolerance (edges of filtered pieces).
-constexpr int kOutliers = 12;
+constexpr int kSkinOutliers = 12;
 
 void DrawPane(GfxServer& gfx, const CRect& rect, const char* pane, int32_t flags, int32_t variant) {
   const CRect screen(1024.0f, 768.0f);
@@ -70,7 +70,7 @@ TEST(SkinReadBack, SamplePanesMatchTheReferencePicture) {
   ASSERT_GE(screen.height, kCropHeight);
   const TestImage crop = Crop(screen, 0, 0, kCropWidth, kCropHeight);
 
-  ExpectMatchesReference(crop, "engine/ui/skin_panes", kTolerance, {}, kOutliers);
+  ExpectMatchesReference(crop, "engine/ui/skin_panes", kSkinTolerance, {}, kSkinOutliers);
   // The skins are not empty: the window's rim and the background differ from the clear colour.
   EXPECT_NE(crop.At(4, 30), 0xFF303030u);
   EXPECT_NE(crop.At(40, 30), 0xFF303030u);

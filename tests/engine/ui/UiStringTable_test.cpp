@@ -11,7 +11,7 @@ namespace {
 using testing_support::LogCapture;
 using testing_support::TempDir;
 
-std::u16string Text(const CStrW& text) { return std::u16string(text.c_str()); }
+std::u16string TextOf(const CStrW& text) { return std::u16string(text.c_str()); }
 
 UiStringTable DefaultTable() {
   UiStringTable table;
@@ -35,8 +35,8 @@ TEST(UiStringTable, DefaultsAreFoundByExactKeyAndOthersShowAsMissing) {
   for (const auto& c : cases) {
     CStrW out(u"stale");
     EXPECT_EQ(table.FindString(out, c.key), c.found) << c.key;
-    EXPECT_EQ(Text(out), c.text) << c.key;
-    EXPECT_EQ(Text(table.GetString(c.key)), c.text) << c.key;
+    EXPECT_EQ(TextOf(out), c.text) << c.key;
+    EXPECT_EQ(TextOf(table.GetString(c.key)), c.text) << c.key;
   }
   EXPECT_EQ(table.Count(), 5);
 }
@@ -46,8 +46,8 @@ TEST(UiStringTable, SetDefaultStringsReplacesTextsOfItsKeys) {
   table.SetString("ok", CStrW(u"Fine"));
   table.SetString("quit", CStrW(u"Quit"));
   table.SetDefaultStrings();
-  EXPECT_EQ(Text(table.GetString("ok")), u"Ok");
-  EXPECT_EQ(Text(table.GetString("quit")), u"Quit");
+  EXPECT_EQ(TextOf(table.GetString("ok")), u"Ok");
+  EXPECT_EQ(TextOf(table.GetString("quit")), u"Quit");
 }
 
 TEST(UiStringTable, ExpandStringReplacesEveryCaretPair) {
@@ -74,7 +74,7 @@ TEST(UiStringTable, ExpandStringReplacesEveryCaretPair) {
       {u"\u041e ^ok^ \u042f", u"\u041e Ok \u042f"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Text(table.ExpandString(CStrW(c.text))), c.expanded)
+    EXPECT_EQ(TextOf(table.ExpandString(CStrW(c.text))), c.expanded)
         << std::string(CStrW(c.text).ToCStr(plat::CP_UTF8).c_str());
   }
 }
@@ -123,8 +123,8 @@ TEST_F(UiStringFileTest, LoadsEntriesUnderResourceOverridingDefaultsLastOneWinni
       {"skipped", u"skippedMISSING!"},
       {"nested", u"nestedMISSING!"},
   };
-  for (const auto& e : expected) EXPECT_EQ(Text(m_table.GetString(e.key)), e.text) << e.key;
-  EXPECT_EQ(Text(m_table.ExpandString(CStrW(u"<^^>"))), u"<no id>");
+  for (const auto& e : expected) EXPECT_EQ(TextOf(m_table.GetString(e.key)), e.text) << e.key;
+  EXPECT_EQ(TextOf(m_table.ExpandString(CStrW(u"<^^>"))), u"<no id>");
   EXPECT_EQ(m_table.Count(), 5 + 5);
 }
 
@@ -145,7 +145,7 @@ TEST_F(UiStringFileTest, UnreadableFilesLeaveTheTableAndAreLogged) {
     LogCapture log;
     m_table.LoadStrings(c.path.c_str());
     EXPECT_TRUE(log.Contains(c.line)) << c.path;
-    EXPECT_EQ(Text(m_table.GetString("ok")), u"Ok") << c.path;
+    EXPECT_EQ(TextOf(m_table.GetString("ok")), u"Ok") << c.path;
     EXPECT_EQ(m_table.Count(), 5) << c.path;
   }
   LogCapture quiet;
@@ -160,8 +160,8 @@ TEST_F(UiStringFileTest, ValueOutsideTheCodePageIsSkippedWithALogLine) {
   LogCapture log;
   m_table.LoadStrings(path.c_str());
   EXPECT_TRUE(log.Contains("WndStation::LoadStrings -- value of ok is not text of the code page"));
-  EXPECT_EQ(Text(m_table.GetString("ok")), u"Ok");
-  EXPECT_EQ(Text(m_table.GetString("a")), u"b");
+  EXPECT_EQ(TextOf(m_table.GetString("ok")), u"Ok");
+  EXPECT_EQ(TextOf(m_table.GetString("a")), u"b");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using ui_test::Journal;
 using ui_test::ProbeWnd;
 using ui_test::UiTestApp;
 
-CRect Box(float x, float y, float w, float h) { return CRect(x, y, x + w, y + h); }
+CRect StationBox(float x, float y, float w, float h) { return CRect(x, y, x + w, y + h); }
 
 // Windows are owned by their parents; the test keeps plain pointers.
 ProbeWnd* Add(Wnd* parent, Journal* journal, const char* name, const CRect& rect, uint32_t style = WND_VISIBLE) {
@@ -38,14 +38,14 @@ struct HitCase {
 TEST(WndStationMouseTest, ButtonsGoToTheDeepestFrontMostVisibleTargetInItsCoordinates) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* front = Add(&app, &journal, "front", Box(100, 100, 200, 200));
-  Add(front, &journal, "inner", Box(10, 10, 50, 50));
-  Add(&app, &journal, "back", Box(150, 150, 200, 200));
-  Add(&app, &journal, "hidden", Box(0, 0, 50, 50), 0);
-  ProbeWnd* disabled = Add(&app, &journal, "disabled", Box(400, 0, 100, 100), WND_VISIBLE | WND_DISABLED);
-  Add(disabled, &journal, "live", Box(10, 10, 20, 20));
-  Add(&app, &journal, "glass", Box(600, 0, 100, 100), WND_VISIBLE | WND_TRANSPARENT);
-  Add(&app, &journal, "under", Box(600, 0, 50, 50));
+  ProbeWnd* front = Add(&app, &journal, "front", StationBox(100, 100, 200, 200));
+  Add(front, &journal, "inner", StationBox(10, 10, 50, 50));
+  Add(&app, &journal, "back", StationBox(150, 150, 200, 200));
+  Add(&app, &journal, "hidden", StationBox(0, 0, 50, 50), 0);
+  ProbeWnd* disabled = Add(&app, &journal, "disabled", StationBox(400, 0, 100, 100), WND_VISIBLE | WND_DISABLED);
+  Add(disabled, &journal, "live", StationBox(10, 10, 20, 20));
+  Add(&app, &journal, "glass", StationBox(600, 0, 100, 100), WND_VISIBLE | WND_TRANSPARENT);
+  Add(&app, &journal, "under", StationBox(600, 0, 50, 50));
 
   const HitCase cases[] = {
       {"nested child", 115, 115, "inner.R1(5,5)"},
@@ -79,7 +79,7 @@ TEST(WndStationMouseTest, ButtonsGoToTheDeepestFrontMostVisibleTargetInItsCoordi
 TEST(WndStationMouseTest, TheGameHearsOfMovesOverWindowsAsWindowMovesAndWheelStepsAreSigned) {
   Journal journal;
   UiTestApp app;
-  Add(&app, &journal, "a", Box(0, 0, 100, 100));
+  Add(&app, &journal, "a", StationBox(0, 0, 100, 100));
   app.Mouse(AE_MOUSEMOVE, 10, 20);
   app.Mouse(AE_MOUSEMOVE, 500, 500);
   EXPECT_EQ(app.UserTypes(), (std::vector<int32_t>{AE_WNDMOUSEMOVE, AE_MOUSEMOVE}));
@@ -96,9 +96,9 @@ TEST(WndStationMouseTest, TheGameHearsOfMovesOverWindowsAsWindowMovesAndWheelSte
 TEST(WndStationKeyTest, KeysClimbTheFocusChainAndOnlyReachTheGameWithoutAFocusedWindow) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* panel = Add(&app, &journal, "panel", Box(0, 0, 300, 300));
-  ProbeWnd* group = Add(panel, &journal, "group", Box(0, 0, 200, 200));
-  ProbeWnd* field = Add(group, &journal, "field", Box(0, 0, 100, 100));
+  ProbeWnd* panel = Add(&app, &journal, "panel", StationBox(0, 0, 300, 300));
+  ProbeWnd* group = Add(panel, &journal, "group", StationBox(0, 0, 200, 200));
+  ProbeWnd* field = Add(group, &journal, "field", StationBox(0, 0, 100, 100));
   group->m_takesKey = 'A';
   app.SetFocus(field);
   EXPECT_EQ(app.GetFocus(), field);
@@ -132,9 +132,9 @@ TEST(WndStationKeyTest, KeysClimbTheFocusChainAndOnlyReachTheGameWithoutAFocused
 TEST(WndStationStateTest, HoverCaptureFocusAndActivationChangeWithTheirNotifications) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* a = Add(&app, &journal, "a", Box(0, 0, 100, 100), WND_VISIBLE | WND_TAKEFOCUS);
-  ProbeWnd* b = Add(&app, &journal, "b", Box(200, 0, 100, 100));
-  ProbeWnd* b1 = Add(b, &journal, "b1", Box(0, 0, 10, 10));
+  ProbeWnd* a = Add(&app, &journal, "a", StationBox(0, 0, 100, 100), WND_VISIBLE | WND_TAKEFOCUS);
+  ProbeWnd* b = Add(&app, &journal, "b", StationBox(200, 0, 100, 100));
+  ProbeWnd* b1 = Add(b, &journal, "b1", StationBox(0, 0, 10, 10));
 
   app.Mouse(AE_MOUSEMOVE, 10, 10);
   app.Mouse(AE_MOUSEMOVE, 250, 50);
@@ -196,8 +196,8 @@ TEST(WndStationDragTest, TheLeftButtonDragsAndDragInsideKeepsTheWindowInItsParen
     SCOPED_TRACE(c.name);
     Journal journal;
     UiTestApp app;
-    ProbeWnd* parent = Add(&app, &journal, "parent", Box(0, 0, 300, 300));
-    ProbeWnd* wnd = Add(parent, &journal, "wnd", Box(110, 110, 50, 50), c.style);
+    ProbeWnd* parent = Add(&app, &journal, "parent", StationBox(0, 0, 300, 300));
+    ProbeWnd* wnd = Add(parent, &journal, "wnd", StationBox(110, 110, 50, 50), c.style);
     app.Mouse(AE_LBUTTON, c.pressX, c.pressY, 1);
     const bool draggable = (c.style & WND_DRAGGABLE) != 0;
     EXPECT_EQ(app.GetCapture(), draggable ? wnd : nullptr);
@@ -214,7 +214,7 @@ TEST(WndStationDragTest, TheLeftButtonDragsAndDragInsideKeepsTheWindowInItsParen
 TEST(WndStationDragTest, ADragThatLosesTheCaptureGoesBackToWhereItStarted) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* wnd = Add(&app, &journal, "wnd", Box(100, 100, 50, 50), WND_VISIBLE | WND_DRAGGABLE);
+  ProbeWnd* wnd = Add(&app, &journal, "wnd", StationBox(100, 100, 50, 50), WND_VISIBLE | WND_DRAGGABLE);
   app.Mouse(AE_LBUTTON, 110, 110, 1);
   app.Mouse(AE_MOUSEMOVE, 200, 200);
   EXPECT_FLOAT_EQ(wnd->m_rect.x, 190.0f);
@@ -230,9 +230,9 @@ TEST(WndStationDragTest, ADragThatLosesTheCaptureGoesBackToWhereItStarted) {
 TEST(WndStationRemovalTest, RemovingASubtreeMovesFocusHoverCaptureAndActivationOutOfIt) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* p = Add(&app, &journal, "p", Box(0, 0, 300, 300));
-  ProbeWnd* q = Add(p, &journal, "q", Box(0, 0, 200, 200));
-  ProbeWnd* r = Add(q, &journal, "r", Box(0, 0, 100, 100));
+  ProbeWnd* p = Add(&app, &journal, "p", StationBox(0, 0, 300, 300));
+  ProbeWnd* q = Add(p, &journal, "q", StationBox(0, 0, 200, 200));
+  ProbeWnd* r = Add(q, &journal, "r", StationBox(0, 0, 100, 100));
   app.Mouse(AE_MOUSEMOVE, 10, 10);
   ASSERT_EQ(app.GetHover(), r);
   app.SetFocus(r);
@@ -262,8 +262,8 @@ TEST(WndStationRemovalTest, RemovingASubtreeMovesFocusHoverCaptureAndActivationO
 TEST(WndStationRemovalTest, EventsNamingADestroyedWindowAreDropped) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* sender = Add(&app, &journal, "sender", Box(0, 0, 10, 10));
-  ProbeWnd* target = Add(&app, &journal, "target", Box(0, 0, 10, 10));
+  ProbeWnd* sender = Add(&app, &journal, "sender", StationBox(0, 0, 10, 10));
+  ProbeWnd* target = Add(&app, &journal, "target", StationBox(0, 0, 10, 10));
   sender->m_id = 42;
   EXPECT_EQ(app.PostCommand(sender, target, 6), 1);
   app.Pump();
@@ -303,8 +303,8 @@ void Frames(UiTestApp& app, int count) {
 TEST(WndStationTooltipTest, ATipShowsHalfASecondAfterTheMouseEntersAndGoesThreeSecondsLater) {
   Journal journal;
   UiTestApp app;
-  ProbeWnd* tipped = Add(&app, &journal, "tipped", Box(0, 0, 100, 100));
-  ProbeWnd* other = Add(&app, &journal, "other", Box(200, 0, 100, 100));
+  ProbeWnd* tipped = Add(&app, &journal, "tipped", StationBox(0, 0, 100, 100));
+  ProbeWnd* other = Add(&app, &journal, "other", StationBox(200, 0, 100, 100));
   tipped->m_tipText = u"Hello";
   other->m_tipText = u"Other";
   g_Kernel->GetTimer()->m_realFrameTime = 100;
@@ -354,13 +354,13 @@ TEST(WndStationDrawTest, TheTreeDrawsBackToFrontClippedByEachParent) {
   Journal journal;
   UiTestApp app;
   app.UseRenderer(&renderer);
-  ProbeWnd* a = Add(&app, &journal, "A", Box(0, 0, 200, 200));
-  Add(a, &journal, "A1", Box(180, 180, 50, 50));
-  Add(a, &journal, "A2", Box(300, 0, 50, 50));
-  Add(&app, &journal, "B", Box(100, 100, 200, 200));
-  ProbeWnd* zero = Add(&app, &journal, "Z", Box(500, 500, 0, 0));
-  Add(zero, &journal, "Z1", Box(10, 10, 20, 20));
-  Add(&app, &journal, "H", Box(600, 0, 20, 20), 0);
+  ProbeWnd* a = Add(&app, &journal, "A", StationBox(0, 0, 200, 200));
+  Add(a, &journal, "A1", StationBox(180, 180, 50, 50));
+  Add(a, &journal, "A2", StationBox(300, 0, 50, 50));
+  Add(&app, &journal, "B", StationBox(100, 100, 200, 200));
+  ProbeWnd* zero = Add(&app, &journal, "Z", StationBox(500, 500, 0, 0));
+  Add(zero, &journal, "Z1", StationBox(10, 10, 20, 20));
+  Add(&app, &journal, "H", StationBox(600, 0, 20, 20), 0);
 
   renderer.ClearCalls();
   EXPECT_EQ(app.DrawAll(), 1);

@@ -14,7 +14,7 @@ namespace {
 
 using ui_test::UiTestApp;
 
-CRect Box(float x, float y, float w, float h) { return CRect(x, y, x + w, y + h); }
+CRect WndBox(float x, float y, float w, float h) { return CRect(x, y, x + w, y + h); }
 
 Wnd* AddWnd(Wnd* parent, const CRect& rect, uint32_t style = WND_VISIBLE, int32_t id = 0) {
   auto* wnd = new Wnd();
@@ -39,7 +39,7 @@ TEST(WndTest, ANewWindowHasTheDefaultsAndCreateAndItsPropertySetWhatTheyAreGiven
   EXPECT_STREQ(wnd.GetClassName(), "Wnd");
 
   // Style 0 keeps the current style; captions have their ^key^ references expanded.
-  EXPECT_EQ(wnd.Create(u"^ok^ then ^nokey^ and ^", 0, Box(1, 2, 3, 4), 17), 1u);
+  EXPECT_EQ(wnd.Create(u"^ok^ then ^nokey^ and ^", 0, WndBox(1, 2, 3, 4), 17), 1u);
   EXPECT_TRUE(wnd.IsCreated());
   EXPECT_EQ(wnd.m_style, 0x20Cu);
   EXPECT_EQ(wnd.GetCaption(), CStrW(u"Ok then nokeyMISSING! and ^"));
@@ -78,9 +78,9 @@ TEST(WndTest, ANewWindowHasTheDefaultsAndCreateAndItsPropertySetWhatTheyAreGiven
 
 TEST(WndTest, TheTreeKeepsItsListsWholeAndCoordinatesFollowTheAncestors) {
   UiTestApp app;
-  Wnd* a = AddWnd(&app, Box(100, 50, 300, 300), WND_VISIBLE, 1);
-  Wnd* b = AddWnd(a, Box(10, 20, 100, 100), WND_VISIBLE, 2);
-  Wnd* c = AddWnd(b, Box(1, 2, 10, 10), WND_VISIBLE, 3);
+  Wnd* a = AddWnd(&app, WndBox(100, 50, 300, 300), WND_VISIBLE, 1);
+  Wnd* b = AddWnd(a, WndBox(10, 20, 100, 100), WND_VISIBLE, 2);
+  Wnd* c = AddWnd(b, WndBox(1, 2, 10, 10), WND_VISIBLE, 3);
   b->m_name = "b";
 
   const CVector2 screen = c->LocalToScreen(CVector2(5, 5));
@@ -167,12 +167,12 @@ TEST(WndTest, NextInTabOrderWrapsAtBothEnds) {
 TEST(WndTest, FittingToChildrenMovesThemInAndGrowsByACorner) {
   UiTestApp app;
   Wnd wnd;
-  wnd.m_rect = Box(5, 6, 1, 1);
+  wnd.m_rect = WndBox(5, 6, 1, 1);
   wnd.FitToChildren();
   EXPECT_FLOAT_EQ(wnd.m_rect.w, 32.0f);
   EXPECT_FLOAT_EQ(wnd.m_rect.h, 32.0f);
-  Wnd* a = AddWnd(&wnd, Box(0, 0, 100, 20));
-  AddWnd(&wnd, Box(10, 30, 50, 40));
+  Wnd* a = AddWnd(&wnd, WndBox(0, 0, 100, 20));
+  AddWnd(&wnd, WndBox(10, 30, 50, 40));
   wnd.FitToChildren();
   EXPECT_FLOAT_EQ(wnd.m_rect.x, 5.0f);
   EXPECT_FLOAT_EQ(wnd.m_rect.w, 132.0f);
@@ -186,7 +186,7 @@ TEST(WndTest, FittingToChildrenMovesThemInAndGrowsByACorner) {
 
 TEST(WndTest, TheTipTimerArmsOnEnterShowsAndHides) {
   UiTestApp app;
-  Wnd* wnd = AddWnd(&app, Box(0, 0, 100, 100));
+  Wnd* wnd = AddWnd(&app, WndBox(0, 0, 100, 100));
   wnd->m_tipText = u"Tip";
   Wnd orphan;
   orphan.m_tipText = u"Tip";

@@ -13,12 +13,6 @@
 namespace layer_test {
 namespace {
 
-constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-
 d3d::Matrix Translation(float x, float y, float z) {
   d3d::Matrix m;
   m.m[12] = x;

@@ -334,10 +334,6 @@ class FixedFunctionVariants : public LayerTest {
   d3d::Texture* m_textures[2] = {};
 };
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
-
 // Pixels that differ by more than one step in any channel.
 int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   int n = 0;

@@ -16,6 +16,12 @@
 namespace layer_test {
 
 constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+// The opaque colours the tests draw with and read back.
+constexpr uint32_t kBlack = Argb(255, 0, 0, 0);
+constexpr uint32_t kRed = Argb(255, 255, 0, 0);
+constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
+constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
+constexpr uint32_t kWhite = Argb(255, 255, 255, 255);
 
 struct TransformedVertex {
   float x, y, z, rhw;

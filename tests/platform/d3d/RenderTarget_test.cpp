@@ -10,9 +10,6 @@
 namespace layer_test {
 namespace {
 
-constexpr uint32_t kRed = Argb(255, 255, 0, 0);
-constexpr uint32_t kGreen = Argb(255, 0, 255, 0);
-constexpr uint32_t kBlue = Argb(255, 0, 0, 255);
 constexpr uint32_t kTextureSize = 16;
 
 struct TexturedVertex {

@@ -16,7 +16,7 @@ using testing_support::AppHarness;
 using testing_support::AppHarnessOptions;
 using testing_support::TestImage;
 
-int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
+int NoBoxOnShot(const CStrW&, const CStrW&, int32_t) { return 1; }
 
 struct ShotCase {
   const char* name;
@@ -35,7 +35,7 @@ TEST(NetDialogsShot, EachWindowShowsWhereItsDialogPutsIt) {
   const ShotCase cases[] = {
       {"lobby",
        [&] {
-         auto lobby = std::make_unique<NetLobbyDlg>(CStr("data\\if\\dialogs\\netdialog.xml"), settings, &NoBox);
+         auto lobby = std::make_unique<NetLobbyDlg>(CStr("data\\if\\dialogs\\netdialog.xml"), settings, &NoBoxOnShot);
          lobby->Init(nullptr, NetLobbyDlg::MODE_SERVER, CStr(), CStr("Alda"), CStr("RedWizard"));
          return lobby;
        },

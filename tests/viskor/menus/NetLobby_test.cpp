@@ -26,7 +26,7 @@ constexpr const char* kLobbyDialog = "data\\if\\dialogs\\netdialog.xml";
 // Frames a step may take before the test gives up; loopback needs a handful.
 constexpr int kFrameCap = 5000;
 
-int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
+int NoBoxInLobby(const CStrW&, const CStrW&, int32_t) { return 1; }
 
 CStrW NameTheGame(const CStrW&, const CStrW&, int32_t* result) {
   *result = 1;
@@ -81,7 +81,7 @@ class NetLobbyTest : public ::testing::Test {
     Player p;
     p.net = std::make_unique<SmartNetManager>(m_settings, Clock());
     EXPECT_TRUE(p.net->Start(SmartNetManager::MODE_HOST));
-    p.lobby = std::make_unique<NetLobbyDlg>(kLobbyDialog, m_settings, &NoBox, &NameTheGame);
+    p.lobby = std::make_unique<NetLobbyDlg>(kLobbyDialog, m_settings, &NoBoxInLobby, &NameTheGame);
     for (const LobbyMapEntry& level : Levels()) p.lobby->AddLevel(level);
     p.lobby->m_ProfileName = "Alda";
     p.lobby->m_ProfileModel = "RedWizard";
@@ -97,7 +97,7 @@ class NetLobbyTest : public ::testing::Test {
     Player p;
     p.net = std::make_unique<SmartNetManager>(settings, Clock());
     EXPECT_TRUE(p.net->Start(SmartNetManager::MODE_CLIENT));
-    p.lobby = std::make_unique<NetLobbyDlg>(kLobbyDialog, settings, &NoBox, &NameTheGame);
+    p.lobby = std::make_unique<NetLobbyDlg>(kLobbyDialog, settings, &NoBoxInLobby, &NameTheGame);
     for (const LobbyMapEntry& level : Levels()) p.lobby->AddLevel(level);
     p.lobby->Init(p.net.get(), NetLobbyDlg::MODE_CLIENT, CStr("127.0.0.1"), CStr(name), CStr(mage));
     m_players.push_back(std::move(p));
@@ -277,7 +277,7 @@ TEST_F(NetLobbyTest, MessagesTheLobbyDoesNotKnowAndLevelsItDoesNotHaveChangeNoth
 TEST_F(NetLobbyTest, ALobbyWithoutLevelsCannotCreateAGame) {
   SmartNetManager net(m_settings, Clock());
   ASSERT_TRUE(net.Start(SmartNetManager::MODE_HOST));
-  NetLobbyDlg host(kLobbyDialog, m_settings, &NoBox, &NameTheGame);
+  NetLobbyDlg host(kLobbyDialog, m_settings, &NoBoxInLobby, &NameTheGame);
   host.Init(&net, NetLobbyDlg::MODE_SERVER, CStr(), CStr("Alda"), CStr("RedWizard"));
   EXPECT_EQ(host.SelectedLevel(), -1);
   EXPECT_FALSE(OkEnabled(host));

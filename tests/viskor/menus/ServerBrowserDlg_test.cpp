@@ -49,7 +49,7 @@ uint16_t FreeUdpPort() {
   return port;
 }
 
-int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
+int NoBoxInBrowser(const CStrW&, const CStrW&, int32_t) { return 1; }
 
 CStrW NameTheGame(const CStrW&, const CStrW&, int32_t* result) {
   *result = 1;
@@ -128,7 +128,7 @@ TEST_F(ServerBrowserTest, AHostNameIsShownAsWordsWithinItsField) {
 TEST_F(ServerBrowserTest, AHostsLobbyIsListedWithinASecondOfFrames) {
   SmartNetManager net(m_settings);
   ASSERT_TRUE(net.Start(SmartNetManager::MODE_HOST));
-  NetLobbyDlg host(kLobbyDialog, m_settings, &NoBox, &NameTheGame);
+  NetLobbyDlg host(kLobbyDialog, m_settings, &NoBoxInBrowser, &NameTheGame);
   LobbyMapEntry level;
   level.caption = CStrW(u"High pass");
   level.name = "highpass";

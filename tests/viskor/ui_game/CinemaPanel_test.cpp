@@ -20,14 +20,14 @@ using client_tests::ClientTest;
 using ui_game_tests::StepClock;
 
 constexpr uint32_t kFrameMs = 100;
-constexpr const char* kDialog = "data/if/dialogs/CinemaPanel.xml";
+constexpr const char* kCinemaDialog = "data/if/dialogs/CinemaPanel.xml";
 constexpr const char* kStrings = "data/if/diz/dialogs.xml";
 
 class CinemaPanelTest : public ClientTest {
  protected:
   void SetUp() override {
     UseRecordingSound();
-    WriteData(kDialog, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kDialog));
+    WriteData(kCinemaDialog, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kCinemaDialog));
     WriteData(kStrings,
               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<resource>\n"
               "  <string id=\"1\" value=\"A long speech\" image=\"data\\if\\ico\\mage.tga\" sound=\"long.wav\" time=\"3\"/>\n"

@@ -20,14 +20,14 @@ namespace {
 using client_tests::ClientTest;
 using ui_game_tests::StepClock;
 
-constexpr const char* kDialog = "data/if/dialogs/PlayerInfo.xml";
+constexpr const char* kPlayerInfoDialog = "data/if/dialogs/PlayerInfo.xml";
 
-std::string ShippedDialog() { return testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kDialog); }
+std::string ShippedDialog() { return testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kPlayerInfoDialog); }
 
 class PlayerInfoTest : public ClientTest {
  protected:
   void SetUp() override {
-    WriteData(kDialog, ShippedDialog());
+    WriteData(kPlayerInfoDialog, ShippedDialog());
     PlayerInfo::ResetBlinkClock();
     m_panel = std::make_unique<PlayerInfo>(CStr(PlayerInfo::kDialogFile), m_game, nullptr);
     m_player.gold = 120;
@@ -128,7 +128,7 @@ TEST_F(PlayerInfoTest, WithoutOneLabelNothingChanges) {
   std::string dialog = ShippedDialog();
   const std::string xp = "name=\"XpLbl\"";
   dialog.replace(dialog.find(xp), xp.size(), "name=\"XpLabel\"");
-  WriteData(kDialog, dialog);
+  WriteData(kPlayerInfoDialog, dialog);
   PlayerInfo partial(CStr(PlayerInfo::kDialogFile), m_game, nullptr);
   m_player.mana = 60;
   partial.Update(m_player);

@@ -17,9 +17,9 @@
 
 namespace {
 
-int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
+int NoBoxOnList(const CStrW&, const CStrW&, int32_t) { return 1; }
 
-QuestEntry Quest(int32_t task, const char16_t* title, int32_t parent = -1, int32_t status = 0) {
+QuestEntry ListQuest(int32_t task, const char16_t* title, int32_t parent = -1, int32_t status = 0) {
   QuestEntry entry;
   entry.dialogStringId = task;
   entry.questId = task * 10;
@@ -57,9 +57,9 @@ class QuestListTest : public ::testing::Test {
 
 TEST_F(QuestListTest, ListsMainQuestsWithTheirSubQuestsAndStopsAtTheEndMark) {
   ASSERT_TRUE(m_app->Started());
-  std::vector<QuestEntry> quests = {Quest(1, u"Wolves"),       Quest(2, u"Lost ring", -1, 1), Quest(11, u"Den", 1),
-                                    Quest(21, u"Search", 2, 0), Quest(3, u"Bridge"),           Quest(12, u"Pelts", 1, 2),
-                                    Quest(-1, u"end"),          Quest(4, u"After the end")};
+  std::vector<QuestEntry> quests = {ListQuest(1, u"Wolves"),       ListQuest(2, u"Lost ring", -1, 1), ListQuest(11, u"Den", 1),
+                                    ListQuest(21, u"Search", 2, 0), ListQuest(3, u"Bridge"),           ListQuest(12, u"Pelts", 1, 2),
+                                    ListQuest(-1, u"end"),          ListQuest(4, u"After the end")};
   struct Case {
     const char* what;
     QuestListRules rules;
@@ -92,7 +92,7 @@ TEST_F(QuestListTest, RowsTakeTheirLookAndGeometryFromTheEntry) {
   ASSERT_TRUE(m_app->Started());
   const float border = QuestListWnd::RowBorder();
   ASSERT_GE(border, 0.0f) << "the sample skin has the questLog pane";
-  std::vector<QuestEntry> quests = {Quest(1, u"Offered"), Quest(11, u"Sub", 1), Quest(2, u"Silent")};
+  std::vector<QuestEntry> quests = {ListQuest(1, u"Offered"), ListQuest(11, u"Sub", 1), ListQuest(2, u"Silent")};
   quests[0].mainquest = 1;
   quests[2].detailText = CStrW();
   m_list->Fill(quests, QuestListRules());
@@ -118,8 +118,8 @@ TEST_F(QuestListTest, RowsTakeTheirLookAndGeometryFromTheEntry) {
 
 TEST_F(QuestListTest, ExpandingARowOpensItsTextAndPictureAndRemeasures) {
   ASSERT_TRUE(m_app->Started());
-  IconTable icons(*m_app->GetRenderer(), &NoBox);
-  std::vector<QuestEntry> quests = {Quest(1, u"Giver"), Quest(2, u"Plain")};
+  IconTable icons(*m_app->GetRenderer(), &NoBoxOnList);
+  std::vector<QuestEntry> quests = {ListQuest(1, u"Giver"), ListQuest(2, u"Plain")};
   quests[0].modelName = CStr("Swordsmen");
   QuestListRules town;
   town.log = false;
@@ -160,14 +160,14 @@ TEST_F(QuestListTest, ExpandingARowOpensItsTextAndPictureAndRemeasures) {
 
 TEST_F(QuestListTest, RowsFindTheirEntriesAfterTheVectorMoved) {
   ASSERT_TRUE(m_app->Started());
-  std::vector<QuestEntry> quests = {Quest(1, u"First"), Quest(2, u"Second")};
+  std::vector<QuestEntry> quests = {ListQuest(1, u"First"), ListQuest(2, u"Second")};
   quests.shrink_to_fit();
   m_list->Fill(quests, QuestListRules());
   ASSERT_EQ(m_list->GetCount(), 2);
   const QuestEntry* before = m_list->Row(1)->Entry();
   ASSERT_EQ(before, &quests[1]);
   // Quests arrive while the list is shown: the vector's storage moves.
-  for (int32_t task = 3; task < 40; ++task) quests.push_back(Quest(task, u"Later"));
+  for (int32_t task = 3; task < 40; ++task) quests.push_back(ListQuest(task, u"Later"));
   quests[1].status = 1;
   const QuestEntry* after = m_list->Row(1)->Entry();
   ASSERT_EQ(after, &quests[1]);

@@ -19,9 +19,9 @@ namespace {
 
 using client_tests::ClientTest;
 
-constexpr const char* kDialog = "data/if/dialogs/QuestLog.xml";
+constexpr const char* kQuestLogDialog = "data/if/dialogs/QuestLog.xml";
 
-QuestEntry Quest(int32_t task, const char16_t* title, int32_t parent = -1, int32_t status = 0) {
+QuestEntry LogQuest(int32_t task, const char16_t* title, int32_t parent = -1, int32_t status = 0) {
   QuestEntry entry;
   entry.dialogStringId = task;
   entry.questId = 100 + task;
@@ -34,9 +34,9 @@ QuestEntry Quest(int32_t task, const char16_t* title, int32_t parent = -1, int32
 class QuestLogTest : public ClientTest {
  protected:
   void SetUp() override {
-    WriteData(kDialog, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kDialog));
+    WriteData(kQuestLogDialog, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kQuestLogDialog));
     std::vector<QuestEntry>& quests = m_game.GetMirrors().QuestLog();
-    quests = {Quest(1, u"Running"), Quest(2, u"Done", -1, 1), Quest(21, u"Done's step", 2, 0), Quest(11, u"Step", 1)};
+    quests = {LogQuest(1, u"Running"), LogQuest(2, u"Done", -1, 1), LogQuest(21, u"Done's step", 2, 0), LogQuest(11, u"Step", 1)};
     m_log = std::make_unique<QuestLog>(CStr(QuestLog::kDialogFile), m_game);
   }
   void TearDown() override { m_log.reset(); }
@@ -116,7 +116,7 @@ TEST_F(QuestLogTest, RowsOfAnOpenLogSurviveQuestsArriving) {
   m_log->OnInitModal();
   std::vector<QuestEntry>& quests = m_game.GetMirrors().QuestLog();
   quests.shrink_to_fit();
-  for (int32_t task = 50; task < 120; ++task) quests.push_back(Quest(task, u"Arrived"));
+  for (int32_t task = 50; task < 120; ++task) quests.push_back(LogQuest(task, u"Arrived"));
   m_game.GetMirrors().QuestLog()[0].status = 2;
   const QuestListWnd& list = *m_log->GetList();
   for (int32_t i = 0; i < list.GetCount(); ++i) {

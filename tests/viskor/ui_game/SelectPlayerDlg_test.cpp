@@ -20,9 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDialog = "data\\if\\dialogs\\selectplayer.xml";
+constexpr const char* kSelectPlayerDialog = "data\\if\\dialogs\\selectplayer.xml";
 
-int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
+int NoBoxOnPlayers(const CStrW&, const CStrW&, int32_t) { return 1; }
 
 class SelectPlayerDlgTest : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ class SelectPlayerDlgTest : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     // The file system lists the data folder when it is reset; let it see the new file.
     g_Kernel->GetFileSystem()->Reset("data\\datasources.txt", true);
-    m_icons = std::make_unique<IconTable>(*m_app->GetRenderer(), &NoBox);
+    m_icons = std::make_unique<IconTable>(*m_app->GetRenderer(), &NoBoxOnPlayers);
   }
   ~SelectPlayerDlgTest() override {
     m_icons.reset();
@@ -53,7 +53,7 @@ class SelectPlayerDlgTest : public ::testing::Test {
 TEST_F(SelectPlayerDlgTest, OpensWithTheFirstMageAndChoosesAnother) {
   ASSERT_TRUE(m_app->Started());
   testing_support::LogCapture log;
-  SelectPlayerDlg dialog(kDialog, m_icons.get(), &NoBox);
+  SelectPlayerDlg dialog(kSelectPlayerDialog, m_icons.get(), &NoBoxOnPlayers);
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
   EXPECT_EQ(dialog.m_Selected, 0);
   EXPECT_EQ(std::string(dialog.m_ModelName.c_str()), "RedWizard");
@@ -89,7 +89,7 @@ TEST_F(SelectPlayerDlgTest, OpensWithTheFirstMageAndChoosesAnother) {
 TEST_F(SelectPlayerDlgTest, WithoutTheTextsFileEveryDescriptionIsEmpty) {
   fs::remove(fs::path(m_app->Root()) / "data" / "if" / "diz" / "player_diz.xml");
   testing_support::LogCapture log;
-  SelectPlayerDlg dialog(kDialog, m_icons.get(), &NoBox);
+  SelectPlayerDlg dialog(kSelectPlayerDialog, m_icons.get(), &NoBoxOnPlayers);
   const std::vector<std::string> lines = log.Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {
@@ -102,7 +102,7 @@ TEST_F(SelectPlayerDlgTest, WithoutTheTextsFileEveryDescriptionIsEmpty) {
 }
 
 TEST_F(SelectPlayerDlgTest, TypingPastTheFieldDropsTheExtraCharacters) {
-  SelectPlayerDlg dialog(kDialog, m_icons.get(), &NoBox);
+  SelectPlayerDlg dialog(kSelectPlayerDialog, m_icons.get(), &NoBoxOnPlayers);
   Wnd* field = dialog.FindChildById(SelectPlayerDlg::CMD_NAME);
   ASSERT_NE(field, nullptr);
   const CRect rect = field->m_rect;

@@ -18,7 +18,7 @@ namespace {
 
 using client_tests::ClientTest;
 
-constexpr const char* kDialog = "data/if/dialogs/TownWnd.xml";
+constexpr const char* kTownDialog = "data/if/dialogs/TownWnd.xml";
 constexpr int32_t kTown = 41;
 
 // The question boxes' texts and answers.
@@ -44,7 +44,7 @@ class LabelWindows final : public InGameWindows {
   std::vector<int32_t> flashes;
 };
 
-QuestEntry Quest(int32_t task, int32_t offered) {
+QuestEntry TownQuest(int32_t task, int32_t offered) {
   QuestEntry entry;
   entry.dialogStringId = task;
   entry.questId = task + 1000;
@@ -57,7 +57,7 @@ QuestEntry Quest(int32_t task, int32_t offered) {
 class TownQuestsTest : public ClientTest {
  protected:
   void SetUp() override {
-    WriteData(kDialog, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kDialog));
+    WriteData(kTownDialog, testing_support::ReadFile(std::string(VISKORD_SOURCE_DIR) + "/" + kTownDialog));
     g_questions = &m_questions;
     m_game.SetInGameWindows(&m_labels);
     m_town = std::make_unique<TownWnd>(CStr(TownWnd::kDialogFile), m_game, nullptr, &Ask);
@@ -92,10 +92,10 @@ TEST_F(TownQuestsTest, TakingTheLastOfferedQuestClearsTheLabelsMarkAtOnce) {
     bool markCleared;
   };
   const Case cases[] = {
-      {"the only offered quest", {Quest(1, 1), Quest(2, 0)}, 0, 1, 1, true},
-      {"another offered quest remains", {Quest(1, 1), Quest(2, 1)}, 0, 1, 1, false},
-      {"a running quest is asked for too", {Quest(1, 0)}, 0, 1, 1, true},
-      {"cancelled: nothing changes", {Quest(1, 1)}, 0, 3, 1, false},
+      {"the only offered quest", {TownQuest(1, 1), TownQuest(2, 0)}, 0, 1, 1, true},
+      {"another offered quest remains", {TownQuest(1, 1), TownQuest(2, 1)}, 0, 1, 1, false},
+      {"a running quest is asked for too", {TownQuest(1, 0)}, 0, 1, 1, true},
+      {"cancelled: nothing changes", {TownQuest(1, 1)}, 0, 3, 1, false},
   };
   for (const Case& c : cases) {
     Offer(c.quests);
@@ -110,13 +110,13 @@ TEST_F(TownQuestsTest, TakingTheLastOfferedQuestClearsTheLabelsMarkAtOnce) {
 }
 
 TEST_F(TownQuestsTest, ARowWhoseEntryWentWhileAskingTellsNoQuestIsOffered) {
-  Offer({Quest(1, 1), Quest(2, 1)});
+  Offer({TownQuest(1, 1), TownQuest(2, 1)});
   ASSERT_EQ(m_town->GetQuestList()->GetCount(), 2);
   // The town's quest packets take the quest away and grow the vector while the box is open.
   m_questions.whileOpen = [this] {
     std::vector<QuestEntry>& quests = m_game.GetMirrors().TownQuests();
     quests.erase(quests.begin());
-    for (int32_t task = 10; task < 60; ++task) quests.push_back(Quest(task, 0));
+    for (int32_t task = 10; task < 60; ++task) quests.push_back(TownQuest(task, 0));
   };
   m_town->OnCommand(Row(0), 0, TownWnd::CMD_TAKE_QUEST);
   ASSERT_EQ(m_questions.keys.size(), 2u);
@@ -126,7 +126,7 @@ TEST_F(TownQuestsTest, ARowWhoseEntryWentWhileAskingTellsNoQuestIsOffered) {
   // The rows rebuilt while the box is open: the row asked about is gone.
   m_questions = Questions();
   m_questions.whileOpen = [this] {
-    m_game.GetMirrors().TownQuests() = {Quest(7, 1)};
+    m_game.GetMirrors().TownQuests() = {TownQuest(7, 1)};
     m_town->FillQuestList();
   };
   m_town->OnCommand(Row(0), 0, TownWnd::CMD_TAKE_QUEST);
@@ -136,7 +136,7 @@ TEST_F(TownQuestsTest, ARowWhoseEntryWentWhileAskingTellsNoQuestIsOffered) {
 
 TEST_F(TownQuestsTest, EscapeTAndTheCloseCommandEmptyTheQuestRows) {
   for (int way = 0; way < 3; ++way) {
-    Offer({Quest(1, 1)});
+    Offer({TownQuest(1, 1)});
     ASSERT_EQ(m_town->GetQuestList()->GetCount(), 1);
     if (way == 0) m_town->OnKey(Wnd::KEY_ESCAPE, 1, true);
     if (way == 1) m_town->OnKey('t', TownWnd::SCAN_T, true);
