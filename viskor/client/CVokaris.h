@@ -543,4 +543,6 @@ class CVokaris : public vokApplication {
   int FailNetworkStart();
   // A lobby runs: a second start waits for its end.
   bool m_lobbyRunning = false;
+  // The command line asked to join and to host: its host request is refused.
+  bool m_refuseHost = false;
 };

@@ -176,11 +176,14 @@ void CVokaris::JoinTypedAddress() {
   StartNetworkGame(text.ToCStr(GetEngineCodepage()), SmartNetManager::MODE_CLIENT, CStr(), CStr());
 }
 
-// A host request while a lobby runs (the command line asked for both) would open a second
-// lobby inside the first: it is refused.
+// The host request of a command line that also joins would open a second lobby inside the
+// first (or one after it): it is refused, as is any start while a lobby runs.
 void CVokaris::NetFromMenu(UserMessageId event) {
-  if (m_lobbyRunning) {
-    VOK_LOG(LOG_INFO, "A network game is being started already; the request to host is refused");
+  const bool refused = m_lobbyRunning || (event == UserMessageId::UM_NET_HOST && m_refuseHost);
+  if (event == UserMessageId::UM_NET_HOST) m_refuseHost = false;
+  if (refused) {
+    VOK_LOGF(LOG_INFO, "A network game is being started already; the request to %s is refused",
+             event == UserMessageId::UM_NET_HOST ? "host" : "join");
     return;
   }
   if (event == UserMessageId::UM_NET_HOST) {
@@ -197,6 +200,7 @@ void CVokaris::NetFromCommandLine() {
   const NetCommandLine line = NetCommandLine::Parse(GetArgs());
   if (line.port != 0) Config().m_netDefaultPort.SetInt(line.port);
   if (!line.address.empty()) {
+    m_refuseHost = HasArg("-host");
     StartNetworkGame(line.address, SmartNetManager::MODE_CLIENT, line.name, line.mage);
     return;
   }

@@ -179,5 +179,22 @@ TEST_F(ConsoleCommands, DebugTogglesTheDebugWindow) {
   Cfg().m_debugMode.SetValue(previous.c_str());
 }
 
+TEST_F(ConsoleCommands, OnlyCinematicOneStartsACinematic) {
+  const struct {
+    const char* line;
+    const char* action;
+  } cases[] = {{"/cinematic 1", "1+"}, {"/cinematic", "3+"}, {"/cinematic 0", "3+"}, {"/cinematic 11", "3+"}};
+  for (const auto& c : cases) {
+    Run(c.line);
+    EXPECT_EQ(m_game.Take(), c.action) << c.line;
+  }
+}
+
+TEST_F(ConsoleCommands, ResetUnitsWaitsForTheServer) {
+  Printed();
+  Run("/resetUnits");
+  EXPECT_NE(Printed().find("Well, I think you should wait until the Server is loaded..."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace client_tests

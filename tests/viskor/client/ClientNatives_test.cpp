@@ -12,6 +12,7 @@
 #include "ClientTest.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/net/packets/SimpleNetPacket.h"
+#include "core/EngineCfg.h"
 #include "core/Kernel.h"
 #include "script/ScriptError.h"
 #include "support/EngineTest.h"
@@ -139,6 +140,41 @@ TEST_F(ClientNatives, ThePlayerModelIsShownAndHiddenAndReportedAsOneOrNil) {
   EXPECT_EQ(Eval("IsPlayerModelVisible()"), "1");
   EXPECT_EQ(Run("ShowPlayerModel(0)"), SCRIPT_SUCCESS);
   EXPECT_EQ(Eval("IsPlayerModelVisible()"), "nil");
+}
+
+TEST_F(ClientNatives, ACameraPlaceDuringTheExitFadeIsKeptForItsEnd) {
+  m_game.GetState().cinematicStage = CIN_EXIT_FADE;
+  EXPECT_EQ(Run("SetCameraPos(CVector(1, 2, 3), 0.5, 0.25, 0)"), SCRIPT_SUCCESS);
+  EXPECT_TRUE(Sent().empty());
+  ASSERT_NE(m_game.GetCinematicQueues().pendingCamera, nullptr);
+  EXPECT_EQ(m_game.GetCinematicQueues().pendingCamera->hdr.Command, SRV_CMD_CAMERAINFO);
+  m_game.GetState().cinematicStage = CIN_IDLE;
+  m_game.GetCinematicQueues().pendingCamera.reset();
+  EXPECT_EQ(Run("SetCameraPos(CVector(1, 2, 3), 0.5, 0.25, 0, 77)"), SCRIPT_SUCCESS);
+  EXPECT_EQ(Sent().size(), 1u) << "a number naming no player addresses everybody";
+}
+
+TEST_F(ClientNatives, TheFadeFlagsAreSetInOrderSoABadEndFlagKeepsTheStartFlag) {
+  int32_t& flags = m_game.GetState().cinematicFlags;
+  flags = 0;
+  EXPECT_EQ(Run("SetCinematicFadeParams(1, 1)"), SCRIPT_SUCCESS);
+  EXPECT_EQ(flags, 3);
+  EXPECT_EQ(Run("SetCinematicFadeParams(0, 'no')"), SCRIPT_SUCCESS);
+  EXPECT_EQ(flags, 2) << "the start flag went before the end flag was refused";
+}
+
+TEST_F(ClientNatives, EventMusicDoesNothingWithMusicOff) {
+  EngineCfg& cfg = g_Kernel->GetEngineCfg();
+  const std::string previous = cfg.m_musEnable.GetText();
+  cfg.m_musEnable.SetValue("0");
+  m_game.GetMusic().SetEventTrack(-1);
+  m_game.GetMusic().SetEventMusic({4, 5});
+  EXPECT_EQ(Run("PlayEventMusic(1)"), SCRIPT_SUCCESS);
+  EXPECT_EQ(m_game.GetMusic().GetEventTrack(), -1);
+  cfg.m_musEnable.SetValue("1");
+  EXPECT_EQ(Run("PlayEventMusic(1)"), SCRIPT_SUCCESS);
+  EXPECT_EQ(m_game.GetMusic().GetEventTrack(), 5);
+  cfg.m_musEnable.SetValue(previous.c_str());
 }
 
 }  // namespace
