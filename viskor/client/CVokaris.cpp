@@ -46,11 +46,6 @@ void CVokaris::ResetMotion() {
   m_camera.ResetLook();
 }
 
-int CVokaris::OnUserEvent(const AppEvent& event) {
-  if (event.type >= AE_KEYDOWN && event.type <= AE_WNDMOUSEMOVE) return OnInputEvent(event);
-  return 0;
-}
-
 int CVokaris::OnKillFocus() {
   m_bindings.ForgetHeldKeys();
   return WndStation::OnKillFocus();

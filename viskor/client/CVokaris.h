@@ -39,6 +39,7 @@
 #include "viskor/client/PacketDispatch.h"
 #include "viskor/client/QuestText.h"
 #include "viskor/client/TownViews.h"
+#include "viskor/client/UserEvents.h"
 #include "viskor/client/ViewScene.h"
 #include "viskor/client/Weather.h"
 
@@ -503,4 +504,45 @@ class CVokaris : public vokApplication {
   GameShell* m_shell = &m_noShell;
   NoTowns m_noTowns;
   const TownLookup* m_towns = &m_noTowns;
+
+ public:
+  // ---- Network start (CVokarisNetStart.cpp), user events (CVokarisEvents.cpp), script natives
+  // (CVokarisNatives.cpp) ----
+  // mode 1 hosts, 2 joins the host at address; the port is the configured netDefaultPort. 1 when
+  // the lobby ended with a level to play: the game waits for the network with the first start
+  // request sent. 0 otherwise: back in local play (without a net manager after a start of the
+  // command line) with the game menu open.
+  int StartNetworkGame(const CStr& address, int32_t mode, const CStr& name, const CStr& mage);
+  // The game menu run modally between the dialog pause and resume, unless it already runs.
+  void ReopenGameMenu();
+  // The "reload" console command: the current level loaded again; nothing without a game.
+  void ReloadLevel();
+  // The client's 24 global script functions, registered with the script engine.
+  void RegisterClientNatives();
+  bool IsNetStartPending() const { return m_netStartPending; }
+  ClientCommands* GetCommands() const { return m_commands.get(); }
+  // The game's net manager, made for a local game when there is none.
+  SmartNetManager& GetNetManager() { return EnsureNetManager(); }
+  // The client's profile given to the local game's player.
+  void AttachPlayerProfile() { AttachProfile(); }
+
+ private:
+  // The flows of the user events.
+  void EndOfGame(bool won);
+  void SaveFromDialog();
+  void LoadFromDialog();
+  void ChooseLevel(bool campaign);
+  void ExitToMenu();
+  void ReplayLevel();
+  void JoinTypedAddress();
+  void NetFromMenu(UserMessageId event);
+  void NetFromCommandLine();
+  // After a load: the game resumed in game or follow mode, its windows shown, a key waited for.
+  void EnterLoadedGame(const CStr& slot);
+  // The end of a network start without a game.
+  int FailNetworkStart();
+  // A lobby runs: a second start waits for its end.
+  bool m_lobbyRunning = false;
+  // The command line asked to join and to host: its host request is refused.
+  bool m_refuseHost = false;
 };

@@ -31,8 +31,8 @@ constexpr int32_t kDebugKeyCount = 10;
 constexpr uint8_t kConnectionLost = 115;
 constexpr int32_t kMessageConnectionLost = 9922;
 constexpr int32_t kSoundGroupGame = 3;
-constexpr int32_t kEndGameWinEvent = 0x10066;
-constexpr int32_t kEndGameLossEvent = 0x10067;
+constexpr int32_t kEndGameWinEvent = static_cast<int32_t>(UserMessageId::UM_ENDGAME_WIN);
+constexpr int32_t kEndGameLossEvent = static_cast<int32_t>(UserMessageId::UM_ENDGAME_LOSS);
 
 EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
 

@@ -242,6 +242,11 @@ void CVokaris::QuickLoad() {
   EnsureNetManager().Start(SmartNetManager::MODE_LOCAL);
   CStr slot;
   if (!LoadGame(CStr(), kQuickLoadMode, slot)) return;
+  EnterLoadedGame(slot);
+}
+
+// The game of a loaded save runs once a key is pressed on the loading screen.
+void CVokaris::EnterLoadedGame(const CStr& slot) {
   if (m_state.gamePaused) {
     SetGameSpeed(m_state.savedTimeScale);
     if (!m_state.pauseRequested) ResumeGameSounds();

@@ -29,8 +29,8 @@ constexpr const char* kCursorFiles[kCursorCount] = {
     "data\\cursors\\take.cursor",      "data\\cursors\\not_move.cursor"};
 constexpr int32_t kCursorOrder[] = {0, 8, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13};
 constexpr const char* kHelpFile = "data\\if\\diz\\help_diz.xml";
-constexpr int32_t kNetHostEvent = 0x10068;
-constexpr int32_t kNetJoinEvent = 0x10069;
+constexpr int32_t kNetHostEvent = static_cast<int32_t>(UserMessageId::UM_NET_HOST);
+constexpr int32_t kNetJoinEvent = static_cast<int32_t>(UserMessageId::UM_NET_JOIN);
 constexpr int32_t kModeMenu = 5;
 constexpr int32_t kSoundGroupMusic = 1;
 constexpr int32_t kSoundGroupEffects = 2;
@@ -61,6 +61,7 @@ bool CVokaris::InitMedia() {
   m_CursorKind = 0;
   LoadHelpTexts();
   m_commands = std::make_unique<ClientCommands>(*this);
+  RegisterClientNatives();
   LoadDefaultProfile();
   m_skipMenuLevel = Cfg().m_DoNotLoadMainmenuLevel.GetInt() != 0;
   if (Cfg().m_musEnable.GetInt() != 0 && vokSoundManager) {

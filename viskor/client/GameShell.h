@@ -13,6 +13,7 @@
 #include "core/stringW.h"
 #include "core/stringvok.h"
 
+class SmartNetManager;
 struct GModelEntry;
 struct TroopState;
 
@@ -37,6 +38,41 @@ struct TownWindowContent {
   CStrW name;
   uint8_t flags = 0;
   int32_t modelNum = -1;
+};
+
+// What the network start asks of the lobby: the role (1 host, 2 join), the host's address for a
+// join, the player's name and mage (empty: the profile's), and whether the start came from
+// the command line.
+struct NetLobbyRequest {
+  int32_t mode = 0;
+  CStr address;
+  CStr name;
+  CStr mage;
+  bool commandLine = false;
+};
+
+// How the lobby ended: its modal result (3 left or closed), the level the game starts on (its
+// name, and its file when the client's level table has it), and whether the host closed the
+// game (the player was told so).
+struct NetLobbyOutcome {
+  int32_t result = 3;
+  CStr levelName;
+  CStr levelFile;
+  bool serverClosed = false;
+};
+
+// One row of a level list: a heading row has an empty name.
+struct LevelChoice {
+  CStr file;
+  CStrW caption;
+  CStr name;
+};
+
+// The entry chosen in the save and load dialog.
+struct SaveSlotChoice {
+  CStr name;
+  CStr folder;
+  int32_t flag = 0;
 };
 
 class GameShell {
@@ -92,6 +128,37 @@ class GameShell {
     return (void)name, (void)mode, (void)slotName, 0;
   }
   virtual void GrabScreenshot() {}
+
+  // ---- The network start and the dialogs of the user events ----
+  // The lobby run modally on net, which it starts in the request's role.
+  virtual NetLobbyOutcome RunNetLobby(SmartNetManager& net, const NetLobbyRequest& request) {
+    return (void)net, (void)request, NetLobbyOutcome();
+  }
+  // The server browser run modally: the chosen host's address, empty for none.
+  virtual CStr BrowseNetGames() { return CStr(); }
+  // The single levels, or the levels of the campaign "c1", as the level list shows them.
+  virtual std::vector<LevelChoice> ListLevels(bool campaign) { return (void)campaign, std::vector<LevelChoice>(); }
+  // A list box run modally: the row chosen, -1 when cancelled.
+  virtual int32_t ChooseFromList(const CStrW& caption, const std::vector<CStrW>& rows) {
+    return (void)caption, (void)rows, -1;
+  }
+  // A text box run modally, starting with text: its result, and the text typed.
+  virtual int32_t AskText(const CStrW& caption, CStrW& text) { return (void)caption, (void)text, 0; }
+  // A message box (style 1 "ok", 2 "yes" and "no"): its answer, 0 without one.
+  virtual int32_t MessageBox(const CStrW& caption, const CStrW& text, int32_t style) {
+    return (void)caption, (void)text, (void)style, 0;
+  }
+  // Ends the game menu's modal run with result 0, when it runs.
+  virtual void EndGameMenuModal() {}
+  // The game menu's player events (create, select, delete), run inside its modal loop.
+  virtual void RunProfileEvent(int32_t event) { (void)event; }
+  // The win or loss dialog of the ended game.
+  virtual void DoWinLossDlg() {}
+  // The save and load dialog run modally (mode 0 save, 1 load): its result and the entry
+  // chosen; -1 when there is no dialog.
+  virtual int32_t RunSaveLoadDialog(int32_t mode, SaveSlotChoice& choice) { return (void)mode, (void)choice, -1; }
+  virtual bool SaveToSlot(const SaveSlotChoice& choice) { return (void)choice, false; }
+  virtual bool LoadFromSlot(const SaveSlotChoice& choice) { return (void)choice, false; }
 };
 
 class NoGameShell final : public GameShell {};

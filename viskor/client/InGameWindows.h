@@ -145,4 +145,7 @@ class InGameWindows {
   // window shown or hidden.
   virtual void RenderAfterScene() {}
   virtual void ShowDebugWindow(bool) {}
+
+  // The scripts' natives: the spell book takes the cheated path of its magic info.
+  virtual void SetSpellBookCheated() {}
 };

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class MusicChoice {
@@ -25,6 +27,11 @@ class MusicChoice {
   void SetMenuTrack(int32_t track) { m_menuTrack = track; }
   void SetEventTrack(int32_t track) { m_eventTrack = track; }
   int32_t GetEventTrack() const { return m_eventTrack; }
+  // The tracks the scripts choose by music id; -1 for an id without one.
+  void SetEventMusic(std::vector<int32_t> tracks) { m_eventMusic = std::move(tracks); }
+  int32_t EventMusic(int32_t id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < m_eventMusic.size() ? m_eventMusic[static_cast<std::size_t>(id)] : -1;
+  }
 
   // The track for the category; -1 when it has none (found false then).
   int32_t Choose(int32_t category, bool& found);
@@ -37,4 +44,5 @@ class MusicChoice {
   std::array<int32_t, kCategories> m_last;
   int32_t m_menuTrack = -1;
   int32_t m_eventTrack = -1;
+  std::vector<int32_t> m_eventMusic;
 };

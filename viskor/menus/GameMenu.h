@@ -12,25 +12,26 @@
 #include <string>
 
 #include "engine/ui/ModalWnd.h"
+#include "viskor/client/UserEvents.h"
 #include "viskor/menus/GameMenuItem.h"
 #include "viskor/ui_game/MessageBoxFunction.h"
 
 class GProfile;
 
-// The user events of the menus that the game client receives.
+// The user events of the menus that the game client receives, by the menu's own names.
 enum GameMenuUserEvent : int32_t {
-  UM_NET_SERVER = 0x10068,
-  UM_NET_CLIENT = 0x10069,
-  UM_SAVE_GAME = 0x1006C,
-  UM_LOAD_GAME = 0x1006D,
-  UM_CREATE_PLAYER = 0x1006E,
-  UM_SELECT_PLAYER = 0x1006F,
-  UM_SINGLE_LEVELS = 0x10070,
-  UM_CAMPAIGN = 0x10071,
-  UM_EXIT_GAME = 0x10072,
-  UM_DELETE_PLAYER = 0x10073,
-  UM_REPLAY_LEVEL = 0x10074,
-  UM_NET_CLIENT_IP = 0x10075,
+  UM_NET_SERVER = static_cast<int32_t>(UserMessageId::UM_NET_HOST),
+  UM_NET_CLIENT = static_cast<int32_t>(UserMessageId::UM_NET_JOIN),
+  UM_SAVE_GAME = static_cast<int32_t>(UserMessageId::UM_SAVE_GAME),
+  UM_LOAD_GAME = static_cast<int32_t>(UserMessageId::UM_LOAD_GAME),
+  UM_CREATE_PLAYER = static_cast<int32_t>(UserMessageId::UM_CREATE_PLAYER),
+  UM_SELECT_PLAYER = static_cast<int32_t>(UserMessageId::UM_SELECT_PLAYER),
+  UM_SINGLE_LEVELS = static_cast<int32_t>(UserMessageId::UM_SINGLE_LEVELS),
+  UM_CAMPAIGN = static_cast<int32_t>(UserMessageId::UM_CAMPAIGN),
+  UM_EXIT_GAME = static_cast<int32_t>(UserMessageId::UM_EXIT_TO_MENU),
+  UM_DELETE_PLAYER = static_cast<int32_t>(UserMessageId::UM_DELETE_PLAYER),
+  UM_REPLAY_LEVEL = static_cast<int32_t>(UserMessageId::UM_REPLAY_LEVEL),
+  UM_NET_CLIENT_IP = static_cast<int32_t>(UserMessageId::UM_ENTER_IP),
 };
 
 // The application event that asks the program to quit.

@@ -51,6 +51,7 @@ LobbyOutcome NetGameStart::Finish(const NetLobbyDlg& lobby, int32_t result, Smar
   LobbyOutcome outcome;
   outcome.result = result;
   outcome.serverClosed = lobby.m_ServerClosed;
+  outcome.levelName = lobby.m_SelectedLevel;
   const LevelDesc* level = m_Levels->FindByName(lobby.m_SelectedLevel);
   if (result == NetLobbyDlg::RESULT_START && level) {
     outcome.levelFile = level->file;

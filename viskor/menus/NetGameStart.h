@@ -18,8 +18,10 @@ class SmartNetManager;
 struct LobbyOutcome {
   // The lobby's modal result: 1 start, 3 left or closed by the host, 0 none.
   int32_t result = 0;
-  // The level to start on result 1; empty otherwise.
+  // The level to start on result 1; empty otherwise, and for a level the table lacks.
   CStr levelFile;
+  // The level the lobby chose, also when the table lacks it.
+  CStr levelName;
   bool serverClosed = false;
 };
 
