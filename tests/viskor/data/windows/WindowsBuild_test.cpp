@@ -23,12 +23,14 @@
 #include "support/AppHarness.h"
 #include "support/EngineTest.h"
 #include "viskor/client/CVokaris.h"
+#include "viskor/client/ClientMirrors.h"
 #include "viskor/data/DialogRequirements.h"
 #include "viskor/menus/GameMenu.h"
 #include "viskor/menus/NetGameStart.h"
 #include "viskor/menus/NetLobbyDlg.h"
 #include "viskor/menus/ServerBrowserDlg.h"
 #include "viskor/ui_game/ChatWnd.h"
+#include "viskor/ui_game/CommandLabel.h"
 #include "viskor/ui_game/DebugWnd.h"
 #include "viskor/ui_game/ObjectHintWnd.h"
 #include "viskor/ui_game/CinemaPanel.h"
@@ -41,6 +43,7 @@
 #include "viskor/ui_game/SelectPlayerDlg.h"
 #include "viskor/ui_game/TownWnd.h"
 #include "viskor/ui_game/TroopInfo.h"
+#include "viskor/ui_game/TroopLabel.h"
 
 namespace {
 
@@ -181,6 +184,17 @@ class WindowsBuild {
                       faults);
     MissingTexts(windows.GetMinimap(), "minimap", faults);
     MissingTexts(windows.GetFullMap(), "map", faults);
+    if (CommandLabelRow* labels = windows.GetCommandLabels()) {
+      MissingTexts(labels->Label(0), "command label", faults);
+      MissingTexts(labels->Label(1), "command label", faults);
+    }
+    const TroopState troop(7);
+    windows.AddTroopLabel(troop);
+    if (const TroopLabel* label = windows.FindTroopLabel(7)) {
+      MissingTexts(*label, "troop label", faults);
+    } else {
+      faults.push_back("the troop label was not made");
+    }
     if (windows.GetDebugWnd()) MissingTexts(*windows.GetDebugWnd(), "debug window", faults);
     if (windows.GetObjectHint()) MissingTexts(*windows.GetObjectHint(), "object hint", faults);
   }
