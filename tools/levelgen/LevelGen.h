@@ -75,9 +75,12 @@ std::vector<LevelFile> SampleDescriptionFiles();
 
 // The levels the menus offer: data/levels.xml, data/campaigns.xml (the campaign "c1"), an
 // extra level description (maps/lakeside.map) and the level folders of the extra levels and of
-// the main menu's background (maps/MainMenu.ssl), each on a copy of Greenvale's.
+// the main menu's background (maps/MainMenu.ssl), each on a copy of Greenvale's land.
 std::vector<LevelFile> SampleLevelLists();
-// The folder names of those levels, which take copies of the hand-written level files.
+// The folder names of the extra levels, which take copies of the hand-written level files.
 std::vector<std::string> SampleExtraLevels();
+// The main menu's own scene, empty triggers and message table, in "maps/FOLDER/": a quiet
+// hamlet in the menu camera's view with a few idle troops and nobody to fight.
+std::vector<LevelFile> MenuLevelFiles(const std::string& folderName);
 
 }  // namespace levelgen

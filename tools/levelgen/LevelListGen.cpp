@@ -1,5 +1,6 @@
 // The sample game's level lists: every level but Greenvale itself plays on Greenvale's land
-// and server data, from a folder of its own name.
+// and server data, from a folder of its own name; the main menu's background has a scene of
+// its own.
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ void AddLevelFolder(std::vector<LevelFile>& files, const std::string& folder, co
 }  // namespace
 
 std::vector<std::string> SampleExtraLevels() {
-  std::vector<std::string> names = {kMainMenuLevel};
+  std::vector<std::string> names;
   for (const SampleLevelRow& row : kLevels) {
     // Greenvale's own folder is the sample level's.
     if (std::string(row.name) != "greenvale") names.emplace_back(row.name);
@@ -92,9 +93,10 @@ std::vector<LevelFile> SampleLevelLists() {
       {"campaigns.xml", CampaignsFile()},
       {"maps/lakeside.map", std::string(kHeader) + "<AdditionalMap " + Attributes(kExtraLevel) + " />\n"},
   };
-  for (const std::string& name : SampleExtraLevels()) {
-    AddLevelFolder(files, name, name == kMainMenuLevel ? "Main menu" : Title(name.c_str()));
-  }
+  for (const std::string& name : SampleExtraLevels()) AddLevelFolder(files, name, Title(name.c_str()));
+  AddLevelFolder(files, kMainMenuLevel, "Main menu");
+  const std::vector<LevelFile> menu = MenuLevelFiles(kMainMenuLevel);
+  files.insert(files.end(), menu.begin(), menu.end());
   return files;
 }
 

@@ -5,8 +5,9 @@
 // The level file goes to DATA_FOLDER/maps/greenvale.ssl and its files below
 // DATA_FOLDER/maps/greenvale/, with the game server's files of the level, the menus' level
 // lists (levels.xml, campaigns.xml, an extra level description) with the level folders of the
-// further levels and of the main menu's background, which get copies of Greenvale's
-// hand-written scene, triggers and quest texts, and the windows' description files below
+// further levels, which get copies of Greenvale's hand-written scene, triggers and quest
+// texts, and of the main menu's background with a scene of its own, and the windows'
+// description files below
 // DATA_FOLDER/if/diz/; folders are made as needed and existing files are replaced.
 
 #include <cstdio>

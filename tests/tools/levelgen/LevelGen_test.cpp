@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,29 @@ TEST(LevelListGen, EveryLevelHasAFolderOfItsOwnWithTheHandWrittenFiles) {
       const std::string copy = ReadWhole(data + "maps/" + level + "/" + name);
       EXPECT_FALSE(copy.empty()) << level << "/" << name;
       EXPECT_TRUE(copy == ReadWhole(data + "maps/greenvale/" + name)) << level << "/" << name << ": run make samples";
+    }
+  }
+}
+
+// The main menu's level plays behind the menu at every start: no enemy, no trigger, and the
+// shipped files are the tool's.
+TEST(LevelListGen, TheMenuLevelIsAQuietSceneOfItsOwn) {
+  const std::vector<levelgen::LevelFile> lists = levelgen::SampleLevelLists();
+  const auto levelFile = std::find_if(lists.begin(), lists.end(),
+                                      [](const levelgen::LevelFile& file) { return file.path == "maps/MainMenu.ssl"; });
+  ASSERT_NE(levelFile, lists.end());
+  EXPECT_NE(levelFile->bytes.find("<Key name=\"PATH\">data\\maps\\MainMenu</Key>"), std::string::npos);
+  const std::string data = std::string(VISKORD_SOURCE_DIR) + "/data/";
+  for (const levelgen::LevelFile& file : levelgen::MenuLevelFiles("MainMenu")) {
+    EXPECT_TRUE(ReadWhole(data + file.path) == file.bytes) << file.path << ": run make samples";
+    EXPECT_FALSE(ReadWhole(data + file.path) == ReadWhole(data + "maps/greenvale/" + file.path.substr(14))) << file.path;
+    if (file.path.ends_with("scene.xml")) {
+      EXPECT_EQ(file.bytes.find("Belong=\"2\""), std::string::npos);
+      EXPECT_NE(file.bytes.find("ModelName=\"Peasant\""), std::string::npos);
+      EXPECT_NE(file.bytes.find("ModelName=\"House\""), std::string::npos);
+    }
+    if (file.path.ends_with("triggers.xml")) {
+      EXPECT_EQ(file.bytes.find("<trigger "), std::string::npos);
     }
   }
 }
