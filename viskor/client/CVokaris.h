@@ -368,6 +368,38 @@ class CVokaris : public vokApplication {
   State& GetState() { return m_state; }
   const State& GetState() const { return m_state; }
 
+  // ---- The end of a level, the final screen, the game windows as a whole (CVokarisWinLoss.cpp) ----
+  static constexpr const char* kFinalScreenDialog = "data\\if\\dialogs\\FinalScreen.xml";
+  static constexpr const char* kHelpDialog = "data\\if\\dialogs\\helpwnd.xml";
+  // Runs the win and loss dialog and carries out its action: 0 back to the main menu; 1 in a
+  // network game watching on as a dead player, in a local one the level's after-level video
+  // and then the campaign's next level or the main menu; 2 the level played again. Returns
+  // the action; any other value has no effect.
+  int DoWinLossDlg();
+  // After a lost network game: no fog of war, no troop labels, the player reported dead.
+  void EnterDeadPlayerMode();
+  // The campaign's closing screen, run modally; closing it takes the "<profile>_win.tga"
+  // screenshot and leaves the game suspended on a black screen.
+  void ShowFinalScreen();
+  // The open game-window list attached to the station, or detached; the list stays. Show is
+  // false when an entry is null or not created.
+  bool ShowGameWindows();
+  bool HideGameWindows();
+  // The loading screen's texts and picture for the level of the level table; empty for none.
+  void PrepareLoadingScreen(const CStr& levelName);
+  // The help dialog with the help text of the key, run modally; false without its dialog.
+  bool ShowMessageDlg(const CStr& helpKey);
+  // The station's cursor over the game view: the cursor of the current kind.
+  int GetCursor(Cursor& out) override;
+  // The steps of the dialog's actions: the level's after-level video, then the campaign's next
+  // level or the main menu; the level played again from its start after a key press.
+  void GoOnAfterLevel();
+  void ReplayLevel();
+  // The final screen's play time "<h> hour <m> min <s> sec" in the UI strings; the text with
+  // the profile's name for its first "%".
+  CStrW PlayTimeText() const;
+  CStrW NamedText(const CStrW& text) const;
+
  private:
   // The game view's steps (CVokarisPicking.cpp).
   void UpdateHover(int32_t x, int32_t y);

@@ -80,7 +80,7 @@ void CVokaris::EndOfGame(bool won) {
     VOK_LOGF(LOG_INFO, "Elapsed time: %u minutes, %u seconds", seconds / 60, seconds % 60);
   }
   VOK_LOGF(LOG_INFO, "%s - before DoWinLossDlg()", event);
-  m_shell->DoWinLossDlg();
+  DoWinLossDlg();
   VOK_LOGF(LOG_INFO, "%s - after DoWinLossDlg()", event);
 }
 

@@ -51,6 +51,11 @@ bool MusicOn() { return Config().m_musEnable.GetInt() != 0; }
 
 Timer* GameTimer() { return g_Kernel->GetTimer(); }
 
+// The screen size variables hold whole numbers: read as floats they would be nearly 0.
+CVector2 ScreenMiddle() {
+  return CVector2(static_cast<float>(Config().m_vidWidth.GetInt()) * 0.5f, static_cast<float>(Config().m_vidHeight.GetInt()) * 0.5f);
+}
+
 bool LevelHasWeather() {
   Client* client = Client::Current();
   World* world = client ? client->GetWorld() : nullptr;
@@ -153,7 +158,8 @@ void CVokaris::LeaveForMenu() {
     m_state.musicHandle = static_cast<uint32_t>(vokSoundManager->PlayMusic(SelectMusic(MusicChoice::kMenu), false, 1));
     vokSoundManager->SetMusicVolume(Config().m_musVolume.GetInt());
   }
-  SetMousePos(Config().m_vidWidth.GetFloat() * 0.5f, Config().m_vidHeight.GetFloat() * 0.5f);
+  const CVector2 middle = ScreenMiddle();
+  SetMousePos(middle.x, middle.y);
 }
 
 void CVokaris::LoadMenuLevel() {
@@ -213,7 +219,8 @@ SmartNetManager& CVokaris::EnsureNetManager() {
 }
 
 void CVokaris::CenterMouse() {
-  SetMousePos(Config().m_vidWidth.GetFloat() * 0.5f, Config().m_vidHeight.GetFloat() * 0.5f);
+  const CVector2 middle = ScreenMiddle();
+  SetMousePos(middle.x, middle.y);
   for (float& motion : m_state.cameraMotion) motion = 0.0f;
   m_CursorKind = 0;
 }

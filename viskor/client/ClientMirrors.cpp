@@ -201,6 +201,8 @@ void ClientMirrors::UpdateTroopLabel(const TroopState& troop, int32_t packetMode
     return;
   }
   if (label == m_troopLabels.end()) {
+    // A dead player only watches: his troops get no labels again.
+    if (m_DeadPlayerLock) return;
     m_troopLabels[troop.troopId].modelNum = packetModel;
     m_windows->AddTroopLabel(troop);
     return;
@@ -210,6 +212,14 @@ void ClientMirrors::UpdateTroopLabel(const TroopState& troop, int32_t packetMode
     m_windows->CloseTroopInventory(troop.troopId);
   }
   label->second.modelNum = packetModel;
+}
+
+void ClientMirrors::RemoveTroopLabels() {
+  while (!m_troopLabels.empty()) {
+    const int32_t troopId = m_troopLabels.begin()->first;
+    m_troopLabels.erase(m_troopLabels.begin());
+    m_windows->RemoveTroopLabel(troopId);
+  }
 }
 
 void ClientMirrors::ApplyTroopDestroy(int32_t troopId) {

@@ -187,6 +187,8 @@ class ClientMirrors {
   void ApplyTroopLife(const CTroopLifePacket& packet);
   void ApplyTroopInfo(const CTroopInfoPacket& packet);
   void ApplyTroopDestroy(int32_t troopId);
+  // Every troop label goes, the windows' with it (a player who lost and watches on).
+  void RemoveTroopLabels();
   void ApplyRepository(const CRepositoryPacket& packet);
   void ApplyMagicOnTroop(const CMagicOnTroopPacket& packet);
   void ApplyTownInfo(const CTownInfoPacket& packet);

@@ -148,17 +148,26 @@ class GameShell {
   virtual int32_t MessageBox(const CStrW& caption, const CStrW& text, int32_t style) {
     return (void)caption, (void)text, (void)style, 0;
   }
-  // Ends the game menu's modal run with result 0, when it runs.
-  virtual void EndGameMenuModal() {}
   // The game menu's player events (create, select, delete), run inside its modal loop.
   virtual void RunProfileEvent(int32_t event) { (void)event; }
-  // The win or loss dialog of the ended game.
-  virtual void DoWinLossDlg() {}
   // The save and load dialog run modally (mode 0 save, 1 load): its result and the entry
   // chosen; -1 when there is no dialog.
   virtual int32_t RunSaveLoadDialog(int32_t mode, SaveSlotChoice& choice) { return (void)mode, (void)choice, -1; }
   virtual bool SaveToSlot(const SaveSlotChoice& choice) { return (void)choice, false; }
   virtual bool LoadFromSlot(const SaveSlotChoice& choice) { return (void)choice, false; }
+
+  // ---- The end of a level and the loading screen ----
+  // Ends the game menu's modal run with result 0, when it runs.
+  virtual void EndGameMenuModal() {}
+  // The file of the first after-level video of the list for the named level; empty for none.
+  virtual CStr AfterLevelVideo(const CStr& levelName) { return (void)levelName, CStr(); }
+  // The campaign's next level (the final screen after its last); 1.
+  virtual int NextCampaignLevel() { return 1; }
+  // The level table's texts ("diz0" to "diz2") and picture file of the named level; false
+  // when the table has no such level.
+  virtual bool LevelScreenTexts(const CStr& levelName, CStrW (&texts)[3], CStr& image) {
+    return (void)levelName, (void)texts, (void)image, false;
+  }
 };
 
 class NoGameShell final : public GameShell {};

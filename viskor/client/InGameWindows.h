@@ -148,4 +148,8 @@ class InGameWindows {
 
   // The scripts' natives: the spell book takes the cheated path of its magic info.
   virtual void SetSpellBookCheated() {}
+
+  // ---- The win and loss dialog run modally ----
+  // Its action: 0 back to the main menu, 1 go on, 2 replay the level; -1 without the dialog.
+  virtual int32_t RunWinLoss() { return -1; }
 };

@@ -337,3 +337,34 @@ void GameWindows::StopDirection() {
 }
 
 CVector GameWindows::Direction() { return m_direction ? m_direction->GetDirection() : InGameWindows::Direction(); }
+
+// ---- The win and loss dialog (WinLossDlg); showing and hiding the game windows ----
+
+WinLossDlg& GameWindows::CreateWinLoss(const IconTable* icons, FadeWnd* fade, const CStr& dialogFile) {
+  m_winLoss = std::make_unique<WinLossDlg>(dialogFile, *m_game, icons, fade);
+  return *m_winLoss;
+}
+
+void GameWindows::DestroyWinLoss() {
+  if (m_winLoss && m_game->IsShownModal(m_winLoss.get())) m_game->EndModal(m_winLoss.get(), ModalWnd::RESULT_NONE);
+  m_winLoss.reset();
+}
+
+bool GameWindows::IsWinLossModal() const { return m_winLoss && m_game->IsShownModal(m_winLoss.get()); }
+
+// A message while the dialog is shown would mark it pending again and undo the choice its fade
+// is carrying out.
+void GameWindows::SetUpWinLoss(int32_t messageId) {
+  if (m_winLoss && !IsWinLossModal()) m_winLoss->SetUp(messageId);
+}
+
+int32_t GameWindows::PendingWinLoss() const {
+  if (!m_winLoss || !m_winLoss->IsPending()) return -1;
+  return m_winLoss->GetType() == WinLossDlg::TYPE_WON ? 0 : 1;
+}
+
+int32_t GameWindows::RunWinLoss() { return m_winLoss ? m_game->DoModal(m_winLoss.get()) : WinLossDlg::ACTION_NONE; }
+
+bool GameWindows::HideGameWindows() { return m_game->HideGameWindows(); }
+
+bool GameWindows::ShowGameWindows() { return m_game->ShowGameWindows(); }

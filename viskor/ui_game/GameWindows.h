@@ -17,8 +17,10 @@
 #include "viskor/ui_game/MessageBoxFunction.h"
 #include "viskor/ui_game/SpellBook.h"
 #include "viskor/ui_game/SpellClient.h"
+#include "viskor/ui_game/WinLossDlg.h"
 
 class ChatWnd;
+class FadeWnd;
 class CVokaris;
 class IconTable;
 class InvWnd;
@@ -204,4 +206,21 @@ class GameWindows final : public InGameWindows {
   std::unique_ptr<DirShowerEffect> m_direction;
   std::unique_ptr<ServerHintFacts> m_hintFacts;
   std::unique_ptr<ObjectHintWnd> m_hint;
+
+  // ---- The win and loss dialog (WinLossDlg); showing and hiding the game windows ----
+ public:
+  // Made once for the game from its dialog file; the overlay (may be null) fades the game out
+  // before the dialog closes. Icons and overlay outlive the dialog.
+  WinLossDlg& CreateWinLoss(const IconTable* icons, FadeWnd* fade, const CStr& dialogFile = CStr(WinLossDlg::kDialogFile));
+  void DestroyWinLoss();
+  WinLossDlg* GetWinLoss() const { return m_winLoss.get(); }
+  bool IsWinLossModal() const override;
+  void SetUpWinLoss(int32_t messageId) override;
+  int32_t PendingWinLoss() const override;
+  int32_t RunWinLoss() override;
+  bool HideGameWindows() override;
+  bool ShowGameWindows() override;
+
+ private:
+  std::unique_ptr<WinLossDlg> m_winLoss;
 };

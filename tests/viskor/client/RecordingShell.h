@@ -108,12 +108,17 @@ class RecordingShell final : public GameShell {
 class RecordingLog final : public InGameWindows {
  public:
   void LogAddText(const CStrW& text) override { lines.push_back(Narrow(text)); }
+  int32_t RunWinLoss() override {
+    ++winLossRuns;
+    return -1;
+  }
   static std::string Narrow(const CStrW& text) {
     std::string narrow;
     for (const char16_t* c = text.c_str(); c && *c; ++c) narrow += static_cast<char>(*c);
     return narrow;
   }
   std::vector<std::string> lines;
+  int winLossRuns = 0;
 };
 
 class StubTowns final : public TownLookup {

@@ -61,7 +61,6 @@ class EventShell final : public GameShell {
     Note("box" + std::to_string(style) + ":" + RecordingLog::Narrow(text));
     return answer;
   }
-  void DoWinLossDlg() override { Note("winloss"); }
   int32_t RunSaveLoadDialog(int32_t mode, SaveSlotChoice& choice) override {
     Note("slots" + std::to_string(mode));
     choice.name = CStr("Keep");
@@ -139,7 +138,7 @@ TEST_F(UserEvents, DuringAVideoEveryEventIsSwallowed) {
   EXPECT_EQ(m_shell.Take(), "");
   m_game.GetState().videoActive = false;
   EXPECT_EQ(Post(UserMessageId::UM_ENDGAME_LOSS), 0);
-  EXPECT_EQ(m_shell.Take(), "winloss");
+  EXPECT_EQ(m_log.winLossRuns, 1);
 }
 
 TEST_F(UserEvents, AWonGameLogsTheScoreAndTimeAroundTheDialog) {
@@ -150,10 +149,12 @@ TEST_F(UserEvents, AWonGameLogsTheScoreAndTimeAroundTheDialog) {
   const std::vector<std::string> messages = log.Messages();
   const std::vector<std::string> expected = {"Level Completed", "Your score: 1234", "Elapsed time: 2 minutes, 5 seconds",
                                              "UM_ENDGAME_WIN - before DoWinLossDlg()",
+                                             "WL CVokaris::DoWinLossDlg() - before modal",
+                                             "WL CVokaris::DoWinLossDlg() - after modal, action==-1",
                                              "UM_ENDGAME_WIN - after DoWinLossDlg()"};
   ASSERT_GE(messages.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(messages.end() - 5, messages.end()), expected);
-  EXPECT_EQ(m_shell.Take(), "winloss");
+  EXPECT_EQ(std::vector<std::string>(messages.end() - expected.size(), messages.end()), expected);
+  EXPECT_EQ(m_log.winLossRuns, 1);
   g_playerState = ClientPlayerState();
 }
 

@@ -60,6 +60,9 @@ inline const std::vector<DialogRequirement>& Dialogs() {
         "CsBg", "LP2", "LP3", "LpBg", "PerkBg0", "PerkName0", "PerkImage0", "PerkBg11", "PerkName11", "PerkImage11"},
        {500400, 500401, 500402, 500413, 500407, 500408, 500410, 500412}},
       {"PerkDiz.xml", {"PerkName", "Description"}, {500411}},
+      {"WinLossDlg.xml", {"Picture", "Text", "Play", "MainMenu"}, {600500, 600501}},
+      {"FinalScreen.xml", {"Score", "Time", "Text", "Version"}, {1}},
+      {"helpwnd.xml", {"Text"}, {1}},
   };
   return dialogs;
 }
