@@ -374,7 +374,8 @@ class CVokaris : public vokApplication {
   // Runs the win and loss dialog and carries out its action: 0 back to the main menu; 1 in a
   // network game watching on as a dead player, in a local one the level's after-level video
   // and then the campaign's next level or the main menu; 2 the level played again. Returns
-  // the action; any other value has no effect.
+  // the action; any other value has no effect. The end events still queued when the dialog
+  // opens reach it inside its own modal run and are ignored there (-1).
   int DoWinLossDlg();
   // After a lost network game: no fog of war, no troop labels, the player reported dead.
   void EnterDeadPlayerMode();
@@ -558,6 +559,8 @@ class CVokaris : public vokApplication {
   void AttachPlayerProfile() { AttachProfile(); }
 
  private:
+  // The win and loss dialog runs modally.
+  bool m_winLossRunning = false;
   // The flows of the user events.
   void EndOfGame(bool won);
   void SaveFromDialog();

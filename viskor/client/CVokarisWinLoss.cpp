@@ -50,12 +50,15 @@ Wnd* Child(Wnd& wnd, const char* name) { return wnd.FindChildByName(CStr(name));
 // ---- The win and loss dialog ----
 
 int CVokaris::DoWinLossDlg() {
+  if (m_winLossRunning) return -1;
   if (m_shell->GameMenuIsModal()) m_shell->EndGameMenuModal();
   LogInfo("WL CVokaris::DoWinLossDlg() - before modal");
   const bool local = m_state.netMode == 0;
   if (local) PauseGame();
   ResetInputState();
+  m_winLossRunning = true;
   const int32_t action = m_windows->RunWinLoss();
+  m_winLossRunning = false;
   if (local) ResumeGame();
   LogInfo("WL CVokaris::DoWinLossDlg() - after modal, action==" + std::to_string(action));
   if (action == kActionMainMenu) {
