@@ -208,7 +208,7 @@ int CVokaris::StartFromMenu() {
   }
   const CStr video = m_shell->BeforeGameVideo(LevelNameFromPath(CStr(Config().m_levFileName.GetText())));
   if (video.empty()) return StartChosenLevel();
-  // 1: another video plays, and nothing starts.
+  // While another video plays (1) nothing starts.
   const int played = PlayVideo(video, [this] { return StartChosenLevel(); });
   return played == kVideoUnplayable ? StartChosenLevel() : 1;
 }
