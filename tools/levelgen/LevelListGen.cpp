@@ -58,13 +58,6 @@ std::string CampaignsFile() {
          "</Campaigns>\n";
 }
 
-// Capitalised for the level's own name: "ford" shows as "Ford".
-std::string Title(const char* name) {
-  std::string title = name;
-  if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') title[0] = static_cast<char>(title[0] - 'a' + 'A');
-  return title;
-}
-
 // The folder of the main menu's background level.
 constexpr const char* kMainMenuLevel = "MainMenu";
 
@@ -93,7 +86,9 @@ std::vector<LevelFile> SampleLevelLists() {
       {"campaigns.xml", CampaignsFile()},
       {"maps/lakeside.map", std::string(kHeader) + "<AdditionalMap " + Attributes(kExtraLevel) + " />\n"},
   };
-  for (const std::string& name : SampleExtraLevels()) AddLevelFolder(files, name, Title(name.c_str()));
+  // A level's own name is its name in the tables: the profile keeps the levels played and the
+  // videos belong to them under it.
+  for (const std::string& name : SampleExtraLevels()) AddLevelFolder(files, name, name);
   AddLevelFolder(files, kMainMenuLevel, "Main menu");
   const std::vector<LevelFile> menu = MenuLevelFiles(kMainMenuLevel);
   files.insert(files.end(), menu.begin(), menu.end());

@@ -16,7 +16,7 @@
 namespace {
 
 // The videos the main menu always offers, the campaign's first level's before it starts and
-// its last level's after it is won.
+// each campaign level's after it is won.
 constexpr const char* kVideoList =
     "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
     "<Video>\n"
@@ -26,6 +26,8 @@ constexpr const char* kVideoList =
     " common=\"1\" beforeGame=\"0\" />\n"
     "    <Item name=\"ford_start\" file=\"data\\video\\intro.asf\" diz=\"The valley campaign begins\" map=\"ford\""
     " common=\"0\" beforeGame=\"1\" />\n"
+    "    <Item name=\"ford_won\" file=\"data\\video\\intro.asf\" diz=\"The farmers are gathered\" map=\"ford\""
+    " common=\"0\" beforeGame=\"0\" />\n"
     "    <Item name=\"ridge_won\" file=\"data\\video\\credits.wmv\" diz=\"The raids are over\" map=\"ridge\""
     " common=\"0\" beforeGame=\"0\" />\n"
     "</Video>\n";

@@ -69,6 +69,15 @@ enum CinematicStage : int32_t {
   CIN_WAIT_BOXES = 7,
 };
 
+// The kind of game being played, kept as State::netMode. Its numbers are the transport's
+// modes (SmartNetManager::Mode), which the network start passes on as they are: a hosted game
+// is 1 and a joined one 2.
+enum GameKind : int32_t {
+  GAME_LOCAL = 0,
+  GAME_NET_HOST = 1,
+  GAME_NET_CLIENT = 2,
+};
+
 class CVokaris : public vokApplication {
  public:
   CVokaris();
@@ -255,6 +264,15 @@ class CVokaris : public vokApplication {
   void SetTownLookup(const TownLookup* towns) { m_towns = towns ? towns : &m_noTowns; }
   const TownLookup& GetTownLookup() const { return *m_towns; }
 
+  // ---- The start of a game and the campaign's next level (CVokarisStart.cpp) ----
+  // The level levFileName names started as a fresh game of the kind netMode holds: 1 when it
+  // runs, behind the loading screen until a key is pressed (a local game) or the network is
+  // ready; 0 when the level did not load, and nothing further changed.
+  int StartGame();
+  // After a won campaign level: the campaign's next level, started as from the menu with its
+  // video first; after the campaign's last level the final screen and the main menu. 1.
+  int NextCampaignLevel();
+
   // ---- Key actions of the game view (CVokarisKeys.cpp) ----
   bool PlayEventSound(int32_t id);
   // The nearest town below 300 units from the camera, -1 for none.
@@ -342,8 +360,9 @@ class CVokaris : public vokApplication {
     bool selecting = false;
     CVector2 selectionCorners[2];
     uint8_t debugKeys[10] = {};
-    // 0 local, 1 host, 2 network client.
+    // The game kind (GameKind): 0 local, 1 host, 2 network client.
     int32_t netMode = 0;
+    // The level table's name of the level being played; the campaign goes on from it.
     CStr chosenLevel;
     bool playingCampaign = false;
     bool gamePaused = false;
@@ -374,8 +393,8 @@ class CVokaris : public vokApplication {
   // Runs the win and loss dialog and carries out its action: 0 back to the main menu; 1 in a
   // network game watching on as a dead player, in a local one the level's after-level video
   // and then the campaign's next level or the main menu; 2 the level played again. Returns
-  // the action; any other value has no effect. The end events still queued when the dialog
-  // opens reach it inside its own modal run and are ignored there (-1).
+  // the action; any other value has no effect. While the dialog is shown already: -1, and
+  // nothing happens.
   int DoWinLossDlg();
   // After a lost network game: no fog of war, no troop labels, the player reported dead.
   void EnterDeadPlayerMode();
@@ -441,6 +460,13 @@ class CVokaris : public vokApplication {
   void LogSlotMessage(const char* key, const CStr& slot);
   // A net manager for the local game when there is none.
   SmartNetManager& EnsureNetManager();
+  // (CVokarisStart.cpp) StartGame as the way out of the menu runs it: a level that does not
+  // load is reported, and the main menu comes back with its level behind it.
+  int StartChosenLevel();
+  // The file of the campaign's level of that name; empty when the level table has none.
+  CStr CampaignLevelFile(const CStr& levelName);
+  // A network game's models are the host's: the model item servers start empty.
+  void EmptyModelServers();
   // The timer's speed factor, 0 without a timer; and the pause of sound group 3 (game
   // sounds) while sound is on.
   static float GameSpeed();
@@ -559,8 +585,6 @@ class CVokaris : public vokApplication {
   void AttachPlayerProfile() { AttachProfile(); }
 
  private:
-  // The win and loss dialog runs modally.
-  bool m_winLossRunning = false;
   // The flows of the user events.
   void EndOfGame(bool won);
   void SaveFromDialog();

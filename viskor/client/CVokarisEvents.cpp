@@ -148,6 +148,7 @@ void CVokaris::ChooseLevel(bool campaign) {
   const LevelChoice& level = levels[static_cast<std::size_t>(row)];
   m_state.chosenLevel = level.name;
   Config().m_levFileName.SetValue(level.file.c_str());
+  PrepareLoadingScreen(level.name);
   if (m_state.gamePaused) ResumeGame();
   m_state.netMode = 0;
   const int32_t none[2] = {0, 0};

@@ -44,6 +44,7 @@ const CVector kMenuCamera(1060.0f, 1358.432f, 443.932f);
 constexpr float kMenuYaw = 2.163f;
 constexpr float kMenuPitch = 0.254f;
 constexpr float kTinySine = 1e-6f;
+constexpr int kVideoUnplayable = 2;
 
 EngineCfg& Config() { return g_Kernel->GetEngineCfg(); }
 bool SoundOn() { return Config().m_sndEnable.GetInt() != 0; }
@@ -206,8 +207,10 @@ int CVokaris::StartFromMenu() {
     GetRememberedSettings().Save();
   }
   const CStr video = m_shell->BeforeGameVideo(LevelNameFromPath(CStr(Config().m_levFileName.GetText())));
-  if (video.empty()) return m_shell->StartGame();
-  return m_shell->PlayVideo(video) == 2 ? m_shell->StartGame() : 1;
+  if (video.empty()) return StartChosenLevel();
+  // While another video plays (1) nothing starts.
+  const int played = PlayVideo(video, [this] { return StartChosenLevel(); });
+  return played == kVideoUnplayable ? StartChosenLevel() : 1;
 }
 
 SmartNetManager& CVokaris::EnsureNetManager() {

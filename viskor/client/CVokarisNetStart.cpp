@@ -45,6 +45,7 @@ int CVokaris::StartNetworkGame(const CStr& address, int32_t mode, const CStr& na
     return FailNetworkStart();
   }
   m_state.chosenLevel = outcome.levelName;
+  PrepareLoadingScreen(outcome.levelName);
   net.ClearQueues();
   Config().m_levFileName.SetValue(outcome.levelFile.c_str());
   ResumeGame();

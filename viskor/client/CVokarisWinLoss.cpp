@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr int32_t kActionNone = -1;
 constexpr int32_t kActionMainMenu = 0;
 constexpr int32_t kActionContinue = 1;
 constexpr int32_t kActionReplay = 2;
@@ -49,16 +50,16 @@ Wnd* Child(Wnd& wnd, const char* name) { return wnd.FindChildByName(CStr(name));
 
 // ---- The win and loss dialog ----
 
+// The frame tells a level's end until the dialog opens: an ending told again finds the dialog
+// shown and changes nothing.
 int CVokaris::DoWinLossDlg() {
-  if (m_winLossRunning) return -1;
+  if (m_windows->IsWinLossModal()) return kActionNone;
   if (m_shell->GameMenuIsModal()) m_shell->EndGameMenuModal();
   LogInfo("WL CVokaris::DoWinLossDlg() - before modal");
   const bool local = m_state.netMode == 0;
   if (local) PauseGame();
   ResetInputState();
-  m_winLossRunning = true;
   const int32_t action = m_windows->RunWinLoss();
-  m_winLossRunning = false;
   if (local) ResumeGame();
   LogInfo("WL CVokaris::DoWinLossDlg() - after modal, action==" + std::to_string(action));
   if (action == kActionMainMenu) {
@@ -79,7 +80,7 @@ int CVokaris::DoWinLossDlg() {
 
 void CVokaris::GoOnAfterLevel() {
   const bool campaign = m_state.playingCampaign;
-  const VideoCompletion next = [this, campaign] { return campaign ? m_shell->NextCampaignLevel() : ReturnToMainMenu(); };
+  const VideoCompletion next = [this, campaign] { return campaign ? NextCampaignLevel() : ReturnToMainMenu(); };
   const vokLevel* level = GetCurrentLevel();
   const CStr name = level ? level->m_levelName : CStr();
   // Only a level the profile keeps a record of has been played to its end before.

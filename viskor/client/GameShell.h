@@ -3,8 +3,8 @@
 // the in-game windows and the menus, which the window and menu libraries make and hand to the
 // application object: the game's windows made and destroyed with the game, the player's
 // windows run modally, the log panel's alerts, the troop and town windows' contents, the game
-// menu's items, the main menu window, the level videos, the start of a game and the save
-// slots. Without them (before the interface exists, and in tests of the client alone) every
+// menu's items, the main menu window, the level videos, the level and campaign lists and the
+// save slots. Without them (before the interface exists, and in tests of the client alone) every
 // window is missing and every call is skipped: NoGameShell.
 
 #include <cstdint>
@@ -115,13 +115,9 @@ class GameShell {
   virtual void ShowMainMenu() {}
   virtual void HideMainMenu() {}
 
-  // ---- Videos, the start of a game, the save slots ----
+  // ---- Videos and the save slots ----
   // The file of the first video of the list shown before the named level; empty for none.
   virtual CStr BeforeGameVideo(const CStr& levelName) { return (void)levelName, CStr(); }
-  // Plays the video and starts the game when it ends: 0 playing, 1 another video already
-  // plays (nothing starts), 2 the player could not be made.
-  virtual int32_t PlayVideo(const CStr& file) { return (void)file, 2; }
-  virtual int32_t StartGame() { return 1; }
   // A quick-save slot with the slot's name; 0 when it failed.
   virtual int32_t SaveGame(CStr& slotName, const CStr& name) { return (void)slotName, (void)name, 0; }
   virtual int32_t LoadGame(const CStr& name, int32_t mode, CStr& slotName) {
@@ -138,6 +134,12 @@ class GameShell {
   virtual CStr BrowseNetGames() { return CStr(); }
   // The single levels, or the levels of the campaign "c1", as the level list shows them.
   virtual std::vector<LevelChoice> ListLevels(bool campaign) { return (void)campaign, std::vector<LevelChoice>(); }
+  // Every level of the campaign "c1" the level table has, in play order, played or not, one
+  // row each and no headings.
+  virtual std::vector<LevelChoice> CampaignLevels() { return {}; }
+  // The name of the level after the named one in the campaign "c1", played or not; empty after
+  // its last level, for a level not in it and when the campaigns cannot be read.
+  virtual CStr NextCampaignLevelName(const CStr& levelName) { return (void)levelName, CStr(); }
   // A list box run modally: the row chosen, -1 when cancelled.
   virtual int32_t ChooseFromList(const CStrW& caption, const std::vector<CStrW>& rows) {
     return (void)caption, (void)rows, -1;
@@ -161,8 +163,6 @@ class GameShell {
   virtual void EndGameMenuModal() {}
   // The file of the first after-level video of the list for the named level; empty for none.
   virtual CStr AfterLevelVideo(const CStr& levelName) { return (void)levelName, CStr(); }
-  // The campaign's next level (the final screen after its last); 1.
-  virtual int NextCampaignLevel() { return 1; }
   // The level table's texts ("diz0" to "diz2") and picture file of the named level; false
   // when the table has no such level.
   virtual bool LevelScreenTexts(const CStr& levelName, CStrW (&texts)[3], CStr& image) {

@@ -40,20 +40,44 @@ NetLobbyOutcome NetShellPart::RunNetLobby(SmartNetManager& net, const NetLobbyRe
   return ToShellOutcome(m_start.RunLobby(net, request.mode, request.address, name, mage, request.commandLine));
 }
 
-std::vector<LevelChoice> NetShellPart::ListLevels(bool campaign) const {
+namespace {
+
+// The three lists a level list fills in step, as rows.
+struct ChoiceLists {
   std::vector<CStr> files;
   std::vector<CStrW> captions;
   std::vector<CStr> names;
-  if (campaign) {
-    m_levels.ListCampaignLevels(CStr(kCampaign), files, captions, names, true, true);
-  } else {
-    m_levels.ListSingleLevels(files, captions, names, true);
+
+  std::vector<LevelChoice> Rows() const {
+    std::vector<LevelChoice> rows;
+    const std::size_t count = std::min({files.size(), captions.size(), names.size()});
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) rows.push_back(LevelChoice{files[i], captions[i], names[i]});
+    return rows;
   }
-  std::vector<LevelChoice> rows;
-  const std::size_t count = std::min({files.size(), captions.size(), names.size()});
-  rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) rows.push_back(LevelChoice{files[i], captions[i], names[i]});
-  return rows;
+};
+
+}  // namespace
+
+// The choice offers the campaign up to its first unplayed level, in groups.
+std::vector<LevelChoice> NetShellPart::ListLevels(bool campaign) const {
+  ChoiceLists lines;
+  if (campaign) {
+    m_levels.ListCampaignLevels(CStr(kCampaign), lines.files, lines.captions, lines.names, true, true);
+  } else {
+    m_levels.ListSingleLevels(lines.files, lines.captions, lines.names, true);
+  }
+  return lines.Rows();
+}
+
+std::vector<LevelChoice> NetShellPart::CampaignLevels() const {
+  ChoiceLists lines;
+  m_levels.ListCampaignLevels(CStr(kCampaign), lines.files, lines.captions, lines.names, false, false);
+  return lines.Rows();
+}
+
+CStr NetShellPart::NextCampaignLevelName(const CStr& levelName) const {
+  return m_levels.GetNextCampaignLevel(CStr(kCampaign), levelName, false);
 }
 
 int32_t NetShellPart::ChooseFromList(const CStrW& caption, const std::vector<CStrW>& rows) const {

@@ -1,7 +1,8 @@
 #pragma once
 // NetShellPart: the menus' side of the client's network start and of the dialogs its user
 // events run: the lobby over the level table's network levels, the server browser, the level
-// lists of the single levels and of the campaign "c1", and the list, text and message boxes.
+// lists of the single levels and of the campaign "c1" with the campaign's next level, and the
+// list, text and message boxes.
 // The game shell forwards its calls of these to it.
 
 #include <cstdint>
@@ -23,6 +24,9 @@ class NetShellPart {
   NetLobbyOutcome RunNetLobby(SmartNetManager& net, const NetLobbyRequest& request) const;
   CStr BrowseNetGames() const { return m_start.BrowseLanGames(); }
   std::vector<LevelChoice> ListLevels(bool campaign) const;
+  // The campaign's levels for its next-level step: flat, played or not.
+  std::vector<LevelChoice> CampaignLevels() const;
+  CStr NextCampaignLevelName(const CStr& levelName) const;
   int32_t ChooseFromList(const CStrW& caption, const std::vector<CStrW>& rows) const;
   int32_t AskText(const CStrW& caption, CStrW& text) const;
   int32_t MessageBox(const CStrW& caption, const CStrW& text, int32_t style) const;

@@ -3,124 +3,18 @@
 // its video, the mode switches, the pause of a local game, the music choice and the music of
 // the server's fight packets.
 
-#include <unistd.h>
-
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "GameViewTest.h"
-#include "RecordingShell.h"
+#include "MenuGameTest.h"
 #include "Server/gameserver/GameServer.h"
-#include "core/EngineCfg.h"
-#include "core/FileSystem.h"
-#include "core/Timer.h"
 #include "engine/scene/Client.h"
-#include "platform/sound/RecordingSoundManager.h"
-#include "support/EngineTest.h"
 
 namespace client_tests {
 namespace {
 
-constexpr float kGround = 43.932f;
-
-// The level load and clean-up written down; the load succeeds as the test says.
-class MenuGame final : public CVokaris {
- public:
-  int LoadLevel(const CStr& path, const CStr& folder, int32_t worldArg, bool loadWorld) override {
-    levels.push_back(std::string(path.c_str()) + "|" + folder.c_str() + "|" + std::to_string(worldArg) +
-                     (loadWorld ? "|world" : "|keep"));
-    return loads ? 1 : 0;
-  }
-  int CleanLevel(bool unloadWorld) override {
-    cleans.push_back(unloadWorld);
-    return 1;
-  }
-  std::vector<std::string> levels;
-  std::vector<bool> cleans;
-  bool loads = true;
-};
-
-class GameModes : public ::testing::Test {
- protected:
-  GameModes() {
-    RegisterSceneClasses();
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer)) m_previousDirectory = buffer;
-    EXPECT_EQ(chdir(m_root.Path().c_str()), 0);
-    m_previousFiles = g_Kernel->m_fileSystem;
-    g_Kernel->m_fileSystem = &m_files;
-    m_previousNet = SmartNetManager::g_NetManager;
-    m_net.Start(SmartNetManager::MODE_LOCAL);
-    SmartNetManager::g_NetManager = &m_net;
-    m_scene.m_height = [](float, float) { return kGround; };
-    m_game.SetViewScene(&m_scene);
-    m_game.SetGameShell(&m_shell);
-    m_shell.menuItems = {CStr("Local Game"), CStr("Network Game"), CStr("Advanced"), CStr("Main Menu"),
-                         CStr("Dev tweaks"), CStr("Quit")};
-    Cfg().m_musEnable.SetValue("0");
-    Cfg().m_sndEnable.SetValue("0");
-    GameMode = GS_SUSPENDED;
-  }
-  ~GameModes() override {
-    m_game.SetGameShell(nullptr);
-    if (m_game.IsGameInitialised()) m_game.GameDone();
-    vokSoundManager = nullptr;
-    SmartNetManager::g_NetManager = m_previousNet;
-    g_Kernel->m_fileSystem = m_previousFiles;
-    Cfg().m_musEnable.SetValue("0");
-    Cfg().m_sndEnable.SetValue("0");
-    Cfg().m_levFileName.SetValue("Empty");
-    if (Timer* timer = g_Kernel->GetTimer()) timer->m_speed = 1.0f;
-    GameMode = GS_SUSPENDED;
-    m_FollowedTroop = -1;
-    m_DeadPlayerLock = 0;
-    if (!m_previousDirectory.empty()) {
-      EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
-    }
-  }
-
-  static EngineCfg& Cfg() { return g_Kernel->GetEngineCfg(); }
-  void WithMenuLevel() {
-    m_root.Write("data/maps/MainMenu.ssl", "menu");
-    m_files.Clear();
-    m_files.AddDirectory("data", "*.*");
-  }
-  RecordingSoundManager& Sound() {
-    m_sound = std::make_unique<RecordingSoundManager>(g_Kernel);
-    vokSoundManager = m_sound.get();
-    Cfg().m_musEnable.SetValue("1");
-    Cfg().m_sndEnable.SetValue("1");
-    return *m_sound;
-  }
-  void Mode(int32_t action, int32_t data0 = 0) {
-    const int32_t data[2] = {data0, 0};
-    m_game.OnModeAction(action, 1, data);
-  }
-  // The game menu's items that are switched off.
-  std::vector<std::string> DisabledItems() const {
-    std::vector<std::string> off;
-    for (const auto& [name, enabled] : m_shell.enabledItems) {
-      if (!enabled) off.push_back(name);
-    }
-    return off;
-  }
-  static float Speed() { return g_Kernel->GetTimer()->m_speed; }
-
-  testing_support::TempDir m_root;
-  FileSystem m_files;
-  SmartNetManager m_net;
-  StubViewScene m_scene;
-  RecordingShell m_shell;
-  std::unique_ptr<RecordingSoundManager> m_sound;
-  MenuGame m_game;
-
- private:
-  FileSystem* m_previousFiles = nullptr;
-  SmartNetManager* m_previousNet = nullptr;
-  std::string m_previousDirectory;
-};
+class GameModes : public MenuGameTest {};
 
 TEST_F(GameModes, StartUpWithoutTheMenuLevelLogsItAndShowsABlackMenuWithItsMusic) {
   RecordingSoundManager& sound = Sound();
@@ -213,24 +107,38 @@ TEST_F(GameModes, GameDoneLeavesNoLevelNameAndSwitchesTheInGameEntriesOff) {
 
 TEST_F(GameModes, StartingFromTheMenuPlaysTheLevelsVideoFirstUnlessItCannotBeMade) {
   struct Case {
-    std::string videoLevel;
-    int32_t videoResult;
-    std::string calls;
+    const char* videoLevel;
+    bool otherVideoPlays;
+    bool refused;
+    const char* played;
+    bool startsAtOnce;
+    bool startedAfterTheVideo;
   };
   const Case cases[] = {
-      {"", 0, "mainMenu- page:main video?greenvale start"},
-      {"greenvale", 0, "mainMenu- page:main video?greenvale play:intro.bik"},
-      {"greenvale", 1, "mainMenu- page:main video?greenvale play:intro.bik"},
-      {"greenvale", 2, "mainMenu- page:main video?greenvale play:intro.bik start"},
+      {"", false, false, "", true, true},
+      {"greenvale", false, false, "intro.bik", false, true},
+      // While another video plays nothing starts, then or after it.
+      {"greenvale", true, false, "", false, false},
+      {"greenvale", false, true, "intro.bik", true, true},
   };
+  const std::vector<std::string> started = {"data\\maps\\greenvale.ssl||0|world"};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.videoLevel) + (c.otherVideoPlays ? " busy" : "") + (c.refused ? " refused" : ""));
     GameMode = GS_MENU;
     m_DeadPlayerLock = 1;
+    m_game.levels.clear();
     m_shell.videoLevel = c.videoLevel;
-    m_shell.videoResult = c.videoResult;
+    m_video->playing = c.otherVideoPlays;
+    m_video->refused = c.refused;
+    m_video->played.clear();
     Cfg().m_levFileName.SetValue("data\\maps\\greenvale.ssl");
     Mode(4);
-    EXPECT_EQ(m_shell.Take(), c.calls) << c.videoLevel << " " << c.videoResult;
+    EXPECT_EQ(m_shell.Take().find("mainMenu- page:main video?greenvale"), 0u);
+    EXPECT_EQ(m_video->played, c.played);
+    EXPECT_EQ(m_game.levels, c.startsAtOnce ? started : std::vector<std::string>{});
+    m_video->playing = false;
+    m_game.RunVideoCompletion();
+    EXPECT_EQ(m_game.levels, c.startedAfterTheVideo ? started : std::vector<std::string>{});
     EXPECT_EQ(m_DeadPlayerLock, 0);
   }
   // The menu level went each time.

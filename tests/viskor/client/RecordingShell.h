@@ -53,15 +53,25 @@ class RecordingShell final : public GameShell {
   void HideMainMenu() override { Note("mainMenu-"); }
   CStr BeforeGameVideo(const CStr& levelName) override {
     Note(std::string("video?") + levelName.c_str());
-    return videoLevel == levelName.c_str() ? CStr("intro.bik") : CStr();
+    return !videoLevel.empty() && videoLevel == levelName.c_str() ? CStr("intro.bik") : CStr();
   }
-  int32_t PlayVideo(const CStr& file) override {
-    Note(std::string("play:") + file.c_str());
-    return videoResult;
+  std::vector<LevelChoice> CampaignLevels() override {
+    Note("campaign");
+    return campaign;
   }
-  int32_t StartGame() override {
-    Note("start");
-    return 1;
+  CStr NextCampaignLevelName(const CStr& levelName) override {
+    Note(std::string("next?") + levelName.c_str());
+    const auto found = nextLevels.find(levelName.c_str());
+    return found == nextLevels.end() ? CStr() : CStr(found->second.c_str());
+  }
+  int32_t MessageBox(const CStrW& caption, const CStrW& text, int32_t style) override {
+    std::string box = "box" + std::to_string(style);
+    for (const CStrW* part : {&caption, &text}) {
+      box += ':';
+      for (const char16_t* c = part->c_str(); c && *c; ++c) box += static_cast<char>(*c);
+    }
+    Note(box);
+    return 0;
   }
   int32_t SaveGame(CStr& slotName, const CStr&) override {
     Note("save");
@@ -92,7 +102,9 @@ class RecordingShell final : public GameShell {
   std::map<std::string, bool> enabledItems;
   bool gameMenuModal = false;
   std::string videoLevel;
-  int32_t videoResult = 0;
+  // The campaign's levels, and each level's next one.
+  std::vector<LevelChoice> campaign;
+  std::map<std::string, std::string> nextLevels;
   std::string slot = "quick1";
   int32_t saves = 1;
   int32_t loads = 1;

@@ -25,6 +25,8 @@ class ScriptedWindows final : public InGameWindows {
   }
   void LogAddText(const CStrW& text) override { lines.emplace_back(text.c_str()); }
   void RemoveTroopLabel(int32_t troopId) override { removed.push_back(troopId); }
+  bool IsWinLossModal() const override { return shown; }
+  bool shown = false;
   int32_t action = -1;
   int runs = 0;
   std::vector<std::u16string> lines;
@@ -37,7 +39,7 @@ class EndShell final : public GameShell {
   bool GameMenuIsModal() override { return menuOpen; }
   void EndGameMenuModal() override { menuOpen = false; }
   CStr AfterLevelVideo(const CStr& level) override { return asked.push_back(level.c_str()), CStr(); }
-  int NextCampaignLevel() override { return ++nextLevels, 1; }
+  CStr NextCampaignLevelName(const CStr&) override { return ++nextLevels, CStr(); }
   bool LevelScreenTexts(const CStr& level, CStrW (&texts)[3], CStr& image) override {
     if (!(level == CStr("ford"))) return false;
     texts[0] = CStrW(u"The Ford");
@@ -99,7 +101,8 @@ TEST_F(WinLossFlowTest, EachActionLeadsWhereItSays) {
       {0, 2, false, "5+", 0, false},
       // A single level with no after-level video: the main menu at once.
       {1, 0, false, "5+", 0, false},
-      {1, 0, true, "", 1, false},
+      // A campaign's last level: its end, and the main menu.
+      {1, 0, true, "5+", 1, false},
       // A network game goes on with the player watching; it never goes back to the menu.
       {1, 2, true, "", 0, true},
       {1, 1, false, "", 0, true},
@@ -118,6 +121,15 @@ TEST_F(WinLossFlowTest, EachActionLeadsWhereItSays) {
     EXPECT_EQ(m_DeadPlayerLock != 0, c.dead);
   }
   m_game.GetState().playingCampaign = false;
+}
+
+TEST_F(WinLossFlowTest, AnEndingToldAgainWhileTheDialogIsShownChangesNothing) {
+  m_windows.shown = true;
+  m_shell.menuOpen = true;
+  EXPECT_EQ(Run(0, 0), -1);
+  EXPECT_EQ(m_windows.runs, 0);
+  EXPECT_TRUE(m_shell.menuOpen);
+  EXPECT_EQ(m_game.Take(), "");
 }
 
 TEST_F(WinLossFlowTest, AnOpenGameMenuClosesAndALocalGameRunsOnAfterTheDialog) {

@@ -203,6 +203,16 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     for (int i = 0; i < count; ++i) Frame();
   }
 
+  // Any key, as the player presses it on the loading screen.
+  void PressAKey() {
+    AppEvent key{};
+    key.data0 = static_cast<int32_t>(16u << 24);
+    key.type = AE_KEYDOWN;
+    m_game.OnEvent(key);
+    key.type = AE_KEYUP;
+    m_game.OnEvent(key);
+  }
+
   ::World* World() const { return m_game.GetClient()->GetWorld(); }
   GameServer& Server() const { return *m_game.GetLevelGame()->GetServer(); }
   GObjContainer& Objects() const { return *Server().GetContainer(); }
