@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -584,6 +585,33 @@ TEST_F(TroopHud, TheLabelOfAGoneTroopGoesAndTheOthersKeepTheirs) {
   foreign.Belong = kEnemy;
   FromServer(foreign);
   EXPECT_EQ(m_windows.FindTroopLabel(4), nullptr);
+}
+
+// The sample's inventory dialog without its unit description: the window works as before.
+class TroopHudWithoutUnitDiz : public TroopHud {
+ protected:
+  void SetUp() override {
+    const char* path = "data/if/dialogs/InvWnd.xml";
+    std::string dialog = testing_support::ReadFile(path);
+    const size_t at = dialog.find("<Node name=\"UnitDiz\"");
+    ASSERT_NE(at, std::string::npos);
+    dialog.erase(at, dialog.find("/>", at) + 2 - at);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << dialog;
+    TroopHud::SetUp();
+  }
+};
+
+TEST_F(TroopHudWithoutUnitDiz, TheInventoryShowsItsTroopWithoutTheUnitDescription) {
+  Troop(3, SWORDS, true);
+  Repository(3, 0, {BREAD}, {5});
+  InvWnd& inventory = *m_windows.GetInventory();
+  ASSERT_EQ(inventory.FindChildByName(CStr("UnitDiz")), nullptr);
+  EXPECT_EQ(inventory.ShowTroop(&State(3)), 1);
+  ASSERT_TRUE(inventory.Refresh());
+  EXPECT_EQ(Caption(inventory, "Attack"), u"10@ff00ff00+2");
+  EXPECT_EQ(Caption(inventory, "HP"), u"30/100");
+  ASSERT_NE(inventory.GetSlot(8), nullptr);
+  EXPECT_EQ(inventory.GetSlot(8)->m_Amount, 5);
 }
 
 }  // namespace
