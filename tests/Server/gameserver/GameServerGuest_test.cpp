@@ -11,11 +11,7 @@ TEST_F(GameServerTest, AGuestsOwnServerNeitherUpdatesObjectsNorAdvancesTime) {
   server->LoadLevel(SmartNetManager::MODE_LOCAL, "");
   server->SetStarted(true);
   CountingObj* object = AddCounting(*server, CVector(0.0f, 0.0f, 0.0f));
-  GAIEvent later;
-  later.EventID = GE_TIME_PERIOD;
-  later.RecipientID = object->m_ObjID;
-  later.TimeOut = 0.05f;
-  PostGameEvent(later);
+  PostTimerEvent(object->m_ObjID, 0.05f);
 
   SmartNetManager guest(net_tests::LoopbackSettings());
   ASSERT_TRUE(guest.Start(SmartNetManager::MODE_CLIENT));
