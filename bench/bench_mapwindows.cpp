@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/HeadlessApp.h"
+#include "bench/MapBenchWorld.h"
 #include "viskor/ui_game/WindowFakes.h"
 #include "bench/SampleFolder.h"
-#include "core/Random.h"
 #include "engine/ui/TextBoxWnd.h"
 #include "viskor/client/GameWindowList.h"
 #include "viskor/ui_game/FadingMsgList.h"
@@ -26,21 +26,8 @@ namespace {
 constexpr int kUnits = 2000;
 constexpr int kOwnTroops = 40;
 constexpr int kLogLines = 10000;
-constexpr float kLevelSide = 16.0f * 320.0f;
 
-// The fake world of the tests with units and troops at fixed random places over its 16 cells.
-ui_game_tests::FakeMapWorld MakeWorld() {
-  ui_game_tests::FakeMapWorld world;
-  Random random(7);
-  auto share = [&random] { return static_cast<float>(random.Next()) / static_cast<float>(Random::MAX); };
-  auto place = [&share] { return CVector(share() * kLevelSide, share() * kLevelSide, 0.0f); };
-  for (int i = 0; i < kOwnTroops; ++i) world.ownTroops.push_back(MapSight{place(), 10.0f});
-  for (int i = 0; i < kUnits; ++i) world.units.push_back(MapUnit{0, place(), i % 4 == 0 ? 1 : 2 + i % 3});
-  world.relations = {{2, MAP_ENEMY}, {3, MAP_NEUTRAL}, {4, MAP_ALLY}};
-  world.modelNames = {{0, "Swordsmen"}};
-  world.selected = false;
-  return world;
-}
+ui_game_tests::FakeMapWorld MakeWorld() { return bench_support::MakeMapBenchWorld(kUnits, kOwnTroops); }
 
 struct Bench {
   Bench() : folder("viskord-bench-mapwindows"), headless(folder) {}

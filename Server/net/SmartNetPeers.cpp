@@ -194,6 +194,7 @@ bool SmartNetManager::Disconnect() {
 void SmartNetManager::ClearQueues() {
   m_clientToServer.Clear();
   m_serverToClient.Clear();
+  m_holding.Clear();
   for (auto& p : m_peers) {
     p->incoming.Clear();
     ClearOutgoing(*p);

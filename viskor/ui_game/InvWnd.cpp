@@ -281,6 +281,8 @@ void InvWnd::SetSlotItem(int32_t slot, int32_t modelNum, int32_t amount) {
   }
   if (current && current->m_ItemModel == modelNum) {
     current->m_Amount = amount;
+    // A move the server refused leaves its lists as they were: the item goes back to its place.
+    if (DraggedSlot != slot) current->ReturnHome();
     return;
   }
   RemoveSlot(slot);

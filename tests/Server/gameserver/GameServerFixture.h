@@ -13,6 +13,7 @@
 
 #include "GObjTestSupport.h"
 #include "Server/gameserver/GAllocObj.h"
+#include "Server/gameserver/GameEvents.h"
 #include "Server/gameserver/GameServer.h"
 #include "Server/net/SmartNetManager.h"
 #include "Server/support/StubEventRunner.h"
@@ -64,6 +65,14 @@ class GameServerTest : public ::testing::Test {
   // Moves the clock and ticks.
   void TickAfter(GameServer& server, uint32_t ms);
   CountingObj* AddCounting(GameServer& server, const CVector& pos);
+  // A time-period event for the object, due after the seconds.
+  static void PostTimerEvent(int32_t recipient, float seconds) {
+    GAIEvent later;
+    later.EventID = GE_TIME_PERIOD;
+    later.RecipientID = recipient;
+    later.TimeOut = seconds;
+    PostGameEvent(later);
+  }
 
   std::filesystem::path m_previous;
   std::filesystem::path m_scratch;

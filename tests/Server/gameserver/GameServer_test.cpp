@@ -59,11 +59,7 @@ TEST_F(GameServerTest, APausedServerAdvancesNothingButKeepsItsTimeBase) {
   auto server = NewServer();
   server->LoadLevel(SmartNetManager::MODE_LOCAL, "");
   CountingObj* object = AddCounting(*server, CVector(0.0f, 0.0f, 0.0f));
-  GAIEvent later;
-  later.EventID = GE_TIME_PERIOD;
-  later.RecipientID = object->m_ObjID;
-  later.TimeOut = 0.05f;
-  PostGameEvent(later);
+  PostTimerEvent(object->m_ObjID, 0.05f);
   server->SetPaused(true);
   TickAfter(*server, 100);
   TickAfter(*server, 5000);

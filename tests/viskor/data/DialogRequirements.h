@@ -7,7 +7,8 @@
 
 namespace interface_data {
 
-// A dialog file and what its window finds in it by name and by command id.
+// A dialog file and what its window finds in it by name and by command id. Children a window
+// does without (the inventory's "UnitDiz") are not listed.
 struct DialogRequirement {
   const char* file;  // below data/if/dialogs
   std::vector<const char*> children;
@@ -44,7 +45,7 @@ inline const std::vector<DialogRequirement>& Dialogs() {
         "Move", "Stop", "Attack"},
        {600200, 600201, 600202, 600203, 600204, 600205, 600206, 600207, 600208}},
       {"InvWnd.xml",
-       {"UnitDiz", "Picture", "Weapon", "WeaponSlot", "WeaponLbl", "MagicSlot0", "MagicSlot1", "MagicSlot2", "Magic0",
+       {"Picture", "Weapon", "WeaponSlot", "WeaponLbl", "MagicSlot0", "MagicSlot1", "MagicSlot2", "Magic0",
         "Magic1", "Magic2", "Next", "Buy", "Upgrade", "Disband", "Name", "LP", "Attack", "Damage", "Armor", "XP", "HP",
         "Resistance", "Amount", "Spell0", "Spell7", "Item0", "Item7", "Item8", "Item15", "ArmSlots", "BagSlots"},
        {500300, 500301, 500302, 500304, 500305, 500306}},

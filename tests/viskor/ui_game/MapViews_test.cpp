@@ -241,14 +241,15 @@ TEST_F(MapViewsTest, ForeignUnitsShowWithinFifteenTimesAnOwnTroopsSight) {
                    MapUnit{1, CVector(1150.02f, 1000.0f, 0.0f), 2},     // a hair further
                    MapUnit{1, CVector(4000.0f, 4000.0f, 0.0f), 1},      // own, far away
                    MapUnit{1, CVector(1000.0f, 1100.0f, 0.0f), 3},
-                   MapUnit{1, CVector(1010.0f, 1000.0f, 0.0f), 2}};
-  m_world.relations = {{2, MAP_ENEMY}, {3, MAP_ALLY}};
+                   MapUnit{1, CVector(1010.0f, 1000.0f, 0.0f), 2},
+                   MapUnit{1, CVector(990.0f, 1000.0f, 0.0f), 5}};
+  m_world.relations = {{2, MAP_ENEMY}, {3, MAP_ALLY}, {5, MAP_NEUTRAL}};
   m_world.modelNames = {{1, "Swordsmen"}};
   m_minimap->UpdateCamera();
   m_map->UpdateCamera();
   // One batch a picture, in the order the pictures first appear among the units.
-  EXPECT_EQ(DrawnUnits(*m_minimap), (std::vector<std::string>{"enemy.tga x2", "own.tga x1", "ally.tga x1"}));
-  EXPECT_EQ(DrawnUnits(*m_map), (std::vector<std::string>{"swords.tga x4"}));
+  EXPECT_EQ(DrawnUnits(*m_minimap), (std::vector<std::string>{"enemy.tga x2", "own.tga x1", "ally.tga x1", "neutral.tga x1"}));
+  EXPECT_EQ(DrawnUnits(*m_map), (std::vector<std::string>{"swords.tga x5"}));
 }
 
 TEST_F(MapViewsTest, TheViewFieldTurnsWithTheCamera) {

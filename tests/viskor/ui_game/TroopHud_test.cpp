@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -584,6 +585,70 @@ TEST_F(TroopHud, TheLabelOfAGoneTroopGoesAndTheOthersKeepTheirs) {
   foreign.Belong = kEnemy;
   FromServer(foreign);
   EXPECT_EQ(m_windows.FindTroopLabel(4), nullptr);
+}
+
+TEST_F(TroopHud, AnEquipTheServerRefusesPutsTheItemBackWithItsUnchangedLists) {
+  Troop(3, SWORDS, true);
+  Repository(3, 1, {}, {});
+  Repository(3, 0, {-1, -1, STONE}, {1, 1, 1});
+  InvWnd& inventory = Inventory(3);
+  InvSlotWnd* stone = inventory.GetSlot(10);
+  ASSERT_NE(stone, nullptr);
+  const CVector2 home = stone->m_rect.GetOrigin();
+  Sent();
+  Drag(inventory, 10, Middle(*inventory.FindChildByName(CStr("ArmSlots"))));
+  const std::vector<SentCommand> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].Command, CNT_CMD_INV_ACTIVATE);
+  ASSERT_NE(stone->m_rect.x, home.x) << "it lies where it was dropped until the answer";
+  // The server's answer: both lists as they were.
+  Repository(3, 1, {}, {});
+  Repository(3, 0, {-1, -1, STONE}, {1, 1, 1});
+  ASSERT_TRUE(inventory.Refresh());
+  ASSERT_EQ(inventory.GetSlot(10), stone) << "the same item keeps its slot";
+  EXPECT_FLOAT_EQ(stone->m_rect.x, home.x);
+  EXPECT_FLOAT_EQ(stone->m_rect.y, home.y);
+  EXPECT_EQ(inventory.GetSlot(0), nullptr);
+}
+
+TEST_F(TroopHud, ARefreshLeavesTheItemBeingDraggedUnderTheMouse) {
+  Troop(3, SWORDS, true);
+  Repository(3, 0, {BREAD}, {2});
+  InvWnd& inventory = Inventory(3);
+  InvSlotWnd& slot = *inventory.GetSlot(8);
+  slot.OnLButton(1, CVector2(2.0f, 2.0f));
+  inventory.OnLButton(1, CVector2(slot.m_rect.x + 2.0f, slot.m_rect.y + 2.0f));
+  inventory.OnMouseMove(CVector2(300.0f, 30.0f), CVector2());
+  ASSERT_TRUE(inventory.Refresh());
+  EXPECT_FLOAT_EQ(slot.m_rect.x, 298.0f);
+  EXPECT_EQ(inventory.OnCloseModal(), 1);
+}
+
+// The sample's inventory dialog without its unit description: the window works as before.
+class TroopHudWithoutUnitDiz : public TroopHud {
+ protected:
+  void SetUp() override {
+    const char* path = "data/if/dialogs/InvWnd.xml";
+    std::string dialog = testing_support::ReadFile(path);
+    const size_t at = dialog.find("<Node name=\"UnitDiz\"");
+    ASSERT_NE(at, std::string::npos);
+    dialog.erase(at, dialog.find("/>", at) + 2 - at);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << dialog;
+    TroopHud::SetUp();
+  }
+};
+
+TEST_F(TroopHudWithoutUnitDiz, TheInventoryShowsItsTroopWithoutTheUnitDescription) {
+  Troop(3, SWORDS, true);
+  Repository(3, 0, {BREAD}, {5});
+  InvWnd& inventory = *m_windows.GetInventory();
+  ASSERT_EQ(inventory.FindChildByName(CStr("UnitDiz")), nullptr);
+  EXPECT_EQ(inventory.ShowTroop(&State(3)), 1);
+  ASSERT_TRUE(inventory.Refresh());
+  EXPECT_EQ(Caption(inventory, "Attack"), u"10@ff00ff00+2");
+  EXPECT_EQ(Caption(inventory, "HP"), u"30/100");
+  ASSERT_NE(inventory.GetSlot(8), nullptr);
+  EXPECT_EQ(inventory.GetSlot(8)->m_Amount, 5);
 }
 
 }  // namespace
