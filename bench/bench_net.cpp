@@ -5,6 +5,8 @@
 //   PlainSendBatch/<batch>: the same bytes with one send() per frame.
 //   CutStream / CopyStream: cutting a stream of mixed records into records, per record,
 //     against copying the same bytes.
+//   QueueHeapRecords/<batch>: what the client's queue asks of every record at the least, with
+//     no socket: a heap copy from the Kernel's allocator queued, taken and freed by its taker.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -147,6 +149,20 @@ void PlainSendBatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * batch);
 }
 
+void QueueHeapRecords(benchmark::State& state) {
+  const int batch = static_cast<int>(state.range(0));
+  PacketQueue queue;
+  int32_t sequence = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < batch; ++i) {
+      const CTroopPositionPacket p = Record(sequence++);
+      queue.PushCopy(&p.hdr);
+    }
+    while (SimpleNetPacket* p = queue.Pop()) VOK_FREE(p);
+  }
+  state.SetItemsProcessed(state.iterations() * batch);
+}
+
 // 10,000 records of mixed PackTypes back to back.
 std::vector<unsigned char> MixedStream(int& records) {
   std::vector<unsigned char> stream;
@@ -203,6 +219,7 @@ void CopyStream(benchmark::State& state) {
 BENCHMARK(NetManager)->Arg(1)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
 BENCHMARK(PlainSendEach)->Arg(1)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
 BENCHMARK(PlainSendBatch)->Arg(1)->Arg(64)->Arg(512)->Arg(4096)->UseRealTime();
+BENCHMARK(QueueHeapRecords)->Arg(4096);
 BENCHMARK(CutStream);
 BENCHMARK(CopyStream);
 

@@ -5,7 +5,13 @@
 // Each engine figure has its raw Lua counterpart in the same run, in a plain lua_State with
 // no engine around it: RawCFunctionThreeNumbers is a lua_CFunction doing the same sum in the
 // same loop, RawPcallTwoArgumentsOneResult is lua_getglobal, two numbers and lua_pcall. The
-// engine's cost of a crossing is its figure divided by the raw one.
+// engine's cost of a crossing is its figure divided by the raw one. A global native is a
+// tagged userdata handle that scripts call through its "__call" event, which Lua reaches by
+// another way than a plain C function: RawHandleThreeNumbers is that way alone, the same sum
+// behind a userdata with a "__call" metatable, and bounds what the engine's figure can reach.
+// CallFunction records where a failing script stopped, so its call runs under an error
+// handler: RawPcallUnderHandler is RawPcallTwoArgumentsOneResult with a handler taken from
+// the registry.
 
 #include <benchmark/benchmark.h>
 
@@ -104,8 +110,29 @@ lua_State* RawState() {
   return state;
 }
 
-void RawCFunctionThreeNumbers(benchmark::State& state) {
-  lua_State* L = RawState();
+// The "__call" event gets the handle first, then the call's arguments.
+int RawHandleSumOfThree(lua_State* L) {
+  const auto sum = static_cast<float>(luaL_checknumber(L, 2) + luaL_checknumber(L, 3) + luaL_checknumber(L, 4));
+  lua_pushnumber(L, sum);
+  return 1;
+}
+
+lua_State* RawHandleState() {
+  static lua_State* state = [] {
+    lua_State* L = luaL_newstate();
+    *static_cast<lua_CFunction*>(lua_newuserdata(L, sizeof(lua_CFunction))) = RawHandleSumOfThree;
+    lua_newtable(L);
+    lua_pushcfunction(L, RawHandleSumOfThree);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "SumOfThree");
+    if (luaL_dostring(L, kLoops) != 0) lua_pop(L, 1);
+    return L;
+  }();
+  return state;
+}
+
+void RunRawLoop(benchmark::State& state, lua_State* L) {
   for (auto _ : state) {
     lua_getglobal(L, "NativeLoop");
     lua_pushnumber(L, kCallsPerLoop);
@@ -115,6 +142,9 @@ void RawCFunctionThreeNumbers(benchmark::State& state) {
   }
   CountLoopCalls(state);
 }
+
+void RawCFunctionThreeNumbers(benchmark::State& state) { RunRawLoop(state, RawState()); }
+void RawHandleThreeNumbers(benchmark::State& state) { RunRawLoop(state, RawHandleState()); }
 
 void RawPcallTwoArgumentsOneResult(benchmark::State& state) {
   lua_State* L = RawState();
@@ -126,6 +156,24 @@ void RawPcallTwoArgumentsOneResult(benchmark::State& state) {
     benchmark::DoNotOptimize(static_cast<float>(lua_tonumber(L, -1)));
     lua_pop(L, 1);
   }
+}
+
+int RawErrorHandler(lua_State*) { return 1; }
+
+void RawPcallUnderHandler(benchmark::State& state) {
+  lua_State* L = RawState();
+  lua_pushcfunction(L, RawErrorHandler);
+  const int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+    lua_getglobal(L, "Add");
+    lua_pushnumber(L, 1.0);
+    lua_pushnumber(L, 2.0);
+    if (lua_pcall(L, 2, 1, -4) != 0) state.SkipWithError("script failed");
+    benchmark::DoNotOptimize(static_cast<float>(lua_tonumber(L, -1)));
+    lua_pop(L, 2);
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, handler);
 }
 
 void EmptyLoop(benchmark::State& state) { RunLoop(state, "EmptyLoop"); }
@@ -148,8 +196,10 @@ void CallFunctionTwoArgumentsOneResult(benchmark::State& state) {
 BENCHMARK(EmptyLoop);
 BENCHMARK(GlobalNativeThreeNumbers);
 BENCHMARK(RawCFunctionThreeNumbers);
+BENCHMARK(RawHandleThreeNumbers);
 BENCHMARK(MethodThroughCallContext);
 BENCHMARK(CallFunctionTwoArgumentsOneResult);
 BENCHMARK(RawPcallTwoArgumentsOneResult);
+BENCHMARK(RawPcallUnderHandler);
 
 BENCHMARK_MAIN();

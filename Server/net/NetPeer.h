@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Server/net/NetSettings.h"
+#include "Server/net/OutgoingRecords.h"
 #include "Server/net/PacketQueue.h"
 #include "Server/net/PeerRefusals.h"
 #include "Server/net/packets/PacketStreamCutter.h"
@@ -30,7 +31,7 @@ struct NetPeer {
     uint32_t due = 0;
   };
 
-  explicit NetPeer(std::size_t queueLimit = QUEUE_LIMIT) : incoming(nullptr, queueLimit), outgoing(nullptr, queueLimit) {}
+  explicit NetPeer(std::size_t queueLimit = QUEUE_LIMIT) : incoming(nullptr, queueLimit), outgoing(queueLimit) {}
   ~NetPeer();
   NetPeer(const NetPeer&) = delete;
   NetPeer& operator=(const NetPeer&) = delete;
@@ -46,7 +47,7 @@ struct NetPeer {
   float camera[3] = {0.0f, 0.0f, 0.0f};
   PacketQueue incoming;
   // Packets not yet written to the socket, in order; the front one may be partly written.
-  PacketQueue outgoing;
+  OutgoingRecords outgoing;
   int32_t state = PEER_CONNECTED;
 
   // Bytes of the outgoing packets, and of the front one already written.

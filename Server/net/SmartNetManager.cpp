@@ -153,8 +153,8 @@ int SmartNetManager::FlushPeer(int index) {
   NetPeer& peer = *m_peers[static_cast<std::size_t>(index)];
   if (peer.state == PEER_BROKEN) return -1;
   while (!peer.outgoing.Empty()) {
-    const plat::NetBuffer piece = StageOutgoing(peer);
-    const std::size_t total = piece.size;
+    const std::size_t offset = static_cast<std::size_t>(peer.headSent);
+    const plat::NetBuffer piece = {peer.outgoing.Data() + offset, peer.outgoing.Bytes() - offset};
     const int n = m_socket.SendGatherOn(peer.connection, &piece, 1);
     m_lastSocketError = m_socket.GetLastError();
     if (n == GNetSocket::RESULT_NOT_READY || n == 0) {
@@ -170,43 +170,24 @@ int SmartNetManager::FlushPeer(int index) {
     // Whole packets leave the queue; a packet written in part stays at its head.
     std::size_t left = static_cast<std::size_t>(n);
     while (left > 0) {
-      const SimpleNetPacket* p = peer.outgoing.Front();
-      const std::size_t rest = static_cast<std::size_t>(GetPacketSize(p) - peer.headSent);
+      const auto size = static_cast<std::size_t>(GetPacketSize(peer.outgoing.Front()));
+      const std::size_t rest = size - static_cast<std::size_t>(peer.headSent);
       if (left < rest) {
         peer.headSent += static_cast<int>(left);
         break;
       }
       left -= rest;
       peer.headSent = 0;
-      peer.queuedBytes -= static_cast<std::size_t>(GetPacketSize(p));
-      VOK_FREE(peer.outgoing.Pop());
+      peer.queuedBytes -= size;
+      peer.outgoing.Drop();
     }
-    if (static_cast<std::size_t>(n) < total) {
+    if (static_cast<std::size_t>(n) < piece.size) {
       peer.blocked = true;
       return RESULT_WOULD_BLOCK;
     }
   }
   peer.blocked = false;
   return 0;
-}
-
-plat::NetBuffer SmartNetManager::StageOutgoing(const NetPeer& peer) {
-  const SimpleNetPacket* head = peer.outgoing.Front();
-  const plat::NetBuffer first = {reinterpret_cast<const unsigned char*>(head) + peer.headSent,
-                                 static_cast<std::size_t>(GetPacketSize(head) - peer.headSent)};
-  if (peer.outgoing.Size() == 1 || first.size >= SEND_STAGE) return first;
-  m_sendStage.resize(SEND_STAGE);
-  unsigned char* const stage = m_sendStage.data();
-  std::memcpy(stage, first.data, first.size);
-  std::size_t used = first.size;
-  for (std::size_t i = 1; i < peer.outgoing.Size(); ++i) {
-    const SimpleNetPacket* p = peer.outgoing.At(i);
-    const auto size = static_cast<std::size_t>(GetPacketSize(p));
-    if (used + size > SEND_STAGE) break;
-    std::memcpy(stage + used, p, size);
-    used += size;
-  }
-  return {stage, used};
 }
 
 void SmartNetManager::BreakPeer(NetPeer& peer, const char* why) {

@@ -45,9 +45,6 @@ class SmartNetManager {
   static constexpr uint32_t START_REQUEST_MS = 1000;
   // Queued bytes to one peer that are written at once rather than at the end of the frame.
   static constexpr std::size_t FLUSH_BYTES = 60000;
-  // The most bytes of queued records copied together for one write: small records leave in
-  // one system call, not one buffer each.
-  static constexpr std::size_t SEND_STAGE = 65536;
 
   // Milliseconds, wrapping at 2^32.
   using Clock = std::function<uint32_t()>;
@@ -160,16 +157,14 @@ class SmartNetManager {
   static void ClearOutgoing(NetPeer& peer);
   // Writes what the peer's queue holds: 0 all written, -3 some left, -1 broken.
   int FlushPeer(int index);
-  // The bytes of the peer's queue for the next write, from what its head has left: the head
-  // alone when it is the only record or a large one, else the records that fit copied back
-  // to back into the staging buffer.
-  plat::NetBuffer StageOutgoing(const NetPeer& peer);
   // Cuts a read into the peer's incoming queue, behind the record start it holds.
   void SplitStream(const unsigned char* data, int size, NetPeer& peer);
   // False when the peer broke with this record.
   bool TakeRecord(const SimpleNetPacket* packet, int length, NetPeer& peer);
   // Logs a refused record (rate-limited); false when the peer goes for it.
   bool Refuse(NetPeer& peer, const SimpleNetPacket& packet, const char* why);
+  // Hands out the peer's next record, which CanHandOut allowed; its length.
+  int HandOut(NetPeer& peer, SimpleNetPacket*& packet, int32_t* senderId);
   void ReleaseHeldUpdates();
   void ExpireHandshakes();
   // Host: the id of a peer whose handshake just completed, or -1.
@@ -193,7 +188,6 @@ class SmartNetManager {
   uint32_t m_lastStartRequest = 0;
   NetStatistics m_stats;
   std::vector<unsigned char> m_receiveBuffer;
-  std::vector<unsigned char> m_sendStage;
   NetPacketLog m_log;
   uint32_t m_logStart = 0;
   int32_t m_sentBytes = 0;

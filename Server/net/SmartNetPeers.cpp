@@ -205,12 +205,13 @@ void SmartNetManager::ClearQueues() {
 // A record the socket took in part stays until its rest is written: cut short, it would
 // leave the peer's stream inside a record for good.
 void SmartNetManager::ClearOutgoing(NetPeer& peer) {
-  SimpleNetPacket* head = peer.headSent > 0 ? peer.outgoing.Pop() : nullptr;
-  peer.outgoing.Clear();
-  peer.queuedBytes = 0;
-  if (!head) return;
-  peer.queuedBytes = static_cast<std::size_t>(GetPacketSize(head));
-  peer.outgoing.Push(head, false);
+  if (peer.headSent == 0) {
+    peer.outgoing.Clear();
+    peer.queuedBytes = 0;
+    return;
+  }
+  peer.outgoing.KeepFront();
+  peer.queuedBytes = static_cast<std::size_t>(GetPacketSize(peer.outgoing.Front()));
 }
 
 NetPeer* SmartNetManager::FindPeer(int32_t id, int& index) {

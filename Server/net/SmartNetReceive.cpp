@@ -138,9 +138,13 @@ int SmartNetManager::Receive(SimpleNetPacket*& packet, int32_t* senderId, bool q
     if (peer && queuedFirst) peer = NextQueuedPeer();
   }
   if (!peer || !CanHandOut(*peer)) return 0;
-  packet = peer->incoming.Pop();
-  ++peer->handedOut;
-  if (senderId) *senderId = peer->id;
+  return HandOut(*peer, packet, senderId);
+}
+
+int SmartNetManager::HandOut(NetPeer& peer, SimpleNetPacket*& packet, int32_t* senderId) {
+  packet = peer.incoming.Pop();
+  ++peer.handedOut;
+  if (senderId) *senderId = peer.id;
   if (m_log.Level() == 1) m_log.WritePacket(NetPacketLog::RECEIVE, packet);
   m_lastCommand = packet->Command;
   if (m_stats.IsOn()) CountPacket(packet, false);
@@ -178,14 +182,23 @@ int SmartNetManager::ReceiveToQueue() {
   BeginReads();
   int total = 0;
   SimpleNetPacket* packet = nullptr;
-  for (int n; (n = Receive(packet, nullptr, true)) > 0;) {
-    if (m_serverToClient.Size() >= m_settings.queueLimit) {
-      VOK_FREE(packet);
-      BreakPeer(*m_peers[0], "it sends more than the game reads");
-      break;
+  // The frame's clock is read once per read of the socket: the records that read cut go on
+  // to the queue without asking it again, up to the frame's records.
+  bool full = false;
+  for (int n; !full && (n = Receive(packet, nullptr, true)) > 0;) {
+    NetPeer& host = *m_peers[0];
+    for (;;) {
+      if (m_serverToClient.Size() >= m_settings.queueLimit) {
+        VOK_FREE(packet);
+        BreakPeer(host, "it sends more than the game reads");
+        full = true;
+        break;
+      }
+      if (packet) m_serverToClient.Push(packet, false);
+      total += n;
+      if (!CanHandOut(host)) break;
+      n = HandOut(host, packet, nullptr);
     }
-    if (packet) m_serverToClient.Push(packet, false);
-    total += n;
   }
   if (m_log.Level() == 2 && total > 0) {
     m_log.Write(NetPacketLog::RECEIVE, CStr::format_("Scrap size=%i\r\n", total).c_str());

@@ -66,10 +66,6 @@ void DrawTrailSegment(const CVector& originA, const CVector& originB, const CVec
   quad[3] = Vertex(b - sideB, colourB, uA, vB);
 }
 
-CVector ParticleSystem::DrawPosition(const Particle& particle) const {
-  return m_updateXForm ? particle.state.position : particle.state.position + particle.state.origin;
-}
-
 CVector ParticleSystem::WorldPoint(const CMatrix& world, const Particle& particle) const {
   return m_updateXForm ? world.TransformPoint(particle.state.position) : particle.state.position + particle.state.origin;
 }
@@ -153,14 +149,13 @@ void ParticleSystem::DrawQuads(IRenderer& renderer, const ParticleInstance& inst
   if (!v) return;
   const float us[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   const float vs[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-  int32_t j = 0;
-  for (const Particle* particle = instance.m_live; particle; particle = particle->next, ++j) {
-    if (j >= count) continue;
-    const CVector p = DrawPosition(*particle);
-    const float size = particle->state.size;
-    for (int k = 0; k < 4; ++k) *v++ = Vertex(p + corners[k] * size, particle->state.colour, us[k], vs[k]);
+  const int32_t listed = static_cast<int32_t>(instance.m_sprites.size());
+  for (int32_t j = 0; j < listed && j < count; ++j) {
+    const ParticleSprite& sprite = instance.m_sprites[static_cast<std::size_t>(j)];
+    const CVector p = DrawPosition(sprite.position, sprite.origin);
+    for (int k = 0; k < 4; ++k) *v++ = Vertex(p + corners[k] * sprite.size, sprite.colour, us[k], vs[k]);
   }
-  CheckWrittenCount(j, count);
+  CheckWrittenCount(listed, count);
   DrawStream(renderer, stream, instance.m_ib, start, rend::PT_TRIANGLELIST, static_cast<unsigned>(count * 4),
              static_cast<unsigned>(count * 2));
 }
@@ -177,7 +172,7 @@ void ParticleSystem::DrawStrips(IRenderer& renderer, ParticleInstance& instance)
   for (const Particle* particle = instance.m_live; particle; particle = particle->next, ++j) {
     if (j >= count) continue;
     const ParticleState& s = particle->state;
-    const CVector head = DrawPosition(*particle);
+    const CVector head = DrawPosition(s.position, s.origin);
     CVector tail = s.spawnPosition;
     if (m_trailType == PDM_CURTAINS) {
       tail = m_updateXForm ? CVector(s.position.x, s.position.y, 0.0f)
@@ -240,7 +235,7 @@ void ParticleSystem::DrawModels(IRenderer& renderer, const ParticleInstance& ins
     const CVector d = Normalised(particle->state.velocity);
     const CVector s = Normalised(CVector::Cross(CVector(0.0f, 1.0f, 0.0f), d));
     const CVector t = CVector::Cross(d, s);
-    const CVector p = DrawPosition(*particle);
+    const CVector p = DrawPosition(particle->state.position, particle->state.origin);
     CMatrix frame;
     const float rows[16] = {s.x, t.x, d.x, 0.0f, s.y, t.y, d.y, 0.0f, s.z, t.z, d.z, 0.0f, p.x, p.y, p.z, 1.0f};
     for (int i = 0; i < 16; ++i) frame.m[i] = rows[i];
@@ -262,14 +257,13 @@ void ParticleSystem::DrawLines(IRenderer& renderer, const ParticleInstance& inst
   int start = 0;
   WorldVertex* v = LockStream(renderer, stream, count * 2, start);
   if (!v) return;
-  int32_t j = 0;
-  for (const Particle* particle = instance.m_live; particle; particle = particle->next, ++j) {
-    if (j >= count) continue;
-    const ParticleState& s = particle->state;
+  const int32_t listed = static_cast<int32_t>(instance.m_sprites.size());
+  for (int32_t j = 0; j < listed && j < count; ++j) {
+    const ParticleSprite& s = instance.m_sprites[static_cast<std::size_t>(j)];
     *v++ = Vertex(s.position, s.colour, 0.0f, 0.0f);
     *v++ = Vertex(s.position + CVector(0.0f, 0.0f, s.size), 0, 0.0f, 1.0f);
   }
-  CheckWrittenCount(j, count);
+  CheckWrittenCount(listed, count);
   DrawStream(renderer, stream, instance.m_ib, start, rend::PT_LINELIST, static_cast<unsigned>(count * 2),
              static_cast<unsigned>(count));
 }

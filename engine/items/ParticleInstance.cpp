@@ -28,6 +28,7 @@ uint32_t State() { return g_particleRandom; }
 ParticleInstance::ParticleInstance() : m_capacity(kParticleCapacity), m_pool(kParticleCapacity) {
   for (std::size_t i = 0; i + 1 < m_pool.size(); ++i) m_pool[i].next = &m_pool[i + 1];
   m_free = &m_pool[0];
+  m_sprites.reserve(kParticleCapacity);
 }
 
 ParticleInstance::~ParticleInstance() = default;
@@ -75,6 +76,7 @@ void ParticleInstance::Release(Particle* particle, Particle* previous) {
 
 void ParticleInstance::ReleaseAll() {
   while (m_live) Release(m_live, nullptr);
+  m_sprites.clear();
 }
 
 void ParticleInstance::ReleaseBuffers(IRenderer* renderer) {

@@ -59,6 +59,16 @@ struct alignas(64) Particle {
   uint8_t keyed = 0;
 };
 
+// What the quad and line writers read of a live particle. The step that keys the particles
+// copies it out in live-list order, so drawing walks one small array instead of the pool's
+// lines, which the births and deaths of the particles leave in no order.
+struct ParticleSprite {
+  CVector position;
+  CVector origin;
+  float size = 0.0f;
+  uint32_t colour = 0;
+};
+
 // One emitter point: position, then texture coordinates at bytes 16 to 23.
 struct ParticleEmitterPoint {
   CVector position;
@@ -103,6 +113,8 @@ struct ParticleInstance {
   Particle* m_live = nullptr;
   Particle* m_free = nullptr;
   std::vector<Particle*> m_drawList;
+  // The live list's sprites as the last step left them.
+  std::vector<ParticleSprite> m_sprites;
   float m_time = 0.0f;
   float m_spriteAngle = 0.0f;
   uint8_t m_active = 0;

@@ -373,6 +373,7 @@ int ParticleSystem::Step(ParticleInstance& instance, float dt, float colourFacto
 
   // Colour and size by age; the draw list in live-list order.
   instance.m_drawList.clear();
+  instance.m_sprites.clear();
   const KeyNeighbours keys(m_colours);
   for (Particle* particle = instance.m_live; particle; particle = particle->next) {
     const float a = AgeOf(*particle);
@@ -384,6 +385,8 @@ int ParticleSystem::Step(ParticleInstance& instance, float dt, float colourFacto
     particle->state.size = size * m_scaleParts;
     particle->keyed = 1;
     instance.m_drawList.push_back(particle);
+    const ParticleState& drawn = particle->state;
+    instance.m_sprites.push_back(ParticleSprite{drawn.position, drawn.origin, drawn.size, drawn.colour});
   }
   instance.m_time += dt;
   instance.m_spriteAngle += dt * m_spriteAngle;

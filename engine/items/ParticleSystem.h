@@ -197,7 +197,10 @@ class ParticleSystem {
   void DrawRibbon(const CMatrix& world, const ParticleInstance& instance, const CVector& eye);
   // Where a particle is drawn: its position, plus its origin unless the node matrix is on
   // the stack.
-  CVector DrawPosition(const Particle& particle) const;
+  // Inline: the quad writers ask it for every particle.
+  CVector DrawPosition(const CVector& position, const CVector& origin) const {
+    return m_updateXForm ? position : position + origin;
+  }
   // Its position in the world for the quad batch, which draws in world space.
   CVector WorldPoint(const CMatrix& world, const Particle& particle) const;
 };

@@ -2,40 +2,13 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "core/Hooks.h"
 
 namespace {
 
 constexpr const char* kUnknown = "Unknown";
-
-// Size by PackType; 0 for a PackType without a length.
-constexpr int kPackTypeSize[PACKET_TYPE_COUNT] = {
-    0,                                   // PACKET_UNKNOWN
-    sizeof(CSimplePacket),               // PACKET_SIMPLE
-    sizeof(CTextPacket),                 // PACKET_TEXT
-    0,                                   // PACKET_REPLY
-    sizeof(CClientPacket),               // PACKET_CLIENT
-    sizeof(CServerPacket),               // PACKET_SERVER
-    sizeof(CPositionPacket),             // PACKET_POSITION
-    sizeof(CTroopPositionPacket),        // PACKET_TROOP_POSITION
-    sizeof(CRepositoryPacket),           // PACKET_REPOSITORY
-    sizeof(CTroopLifePacket),            // PACKET_TROOP_LIFE
-    sizeof(CTroopInfoPacket),            // PACKET_TROOP_INFO
-    sizeof(CPlayerChargePacket),         // PACKET_PLAYER_CHARGE
-    sizeof(CPlayerResourcePacket),       // PACKET_PLAYER_RESOURCE
-    sizeof(CPlayerInfoPacket),           // PACKET_PLAYER_INFO
-    sizeof(CCameraInfoPacket),           // PACKET_CAMERA_INFO
-    sizeof(CLairInfoPacket),             // PACKET_LAIR_INFO
-    sizeof(CTownInfoPacket),             // PACKET_TOWN_INFO
-    sizeof(CMagicInfoPacket),            // PACKET_MAGIC_INFO
-    0,                                   // PACKET_QSPELL_INFO
-    sizeof(CTownQuestInfoPacket),        // PACKET_TOWN_QUEST_INFO
-    sizeof(CPerkInfoPacket),             // PACKET_PERK_INFO
-    sizeof(CChestInfoPacket),            // PACKET_CHEST_INFO
-    sizeof(CMagicOnTroopPacket),         // PACKET_MAGIC_ON_TROOP
-    sizeof(CDebugDrawPacket),            // PACKET_DEBUG_DRAW
-};
 
 constexpr const char* kPackTypeNames[PACKET_TYPE_COUNT] = {
     "PACKET_UNKNOWN",       "PACKET_SIMPLE",          "PACKET_TEXT",          "PACKET_REPLY",
@@ -177,6 +150,8 @@ constexpr CommandTable kCommandTable;
 template <class Record>
 void Construct(void* record) {
   static_assert(sizeof(Record::hdr) == sizeof(SimpleNetPacket) && offsetof(Record, hdr) == 0);
+  // ClonePacket copies records as bytes.
+  static_assert(std::is_trivially_copyable_v<Record>);
   Record defaults;
   std::memcpy(record, &defaults, sizeof(Record));
 }
@@ -212,13 +187,6 @@ constexpr Constructor kConstructors[PACKET_TYPE_COUNT] = {
 
 }  // namespace
 
-int GetPacketTypeSize(int packType) {
-  if (packType < 0 || packType >= PACKET_TYPE_COUNT) return 0;
-  return kPackTypeSize[packType];
-}
-
-int GetPacketSize(const SimpleNetPacket* packet) { return packet ? GetPacketTypeSize(packet->PackType) : 0; }
-
 bool InitPacket(void* record, int size, int packType) {
   if (!record || size <= 0 || GetPacketTypeSize(packType) != size) return false;
   kConstructors[packType](record);
@@ -230,7 +198,7 @@ SimpleNetPacket* ClonePacket(const SimpleNetPacket* packet) {
   if (size == 0) return nullptr;
   void* copy = VOK_ALLOC(static_cast<std::size_t>(size));
   if (!copy) return nullptr;
-  kConstructors[packet->PackType](copy);
+  // The records are plain bytes (implicit-lifetime types): the copy makes the object.
   std::memcpy(copy, packet, static_cast<std::size_t>(size));
   return static_cast<SimpleNetPacket*>(copy);
 }

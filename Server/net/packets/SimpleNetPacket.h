@@ -584,9 +584,40 @@ NET_LAYOUT(CDebugDrawPacket, Colour, 34);
 NET_LAYOUT(CDebugDrawPacket, Text, 38);
 #undef NET_LAYOUT
 
-// The total length of a PackType's record; 0 for a PackType without one.
-int GetPacketTypeSize(int packType);
-int GetPacketSize(const SimpleNetPacket* packet);
+// Size by PackType; 0 for a PackType without a length.
+inline constexpr int kPackTypeSize[PACKET_TYPE_COUNT] = {
+    0,                                   // PACKET_UNKNOWN
+    sizeof(CSimplePacket),               // PACKET_SIMPLE
+    sizeof(CTextPacket),                 // PACKET_TEXT
+    0,                                   // PACKET_REPLY
+    sizeof(CClientPacket),               // PACKET_CLIENT
+    sizeof(CServerPacket),               // PACKET_SERVER
+    sizeof(CPositionPacket),             // PACKET_POSITION
+    sizeof(CTroopPositionPacket),        // PACKET_TROOP_POSITION
+    sizeof(CRepositoryPacket),           // PACKET_REPOSITORY
+    sizeof(CTroopLifePacket),            // PACKET_TROOP_LIFE
+    sizeof(CTroopInfoPacket),            // PACKET_TROOP_INFO
+    sizeof(CPlayerChargePacket),         // PACKET_PLAYER_CHARGE
+    sizeof(CPlayerResourcePacket),       // PACKET_PLAYER_RESOURCE
+    sizeof(CPlayerInfoPacket),           // PACKET_PLAYER_INFO
+    sizeof(CCameraInfoPacket),           // PACKET_CAMERA_INFO
+    sizeof(CLairInfoPacket),             // PACKET_LAIR_INFO
+    sizeof(CTownInfoPacket),             // PACKET_TOWN_INFO
+    sizeof(CMagicInfoPacket),            // PACKET_MAGIC_INFO
+    0,                                   // PACKET_QSPELL_INFO
+    sizeof(CTownQuestInfoPacket),        // PACKET_TOWN_QUEST_INFO
+    sizeof(CPerkInfoPacket),             // PACKET_PERK_INFO
+    sizeof(CChestInfoPacket),            // PACKET_CHEST_INFO
+    sizeof(CMagicOnTroopPacket),         // PACKET_MAGIC_ON_TROOP
+    sizeof(CDebugDrawPacket),            // PACKET_DEBUG_DRAW
+};
+
+// The total length of a PackType's record; 0 for a PackType without one. Inline: every
+// record is measured several times on its way through the queues.
+inline int GetPacketTypeSize(int packType) {
+  return packType < 0 || packType >= PACKET_TYPE_COUNT ? 0 : kPackTypeSize[packType];
+}
+inline int GetPacketSize(const SimpleNetPacket* packet) { return packet ? GetPacketTypeSize(packet->PackType) : 0; }
 // A heap copy of exactly GetPacketSize bytes from the Kernel allocator, or null (no length,
 // no memory). The copy belongs to the caller, who frees it with VOK_FREE.
 SimpleNetPacket* ClonePacket(const SimpleNetPacket* packet);
