@@ -391,10 +391,9 @@ class CVokaris : public vokApplication {
   bool ShowMessageDlg(const CStr& helpKey);
   // The station's cursor over the game view: the cursor of the current kind.
   int GetCursor(Cursor& out) override;
-  // The steps of the dialog's actions: the level's after-level video, then the campaign's next
-  // level or the main menu; the level played again from its start after a key press.
+  // The dialog's "go on": the level's after-level video, then the campaign's next level or the
+  // main menu. Its replay is the user event's (ReplayLevel).
   void GoOnAfterLevel();
-  void ReplayLevel();
   // The final screen's play time "<h> hour <m> min <s> sec" in the UI strings; the text with
   // the profile's name for its first "%".
   CStrW PlayTimeText() const;
