@@ -32,6 +32,9 @@ void MenuShell::InitMenus() {
   m_fade = std::make_unique<FadeWnd>(m_game, m_game.GetState(), m_game.GetConfig().cinematicFadePeriod);
   m_windows = std::make_unique<GameWindows>(m_game);
   m_game.SetInGameWindows(m_windows.get());
+  // The game's windows wait off the station until a game shows them: a level of the
+  // development options plays without them, as before the windows existed.
+  m_game.HideGameWindows();
   m_menu = std::make_unique<GameMenu>();
   m_menu->SetProfile(&m_game.GetProfile());
   m_menu->SetMessageBox(m_box);
