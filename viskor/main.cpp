@@ -1,6 +1,7 @@
 // viskord: the game program. The game's root is the working directory. The program joins the
-// game client to the engine and the game server: it supplies the scene's classes and the
-// item servers; the client does the rest.
+// game client, its in-game windows and its menus to the engine and the game server: it
+// supplies the scene's classes and the item servers and hands the client its shell, which
+// makes the menus and the windows when the media start; the client does the rest.
 
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/scene/SceneClasses.h"
 #include "platform/window/MessagePump.h"
 #include "viskor/client/CVokaris.h"
+#include "viskor/menus/MenuShell.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
   SupplySceneClasses();
   InstallItemServers();
   CVokaris game;
+  // The menus, the main menu window and the game's windows, made by the media start-up.
+  MenuShell shell(game);
   if (!game.init(CStr(kConfigPath), nullptr, CStr(kLogName), CStr(commandLine.c_str()))) return 1;
   game.Run();
   game.Shutdown();

@@ -62,6 +62,8 @@ bool CVokaris::InitMedia() {
   LoadHelpTexts();
   m_commands = std::make_unique<ClientCommands>(*this);
   RegisterClientNatives();
+  m_shell->InitMenus();
+  SetGameMenuItems({"Advanced", "Main Menu", "Dev tweaks"});
   LoadDefaultProfile();
   m_skipMenuLevel = Cfg().m_DoNotLoadMainmenuLevel.GetInt() != 0;
   if (Cfg().m_musEnable.GetInt() != 0 && vokSoundManager) {
@@ -94,6 +96,7 @@ void CVokaris::DoneMedia() {
   }
   m_commands.reset();
   ReleaseSplashes();
+  m_shell->DoneMenus();
   m_helpTexts.clear();
   m_cursors.reset();
   m_playerSound.reset();

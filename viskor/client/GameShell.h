@@ -79,6 +79,13 @@ class GameShell {
  public:
   virtual ~GameShell() = default;
 
+  // ---- The media start-up and shut-down ----
+  // The menus and dialogs that live from the media start-up to its shut-down (the game menu,
+  // the main menu window, the level and video lists, the icon table), made once the window
+  // station, the renderer and the files are ready; gone first in the shut-down.
+  virtual void InitMenus() {}
+  virtual void DoneMenus() {}
+
   // ---- The game's windows ----
   // The debug window, the dialogs of the game, the help dialog, the troop-label pane, the
   // fading messages and the two maps; each one that cannot be made stays missing.

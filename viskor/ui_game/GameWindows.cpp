@@ -37,6 +37,12 @@ SpellBook& GameWindows::CreateSpellBook(const CStr& dialogFile, const IconTable*
   return *m_spellBook;
 }
 
+void GameWindows::DestroySpellBook() {
+  for (std::unique_ptr<MagicLabel>& label : m_quickSpellLabels) label.reset();
+  if (m_spellBook && m_game->IsShownModal(m_spellBook.get())) m_game->EndModal(m_spellBook.get(), ModalWnd::RESULT_NONE);
+  m_spellBook.reset();
+}
+
 MagicLabel* GameWindows::GetQuickSpellLabel(int32_t place) const {
   if (place < 0 || place >= static_cast<int32_t>(m_quickSpellLabels.size())) return nullptr;
   return m_quickSpellLabels[static_cast<std::size_t>(place)].get();
@@ -78,6 +84,8 @@ bool GameWindows::CreateChat(const CStr& dialogFile) {
   return m_chat->FindChildByName(m_chat->m_InputName) != nullptr;
 }
 
+void GameWindows::DestroyChat() { m_chat.reset(); }
+
 void GameWindows::ActivateChat() {
   if (m_chat && m_game->GetGameWindows().IsInterfaceShown()) m_chat->Activate();
 }
@@ -87,6 +95,17 @@ void GameWindows::ClearChatInput() {
 }
 
 // ---- The log panel, the fading lines, the minimap and the full map, the counter box ----
+
+void GameWindows::SetMapIcons(const IconTable* icons) {
+  m_mapIcons = icons;
+  m_messages->SetIcons(icons);
+}
+
+void GameWindows::RemakeMessageWindows() {
+  m_messages.reset();
+  m_messages = std::make_unique<MessageAndMapWindows>(*m_game);
+  m_messages->SetIcons(m_mapIcons);
+}
 
 void GameWindows::LogAddText(const CStrW& text) { m_messages->Log().AddText(text); }
 
@@ -274,6 +293,17 @@ void GameWindows::MakePlayerPanels(const IconTable* icons) {
   m_hintFacts = std::make_unique<ServerHintFacts>();
   m_hint = std::make_unique<ObjectHintWnd>(*m_game, m_game->GetMirrors(), *m_hintFacts, icons);
   ShowDebugWindow(g_Kernel->GetEngineCfg().m_debugMode.GetInt() != 0);
+}
+
+void GameWindows::DestroyPlayerPanels() {
+  m_hint.reset();
+  m_hintFacts.reset();
+  m_direction.reset();
+  m_debugWnd.reset();
+  m_commandLabels.reset();
+  if (m_playerWnd && m_game->IsShownModal(m_playerWnd.get())) m_game->EndModal(m_playerWnd.get(), ModalWnd::RESULT_NONE);
+  m_playerWnd.reset();
+  m_playerInfo.reset();
 }
 
 void GameWindows::UpdatePlayerInfo() {

@@ -63,6 +63,8 @@ class GameWindows final : public InGameWindows {
   // (null: none), its message boxes through messageBox (null: ShowMessageBox).
   SpellBook& CreateSpellBook(const CStr& dialogFile, const IconTable* icons, MessageBoxFunction messageBox = nullptr);
   SpellBook* GetSpellBook() const { return m_spellBook.get(); }
+  // The book and the quick-spell labels, with the game.
+  void DestroySpellBook();
   // The label of the quick-spell place; null while the place is empty.
   MagicLabel* GetQuickSpellLabel(int32_t place) const;
   void OnMagicInfo(const CMagicInfoPacket& packet) override;
@@ -82,6 +84,7 @@ class GameWindows final : public InGameWindows {
   // Made once for the game; false when its dialog file gave no input line.
   bool CreateChat(const CStr& dialogFile = CStr(kChatDialog));
   ChatWnd* GetChat() const { return m_chat.get(); }
+  void DestroyChat();
   // The chat key: opens the chat while the interface is shown.
   void ActivateChat();
   void ClearChatInput() override;
@@ -92,7 +95,10 @@ class GameWindows final : public InGameWindows {
   // ---- The log panel, the fading lines, the minimap and the full map, the counter box ----
  public:
   // The icons of the map views' units and marks; null: none. The table outlives the maps.
-  void SetMapIcons(const IconTable* icons) { m_messages->SetIcons(icons); }
+  void SetMapIcons(const IconTable* icons);
+  // A fresh set of them for the next game, with the map icons; the last game's windows go
+  // (off the open game-window list) and the new ones join the list.
+  void RemakeMessageWindows();
   LogMenu& GetLogMenu() const { return m_messages->Log(); }
   FadingMsgList& GetFadingMessages() const { return m_messages->Fading(); }
   MinimapWnd& GetMinimap() const { return m_messages->Minimap(); }
@@ -113,6 +119,7 @@ class GameWindows final : public InGameWindows {
   void CleanLevelWindows() override;
 
  private:
+  const IconTable* m_mapIcons = nullptr;
   std::unique_ptr<MessageAndMapWindows> m_messages = std::make_unique<MessageAndMapWindows>(*m_game);
 
   // ---- The troop labels, the troop command panel and the troop inventory ----
@@ -176,6 +183,7 @@ class GameWindows final : public InGameWindows {
  public:
   // Made with the game's interface; the panel from its dialog file.
   void MakePlayerPanels(const IconTable* icons);
+  void DestroyPlayerPanels();
   DirShowerEffect* GetDirection() const { return m_direction.get(); }
   PlayerWnd* GetPlayerWnd() const { return m_playerWnd.get(); }
   ObjectHintWnd* GetObjectHint() const { return m_hint.get(); }

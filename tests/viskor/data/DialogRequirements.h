@@ -64,6 +64,7 @@ inline const std::vector<DialogRequirement>& Dialogs() {
       {"WinLossDlg.xml", {"Picture", "Text", "Play", "MainMenu"}, {600500, 600501}},
       {"FinalScreen.xml", {"Score", "Time", "Text", "Version"}, {1}},
       {"helpwnd.xml", {"Text"}, {1}},
+      {"MainMenuWnd.xml", {}, {600100, 600101, 600102, 600103, 600104, 600105}},
   };
   return dialogs;
 }

@@ -26,6 +26,7 @@
 #include "viskor/client/ClientMirrors.h"
 #include "viskor/data/DialogRequirements.h"
 #include "viskor/menus/GameMenu.h"
+#include "viskor/menus/MainMenuWnd.h"
 #include "viskor/menus/NetGameStart.h"
 #include "viskor/menus/NetLobbyDlg.h"
 #include "viskor/menus/ServerBrowserDlg.h"
@@ -68,6 +69,18 @@ bool Replaced(const std::string& file, const std::string& child) {
 }
 
 int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
+
+// The main menu's program, which the build check never asks anything.
+class IdleMainMenuHost final : public MainMenuHost {
+ public:
+  bool HasProfile() const override { return false; }
+  void SetGameKind(GameKind) override {}
+  void ListVideos(std::vector<CStr>&, std::vector<CStrW>&) const override {}
+  int32_t ChooseFromList(const CStrW&, const std::vector<CStrW>&) override { return -1; }
+  int32_t MessageBox(const CStrW&, const CStrW&, int32_t) override { return 0; }
+  void PlayMenuVideo(const CStr&) override {}
+  void Quit() override {}
+};
 
 // The sample data in a game folder of its own, changed by the test before the program starts;
 // the scene's classes and item servers supplied as the program supplies them.
@@ -209,6 +222,9 @@ class WindowsBuild {
     CheckDialogWindow("netdialog.xml", &lobby, faults);
     const ServerBrowserDlg browser(CStr(NetGameStart::kBrowserDialog));
     CheckDialogWindow("netGames.xml", &browser, faults);
+    IdleMainMenuHost host;
+    const MainMenuWnd mainMenu(CStr(MainMenuWnd::kDialogFile), nullptr, host);
+    CheckDialogWindow("MainMenuWnd.xml", &mainMenu, faults);
   }
 
   // Every page of the game menu, built as the player opens it.
