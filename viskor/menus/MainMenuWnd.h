@@ -14,11 +14,9 @@
 #include "core/stringW.h"
 #include "core/stringvok.h"
 #include "engine/ui/Wnd.h"
+#include "viskor/client/CVokaris.h"
 
 class GameMenu;
-
-// The kinds of game the menus choose between.
-enum GameKind : int32_t { GAME_LOCAL = 0, GAME_NET_CLIENT = 1, GAME_NET_HOST = 2 };
 
 class MainMenuHost {
  public:

@@ -205,10 +205,6 @@ CStr MenuShell::BeforeGameVideo(const CStr& levelName) { return LevelVideo(level
 
 CStr MenuShell::AfterLevelVideo(const CStr& levelName) { return LevelVideo(levelName, false); }
 
-int32_t MenuShell::PlayVideo(const CStr& file) {
-  return m_game.PlayVideo(file, [this] { return m_game.GetGameShell().StartGame(); });
-}
-
 bool MenuShell::LevelScreenTexts(const CStr& levelName, CStrW (&texts)[3], CStr& image) {
   const LevelDesc* level = m_levels ? m_levels->FindByName(levelName) : nullptr;
   if (!level) return false;
@@ -231,6 +227,14 @@ std::vector<LevelChoice> MenuShell::ListLevels(bool campaign) {
   return m_net ? m_net->ListLevels(campaign) : std::vector<LevelChoice>();
 }
 
+std::vector<LevelChoice> MenuShell::CampaignLevels() {
+  return m_net ? m_net->CampaignLevels() : std::vector<LevelChoice>();
+}
+
+CStr MenuShell::NextCampaignLevelName(const CStr& levelName) {
+  return m_net ? m_net->NextCampaignLevelName(levelName) : CStr();
+}
+
 int32_t MenuShell::ChooseFromList(const CStrW& caption, const std::vector<CStrW>& rows) {
   return m_net ? m_net->ChooseFromList(caption, rows) : -1;
 }
@@ -245,11 +249,7 @@ int32_t MenuShell::MessageBox(const CStrW& caption, const CStrW& text, int32_t s
 
 bool MenuShell::HasProfile() const { return !m_game.GetProfile().m_Name.empty(); }
 
-void MenuShell::SetGameKind(GameKind kind) {
-  // The client's network mode: 0 local, 1 host, 2 a joined game.
-  static constexpr int32_t kNetModes[] = {0, 2, 1};
-  m_game.GetState().netMode = kNetModes[kind];
-}
+void MenuShell::SetGameKind(GameKind kind) { m_game.GetState().netMode = kind; }
 
 void MenuShell::ListVideos(std::vector<CStr>& files, std::vector<CStrW>& captions) const {
   m_videos.ListCommon(files, captions);

@@ -73,13 +73,14 @@ class MenuShell final : public GameShell, private MainMenuHost {
   // ---- Videos and the level table ----
   CStr BeforeGameVideo(const CStr& levelName) override;
   CStr AfterLevelVideo(const CStr& levelName) override;
-  int32_t PlayVideo(const CStr& file) override;
   bool LevelScreenTexts(const CStr& levelName, CStrW (&texts)[3], CStr& image) override;
 
   // ---- The network start and the dialogs ----
   NetLobbyOutcome RunNetLobby(SmartNetManager& net, const NetLobbyRequest& request) override;
   CStr BrowseNetGames() override;
   std::vector<LevelChoice> ListLevels(bool campaign) override;
+  std::vector<LevelChoice> CampaignLevels() override;
+  CStr NextCampaignLevelName(const CStr& levelName) override;
   int32_t ChooseFromList(const CStrW& caption, const std::vector<CStrW>& rows) override;
   int32_t AskText(const CStrW& caption, CStrW& text) override;
   int32_t MessageBox(const CStrW& caption, const CStrW& text, int32_t style) override;
