@@ -1,4 +1,4 @@
-# make run   - install dependencies, build, start the game on the bundled sample level
+# make run   - install dependencies, build, start the game on the bundled sample data (the main menu)
 # make test  - install dependencies, build with ASan and UBSan, run every test
 # make bench - release build, run the Google Benchmark programs
 # make fuzz  - clang build of the libFuzzer targets, each run for a minute
@@ -23,7 +23,7 @@ build/test/build.ninja: | deps
 
 run: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
-	bash scripts/run.sh build/release/bin/viskord -level data/maps/greenvale.ssl
+	bash scripts/run.sh build/release/bin/viskord
 
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
