@@ -84,14 +84,6 @@ void CVokaris::GoOnAfterLevel() {
   if (video.empty() || PlayVideo(video, next) == kVideoUnplayable) next();
 }
 
-void CVokaris::ReplayLevel() {
-  if (vokConsole* console = g_Kernel->GetEngineCfg().m_console) console->ExecuteLine(CStr("/resetUnits"));
-  m_state.sceneReady = false;
-  DisableRender();
-  DrawLoadingScreen(0, GetString(CStr("PressKey")).c_str());
-  WaitForKeyPress();
-}
-
 void CVokaris::EnterDeadPlayerMode() {
   m_DeadPlayerLock = 1;
   m_CameraPacketFlag = 1;
