@@ -54,8 +54,14 @@ bool MakeFolder(const fs::path& path) {
 CStr QuickSlotName(int32_t number) { return CStr::format_("%08d", number); }
 
 // The hidden siblings a save writes into and keeps the earlier slot in.
-fs::path NewSibling(const fs::path& slot) { return slot.parent_path() / ("." + slot.filename().string() + ".new"); }
-fs::path OldSibling(const fs::path& slot) { return slot.parent_path() / ("." + slot.filename().string() + ".old"); }
+fs::path Sibling(const fs::path& slot, const char* ending) {
+  std::string name(".");
+  name += slot.filename().string();
+  name += ending;
+  return slot.parent_path() / name;
+}
+fs::path NewSibling(const fs::path& slot) { return Sibling(slot, ".new"); }
+fs::path OldSibling(const fs::path& slot) { return Sibling(slot, ".old"); }
 
 // A save that stopped between its two renames left the earlier slot beside its place.
 void RecoverSlot(const fs::path& slot) {
@@ -221,7 +227,9 @@ int32_t SaveGames::SaveGame(CStr& name, const CStr& folder) {
   } else if (folder.empty()) {
     if (!CreateSaveSlot(slot, number)) return 0;
   } else {
-    if (!IsSlotName(folder)) return 0;
+    // The quick slots' folder is never a slot of its own: writing one there would take the
+    // place of all five.
+    if (!IsSlotName(folder) || folder == CStr(kQuickFolder)) return 0;
     slot = profile / folder.c_str();
     RecoverSlot(slot);
     if (!MakeFolder(slot)) return 0;

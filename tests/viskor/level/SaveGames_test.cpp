@@ -326,6 +326,11 @@ TEST_F(SaveGamesLevel, RegularSlotsAreNumberedAfterTheHighestEightDigitFolder) {
   CStr bad("Escape");
   EXPECT_EQ(m_saves.SaveGame(bad, CStr("../elsewhere")), 0) << "a slot name is never a path";
   EXPECT_FALSE(fs::exists(m_profileFolder.parent_path() / "elsewhere"));
+  CStr quick;
+  ASSERT_EQ(m_saves.SaveGame(quick, CStr()), 1);
+  CStr over("Over the quick saves");
+  EXPECT_EQ(m_saves.SaveGame(over, CStr(SaveGames::kQuickFolder)), 0);
+  EXPECT_EQ(SlotName(Slot("00000000", true)), "Quick Save 1") << "the quick slots are kept";
 }
 
 TEST_F(SaveGamesLevel, ASaveStoppedAfterItsFirstFileLeavesTheEarlierSlotLoadable) {
