@@ -30,6 +30,7 @@
 #include "viskor/client/DescriptionTexts.h"
 #include "viskor/client/DevLevelOptions.h"
 #include "viskor/client/DialogStrings.h"
+#include "viskor/client/GameInfo.h"
 #include "viskor/client/GameCamera.h"
 #include "viskor/client/GameShell.h"
 #include "viskor/client/GameViewState.h"
@@ -286,6 +287,18 @@ class CVokaris : public vokApplication {
   int32_t SaveGame(CStr& slotName, const CStr& name) { return m_shell->SaveGame(slotName, name); }
   int32_t LoadGame(const CStr& name, int32_t mode, CStr& slotName) { return m_shell->LoadGame(name, mode, slotName); }
   void GrabScreenshot() { m_shell->GrabScreenshot(); }
+
+  // ---- The view state of a saved game (CVokarisViewState.cpp) ----
+  GameInfo CaptureViewState() const;
+  // Puts back the parts the record holds; the selection is sent to the server again.
+  void ApplyViewState(const GameInfo& info);
+  // 1 written; 0 (logged) when the file could not be written whole.
+  int WriteViewState(const CStr& path) const;
+  // 1 read and put back (also without "gameInfo"); 0, with a warning in the log, when the
+  // file cannot be opened or parsed: the game keeps the view of its fresh level.
+  int ReadViewState(const CStr& path);
+  // The campaign flag the last view state read carried, for the load to take.
+  bool GetLoadedCampaignFlag() const { return m_loadedCampaign; }
   // ---- Videos (CVokarisVideo.cpp) ----
   // What runs on the first frame update after a video: an operation of the client.
   using VideoCompletion = std::function<int()>;
@@ -562,6 +575,7 @@ class CVokaris : public vokApplication {
   GameShell* m_shell = &m_noShell;
   NoTowns m_noTowns;
   const TownLookup* m_towns = &m_noTowns;
+  bool m_loadedCampaign = false;
 
  public:
   // ---- Network start (CVokarisNetStart.cpp), user events (CVokarisEvents.cpp), script natives

@@ -74,7 +74,10 @@ void CVokaris::SetLevelGame(std::unique_ptr<ClientLevelGame> game) { m_levelGame
 
 int CVokaris::LoadLevel(const CStr& file, const CStr& saveFolder, int32_t worldArg, bool loadWorld) {
   const CStr scene = saveFolder.empty() ? CStr() : saveFolder + "\\dynscene_server.xml";
-  return LoadLevelScene(file, scene, worldArg, loadWorld);
+  if (!LoadLevelScene(file, scene, worldArg, loadWorld)) return 0;
+  // A view state that does not read leaves the fresh level's view: the game goes on.
+  if (!saveFolder.empty()) ReadViewState(saveFolder + "\\game_info.xml");
+  return 1;
 }
 
 int CVokaris::LoadLevelScene(const CStr& file, const CStr& sceneFile, int32_t worldArg, bool loadWorld) {

@@ -156,7 +156,8 @@ void ClientCommands::Load(const ConsoleArgs& args) {
     return;
   }
   const bool inMenu = GameMode == GS_MENU;
-  if (m_game.IsGameInitialised()) m_game.CleanLevel(true);
+  // The load cleans the running level itself, once it has found the slot sound: a bad slot
+  // leaves the game as it was.
   SmartNetManager& net = m_game.GetNetManager();
   if (m_game.GetState().netMode == 0) net.Start(SmartNetManager::MODE_LOCAL);
   CStr slot;

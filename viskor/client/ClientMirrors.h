@@ -209,6 +209,8 @@ class ClientMirrors {
   const std::unordered_map<int32_t, ChestInfo>& Chests() const { return m_chests; }
   std::vector<QuestEntry>& QuestLog() { return m_questLog; }
   std::vector<QuestEntry>& TownQuests() { return m_townQuests; }
+  const std::vector<QuestEntry>& QuestLog() const { return m_questLog; }
+  const std::vector<QuestEntry>& TownQuests() const { return m_townQuests; }
   const std::array<std::optional<MagicLabelInfo>, kQuickSpellLabels>& QuickSpellLabels() const { return m_quickSpells; }
   std::array<std::optional<MagicLabelInfo>, kChargeLabels>& ChargeLabels() { return m_chargeLabels; }
   // Belong number to colour index 0-15.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Server/net/packets/SimpleNetPacket.h"
 #include "core/CVector.h"
@@ -29,6 +30,16 @@ struct MapMark {
   int32_t townMark = 0;
 };
 
+// What a saved game keeps of the windows: the quest log's option, the message log's text and
+// its size modes, the full map's marks in its order.
+struct WindowViewState {
+  bool showAllQuests = true;
+  CStrW logText;
+  int32_t logMode = 1;
+  int32_t prevLogMode = 2;
+  std::vector<MapMark> marks;
+};
+
 // The small text window that the server fills: a text with either a second text or a number.
 class CounterBox {
  public:
@@ -36,6 +47,8 @@ class CounterBox {
   virtual void SetCaptionText(const CStr& caption, const CStrW& text) = 0;
   virtual void SetTextValue(const CStr& caption, int32_t value) = 0;
   virtual void SetText(const CStrW& text) = 0;
+  // The text it shows.
+  virtual CStrW GetText() const { return CStrW(); }
 };
 
 // The two command labels.
@@ -148,6 +161,17 @@ class InGameWindows {
 
   // The scripts' natives: the spell book takes the cheated path of its magic info.
   virtual void SetSpellBookCheated() {}
+
+  // ---- The view state of a saved game ----
+  virtual WindowViewState GetWindowViewState() const { return WindowViewState(); }
+  virtual void SetShowAllQuests(bool) {}
+  // The log emptied and given the text; the fading lines removed; the size mode set, and the
+  // previous one kept when it differs from it.
+  virtual void RestoreLog(const CStrW&, int32_t, int32_t) {}
+  // Both map views lose their marks and take these; only when both views exist.
+  virtual void RestoreMapMarks(const std::vector<MapMark>&) {}
+  // The town window fills its quest list again from the client's town quests.
+  virtual void RefillTownQuests() {}
 
   // ---- The win and loss dialog run modally ----
   // Its action: 0 back to the main menu, 1 go on, 2 replay the level; -1 without the dialog.

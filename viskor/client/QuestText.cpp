@@ -106,4 +106,9 @@ void CounterBoxSlot::Set(const CTextPacket& packet, InGameWindows& windows) {
   }
 }
 
+void CounterBoxSlot::SetText(const CStrW& text, InGameWindows& windows) {
+  if (!m_box) m_box = windows.CreateCounterBox();
+  if (m_box) m_box->SetText(text);
+}
+
 void CounterBoxSlot::Delete() { m_box.reset(); }

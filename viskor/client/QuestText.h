@@ -46,6 +46,8 @@ class CounterBoxSlot {
   CounterBoxSlot& operator=(const CounterBoxSlot&) = delete;
 
   void Set(const CTextPacket& packet, InGameWindows& windows);
+  // The box, made when there is none, shows the text.
+  void SetText(const CStrW& text, InGameWindows& windows);
   void Delete();
   CounterBox* Get() const { return m_box.get(); }
 

@@ -6,6 +6,8 @@
 #include "viskor/menus/LevelTable.h"
 #include "viskor/menus/NetShellPart.h"
 #include "viskor/menus/ProfileMenu.h"
+#include "viskor/menus/SaveGames.h"
+#include "viskor/menus/SaveLoadDlg.h"
 #include "viskor/ui_game/FadeWnd.h"
 #include "viskor/ui_game/GameWindows.h"
 #include "viskor/ui_game/IconTable.h"
@@ -46,11 +48,15 @@ void MenuShell::InitMenus() {
   m_mainMenu = std::make_unique<MainMenuWnd>(CStr(MainMenuWnd::kDialogFile), m_menu.get(), host);
   m_profiles = std::make_unique<ProfileMenu>(*m_menu, m_game.GetProfile(), m_menu->GetStartDir(), m_icons.get(), m_box);
   m_net = std::make_unique<NetShellPart>(*m_levels, m_game.GetProfile(), m_box);
+  m_saves = std::make_unique<SaveGames>(m_game);
+  m_slotDialog = std::make_unique<SaveLoadDlg>(*m_saves, m_levels.get(), m_box);
 }
 
 void MenuShell::DoneMenus() {
   HideMainMenu();
   DestroyGameWindows();
+  m_slotDialog.reset();
+  m_saves.reset();
   if (m_windows) m_game.SetInGameWindows(nullptr);
   m_windows.reset();
   m_net.reset();
@@ -259,3 +265,23 @@ void MenuShell::ListVideos(std::vector<CStr>& files, std::vector<CStrW>& caption
 void MenuShell::PlayMenuVideo(const CStr& file) { m_game.PlayMenuVideo(file); }
 
 void MenuShell::Quit() { m_game.PostEvent(kAppQuitEvent, 0, 0, 0, 0); }
+
+// ---- The save slots and their dialog ----
+
+int32_t MenuShell::SaveGame(CStr& slotName, const CStr& name) { return m_saves ? m_saves->SaveGame(slotName, name) : 0; }
+
+int32_t MenuShell::LoadGame(const CStr& name, int32_t mode, CStr& slotName) {
+  return m_saves ? m_saves->LoadGame(name, mode, slotName) : 0;
+}
+
+void MenuShell::GrabScreenshot() {
+  if (m_saves) m_saves->GrabScreenshot();
+}
+
+int32_t MenuShell::RunSaveLoadDialog(int32_t mode, SaveSlotChoice& choice) {
+  return m_slotDialog ? m_slotDialog->Run(mode, choice) : -1;
+}
+
+bool MenuShell::SaveToSlot(const SaveSlotChoice& choice) { return m_saves && m_saves->SaveToSlot(choice); }
+
+bool MenuShell::LoadFromSlot(const SaveSlotChoice& choice) { return m_saves && m_saves->LoadFromSlot(choice); }

@@ -23,6 +23,8 @@ class IconTable;
 class LevelTable;
 class ModalWnd;
 class NetShellPart;
+class SaveGames;
+class SaveLoadDlg;
 class ProfileMenu;
 
 class MenuShell final : public GameShell, private MainMenuHost {
@@ -85,6 +87,14 @@ class MenuShell final : public GameShell, private MainMenuHost {
   int32_t AskText(const CStrW& caption, CStrW& text) override;
   int32_t MessageBox(const CStrW& caption, const CStrW& text, int32_t style) override;
 
+  // ---- The save slots and their dialog ----
+  int32_t SaveGame(CStr& slotName, const CStr& name) override;
+  int32_t LoadGame(const CStr& name, int32_t mode, CStr& slotName) override;
+  void GrabScreenshot() override;
+  int32_t RunSaveLoadDialog(int32_t mode, SaveSlotChoice& choice) override;
+  bool SaveToSlot(const SaveSlotChoice& choice) override;
+  bool LoadFromSlot(const SaveSlotChoice& choice) override;
+
  private:
   // MainMenuHost.
   bool HasProfile() const override;
@@ -108,4 +118,6 @@ class MenuShell final : public GameShell, private MainMenuHost {
   std::unique_ptr<MainMenuWnd> m_mainMenu;
   std::unique_ptr<ProfileMenu> m_profiles;
   std::unique_ptr<NetShellPart> m_net;
+  std::unique_ptr<SaveGames> m_saves;
+  std::unique_ptr<SaveLoadDlg> m_slotDialog;
 };

@@ -28,12 +28,6 @@ std::string Lowered(const std::string& text) {
   return lowered;
 }
 
-// A real folder, not a link to one.
-bool IsRealFolder(const fs::path& path) {
-  std::error_code error;
-  return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
 // An entry of the profiles folder whose name differs from the name only in letter case: the
 // game's files are found whatever their case, so both would be the same profile.
 bool HasFolderOfCaseBlindName(const fs::path& profiles, const CStr& name) {
@@ -68,6 +62,11 @@ bool DeleteTree(const fs::path& path, int32_t depth, std::size_t& budget) {
 }
 
 }  // namespace
+
+bool IsRealFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::directory;
+}
 
 bool IsProfileName(const CStr& name) {
   const std::string text = name.c_str() ? name.c_str() : "";

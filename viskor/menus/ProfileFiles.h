@@ -28,6 +28,9 @@ inline constexpr std::size_t kMaxProfileNameLength = 32;
 inline constexpr std::size_t kMaxProfileEntries = 4096;
 inline constexpr int32_t kMaxDeleteDepth = 16;
 
+// A real folder, not a link to one.
+bool IsRealFolder(const std::filesystem::path& path);
+
 // Letters (the code page's too), digits, blanks, '-', '_' and '.'; not empty, not longer than
 // the limit, no blank or dot at either end (so neither "." nor "..").
 bool IsProfileName(const CStr& name);

@@ -137,6 +137,23 @@ void GameWindows::UpdateMessagesAndMaps() { m_messages->Update(); }
 
 void GameWindows::CleanLevelWindows() { m_messages->CleanLevel(); }
 
+WindowViewState GameWindows::GetWindowViewState() const {
+  WindowViewState state;
+  if (m_questLog) state.showAllQuests = m_questLog->GetShowAll();
+  const LogMenu& log = m_messages->Log();
+  state.logText = log.GetLogText();
+  state.logMode = log.GetSizeMode();
+  state.prevLogMode = log.GetPrevSizeMode();
+  state.marks = m_messages->MarkList();
+  return state;
+}
+
+void GameWindows::RestoreLog(const CStrW& text, int32_t mode, int32_t prevMode) {
+  m_messages->RestoreLog(text, mode, prevMode);
+}
+
+void GameWindows::RestoreMapMarks(const std::vector<MapMark>& marks) { m_messages->ReplaceMarks(marks); }
+
 // ---- The troop labels, the troop command panel and the troop inventory ----
 
 void GameWindows::CreateTroopWindows(const IconTable* icons, MessageBoxFunction messageBox) {
@@ -261,6 +278,14 @@ void GameWindows::RefreshTownUnits(int32_t townId) {
 
 void GameWindows::RefreshTownQuests(int32_t townId) {
   if (TownWnd* town = OpenTownWnd(townId)) town->FillQuestList();
+}
+
+void GameWindows::SetShowAllQuests(bool on) {
+  if (m_questLog) m_questLog->SetShowAll(on);
+}
+
+void GameWindows::RefillTownQuests() {
+  if (m_townWnd) m_townWnd->FillQuestList();
 }
 
 // ---- The player panels, the command labels, the debug window, the direction marker, the hint ----

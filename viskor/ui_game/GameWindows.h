@@ -117,6 +117,10 @@ class GameWindows final : public InGameWindows {
   void InitMapViews() override;
   void UpdateMessagesAndMaps() override;
   void CleanLevelWindows() override;
+  // The quest log's option comes from the quest log below.
+  WindowViewState GetWindowViewState() const override;
+  void RestoreLog(const CStrW& text, int32_t mode, int32_t prevMode) override;
+  void RestoreMapMarks(const std::vector<MapMark>& marks) override;
 
  private:
   const IconTable* m_mapIcons = nullptr;
@@ -171,6 +175,8 @@ class GameWindows final : public InGameWindows {
   int32_t RunTownWindow();
   void RefreshTownUnits(int32_t townId) override;
   void RefreshTownQuests(int32_t townId) override;
+  void SetShowAllQuests(bool on) override;
+  void RefillTownQuests() override;
 
  private:
   // The town window when it runs modally for that town, else null.

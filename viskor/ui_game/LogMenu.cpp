@@ -189,6 +189,12 @@ void LogMenu::SetSize(int32_t mode) {
   }
 }
 
+void LogMenu::RestoreSize(int32_t mode, int32_t prevMode) {
+  const auto known = [](int32_t value) { return value >= SIZE_FULL && value <= SIZE_HIDDEN; };
+  if (known(mode)) SetSize(mode);
+  if (known(prevMode) && prevMode != m_SizeMode) m_PrevSizeMode = prevMode;
+}
+
 void LogMenu::ToggleSize() { SetSize(m_SizeMode == SIZE_HIDDEN ? m_PrevSizeMode : SIZE_HIDDEN); }
 
 void LogMenu::SetVisualState(const CStr& child, uint32_t state) const {

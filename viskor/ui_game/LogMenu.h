@@ -91,6 +91,9 @@ class LogMenu final : public Wnd {
 
   int32_t GetSizeMode() const { return m_SizeMode; }
   int32_t GetPrevSizeMode() const { return m_PrevSizeMode; }
+  // A saved game's size modes: the mode set, then the previous mode kept when it differs
+  // from it. Values other than the three modes are refused.
+  void RestoreSize(int32_t mode, int32_t prevMode);
   bool GetQuestAlert() const { return m_QuestAlert; }
   bool GetMapAlert() const { return m_MapAlert; }
 

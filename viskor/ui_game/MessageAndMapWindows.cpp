@@ -1,6 +1,7 @@
 #include "viskor/ui_game/MessageAndMapWindows.h"
 
 #include "viskor/client/CVokaris.h"
+#include "viskor/ui_game/MinimapMarkWnd.h"
 
 MessageAndMapWindows::MessageAndMapWindows(CVokaris& game)
     : m_logHost(game),
@@ -27,6 +28,27 @@ void MessageAndMapWindows::AddMark(const MapMark& mark) {
 void MessageAndMapWindows::DeleteMark(int32_t townId, int32_t taskId) {
   m_fullMap.DeleteMark(townId, taskId);
   m_minimap.DeleteMark(townId, taskId);
+}
+
+std::vector<MapMark> MessageAndMapWindows::MarkList() const {
+  std::vector<MapMark> marks;
+  for (const MinimapMarkWnd* mark : m_fullMap.Marks()) {
+    if (mark) marks.push_back(mark->Info());
+  }
+  return marks;
+}
+
+void MessageAndMapWindows::ReplaceMarks(const std::vector<MapMark>& marks) {
+  m_fullMap.ClearMarks();
+  m_minimap.ClearMarks();
+  for (const MapMark& mark : marks) AddMark(mark);
+}
+
+void MessageAndMapWindows::RestoreLog(const CStrW& text, int32_t mode, int32_t prevMode) {
+  m_log.Clear();
+  m_log.SetCaption(text);
+  m_fading.RemoveAll();
+  m_log.RestoreSize(mode, prevMode);
 }
 
 void MessageAndMapWindows::InitMaps() {

@@ -5,6 +5,7 @@
 // the server's counter box. The client reaches them through the in-game windows.
 
 #include <memory>
+#include <vector>
 
 #include "viskor/ui_game/ClientHosts.h"
 #include "viskor/ui_game/FadingMsgList.h"
@@ -32,6 +33,12 @@ class MessageAndMapWindows {
   void SetIcons(const IconTable* icons);
   void AddMark(const MapMark& mark);
   void DeleteMark(int32_t townId, int32_t taskId);
+  // The full map's marks in its order.
+  std::vector<MapMark> MarkList() const;
+  // Both maps lose their marks and take these.
+  void ReplaceMarks(const std::vector<MapMark>& marks);
+  // The log's text and size modes of a saved game; the fading lines go.
+  void RestoreLog(const CStrW& text, int32_t mode, int32_t prevMode);
   // A level is loaded, a frame passes, a level is cleaned.
   void InitMaps();
   void Update();

@@ -75,3 +75,8 @@ void CounterBoxLink::SetTextValue(const CStr& key, int32_t value) {
 void CounterBoxLink::SetText(const CStrW& text) {
   if (TextMsgWnd* box = Box()) box->SetText(text);
 }
+
+CStrW CounterBoxLink::GetText() const {
+  const TextMsgWnd* box = Box();
+  return box ? box->GetCaption() : CStrW();
+}

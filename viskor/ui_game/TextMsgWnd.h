@@ -83,6 +83,7 @@ class CounterBoxLink final : public CounterBox {
   void SetCaptionText(const CStr& key, const CStrW& text) override;
   void SetTextValue(const CStr& key, int32_t value) override;
   void SetText(const CStrW& text) override;
+  CStrW GetText() const override;
 
  private:
   // The holder's box, made when missing; null once the holder is gone.

@@ -40,6 +40,7 @@ inline const std::vector<DialogRequirement>& Dialogs() {
         "NetPanelCaption"},
        {500201, 500202, 500203, 500204}},
       {"netGames.xml", {"GamesBox", "ListCaption", "OkButton"}, {500201, 500202, 500203}},
+      {"SaveLoad.xml", {"DlgName", "SLButtonList", "SaveLoad", "Delete"}, {600302, 600303, 600304}},
       {"TroopInfo.xml",
        {"Portrait", "Weapon", "Spell0", "Spell1", "Spell2", "Separator0", "Separator1", "Disband", "Merge", "Inventory",
         "Move", "Stop", "Attack"},

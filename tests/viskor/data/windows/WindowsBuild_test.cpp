@@ -29,6 +29,8 @@
 #include "viskor/menus/MainMenuWnd.h"
 #include "viskor/menus/NetGameStart.h"
 #include "viskor/menus/NetLobbyDlg.h"
+#include "viskor/menus/SaveGames.h"
+#include "viskor/menus/SaveLoadDlg.h"
 #include "viskor/menus/ServerBrowserDlg.h"
 #include "viskor/ui_game/ChatWnd.h"
 #include "viskor/ui_game/CommandLabel.h"
@@ -58,6 +60,7 @@ bool Replaced(const std::string& file, const std::string& child) {
       {"PlayerWnd.xml", {"PerkList"}},
       {"TownWnd.xml", {"UnitsList", "QuestList"}},
       {"QuestLog.xml", {"QuestList"}},
+      {"SaveLoad.xml", {"SLButtonList"}},
       {"SpellBook.xml", {"spellbuy", "quickspell"}},
   };
   const auto found = replaced.find(file);
@@ -225,6 +228,10 @@ class WindowsBuild {
     IdleMainMenuHost host;
     const MainMenuWnd mainMenu(CStr(MainMenuWnd::kDialogFile), nullptr, host);
     CheckDialogWindow("MainMenuWnd.xml", &mainMenu, faults);
+    SaveGames saves(m_game);
+    SaveLoadDlg slots(saves, nullptr, &NoBox);
+    slots.SetMode(SaveLoadDlg::MODE_LOAD);
+    CheckDialogWindow("SaveLoad.xml", &slots, faults);
   }
 
   // Every page of the game menu, built as the player opens it.
