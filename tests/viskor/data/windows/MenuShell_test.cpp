@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EngineCfg.h"
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
 #include "engine/items/ApplicationItemServers.h"
@@ -77,8 +78,11 @@ TEST_F(MenuShellTest, TheStartEntersTheMainMenuOverTheMenuLevel) {
 
 TEST_F(MenuShellTest, AStartFromTheMenuTakesTheWindowAwayAndTheWayBackBringsIt) {
   ASSERT_TRUE(m_started) << "see " << testing_support::TestLogPath();
+  // A level that loads: one that does not brings the main menu back at once.
+  g_Kernel->GetEngineCfg().m_levFileName.SetValue("data\\maps\\greenvale.ssl");
   const int32_t none[2] = {0, 0};
   m_game.OnModeAction(4, 1, none);
+  EXPECT_EQ(GameMode, GS_GAME);
   EXPECT_FALSE(MainMenuShown());
   m_game.LeaveForMenu();
   EXPECT_TRUE(MainMenuShown());
