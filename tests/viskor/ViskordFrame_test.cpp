@@ -67,14 +67,15 @@ TEST(ViskordFrameTest, ConsoleKeyScreenshotsVideoModeAndAltEnter) {
   GameFolder game("vidWidth=\"800\" vidHeight=\"600\" vidFullScreen=\"0\"",
                   "console:executeCommand('/videomode 640 480')\n"
                   "console:PrintF(string.rep('x', 100) .. '\\n')\n");
-  KeyScript keys;
-  // Requests that meet in one frame make one screenshot: the two presses lie seconds apart.
+  // Stepped by frames: requests that meet in one frame make one screenshot, and the two presses
+  // lie many frames apart however long a frame takes.
+  KeyScript keys = KeyScript::Stepped();
   keys.Tap(kScanConsole).Tap(kScanF12).Type("/conDump dump.txt").Tap(kScanF12).Tap(kScanConsole);
   keys.Hold(kScanLeftAlt, kScanEnter, 1500).Wait(300).Tap(kScanConsole).Type("/quit");
   game.Dir().Write("keys.txt", keys.Text());
 
   ViskordProcess program;
-  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-console", "-inputScript", "keys.txt"}));
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-fixedStep", kFixedStep, "-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
   ASSERT_EQ(program.WaitForExit(kFrameRunTimeout), 0) << program.Log();
   const std::string log = program.Log();
