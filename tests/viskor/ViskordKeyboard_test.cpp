@@ -80,7 +80,9 @@ class ViskordKeyboardTest : public ::testing::Test {
   }
 
   XServer m_x;  // first made, last gone: the program ends before its display
-  GameFolder m_game{"vidWidth=\"640\" vidHeight=\"480\" vidFullScreen=\"0\"", kCoreScript};
+  // The typing is what counts here: the menu's level stays out, so no long first frame of its
+  // scene holds the keys back.
+  GameFolder m_game{"vidWidth=\"640\" vidHeight=\"480\" vidFullScreen=\"0\" DoNotLoadMainmenuLevel=\"1\"", kCoreScript};
   ViskordProcess m_program;
 };
 
