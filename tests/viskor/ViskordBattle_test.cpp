@@ -26,7 +26,7 @@ using viskor_tests::ViskordProcess;
 using viskor_tests::kGameRuns;
 using viskor_tests::kStartTimeout;
 
-constexpr const char* kSaved = "The game was saved in battle.xml with ";
+constexpr const char* kSaved = "The game was saved in midfight.xml with ";
 constexpr const char* kLost = " lost the battle";
 constexpr const char* kWardensLost = "the wardens' army is gone, player 1 lost the battle";
 constexpr const char* kRaidersLost = "the raiders' army is gone, player 2 lost the battle";
@@ -56,7 +56,8 @@ std::string PlayToTheEnd(ViskordProcess& game) {
 TEST(ViskordBattleTest, ABattleSavedInItsMiddleEndsAfterLoadingAsTheLevelsBattleEnds) {
   GameFolder game("", "");
   KeyScript keys = KeyScript::Stepped();
-  keys.Wait(kSaveAfterMs).Tap(kScanConsole).Type("/saveScene battle.xml").Tap(kScanConsole).Wait(500);
+  // A name without a doubled letter: a slow frame can turn two taps of one key into three.
+  keys.Wait(kSaveAfterMs).Tap(kScanConsole).Type("/saveScene midfight.xml").Tap(kScanConsole).Wait(500);
   keys.Tap(kScanConsole).Type("/quit");
   game.Dir().Write("save.txt", keys.Text());
   ViskordProcess first;
@@ -71,7 +72,7 @@ TEST(ViskordBattleTest, ABattleSavedInItsMiddleEndsAfterLoadingAsTheLevelsBattle
   // both armies were in the field.
   EXPECT_NE(log.find("trigger GoldTaken:"), std::string::npos);
   EXPECT_EQ(log.find(kLost), std::string::npos);
-  const std::string saved = ReadFile(game.Dir().File("battle.xml"));
+  const std::string saved = ReadFile(game.Dir().File("midfight.xml"));
   EXPECT_NE(saved.find("name=\"Wardens\""), std::string::npos);
   EXPECT_NE(saved.find("name=\"Raiders\""), std::string::npos);
 
@@ -81,7 +82,7 @@ TEST(ViskordBattleTest, ABattleSavedInItsMiddleEndsAfterLoadingAsTheLevelsBattle
   ViskordProcess second;
   ASSERT_TRUE(second.Start(
       VISKORD_PATH, game.Dir().Path(),
-      {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "battle.xml", "-seed", "7", "-fixedStep", kFixedStep}));
+      {"-level", "data\\maps\\greenvale.ssl", "-loadScene", "midfight.xml", "-seed", "7", "-fixedStep", kFixedStep}));
   ASSERT_TRUE(second.WaitForLog(kGameRuns, kStartTimeout)) << second.Log();
   EXPECT_EQ(PlayToTheEnd(second), "Raiders") << second.Log();
 }
