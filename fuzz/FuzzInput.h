@@ -15,6 +15,8 @@
 
 #include "core/FileSystem.h"
 #include "core/Kernel.h"
+#include "core/XmlDocument.h"
+#include "core/ref_ptr.h"
 #include "tools/gdppack/GdpWriter.h"
 
 namespace fuzzing {
@@ -34,6 +36,17 @@ inline void ServeFile(const char* name, const uint8_t* data, std::size_t size) {
 
 inline void ServeFile(const char* name, const std::string& bytes) {
   ServeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The bytes served as the only file, read back as an XML document; null when they do not parse.
+inline ref_ptr<XmlDocument> ReadServedXml(const char* name, const uint8_t* data, std::size_t size) {
+  ServeFile(name, data, size);
+  return ReadXmlFile(name, nullptr);
+}
+
+inline ref_ptr<XmlDocument> ReadServedXml(const char* name, const std::string& bytes) {
+  ServeFile(name, bytes);
+  return ReadXmlFile(name, nullptr);
 }
 
 // Keeps what is written; every other operation answers as a stream with nothing attached.

@@ -142,8 +142,7 @@ void RunTasks(XmlDocument* document, XmlNode* root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   State& state = Shared();
-  fuzzing::ServeFile("saved.xml", data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile("saved.xml", nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml("saved.xml", data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> root = document->CreateNode(XML_NONE, nullptr);
   if (document->FirstChild(root.get(), "AI")) RunAI(state, document.get(), root.get());

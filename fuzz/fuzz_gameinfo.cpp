@@ -37,8 +37,7 @@ State& Shared() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   State& state = Shared();
-  fuzzing::ServeFile(kViewFile, data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile(kViewFile, nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kViewFile, data, size);
   if (!document) return 0;
   GameInfo info;
   ReadGameInfoDocument(*document, state.strings, info);

@@ -55,8 +55,7 @@ ref_ptr<XmlNode> FirstElement(XmlDocument* document) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   State& state = Shared();
-  fuzzing::ServeFile(kObject, data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile(kObject, nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kObject, data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> element = FirstElement(document.get());
   if (element->IsNull()) return 0;

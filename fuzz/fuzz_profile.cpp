@@ -62,8 +62,7 @@ void RemoveAllBut(GObjContainer& container, GObj* kept) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   State& state = Shared();
-  fuzzing::ServeFile(kProfile, data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile(kProfile, nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kProfile, data, size);
   if (!document) return 0;
 
   GProfile profile;

@@ -92,8 +92,7 @@ void CheckName(const std::string& root, const CStr& name) {
 void CheckNewPlayersFile(const CStr& name, const CStr& modelName) {
   fuzzing::StringSink sink;
   if (!BuildProfileDocument(name, modelName)->Save(&sink)) return;
-  fuzzing::ServeFile("profile.xml", sink.Bytes());
-  ref_ptr<XmlDocument> document = ReadXmlFile("profile.xml", nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml("profile.xml", sink.Bytes());
   GProfile profile;
   if (!document || !profile.ReadDocument(document.get(), nullptr)) {
     if (IsProfileName(name)) __builtin_trap();
@@ -103,8 +102,7 @@ void CheckNewPlayersFile(const CStr& name, const CStr& modelName) {
 }
 
 void ReadProfileFile(const uint8_t* data, std::size_t size) {
-  fuzzing::ServeFile("profile.xml", data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile("profile.xml", nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml("profile.xml", data, size);
   GProfile profile;
   if (document) profile.ReadDocument(document.get(), nullptr);
 }

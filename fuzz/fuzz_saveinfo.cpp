@@ -21,8 +21,7 @@ constexpr const char* kInfoFile = "save_info.xml";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const bool trapping = (g_Kernel->SetAssertHandler(Trap), true);
   (void)trapping;
-  fuzzing::ServeFile(kInfoFile, data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile(kInfoFile, nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kInfoFile, data, size);
   if (!document) return 0;
   SaveSlotInfo info;
   if (!ReadSaveInfoDocument(*document, info)) return 0;

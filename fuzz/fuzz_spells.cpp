@@ -69,8 +69,7 @@ void AddPlaced(GObjContainer& container, const CVector& pos, int32_t belong) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Shared();
-  fuzzing::ServeFile(kModel, data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile(kModel, nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kModel, data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> first = document->CreateNode(XML_NONE, nullptr);
   document->FirstChild(first.get(), nullptr);

@@ -77,8 +77,7 @@ struct State {
   }
 
   void LoadModels() {
-    fuzzing::ServeFile("models.xml", kModels);
-    ref_ptr<XmlDocument> document = ReadXmlFile("models.xml", nullptr);
+    ref_ptr<XmlDocument> document = fuzzing::ReadServedXml("models.xml", kModels);
     GameDataFiles::Targets targets;
     targets.Models = &container.m_Models;
     GameDataFiles files(targets);
@@ -128,8 +127,7 @@ State& Shared() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   State& state = Shared();
-  fuzzing::ServeFile(kSave, data, size);
-  ref_ptr<XmlDocument> document = ReadXmlFile(kSave, nullptr);
+  ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kSave, data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> element = NextElement(State::FirstChild(document.get()), nullptr);
   if (element->IsNull()) return 0;
