@@ -83,6 +83,11 @@ function(engine_tests name)
     # Mesa's software rasteriser draws on the calling thread: no worker threads of its own are
     # left running when the program ends, so that the leak check at exit is reliable.
     set(environment "LP_NUM_THREADS=0")
+    # The sanitizer runtime guesses where a dynamically loaded library's thread-local block
+    # starts from the words before it; when the block's address happens to fit its guess, the
+    # leak check at exit reads a wrong range and crashes. Those blocks are reachable through
+    # the thread's own block list, which the check scans anyway.
+    list(APPEND environment "ASAN_OPTIONS=intercept_tls_get_addr=0")
     if(ARG_SHARDS GREATER 1)
       list(APPEND environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
     endif()

@@ -54,7 +54,9 @@ std::string PlayToTheEnd(ViskordProcess& game) {
 }
 
 TEST(ViskordBattleTest, ABattleSavedInItsMiddleEndsAfterLoadingAsTheLevelsBattleEnds) {
-  GameFolder game("", "");
+  // The battle is what the test follows, not its picture: the frames draw nothing, which makes
+  // them ten times faster in a sanitizer build.
+  GameFolder game("vidRenderToNull=\"1\"", "");
   KeyScript keys = KeyScript::Stepped();
   // A name without a doubled letter: a slow frame can turn two taps of one key into three.
   keys.Wait(kSaveAfterMs).Tap(kScanConsole).Type("/saveScene midfight.xml").Tap(kScanConsole).Wait(500);

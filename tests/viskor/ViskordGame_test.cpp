@@ -67,7 +67,8 @@ std::string ObjectCount(const std::string& log) {
 }
 
 TEST(ViskordGameTest, TheSampleLevelsGameRunsSavesAndLoadsAgain) {
-  GameFolder game("", "");
+  // The game is what the test follows, not its picture: the frames draw nothing.
+  GameFolder game("vidRenderToNull=\"1\"", "");
   ASSERT_NO_FATAL_FAILURE(HoldTheArmies(game));
   game.Dir().Write("save.txt", SaveAndQuit("first.xml"));
   ViskordProcess first;

@@ -19,6 +19,7 @@ using testing_support::TestImage;
 
 class HudPictures : public LevelGameView {
  protected:
+  HudPictures() { DrawPictures(); }
   void SetUp() override {
     LevelGameView::SetUp();
     m_game.SetDefaultBindings();

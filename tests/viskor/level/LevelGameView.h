@@ -131,6 +131,10 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     m_started = m_game.init(CStr("data\\config.cfg"), nullptr, CStr(testing_support::TestLogPath().c_str()), CStr(""));
     m_game.SetInGameWindows(&m_windows);
     m_fogOfWar = g_Kernel->GetEngineCfg().m_FogOfWar.GetInt();
+    // Only the tests that read the picture draw it (DrawPictures): the others follow the game,
+    // the scene's lists and the windows, and their frames are many times faster with the
+    // device's draws left out.
+    g_Kernel->GetEngineCfg().m_vidRenderToNull.SetInt(1);
   }
   ~LevelGameView() override {
     if (m_game.IsGameInitialised()) {
@@ -141,6 +145,7 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     m_game.GetMirrors().Clear();
     if (m_started) m_game.Shutdown();
     g_Kernel->GetEngineCfg().m_FogOfWar.SetInt(m_fogOfWar);
+    g_Kernel->GetEngineCfg().m_vidRenderToNull.SetInt(0);
     g_Kernel->GetTimer()->SetFixedStep(0);
     vokApplication::SetPluginFolder("");
     GameMode = GS_SUSPENDED;
@@ -175,6 +180,9 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     Frames(kFogRenewalFrames);
     ASSERT_NE(m_LocalBelong, 1000);
   }
+
+  // The frames from now on draw their picture on the device.
+  static void DrawPictures() { g_Kernel->GetEngineCfg().m_vidRenderToNull.SetInt(0); }
 
   // The camera looks down at the ground point from the game camera's own bounds (the plain is
   // flat): the steepest pitch it allows and nearly its greatest height, which it keeps.

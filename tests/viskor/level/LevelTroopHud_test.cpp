@@ -21,6 +21,7 @@ int Yes(const CStrW&, const CStrW&, int32_t) { return 1; }
 
 class LevelTroopHud : public LevelGameView {
  protected:
+  LevelTroopHud() { DrawPictures(); }
   void SetUp() override {
     m_icons = std::make_unique<IconTable>(*m_game.GetRenderer(), &Yes);
     m_hud.CreateTroopWindows(m_icons.get(), &Yes);

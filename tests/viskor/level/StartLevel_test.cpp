@@ -29,6 +29,7 @@ class StartLevel : public LevelGameView {
 };
 
 TEST_F(StartLevel, TheLoadingScreenAsksEachKindOfGameToWaitForItsOwn) {
+  DrawPictures();
   // The loading screen as it looks with each of the texts.
   std::map<std::string, std::string> prompts;
   for (const char* key : kPromptKeys) {

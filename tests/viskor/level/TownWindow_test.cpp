@@ -123,7 +123,7 @@ CStrW FindTextBox(const Wnd& box) {
 
 class TownWindow : public LevelGameView {
  protected:
-  TownWindow() : LevelGameView(kTownScene) {}
+  TownWindow() : LevelGameView(kTownScene) { DrawPictures(); }
 
   void SetUp() override {
     LevelGameView::SetUp();

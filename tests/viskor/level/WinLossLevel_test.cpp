@@ -103,6 +103,7 @@ TEST_F(WinLossLevel, CenterMousePutsTheMouseInTheMiddleAndStopsTheCamera) {
 
 
 TEST_F(WinLossLevel, TheFinalScreenClosesIntoItsScreenshotAndABlackScreen) {
+  DrawPictures();
   m_game.GetProfile().m_Name = CStr("Ayla");
   FrameHook hook;
   // The player closes the screen after it was drawn for a few frames.
