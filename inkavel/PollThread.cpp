@@ -30,12 +30,17 @@ void PollThread::Run() {
 
 void PollThread::OnKeyboard() {
   const double now = TimerNow();
+  std::array<uint8_t, plat::kInputKeyCount> state;
+  if (!ReadKeyboard(state.data(), &m_keyChanges)) return;
+  FollowKeyboard(state, now);
+}
+
+// Reports the changes just read, with the state they lead to.
+void PollThread::FollowKeyboard(std::array<uint8_t, plat::kInputKeyCount>& state, double now) {
   if (m_shared.m_events.TakeFlushRequest()) {
     m_previous.fill(0);
     m_resync = true;
   }
-  std::array<uint8_t, plat::kInputKeyCount> state;
-  if (!ReadKeyboard(state.data(), &m_keyChanges)) return;
   // Resynchronising reports the keys held before the buffered changes; those changes follow.
   if (m_resync) {
     std::array<uint8_t, plat::kInputKeyCount> before = state;
@@ -65,7 +70,10 @@ void PollThread::OnRepeatDue() {
   if (m_repeatAwaitsPump) return;
   const double now = TimerNow();
   std::array<uint8_t, plat::kInputKeyCount> state;
-  if (!ReadKeyboard(state.data())) return;
+  if (!ReadKeyboard(state.data(), &m_keyChanges)) return;
+  // Changes that came while the thread woke go first: a key let go and pressed again as its
+  // repeat fell due is pressed anew, and its own repeat counts from then.
+  if (!m_keyChanges.Empty()) return FollowKeyboard(state, now);
   if (!(state[m_repeatKey] & plat::kInputHeld)) return StopRepeat();
   Press(static_cast<uint8_t>(m_repeatKey), now);
 }

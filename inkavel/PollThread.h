@@ -21,6 +21,7 @@ class PollThread {
   static constexpr int NO_KEY = -1;
 
   void OnKeyboard();
+  void FollowKeyboard(std::array<uint8_t, plat::kInputKeyCount>& state, double now);
   void OnMouse();
   void OnActivation();
   void OnRepeatDue();

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InputTest.h"
@@ -70,6 +71,31 @@ TEST_F(KeyRepeatTest, RepeatsCarryTheModifiersHeld) {
   Drain();
   Advance(200);
   EXPECT_EQ(Drain(), std::vector<Event>{Down(INPUT_MOD_LSHIFT | 'A', kA)});
+}
+
+// A key tapped again just as the repeat of its last tap falls due is a new press: the thread
+// may wake for the repeat while the new press waits unread, and repeating on that state would
+// type the key twice. The press comes from another thread at the same moment, so each round
+// meets the thread somewhere else.
+TEST_F(KeyRepeatTest, AKeyPressedAgainAsItsRepeatFallsDueIsPressedOnce) {
+  constexpr int kRounds = 300;
+  int extra = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Press(kA);
+    Release(kA);
+    Advance(199);
+    Take(kA);
+    // The new press's own repeat is 200 ms away whichever comes first.
+    std::thread presser([this] { m_device.KeyDown(kA); });
+    m_device.Waits().AdvanceClock(1);
+    presser.join();
+    Settle();
+    extra += Take(kA).presses - 1;
+    Release(kA);
+    Take(kA);
+    Advance(1000);
+  }
+  EXPECT_EQ(extra, 0) << "presses beyond one in " << kRounds << " rounds";
 }
 
 TEST_F(KeyRepeatTest, OnlyTheLastPressedKeyRepeats) {

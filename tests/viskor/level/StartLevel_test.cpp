@@ -37,8 +37,9 @@ TEST_F(StartLevel, TheLoadingScreenAsksEachKindOfGameToWaitForItsOwn) {
     prompts[key] = ShotOfTheScreen();
     ASSERT_FALSE(prompts[key].empty());
   }
-  ASSERT_NE(prompts["PressKey"], prompts["WaitNet"]);
-  ASSERT_NE(prompts["WaitNet"], prompts["NetServerWait"]);
+  // The pictures are compared as a whole; a failure names the pair, not the bytes.
+  ASSERT_TRUE(prompts["PressKey"] != prompts["WaitNet"]) << "PressKey and WaitNet look alike";
+  ASSERT_TRUE(prompts["WaitNet"] != prompts["NetServerWait"]) << "WaitNet and NetServerWait look alike";
   const std::pair<int32_t, const char*> kinds[] = {
       {GAME_LOCAL, "PressKey"}, {GAME_NET_HOST, "NetServerWait"}, {GAME_NET_CLIENT, "WaitNet"}};
   for (const auto& [kind, expected] : kinds) {
