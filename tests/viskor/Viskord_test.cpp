@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/EngineTest.h"
+#include "viskor/KeyScript.h"
 #include "viskor/ViskordProcess.h"
 
 namespace {
@@ -20,6 +21,10 @@ namespace fs = std::filesystem;
 using std::chrono::seconds;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using viskor_tests::KeyScript;
+using viskor_tests::kFixedStep;
+using viskor_tests::kScanConsole;
+using viskor_tests::ScanOf;
 using viskor_tests::ViskordProcess;
 using viskor_tests::kExitTimeout;
 using viskor_tests::kStartTimeout;
@@ -118,25 +123,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, ViskordSignalTest, ::testing::Values(SIGTERM, 
                            return std::string(info.param == SIGTERM ? "Terminate" : "Interrupt");
                          });
 
-// Typed into the console: open it, "/quit", keypad Enter (which has no key-table entry), each
-// key held for a few frames as a person holds it.
+// Typed into the console: open it, "/quit", keypad Enter (which has no key-table entry). The
+// program steps its game time by frames, and the keys follow its frames, however slowly the
+// main menu's first frames come.
 std::string QuitByConsole() {
-  const int scans[] = {0x29, 0x35, 0x10, 0x16, 0x17, 0x14, 0x9C};
-  std::string script;
-  int at = 300;
-  for (int scan : scans) {
-    script += std::to_string(at) + " down " + std::to_string(scan) + "\n";
-    script += std::to_string(at + 150) + " up " + std::to_string(scan) + "\n";
-    at += 300;
-  }
-  return script;
+  constexpr int kScanKeypadEnter = 0x9C;
+  KeyScript keys = KeyScript::Stepped();
+  keys.Wait(300).Tap(kScanConsole);
+  for (char c : std::string("/quit")) keys.Tap(ScanOf(c));
+  keys.Tap(kScanKeypadEnter);
+  return keys.Text();
 }
 
 TEST(ViskordTest, QuitTypedIntoTheConsoleEndsTheProgram) {
   SampleDataCopy game;
+  // The menu's level is left out: what the test types, not the first frames of its scene, is
+  // what it follows.
+  game.WriteConfig("9", "0", "DoNotLoadMainmenuLevel=\"1\" ");
   game.Dir().Write("keys.txt", QuitByConsole());
   ViskordProcess program;
-  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(), {"-console", "-inputScript", "keys.txt"}));
+  ASSERT_TRUE(program.Start(VISKORD_PATH, game.Dir().Path(),
+                            {"-fixedStep", kFixedStep, "-console", "-inputScript", "keys.txt"}));
   ASSERT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
   EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
   EXPECT_TRUE(InOrder(program.Log(), {kStarted, kLogEnds}));
