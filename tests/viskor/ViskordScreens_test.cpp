@@ -64,6 +64,19 @@ constexpr size_t kAllowedOutliers = 1600;
 // change none there.
 constexpr int kUnitPixelsAtLeast = 1000;
 
+// Game time the frames draw before a screenshot after a stretch without drawing.
+constexpr int kDrawnBeforeShotMs = 3000;
+constexpr const char* kDrawNothing = "/vidRenderToNull 1";
+constexpr const char* kDrawAgain = "/vidRenderToNull 0";
+// Typing either line into the console: the console key, the line, Enter, the console key.
+constexpr int kDrawSwitchMs = (static_cast<int>(std::char_traits<char>::length(kDrawNothing)) + 3) *
+                              viskor_tests::kFixedStepMs;
+
+// The frames from the next on draw their picture, or draw nothing.
+void DrawFrames(KeyScript& keys, bool drawn) {
+  keys.Tap(kScanConsole).Type(drawn ? kDrawAgain : kDrawNothing).Tap(kScanConsole);
+}
+
 // The sample level's file with the camera above.
 std::string BattleLevel(const std::string& level) {
   static const std::regex kCamera("<Section name=\"CAMERA\">[\\s\\S]*?</Section>");
@@ -105,8 +118,17 @@ TEST(ViskordScreensTest, TheWardensStandAtTheStartAndFightTheRaidersInTheVillage
   // The first press comes once the fog of war has lifted around the player's units: what the
   // server sends in a frame shows in the next, so the player is known only after the renewal of
   // the first frame, and the fog is renewed every 20th frame. The later ones fall in the battle.
+  // Between the screenshots the battle plays without being drawn, which would be most of the
+  // run's time: drawing stops after each screenshot and comes back some frames before the next,
+  // which come as many frames apart as before.
   KeyScript keys = KeyScript::Stepped();
-  keys.Wait(25 * viskor_tests::kFixedStepMs).Tap(kScanF12).Wait(40000).Tap(kScanF12).Wait(15000).Tap(kScanF12);
+  keys.Wait(25 * viskor_tests::kFixedStepMs).Tap(kScanF12);
+  for (int apart : {40000, 15000}) {
+    DrawFrames(keys, false);
+    keys.Wait(apart - 2 * kDrawSwitchMs - kDrawnBeforeShotMs);
+    DrawFrames(keys, true);
+    keys.Wait(kDrawnBeforeShotMs).Tap(kScanF12);
+  }
   keys.Tap(kScanConsole).Type("/quit");
   game.Dir().Write("keys.txt", keys.Text());
 
