@@ -19,7 +19,6 @@ using testing_support::TestImage;
 
 class HudPictures : public LevelGameView {
  protected:
-  HudPictures() { DrawPictures(); }
   void SetUp() override {
     LevelGameView::SetUp();
     m_game.SetDefaultBindings();
@@ -48,6 +47,7 @@ class HudPictures : public LevelGameView {
     m_game.FrameMove();
     m_hint->Update();
     m_game.m_showCursor = 0;
+    const PicturesDrawn drawn;
     IRenderer* renderer = m_game.GetRenderer();
     std::pair<TestImage, TestImage> images;
     if (!renderer->BeginScene()) return images;

@@ -181,8 +181,15 @@ class LevelGameView : public ::testing::Test, protected client_tests::ViewInput 
     ASSERT_NE(m_LocalBelong, 1000);
   }
 
-  // The frames from now on draw their picture on the device.
-  static void DrawPictures() { g_Kernel->GetEngineCfg().m_vidRenderToNull.SetInt(0); }
+  // The frames from now on draw their picture on the device, or draw nothing.
+  static void DrawPictures(bool drawn = true) { g_Kernel->GetEngineCfg().m_vidRenderToNull.SetInt(drawn ? 0 : 1); }
+  // The frames while it lives draw their picture.
+  struct PicturesDrawn {
+    PicturesDrawn() { DrawPictures(); }
+    ~PicturesDrawn() { DrawPictures(false); }
+    PicturesDrawn(const PicturesDrawn&) = delete;
+    PicturesDrawn& operator=(const PicturesDrawn&) = delete;
+  };
 
   // The camera looks down at the ground point from the game camera's own bounds (the plain is
   // flat): the steepest pitch it allows and nearly its greatest height, which it keeps.

@@ -21,7 +21,6 @@ int Yes(const CStrW&, const CStrW&, int32_t) { return 1; }
 
 class LevelTroopHud : public LevelGameView {
  protected:
-  LevelTroopHud() { DrawPictures(); }
   void SetUp() override {
     m_icons = std::make_unique<IconTable>(*m_game.GetRenderer(), &Yes);
     m_hud.CreateTroopWindows(m_icons.get(), &Yes);
@@ -45,6 +44,7 @@ class LevelTroopHud : public LevelGameView {
     }
   }
   testing_support::TestImage Interface() {
+    const PicturesDrawn drawn;
     IRenderer& renderer = *m_game.GetRenderer();
     if (!renderer.BeginScene()) return {};
     renderer.ClearViewport(static_cast<rend::ClearFlags>(rend::CLEAR_TARGET | rend::CLEAR_ZBUFFER), 0xFF000000u);

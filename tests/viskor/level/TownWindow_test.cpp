@@ -123,7 +123,7 @@ CStrW FindTextBox(const Wnd& box) {
 
 class TownWindow : public LevelGameView {
  protected:
-  TownWindow() : LevelGameView(kTownScene) { DrawPictures(); }
+  TownWindow() : LevelGameView(kTownScene) {}
 
   void SetUp() override {
     LevelGameView::SetUp();
@@ -172,6 +172,7 @@ class TownWindow : public LevelGameView {
   testing_support::TestImage Shot() {
     g_Kernel->GetTimer()->NewFrame();
     m_game.FrameMove();
+    const PicturesDrawn drawn;
     IRenderer* renderer = m_game.GetRenderer();
     testing_support::TestImage image;
     if (!renderer->BeginScene()) return image;
