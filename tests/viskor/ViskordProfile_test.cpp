@@ -107,7 +107,7 @@ constexpr int kListRowX = 400;
 constexpr ScreenRect kInsideTheMenu{290, 70, 220, 480};
 constexpr ScreenRect kHeaderBand{283, 39, 234, 24};
 constexpr ScreenRect kBesideTheMenu{524, 205, 40, 40};
-constexpr ScreenRect kMessageBox{290, 225, 220, 150};
+constexpr ScreenRect kMessageBox{290, 240, 220, 135};
 
 bool DialogBesideTheMenu(const TestImage& shot) {
   return LitPixels(shot, kBesideTheMenu) > Area(kBesideTheMenu) / 2;
@@ -116,7 +116,8 @@ bool NothingBesideTheMenu(const TestImage& shot) { return LitPixels(shot, kBesid
 bool MenuShown(const TestImage& shot) {
   return LitPixels(shot, kInsideTheMenu) > Area(kInsideTheMenu) / 3 && NothingBesideTheMenu(shot);
 }
-// The middle of the screen differs from what it showed before the box came.
+// The middle of the screen, below the buttons of the menu's pages, differs from what it showed
+// before the box came.
 bool BoxOver(const TestImage& shot, const TestImage& without) {
   return DifferingPixels(shot, without, kMessageBox) > Area(kMessageBox) / 10;
 }
@@ -283,10 +284,12 @@ TEST_F(ViskordProfileTest, APlayerIsMadeRefusedNamesMakeNothingAndDeletingTheCur
       ASSERT_NE(session.ShootUntil(DialogBesideTheMenu).width, 0u) << "no new-player dialog";
       ASSERT_TRUE(session.Click(kNameField));
       ASSERT_TRUE(session.Type(name));
-      const TestImage typed = session.Shoot();
-      ASSERT_NE(typed.width, 0u);
+      ASSERT_NE(session.Shoot().width, 0u) << "the name is typed before OK is clicked";
       ASSERT_TRUE(session.Click(kDialogOk));
-      ASSERT_NE(session.ShootUntil([&](const TestImage& shot) { return BoxOver(shot, typed); }).width, 0u)
+      ASSERT_NE(session.ShootUntil([&](const TestImage& shot) {
+                  return NothingBesideTheMenu(shot) && BoxOver(shot, nameless);
+                }).width,
+                0u)
           << "no message box";
       ASSERT_TRUE(session.Key("Return"));
       const TestImage after = session.ShootUntil([&](const TestImage& shot) {
