@@ -1,6 +1,7 @@
 #include "viskor/Screenshot.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "support/EngineTest.h"
 
@@ -38,6 +39,31 @@ testing_support::TestImage ReadScreenshot(const std::string& path) {
     }
   }
   return image;
+}
+
+int LitPixels(const testing_support::TestImage& image, const ScreenRect& r) {
+  int lit = 0;
+  for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+    for (uint32_t x = r.x; x < r.x + r.w; ++x) lit += Brightness(image.At(x, y)) > 60 ? 1 : 0;
+  }
+  return lit;
+}
+
+int DifferingPixels(const testing_support::TestImage& a, const testing_support::TestImage& b, const ScreenRect& r) {
+  int differing = 0;
+  for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+    for (uint32_t x = r.x; x < r.x + r.w; ++x) {
+      differing += std::abs(Brightness(a.At(x, y)) - Brightness(b.At(x, y))) > 40 ? 1 : 0;
+    }
+  }
+  return differing;
+}
+
+int ScreenshotsInLog(const std::string& log) {
+  static const std::string kLine = "Screen shot";
+  int count = 0;
+  for (std::size_t at = log.find(kLine); at != std::string::npos; at = log.find(kLine, at + kLine.size())) ++count;
+  return count;
 }
 
 }  // namespace viskor_tests

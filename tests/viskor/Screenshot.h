@@ -18,4 +18,18 @@ inline int Brightness(uint32_t argb) {
   return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
 }
 
+// A rectangle of a screenshot, in pixels.
+struct ScreenRect {
+  uint32_t x, y, w, h;
+};
+inline int Area(const ScreenRect& r) { return static_cast<int>(r.w * r.h); }
+
+// Pixels of the rectangle brighter than a dark grey.
+int LitPixels(const testing_support::TestImage& image, const ScreenRect& r);
+// Pixels of the rectangle whose brightness differs by more than 40 between the two.
+int DifferingPixels(const testing_support::TestImage& a, const testing_support::TestImage& b, const ScreenRect& r);
+
+// The screenshots the log tells of as written whole.
+int ScreenshotsInLog(const std::string& log);
+
 }  // namespace viskor_tests
