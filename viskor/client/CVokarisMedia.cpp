@@ -16,6 +16,7 @@
 #include "viskor/client/ClientGlobals.h"
 #include "viskor/client/EventSound.h"
 #include "viskor/client/PlayerSound.h"
+#include "viskor/client/ProfileName.h"
 
 namespace {
 
@@ -165,7 +166,12 @@ void CVokaris::LoadHelpTexts() {
 void CVokaris::LoadDefaultProfile() {
   const CStr name = Cfg().m_profile.GetText();
   if (name.empty()) return;
-  m_profile.m_Folder = CStr("data\\profiles\\") + name;
+  const CStr folder = ProfileFolderPath(name);
+  if (folder.empty()) {
+    VOK_LOG(LOG_INFO, CStr("Error loading default profile \"") + name + "\". It is not a profile name.");
+    return;
+  }
+  m_profile.m_Folder = folder;
   m_profile.Clear();
   CStr error;
   if (!m_profile.Load(&error)) {

@@ -16,6 +16,7 @@
 #include "Server/net/SmartNetManager.h"
 #include "viskor/client/CVokaris.h"
 #include "viskor/client/ClientGlobals.h"
+#include "viskor/client/ProfileName.h"
 #include "viskor/client/ClientLevelGame.h"
 
 namespace {
@@ -172,8 +173,13 @@ void ClientCommands::SetProfile(const ConsoleArgs& args) {
     return;
   }
   const CStr name(args.Get(1));
+  const CStr folder = ProfileFolderPath(name);
+  if (folder.empty()) {
+    Print(CStr("setProfile error: ") + name + " is not a profile name\n");
+    return;
+  }
   GProfile& profile = m_game.GetProfile();
-  profile.m_Folder = CStr("data\\profiles\\") + name;
+  profile.m_Folder = folder;
   profile.Clear();
   CStr error;
   if (!profile.Load(&error)) {

@@ -13,15 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsNameCharacter(unsigned char c) {
-  if (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.') return true;
-  // The letters of the code pages the game's texts use lie above 0xBF; 0xD7 and 0xF7 are the
-  // multiplication and division signs there.
-  return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-}
-
-bool IsEdgeCharacter(char c) { return c == ' ' || c == '.'; }
-
 std::string Lowered(const std::string& text) {
   std::string lowered = text;
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -66,13 +57,6 @@ bool DeleteTree(const fs::path& path, int32_t depth, std::size_t& budget) {
 bool IsRealFolder(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
-bool IsProfileName(const CStr& name) {
-  const std::string text = name.c_str() ? name.c_str() : "";
-  if (text.empty() || text.size() > kMaxProfileNameLength) return false;
-  if (IsEdgeCharacter(text.front()) || IsEdgeCharacter(text.back())) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
 }
 
 fs::path ProfilesFolder(const std::string& startDir) { return fs::path(startDir) / "data" / "profiles"; }

@@ -15,14 +15,10 @@
 
 #include "core/ref_ptr.h"
 #include "core/stringvok.h"
+#include "viskor/client/ProfileName.h"
 
 class XmlDocument;
 
-// The profile folder's name, as the log and the menus spell it.
-inline constexpr const char* kProfilesFolder = "data\\profiles";
-
-// Bytes of the longest profile name.
-inline constexpr std::size_t kMaxProfileNameLength = 32;
 // A listing reads at most this many entries of data/profiles, and a deletion at most this
 // many entries and this depth below the folder it deletes: the folders are the player's.
 inline constexpr std::size_t kMaxProfileEntries = 4096;
@@ -30,10 +26,6 @@ inline constexpr int32_t kMaxDeleteDepth = 16;
 
 // A real folder, not a link to one.
 bool IsRealFolder(const std::filesystem::path& path);
-
-// Letters (the code page's too), digits, blanks, '-', '_' and '.'; not empty, not longer than
-// the limit, no blank or dot at either end (so neither "." nor "..").
-bool IsProfileName(const CStr& name);
 
 // data/profiles below the start folder.
 std::filesystem::path ProfilesFolder(const std::string& startDir);

@@ -148,6 +148,19 @@ TEST_F(ConsoleCommands, SetProfileWithAnUnknownNamePrintsItsError) {
   EXPECT_NE(Printed().find("Usage: /setProfile <Profile name>"), std::string::npos);
 }
 
+// A name that is not a profile name never becomes the profile's folder: "..\\x" would load and
+// later save a profile outside data\\profiles.
+TEST_F(ConsoleCommands, SetProfileRefusesANameThatIsAPath) {
+  const CStr before = m_game.GetProfile().m_Folder;
+  for (const char* line : {"/setProfile ..\\outside", "/setProfile a/b", "/setProfile .."}) {
+    SCOPED_TRACE(line);
+    Printed();
+    Run(line);
+    EXPECT_NE(Printed().find("is not a profile name"), std::string::npos);
+    EXPECT_EQ(std::string(m_game.GetProfile().m_Folder.c_str()), std::string(before.c_str()));
+  }
+}
+
 TEST_F(ConsoleCommands, NetPrintStatsNeedsTheManagersAndWithTooManyArgumentsPrintsTheUsageAndTheReport) {
   SmartNetManager* previous = SmartNetManager::g_NetManager;
   SmartNetManager net;
