@@ -17,6 +17,7 @@
 #include "support/EngineTest.h"
 #include "viskor/GameFolder.h"
 #include "viskor/KeyScript.h"
+#include "viskor/ScreenRegions.h"
 #include "viskor/Screenshot.h"
 #include "viskor/ViskordProcess.h"
 #include "viskor/XServer.h"
@@ -26,7 +27,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing_support::TestImage;
-using viskor_tests::Brightness;
+using viskor_tests::Area;
+using viskor_tests::DifferingPixels;
 using viskor_tests::GameFolder;
 using viskor_tests::kExitTimeout;
 using viskor_tests::kFixedStep;
@@ -34,20 +36,18 @@ using viskor_tests::kFixedStepMs;
 using viskor_tests::kScanF12;
 using viskor_tests::kStartTimeout;
 using viskor_tests::kStarted;
+using viskor_tests::LitPixels;
 using viskor_tests::ReadScreenshot;
+using viskor_tests::ScreenRect;
 using viskor_tests::ViskordProcess;
 using viskor_tests::XServer;
 
-constexpr seconds kServerTimeout{20};
+constexpr seconds kMenuServerTimeout{20};
 // A bound on the wall clock for the frames up to the last screenshot, drawn in software by a
 // sanitizer build on a busy machine.
 constexpr seconds kShotsTimeout{240};
-constexpr milliseconds kPollInterval{100};
+constexpr milliseconds kMenuPollInterval{100};
 
-// A rectangle of the 800 by 600 screen.
-struct ScreenRect {
-  uint32_t x, y, w, h;
-};
 // The main menu window (60, 300, 260, 400 on the 1024 by 768 interface screen), the game menu
 // centred on the screen (300 by 700 there) and the sky and fields right of both.
 constexpr ScreenRect kMainMenuWindow{48, 236, 200, 310};
@@ -61,33 +61,11 @@ constexpr int kLocalGameY = 300;
 constexpr int kFramesToTheMenu = 20;
 constexpr int kFramesToThePlayerPage = 10;
 
-// Pixels of the rectangle brighter than a dark grey.
-int LitPixels(const TestImage& image, const ScreenRect& r) {
-  int lit = 0;
-  for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-    for (uint32_t x = r.x; x < r.x + r.w; ++x) lit += Brightness(image.At(x, y)) > 60 ? 1 : 0;
-  }
-  return lit;
-}
-
-// Pixels of the rectangle whose brightness differs by more than 40 between the two.
-int DifferingPixels(const TestImage& a, const TestImage& b, const ScreenRect& r) {
-  int differing = 0;
-  for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-    for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-      differing += std::abs(Brightness(a.At(x, y)) - Brightness(b.At(x, y))) > 40 ? 1 : 0;
-    }
-  }
-  return differing;
-}
-
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
   return count;
 }
-
-int Area(const ScreenRect& r) { return static_cast<int>(r.w * r.h); }
 
 // The mouse from the top left corner to the point, and a click of the left button there.
 std::string ClickAt(int at, int x, int y) {
@@ -106,7 +84,7 @@ class ViskordMainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(m_x.Start(kServerTimeout)) << "Xvfb did not start";
+    ASSERT_TRUE(m_x.Start(kMenuServerTimeout)) << "Xvfb did not start";
   }
 
   // Runs the program in the folder with the script until the screenshots are written; the
@@ -121,7 +99,7 @@ class ViskordMainMenuTest : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + kShotsTimeout;
     while (Count(program.Log(), "Screen shot") < shots && !program.HasEnded() &&
            std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(kPollInterval);
+      std::this_thread::sleep_for(kMenuPollInterval);
     }
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
