@@ -2,8 +2,8 @@
 // test's own: the sample's ground with the mage and twelve troops of his on the north-east
 // plain, and a trigger that shows the counter box. The level starts with its windows hidden;
 // Backspace shows them (the minimap, the message log with the line that tells the interface is
-// shown, that line fading in the middle of the screen, the counter box and the troop labels,
-// eleven in the grid's bottom row and the twelfth above), M opens the full map over them and
+// shown, that line fading left of the middle of the screen, the player panel, the counter box
+// and the troop labels, eleven in the grid's bottom row and the twelfth above), M opens the full map over them and
 // M closes it, B opens the spell book and B closes it. Each window is checked against the same
 // view without it, in its own rectangle, while a stretch of ground no window covers stays as it
 // was. One run takes every screenshot. Skipped where Xvfb or xdotool is not installed.
@@ -107,11 +107,12 @@ std::string WindowsLevelFile(std::string level) {
 }
 
 // Rectangles of the 800 by 600 screenshots. The counter box at the top left; the message log's
-// buttons and the part of its lines left of the player panel, at the top right; the fading line,
-// left of the middle; the minimap at the right; the full map's picture and the spell book, in
-// the middle; grass at the left edge, which no window covers and nothing moves on.
+// buttons and the start of its lines, at the top right; the player panel below it; the fading
+// line, left of the middle; the minimap at the right; the full map's picture and the spell
+// book, in the middle; grass at the left edge, which no window covers and nothing moves on.
 constexpr ScreenRect kCounterBox{4, 62, 140, 34};
 constexpr ScreenRect kMessageLog{490, 2, 94, 98};
+constexpr ScreenRect kPlayerPanel{590, 190, 205, 90};
 constexpr ScreenRect kFadingLine{50, 414, 150, 20};
 constexpr ScreenRect kMinimap{692, 356, 104, 104};
 constexpr ScreenRect kFullMap{205, 80, 390, 390};
@@ -185,6 +186,7 @@ TEST_F(ViskordGameWindowsTest, TheInterfaceShowsItsWindowsAndTheFullMapAndTheSpe
   const TestImage& shown = shots[kShown];
   EXPECT_GT(DifferingPixels(hidden, shown, kCounterBox), Area(kCounterBox) / 2) << "no counter box";
   EXPECT_GT(DifferingPixels(hidden, shown, kMessageLog), Area(kMessageLog) / 10) << "no message log";
+  EXPECT_GT(DifferingPixels(hidden, shown, kPlayerPanel), Area(kPlayerPanel) / 2) << "no player panel";
   EXPECT_GT(DifferingPixels(hidden, shown, kFadingLine), Area(kFadingLine) / 30) << "no fading line";
   EXPECT_GT(DifferingPixels(hidden, shown, kMinimap), Area(kMinimap) / 2) << "no minimap";
   // Eleven labels fill the grid's bottom row and the twelfth stands above its first, each alike
