@@ -129,6 +129,7 @@ ScreenRect GridCell(int k) {
   return {static_cast<uint32_t>(x) + 2, static_cast<uint32_t>(y) + 2, 36, 46};
 }
 
+// The label of a cell cut out of a screenshot, and the whole of such a cut-out.
 constexpr ScreenRect kLabelPicture{0, 0, 36, 46};
 TestImage LabelPicture(const TestImage& shot, int k) {
   const ScreenRect cell = GridCell(k);
