@@ -11,6 +11,7 @@ namespace viskor_tests {
 // DirectInput scan codes.
 inline constexpr int kScanConsole = 0x29;
 inline constexpr int kScanEnter = 0x1C;
+inline constexpr int kScanBackspace = 0x0E;
 inline constexpr int kScanLeftShift = 0x2A;
 inline constexpr int kScanLeftAlt = 0x38;
 inline constexpr int kScanF12 = 0x58;

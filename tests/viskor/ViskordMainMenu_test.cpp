@@ -42,11 +42,11 @@ using viskor_tests::ScreenshotsInLog;
 using viskor_tests::ViskordProcess;
 using viskor_tests::XServer;
 
-constexpr seconds kServerTimeout{20};
+constexpr seconds kMenuServerTimeout{20};
 // A bound on the wall clock for the frames up to the last screenshot, drawn in software by a
 // sanitizer build on a busy machine.
 constexpr seconds kShotsTimeout{240};
-constexpr milliseconds kPollInterval{100};
+constexpr milliseconds kMenuPollInterval{100};
 
 // The main menu window (60, 300, 260, 400 on the 1024 by 768 interface screen), the game menu
 // centred on the screen (300 by 700 there) and the sky and fields right of both.
@@ -78,7 +78,7 @@ class ViskordMainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XServer::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(m_x.Start(kServerTimeout)) << "Xvfb did not start";
+    ASSERT_TRUE(m_x.Start(kMenuServerTimeout)) << "Xvfb did not start";
   }
 
   // Runs the program in the folder with the script until the screenshots are written; the
@@ -93,7 +93,7 @@ class ViskordMainMenuTest : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + kShotsTimeout;
     while (ScreenshotsInLog(program.Log()) < shots && !program.HasEnded() &&
            std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(kPollInterval);
+      std::this_thread::sleep_for(kMenuPollInterval);
     }
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
