@@ -12,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/EngineTest.h"
 #include "viskor/GameFolder.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing_support::TestImage;
 using viskor_tests::Brightness;
@@ -42,7 +40,6 @@ constexpr seconds kServerTimeout{20};
 // A bound on the wall clock for the frames up to the last screenshot, drawn in software by a
 // sanitizer build on a busy machine.
 constexpr seconds kShotsTimeout{240};
-constexpr milliseconds kPollInterval{100};
 
 // A rectangle of the 800 by 600 screen.
 struct ScreenRect {
@@ -81,12 +78,6 @@ int DifferingPixels(const TestImage& a, const TestImage& b, const ScreenRect& r)
   return differing;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
-
 int Area(const ScreenRect& r) { return static_cast<int>(r.w * r.h); }
 
 // The mouse from the top left corner to the point, and a click of the left button there.
@@ -118,11 +109,7 @@ class ViskordMainMenuTest : public ::testing::Test {
                               {{"DISPLAY", m_x.Display()}, {"SDL_VIDEODRIVER", "x11"}}));
     EXPECT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
     // A screenshot is written whole once the log says so.
-    const auto deadline = std::chrono::steady_clock::now() + kShotsTimeout;
-    while (Count(program.Log(), "Screen shot") < shots && !program.HasEnded() &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(kPollInterval);
-    }
+    program.WaitForLog("Screen shot", kShotsTimeout, shots);
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
     m_log = program.Log();
