@@ -60,6 +60,8 @@ uint32_t Timer::GetRealTime() {
   return m_realTime;
 }
 
+uint32_t Timer::GetFrameRealTime() { return m_fixedStep != 0 ? m_steppedRealTime : GetRealTime(); }
+
 void Timer::ResetFrame(int32_t flag) {
   if (!flag) return;
   m_prevTime = 0;
@@ -71,7 +73,10 @@ void Timer::SetFixedStep(uint32_t ms) { m_fixedStep = ms; }
 
 void Timer::NewFrame() {
   Update();
-  if (m_fixedStep != 0) AdvanceGameTime(m_fixedStep);
+  if (m_fixedStep != 0) {
+    AdvanceGameTime(m_fixedStep);
+    m_steppedRealTime += m_fixedStep;
+  }
   MeasureFrame();
   m_seconds = m_time * 0.001;
   ++m_frameCount;

@@ -7,7 +7,7 @@
 // With a fixed step (SetFixedStep) the game time leaves the wall clock: every NewFrame advances
 // it by the step times m_speed, however long the frame took, and it stands still in between,
 // so that frames, not the machine's speed, decide what the game does. The real time still
-// follows the wall clock.
+// follows the wall clock; GetFrameRealTime is the real time counted in those steps instead.
 //
 // The fields are public: users read them (and write m_speed) directly. Only the main thread
 // updates the timer; another thread reads the game time through PeekTime.
@@ -27,6 +27,10 @@ class Timer {
   void NewFrame();
   uint32_t GetTime();
   uint32_t GetRealTime();
+  // The real time of what runs its course before the player's eyes whatever the game does
+  // (the screen fades): GetRealTime, but with a fixed step the steps of the frames so far,
+  // unscaled and not stopped by a pause, so that frames decide how far a fade has come.
+  uint32_t GetFrameRealTime();
   // Non-zero: the next NewFrame treats its frame as the first one.
   void ResetFrame(int32_t flag);
   // Milliseconds of game time per frame; 0 (the default) follows the wall clock.
@@ -65,6 +69,8 @@ class Timer {
 
   MsClock m_rawClock;
   uint32_t m_fixedStep = 0;
+  // The fixed steps of the frames so far (GetFrameRealTime).
+  uint32_t m_steppedRealTime = 0;
   // Scaled milliseconds not yet added to m_time, in [0, 1): a slowed game still advances.
   double m_scaledRemainder = 0.0;
   // Kept apart from m_prevTime, which is legitimately 0 while a game paused from the start.

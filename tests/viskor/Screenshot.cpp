@@ -59,11 +59,4 @@ int DifferingPixels(const testing_support::TestImage& a, const testing_support::
   return differing;
 }
 
-int ScreenshotsInLog(const std::string& log) {
-  static const std::string kLine = "Screen shot";
-  int count = 0;
-  for (std::size_t at = log.find(kLine); at != std::string::npos; at = log.find(kLine, at + kLine.size())) ++count;
-  return count;
-}
-
 }  // namespace viskor_tests

@@ -29,7 +29,4 @@ int LitPixels(const testing_support::TestImage& image, const ScreenRect& r);
 // Pixels of the rectangle whose brightness differs by more than 40 between the two.
 int DifferingPixels(const testing_support::TestImage& a, const testing_support::TestImage& b, const ScreenRect& r);
 
-// The screenshots the log tells of as written whole.
-int ScreenshotsInLog(const std::string& log);
-
 }  // namespace viskor_tests

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/EngineTest.h"
 #include "viskor/GameFolder.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing_support::TestImage;
 using viskor_tests::Area;
@@ -38,7 +36,6 @@ using viskor_tests::kStarted;
 using viskor_tests::LitPixels;
 using viskor_tests::ReadScreenshot;
 using viskor_tests::ScreenRect;
-using viskor_tests::ScreenshotsInLog;
 using viskor_tests::ViskordProcess;
 using viskor_tests::XServer;
 
@@ -46,7 +43,6 @@ constexpr seconds kMenuServerTimeout{20};
 // A bound on the wall clock for the frames up to the last screenshot, drawn in software by a
 // sanitizer build on a busy machine.
 constexpr seconds kShotsTimeout{240};
-constexpr milliseconds kMenuPollInterval{100};
 
 // The main menu window (60, 300, 260, 400 on the 1024 by 768 interface screen), the game menu
 // centred on the screen (300 by 700 there) and the sky and fields right of both.
@@ -90,11 +86,7 @@ class ViskordMainMenuTest : public ::testing::Test {
                               {{"DISPLAY", m_x.Display()}, {"SDL_VIDEODRIVER", "x11"}}));
     EXPECT_TRUE(program.WaitForLog(kStarted, kStartTimeout)) << program.Log();
     // A screenshot is written whole once the log says so.
-    const auto deadline = std::chrono::steady_clock::now() + kShotsTimeout;
-    while (ScreenshotsInLog(program.Log()) < shots && !program.HasEnded() &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(kMenuPollInterval);
-    }
+    program.WaitForLog("Screen shot", kShotsTimeout, shots);
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(kExitTimeout), 0) << program.Log();
     m_log = program.Log();

@@ -19,13 +19,21 @@ bool ViskordProcess::Start(const std::string& program, const std::string& folder
   return ChildProcess::Start(program, folder, arguments, environment);
 }
 
-bool ViskordProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+bool ViskordProcess::WaitForLog(const std::string& text, std::chrono::milliseconds timeout, int times) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (Log().find(text) != std::string::npos) return true;
-    if (HasEnded() || std::chrono::steady_clock::now() > deadline) return Log().find(text) != std::string::npos;
+    if (LogCount(text) >= times) return true;
+    if (HasEnded() || std::chrono::steady_clock::now() > deadline) return LogCount(text) >= times;
     std::this_thread::sleep_for(kProcessPollInterval);
   }
+}
+
+int ViskordProcess::LogCount(const std::string& text) const {
+  if (text.empty()) return 0;
+  const std::string log = Log();
+  int count = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+  return count;
 }
 
 std::string ViskordProcess::Output() const { return testing_support::ReadFile(m_folder + "/" + kOutputFile); }

@@ -25,8 +25,11 @@ class ViskordProcess : public ChildProcess {
   // "viskord.out" there.
   bool Start(const std::string& program, const std::string& folder, const std::vector<std::string>& arguments,
              const std::vector<std::pair<std::string, std::string>>& environment = {});
-  // True once the log holds text; false after timeout or when the program ended first.
-  bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout);
+  // True once the log holds text (times times); false after timeout or when the program ended
+  // first.
+  bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout, int times = 1);
+  // How often the log holds text.
+  int LogCount(const std::string& text) const;
 
   std::string Log() const;
   // Its standard output and error so far.

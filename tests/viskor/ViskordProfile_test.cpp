@@ -46,7 +46,6 @@ using viskor_tests::kStarted;
 using viskor_tests::LitPixels;
 using viskor_tests::ReadScreenshot;
 using viskor_tests::ScreenRect;
-using viskor_tests::ScreenshotsInLog;
 using viskor_tests::ViskordProcess;
 using viskor_tests::XServer;
 
@@ -59,6 +58,8 @@ constexpr seconds kProfileShotTimeout{60};
 constexpr milliseconds kProfilePollInterval{50};
 // Screenshots a step may take before what it waits for must be on the screen.
 constexpr int kProfileShotsPerStep = 25;
+// The log's line for a screenshot written whole.
+constexpr const char* kScreenShotLine = "Screen shot";
 
 // The interface lays its windows out on a 1024 by 768 screen, stretched over the 800 by 600
 // window.
@@ -186,13 +187,9 @@ class ProfileSession {
   // screenshot came within the bound.
   TestImage Shoot() {
     const std::string name = FileOfShot(m_shots);
-    const int before = ScreenshotsInLog(m_program.Log());
+    const int before = m_program.LogCount(kScreenShotLine);
     if (!m_x.Xdotool("key F12")) return {};
-    const auto deadline = std::chrono::steady_clock::now() + kProfileShotTimeout;
-    while (ScreenshotsInLog(m_program.Log()) <= before) {
-      if (m_program.HasEnded() || std::chrono::steady_clock::now() > deadline) return {};
-      std::this_thread::sleep_for(kProfilePollInterval);
-    }
+    if (!m_program.WaitForLog(kScreenShotLine, kProfileShotTimeout, before + 1)) return {};
     ++m_shots;
     TestImage shot = ReadScreenshot(m_game.Dir().File(name));
     if (shot.width != 800 || shot.height != 600) return {};

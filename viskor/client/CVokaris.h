@@ -192,7 +192,8 @@ class CVokaris : public vokApplication {
   // Null puts back the current client scene.
   void SetViewScene(ViewScene* scene) { m_viewScene = scene ? scene : &m_clientScene; }
   ViewScene& GetViewScene() const { return *m_viewScene; }
-  // The real-time clock of the cinematic fades; empty: the engine timer's.
+  // The real-time clock of the cinematic fades; empty: the engine timer's frame real time
+  // (Timer::GetFrameRealTime), which a fixed step counts in frames.
   void SetRealClock(MsClock clock) { m_realClock = std::move(clock); }
   uint32_t RealNow() const;
   // Copies the command onto the outgoing command queue; nothing without a net manager or

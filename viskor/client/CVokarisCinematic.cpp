@@ -49,7 +49,7 @@ MessageBoxEntry& MessageBoxEntry::operator=(MessageBoxEntry&&) noexcept = defaul
 uint32_t CVokaris::RealNow() const {
   if (m_realClock) return m_realClock();
   Timer* timer = g_Kernel->GetTimer();
-  return timer ? timer->GetRealTime() : 0;
+  return timer ? timer->GetFrameRealTime() : 0;
 }
 
 bool CVokaris::CinematicModeAction(int32_t impulse, const int32_t data[2]) {

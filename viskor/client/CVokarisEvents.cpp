@@ -164,8 +164,8 @@ void CVokaris::ExitToMenu() {
 
 void CVokaris::ReplayLevel() {
   if (vokConsole* console = Console()) console->ExecuteLine(CStr("/resetUnits"));
-  m_state.sceneReady = false;
-  DisableRender();
+  // The reset has loaded the level again; as after a start, nothing draws until the key.
+  ShowLoadedLevel();
   DrawLoadingScreen(kLoadedProgress, GetString(CStr("PressKey")).c_str());
   WaitForKeyPress();
 }

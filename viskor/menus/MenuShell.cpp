@@ -33,6 +33,7 @@ void MenuShell::InitMenus() {
   if (IRenderer* renderer = m_game.GetRenderer()) m_icons = std::make_unique<IconTable>(*renderer, m_box);
   m_fade = std::make_unique<FadeWnd>(m_game, m_game.GetState(), m_game.GetConfig().cinematicFadePeriod);
   m_windows = std::make_unique<GameWindows>(m_game);
+  m_windows->SetFadeOverlay(m_fade.get());
   m_game.SetInGameWindows(m_windows.get());
   // The game's windows wait off the station until a game shows them: a level of the
   // development options plays without them, as before the windows existed.

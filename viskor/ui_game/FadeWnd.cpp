@@ -18,7 +18,7 @@ constexpr float kBlackAlpha = 255.0f;
 constexpr int32_t kStageEnterClear = 1;
 constexpr int32_t kStageExitClear = 4;
 
-uint32_t RealNow() { return g_Kernel->GetTimer()->GetRealTime(); }
+uint32_t RealNow() { return g_Kernel->GetTimer()->GetFrameRealTime(); }
 
 // The share of the period gone; a period that is not a positive number is over at once.
 float FadeShare(uint32_t elapsedMs, float periodSeconds) {
@@ -37,13 +37,13 @@ FadeWnd::FadeWnd(WndStation& station, const CVokaris::State& cinematic, const CV
 
 FadeWnd::~FadeWnd() { Hide(); }
 
-void FadeWnd::MoveToFront() {
+void FadeWnd::Raise() {
   if (!m_station.IsDirectChild(this)) m_station.AddChild(this);
   m_station.LinkChildFirst(this);
 }
 
 void FadeWnd::Show() {
-  MoveToFront();
+  Raise();
   m_UseCinematic = true;
   m_Period = m_periodVar.GetFloat();
   m_Start = static_cast<uint32_t>(m_cinematic.cinematicStageStart);
@@ -56,7 +56,7 @@ void FadeWnd::Hide() {
 
 void FadeWnd::Start(float period, int32_t direction) {
   if (direction == kClear || direction == kDarken) m_Direction = direction;
-  MoveToFront();
+  Raise();
   m_UseCinematic = false;
   m_Period = period;
   m_Start = RealNow();

@@ -6,7 +6,8 @@
 // black and stays; a clearing fade started on its own takes the overlay away at its end and
 // gives the mouse back, which it holds while it runs.
 //
-// Times are real milliseconds of the engine timer; the period is seconds.
+// Times are real milliseconds of the engine timer (Timer::GetFrameRealTime: counted in frames
+// under a fixed step); the period is seconds.
 
 #include <cstdint>
 
@@ -35,11 +36,12 @@ class FadeWnd final : public Wnd, public FadeOverlayWindow {
   float GetAlpha();
   uint32_t Draw(const DrawContext& ctx) override;
 
+  // In front of every window of the station again.
+  void Raise();
   bool IsRunning() const { return m_Running; }
   float GetLastAlpha() const { return m_Alpha; }
 
  private:
-  void MoveToFront();
 
   WndStation& m_station;
   const CVokaris::State& m_cinematic;

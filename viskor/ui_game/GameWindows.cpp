@@ -14,6 +14,7 @@
 #include "viskor/ui_game/CommandLabel.h"
 #include "viskor/ui_game/DebugWnd.h"
 #include "viskor/ui_game/DirShowerEffect.h"
+#include "viskor/ui_game/FadeWnd.h"
 #include "viskor/ui_game/InvWnd.h"
 #include "viskor/ui_game/ObjectHintWnd.h"
 #include "viskor/ui_game/PlayerInfo.h"
@@ -423,3 +424,17 @@ int32_t GameWindows::RunWinLoss() { return m_winLoss ? m_game->DoModal(m_winLoss
 bool GameWindows::HideGameWindows() { return m_game->HideGameWindows(); }
 
 bool GameWindows::ShowGameWindows() { return m_game->ShowGameWindows(); }
+
+// ---- The fade overlay of the cinematic mode (FadeWnd) ----
+
+void GameWindows::ShowFade() {
+  if (m_fade) m_fade->Show();
+}
+
+void GameWindows::HideFade() {
+  if (m_fade) m_fade->Hide();
+}
+
+void GameWindows::RaiseFade() {
+  if (m_fade) m_fade->Raise();
+}

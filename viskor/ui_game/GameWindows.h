@@ -237,4 +237,15 @@ class GameWindows final : public InGameWindows {
 
  private:
   std::unique_ptr<WinLossDlg> m_winLoss;
+
+  // ---- The fade overlay of the cinematic mode (FadeWnd) ----
+ public:
+  // The overlay the cinematic fades show; null: none. It outlives the windows.
+  void SetFadeOverlay(FadeWnd* fade) { m_fade = fade; }
+  void ShowFade() override;
+  void HideFade() override;
+  void RaiseFade() override;
+
+ private:
+  FadeWnd* m_fade = nullptr;
 };

@@ -103,21 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SpeedCase>& row) { return row.param.name; });
 
 // A fixed step makes every frame the same length of game time, however long it took on the
-// wall clock, and the game time stands still between frames; the real time still runs.
+// wall clock, and the game time stands still between frames; the real time still runs. The
+// frames' real time counts whole steps, whatever the game's speed; without a step it is the
+// real time.
 TEST_F(TimerTest, AFixedStepAdvancesTheGameTimeByTheStepEveryFrame) {
+  Frame(40);
+  EXPECT_EQ(m_timer.GetFrameRealTime(), m_timer.GetRealTime());
   m_timer.SetFixedStep(50);
   Frame(7);
   Frame(900);
   m_clock.now += 300;
-  EXPECT_EQ(m_timer.GetTime(), 100u);
+  EXPECT_EQ(m_timer.GetTime(), 140u);
   EXPECT_EQ(m_timer.m_frameTime, 50u);
-  EXPECT_EQ(m_timer.GetRealTime(), 1207u);
+  EXPECT_EQ(m_timer.GetRealTime(), 1247u);
+  EXPECT_EQ(m_timer.GetFrameRealTime(), 100u);
   m_timer.m_speed = 0.5f;
   Frame(1);
-  EXPECT_EQ(m_timer.m_time, 125u);
+  EXPECT_EQ(m_timer.m_time, 165u);
+  EXPECT_EQ(m_timer.GetFrameRealTime(), 150u);
   m_timer.m_speed = 0.0f;
   Frame(1);
-  EXPECT_EQ(m_timer.m_time, 125u);
+  EXPECT_EQ(m_timer.m_time, 165u);
+  EXPECT_EQ(m_timer.GetFrameRealTime(), 200u);
 }
 
 TEST_F(TimerTest, PausedGameKeepsItsTimeAndLastFps) {

@@ -203,7 +203,7 @@ TEST_F(CampaignLevel, ALostLevelOffersReplayAndPlaysTheSameLevelAgain) {
   EXPECT_EQ(m_videos->played.size(), 1u);
   EXPECT_EQ(LevelName(), "ford");
   EXPECT_STREQ(m_game.GetState().chosenLevel.c_str(), "ford");
-  EXPECT_TRUE(m_game.IsWaitingForKey());
+  ExpectReplayedLevelShowsAfterTheKey();
 }
 
 }  // namespace

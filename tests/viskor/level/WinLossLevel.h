@@ -58,6 +58,19 @@ class WinLossLevel : public LevelGameView {
     Frames(3);
   }
 
+  // The replayed level waits for a key on the loading screen and then draws: its scripts do
+  // not start the rendering themselves.
+  void ExpectReplayedLevelShowsAfterTheKey() {
+    EXPECT_TRUE(m_game.IsWaitingForKey());
+    EXPECT_TRUE(m_game.GetState().sceneReady);
+    EXPECT_TRUE(m_game.IsRenderEnabled()) << "the replayed level would stay black";
+    PressAKey();
+    Frames(3);
+    EXPECT_FALSE(m_game.IsWaitingForKey());
+    EXPECT_TRUE(m_game.IsRenderEnabled());
+    EXPECT_EQ(GameMode, GS_GAME);
+  }
+
   GameWindows m_gameWindows{m_game};
   FadeWnd m_fade{m_game, m_game.GetState(), m_game.GetConfig().cinematicFadePeriod};
 };

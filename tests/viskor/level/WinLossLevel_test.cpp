@@ -11,6 +11,7 @@
 #include <string>
 
 #include "WinLossLevel.h"
+#include "viskor/client/UserEvents.h"
 
 namespace level_tests {
 namespace {
@@ -34,11 +35,15 @@ TEST_F(WinLossLevel, ALostLevelIsReplayedAfterAKey) {
   EXPECT_EQ(std::u16string(Button("Play").GetCaption().c_str()), std::u16string(m_game.GetString(CStr("Replay")).c_str()));
   PostClick(m_game, Middle(Button("Play")));
   EXPECT_EQ(m_game.DoWinLossDlg(), WinLossDlg::ACTION_REPLAY);
-  EXPECT_FALSE(m_game.GetState().sceneReady);
-  EXPECT_FALSE(m_game.IsRenderEnabled());
-  EXPECT_TRUE(m_game.IsWaitingForKey());
+  ExpectReplayedLevelShowsAfterTheKey();
   // The local game was paused for the dialog only.
   EXPECT_FALSE(m_game.GetState().gamePaused);
+}
+
+TEST_F(WinLossLevel, TheGameMenusReplayMissionShowsTheLevelAgainAfterAKey) {
+  Frames(3);
+  m_game.OnEvent(AppEvent{0.0, static_cast<int32_t>(UserMessageId::UM_REPLAY_LEVEL), 0, 0, 0, 0, 0});
+  ExpectReplayedLevelShowsAfterTheKey();
 }
 
 TEST_F(WinLossLevel, AnotherEndingWhileTheDialogIsShownChangesNothing) {

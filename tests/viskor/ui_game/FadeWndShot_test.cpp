@@ -1,7 +1,7 @@
 // The fade overlay drawn headless through the real renderer over a white screen at the start,
 // half-way and the end of a darkening fade: the half-way picture differs from both ends, and
-// the overlay drawn nowhere leaves the screen white. (The program does not run a fade of its
-// own yet, so the screenshot under Xvfb waits for the client's cinematic and end dialogs.)
+// the overlay drawn nowhere leaves the screen white. The whole program's fade under Xvfb is
+// tests/viskor/ViskordFade_test.cpp.
 #include <gtest/gtest.h>
 
 #include "StepClock.h"

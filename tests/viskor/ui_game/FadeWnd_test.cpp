@@ -1,12 +1,13 @@
 // The fade overlay on a clock stepped by hand: its alpha at the start, half-way and the end of
-// a fade of its own and of a cinematic one, where it stands among the station's windows, and
-// the mouse it holds while a fade of its own runs.
+// a fade of its own and of a cinematic one, where it stands among the station's windows, the
+// mouse it holds while a fade of its own runs, and a fade counted in frames under a fixed step.
 #include "viskor/ui_game/FadeWnd.h"
 
 #include <gtest/gtest.h>
 
 #include "StepClock.h"
 #include "viskor/client/ClientTest.h"
+#include "viskor/ui_game/GameWindows.h"
 
 namespace {
 
@@ -81,6 +82,22 @@ TEST_F(FadeWndTest, AnEmptyPeriodEndsTheFadeAtOnce) {
   EXPECT_FALSE(m_fade.IsRunning());
 }
 
+// A program stepped by a fixed time counts a fade in frames: half the period's frames make
+// half the fade, however little time the wall clock has seen, and a pause stops nothing.
+TEST_F(FadeWndTest, UnderAFixedStepAFadeCountsFrames) {
+  m_clock.GetTimer().SetFixedStep(100);
+  m_clock.Frame();
+  m_fade.Start(2.0f, FadeWnd::kDarken);
+  m_clock.GetTimer().m_speed = 0.0f;
+  for (int frame = 0; frame < 10; ++frame) m_clock.Frame();
+  m_clock.Advance(60000);
+  EXPECT_FLOAT_EQ(m_fade.GetAlpha(), 127.5f);
+  for (int frame = 0; frame < 10; ++frame) m_clock.Frame();
+  EXPECT_FLOAT_EQ(m_fade.GetAlpha(), 255.0f);
+  EXPECT_FALSE(m_fade.IsRunning());
+  m_fade.Hide();
+}
+
 TEST_F(FadeWndTest, ACinematicFadeFollowsTheStageAndItsStart) {
   Wnd other;
   other.Create(CStrW(), 0, CRect(0.0f, 0.0f, 10.0f, 10.0f), 0);
@@ -108,6 +125,28 @@ TEST_F(FadeWndTest, ACinematicFadeFollowsTheStageAndItsStart) {
   m_fade.Hide();
   EXPECT_FALSE(Attached());
   m_game.RemoveChild(&other);
+}
+
+// The client's cinematic reaches the overlay through the game windows: shown in front, raised
+// to the front again over a window that came later, taken away; without one nothing happens.
+TEST_F(FadeWndTest, TheGameWindowsShowRaiseAndHideTheCinematicOverlay) {
+  GameWindows windows(m_game);
+  windows.ShowFade();
+  EXPECT_FALSE(Attached());
+  windows.SetFadeOverlay(&m_fade);
+  windows.ShowFade();
+  EXPECT_TRUE(Attached());
+  EXPECT_EQ(m_game.GetFirstChildWnd(), &m_fade);
+  Wnd later;
+  later.Create(CStrW(), 0, CRect(0.0f, 0.0f, 10.0f, 10.0f), 0);
+  m_game.AddChild(&later);
+  m_game.LinkChildFirst(&later);
+  ASSERT_EQ(m_game.GetFirstChildWnd(), &later);
+  windows.RaiseFade();
+  EXPECT_EQ(m_game.GetFirstChildWnd(), &m_fade);
+  windows.HideFade();
+  EXPECT_FALSE(Attached());
+  m_game.RemoveChild(&later);
 }
 
 }  // namespace

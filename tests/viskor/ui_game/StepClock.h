@@ -17,6 +17,9 @@ class StepClock {
   StepClock& operator=(const StepClock&) = delete;
 
   void Advance(uint32_t ms) { m_now += ms; }
+  // A frame of the timer, as the program's loop starts one.
+  void Frame() { m_timer.NewFrame(); }
+  Timer& GetTimer() { return m_timer; }
   uint32_t Now() { return m_timer.GetRealTime(); }
 
  private:
