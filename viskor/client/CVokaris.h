@@ -263,7 +263,7 @@ class CVokaris : public vokApplication {
   void SetGameShell(GameShell* shell) { m_shell = shell ? shell : &m_noShell; }
   GameShell& GetGameShell() const { return *m_shell; }
   // Where the client's mirrors keep the towns; null: no towns.
-  void SetTownLookup(const TownLookup* towns) { m_towns = towns ? towns : &m_noTowns; }
+  void SetTownLookup(const TownLookup* towns) { m_towns = towns ? towns : &m_mirrorTowns; }
   const TownLookup& GetTownLookup() const { return *m_towns; }
 
   // ---- The start of a game and the campaign's next level (CVokarisStart.cpp) ----
@@ -574,8 +574,8 @@ class CVokaris : public vokApplication {
   LastTownView m_lastTownView;
   NoGameShell m_noShell;
   GameShell* m_shell = &m_noShell;
-  NoTowns m_noTowns;
-  const TownLookup* m_towns = &m_noTowns;
+  MirrorTowns m_mirrorTowns{m_mirrors};
+  const TownLookup* m_towns = &m_mirrorTowns;
   bool m_loadedCampaign = false;
 
  public:

@@ -109,6 +109,9 @@ void PacketDispatch::Handle(SimpleNetPacket* packet, std::size_t size) {
     case CMD_TEXT_MESSAGE:
       if (const auto* text = As<CTextPacket>(packet, size)) m_game.GetInGameWindows().LogAddText(Wide(text->Text1));
       return;
+    case SRV_CMD_CREATEUNIT:
+      NoteTownPosition(packet, size);
+      break;
     case SRV_CMD_UPDATEUNIT: UpdateUnit(packet, size); return;
     case SRV_CMD_MUS_ATTACK: MusicAttack(); return;
     case SRV_CMD_MUS_FLY: MusicFly(); return;
@@ -263,8 +266,16 @@ void PacketDispatch::UpdateUnit(SimpleNetPacket* packet, std::size_t size) {
   const int32_t owner = server ? server->Belong : m_game.GetNodeBelong(packet->ObjID);
   const bool hideSelection = owner != m_LocalBelong || GameMode == GS_CINEMATIC || GameMode == GS_MENU;
   if (hideSelection && size > kStateBitsOffset) bytes[kStateBitsOffset] &= static_cast<uint8_t>(~kSelectedBit);
-  if (server && server->NetClass == CLASS_GTOWN) m_game.GetMirrors().SetTownPosition(packet->ObjID, QuarterUnits(server->Pos[0], server->Pos[1], server->Pos[2]));
+  NoteTownPosition(packet, size);
   m_game.ApplyScenePacket(packet, size);
+}
+
+// A town that never changes sends no update after its create, which carried the same state:
+// its position comes with either.
+void PacketDispatch::NoteTownPosition(const SimpleNetPacket* packet, std::size_t size) {
+  const auto* server = PacketAs<CServerPacket>(packet, size);
+  if (!server || server->NetClass != CLASS_GTOWN) return;
+  m_game.GetMirrors().SetTownPosition(packet->ObjID, QuarterUnits(server->Pos[0], server->Pos[1], server->Pos[2]));
 }
 
 void PacketDispatch::PlayMusic(int32_t category) {

@@ -47,6 +47,8 @@ class PacketDispatch {
   void HandleQuest(const SimpleNetPacket* packet, std::size_t size);
   void HandleGame(const SimpleNetPacket* packet, std::size_t size);
   void UpdateUnit(SimpleNetPacket* packet, std::size_t size);
+  // A town's create or update record gives the town's position to the mirrors.
+  void NoteTownPosition(const SimpleNetPacket* packet, std::size_t size);
   void PlayMusic(int32_t category);
   void MusicAttack();
   void MusicFly();

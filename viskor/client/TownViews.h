@@ -2,7 +2,7 @@
 // The towns as the town key sees them: where each town the server reported stands, what the
 // client holds of a town for its window, and the camera view of the last town opened with
 // the key. The client's mirrors of the server's packets keep the towns and the player and
-// answer through TownLookup; NoTowns knows none.
+// answer through TownLookup (MirrorTowns).
 
 #include <cstdint>
 #include <vector>
@@ -41,11 +41,18 @@ class TownLookup {
   virtual int32_t PlayerObjectId() const = 0;
 };
 
-class NoTowns final : public TownLookup {
+class ClientMirrors;
+
+// The towns as the client's mirrors hold them, and the player the server named.
+class MirrorTowns final : public TownLookup {
  public:
-  std::vector<TownSpot> TownPositions() const override { return {}; }
-  bool FindTown(int32_t, TownRecord&) const override { return false; }
-  int32_t PlayerObjectId() const override { return -1; }
+  explicit MirrorTowns(const ClientMirrors& mirrors) : m_mirrors(mirrors) {}
+  std::vector<TownSpot> TownPositions() const override;
+  bool FindTown(int32_t townId, TownRecord& record) const override;
+  int32_t PlayerObjectId() const override;
+
+ private:
+  const ClientMirrors& m_mirrors;
 };
 
 // The town nearest to the point by horizontal distance, a later town winning a tie, when it

@@ -54,6 +54,11 @@ CServerPacket Unit(int32_t id, int16_t belong, uint8_t netClass, uint16_t x) {
   return unit;
 }
 
+CServerPacket Created(CServerPacket unit) {
+  unit.hdr.Command = SRV_CMD_CREATEUNIT;
+  return unit;
+}
+
 CRepositoryPacket SellList(int32_t town, uint8_t page, std::vector<int16_t> models) {
   auto list = Record<CRepositoryPacket>(SRV_CMD_TOWN_SELLLIST, town);
   list.Page = page;
@@ -126,6 +131,15 @@ TEST_F(DispatchTest, GoldenPacketsLeaveTheirMarks) {
          ASSERT_EQ(towns.size(), 1u);
          EXPECT_EQ(towns[0].townId, 50);
          EXPECT_FLOAT_EQ(towns[0].position.x, 10.0f);
+       }},
+      {"a town's create gives its position too, and goes on to the scene",
+       {Bytes(Created(Unit(52, 1, CLASS_GTOWN, 80))), Bytes(Created(Unit(53, 1, CLASS_GUNIT, 8)))},
+       [](RecordingVokaris& game, RecordingWindows&) {
+         const auto& towns = game.GetMirrors().TownPositions();
+         ASSERT_EQ(towns.size(), 1u);
+         EXPECT_EQ(towns[0].townId, 52);
+         EXPECT_FLOAT_EQ(towns[0].position.x, 20.0f);
+         EXPECT_EQ(game.scenePackets.size(), 2u);
        }},
       {"the attack music is not restarted",
        {Bytes(Record<CSimplePacket>(SRV_CMD_MUS_ATTACK)), Bytes(Record<CSimplePacket>(SRV_CMD_MUS_ATTACK)),

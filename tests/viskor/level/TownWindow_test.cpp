@@ -58,27 +58,6 @@ int AskQuestion(const CStrW&, const CStrW& text, int32_t) {
 
 int NoBox(const CStrW&, const CStrW&, int32_t) { return 1; }
 
-// The towns the client's mirrors hold, as the town key asks for them.
-class MirrorTowns final : public TownLookup {
- public:
-  explicit MirrorTowns(ClientMirrors& mirrors) : m_mirrors(mirrors) {}
-  std::vector<TownSpot> TownPositions() const override {
-    std::vector<TownSpot> spots;
-    for (const TownPosition& town : m_mirrors.TownPositions()) spots.push_back({town.townId, town.position});
-    return spots;
-  }
-  bool FindTown(int32_t townId, TownRecord& record) const override {
-    const auto town = m_mirrors.Towns().find(townId);
-    if (town == m_mirrors.Towns().end()) return false;
-    record.modelNum = town->second.modelNum;
-    return true;
-  }
-  int32_t PlayerObjectId() const override { return -1; }
-
- private:
-  ClientMirrors& m_mirrors;
-};
-
 // The town window as the program's shell runs it, shown over the game view instead of in a
 // loop of its own so that the test's frames go on.
 class TownShell final : public GameShell {
@@ -135,7 +114,6 @@ class TownWindow : public LevelGameView {
     m_game.SetInGameWindows(m_gameWindows.get());
     m_shell = std::make_unique<TownShell>(*m_gameWindows, m_game);
     m_game.SetGameShell(m_shell.get());
-    m_game.SetTownLookup(&m_towns);
     // The towns' records and troop lists come with the server's first updates.
     Frames(4);
     ASSERT_EQ(m_game.GetMirrors().Towns().count(TownId("Hometown")), 1u);
@@ -145,7 +123,6 @@ class TownWindow : public LevelGameView {
     if (m_gameWindows && m_gameWindows->GetTownWnd() && m_game.IsDirectChild(m_gameWindows->GetTownWnd())) {
       m_game.RemoveChild(m_gameWindows->GetTownWnd());
     }
-    m_game.SetTownLookup(nullptr);
     m_game.SetGameShell(nullptr);
     m_game.SetInGameWindows(&m_windows);
     m_gameWindows.reset();
@@ -252,7 +229,6 @@ class TownWindow : public LevelGameView {
   }
 
   Questions m_questions;
-  MirrorTowns m_towns{m_game.GetMirrors()};
   std::unique_ptr<IconTable> m_icons;
   std::unique_ptr<GameWindows> m_gameWindows;
   std::unique_ptr<TownShell> m_shell;
