@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Server/net/SmartNetManager.h"
+#include "Server/net/packets/SimpleNetPacket.h"
 #include "core/Kernel.h"
 #include "engine/scene/Client.h"
 #include "engine/scene/FogOfWarRenewal.h"
@@ -55,7 +56,7 @@ class Frame {
       node->m_worldMatrix.m[13] = static_cast<float>(id / 50) * 100.0f;
       m_game.GetClient()->AddNode(node, id + 1);
     }
-    for (int32_t id = 0; id < kTroops; ++id) m_game.GetViewState().troops[id] = TroopState{id, CVector(), false, 10};
+    for (int32_t id = 0; id < kTroops; ++id) ReportTroop(id);
     m_LocalBelong = kLocalPlayer;
     GameMode = GS_GAME;
   }
@@ -69,6 +70,18 @@ class Frame {
 
   SmartNetManager m_net;
   CVokaris m_game;
+
+ private:
+  // A troop of ten units at the origin, as its position and life packets report it.
+  void ReportTroop(int32_t id) {
+    CTroopPositionPacket position;
+    position.hdr.ObjID = id;
+    m_game.GetMirrors().ApplyTroopPosition(position);
+    CTroopLifePacket life;
+    life.hdr.ObjID = id;
+    life.Units = 10;
+    m_game.GetMirrors().ApplyTroopLife(life);
+  }
 };
 
 void FrameMove(benchmark::State& state) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kModeCinematic = 1;
 constexpr int32_t kModeGame = 3;
-constexpr int32_t kModeMenu = 5;
 // The first data word of the exit fade's own mode request.
 constexpr int32_t kExitFadeRequest = 1;
 constexpr int32_t kFlagFadeIn = 1;

@@ -17,9 +17,7 @@
 namespace {
 
 constexpr int32_t kLoadedProgress = 100;
-// The mode actions the flows raise: game mode, follow mode (the start from the menu), the
-// main menu.
-constexpr int32_t kActionGame = 3;
+// The mode actions the flows raise: follow mode (the start from the menu), the main menu.
 constexpr int32_t kActionFollow = 4;
 constexpr int32_t kActionMenu = 5;
 constexpr int32_t kAnswerYes = 1;

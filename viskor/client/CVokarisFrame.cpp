@@ -26,7 +26,6 @@ constexpr int kPacketsPerFrame = 20000;
 constexpr uint32_t kQuickSaveWaitMs = 3000;
 constexpr uint32_t kTrafficSecondMs = 1000;
 constexpr int32_t kFogFrames = 20;
-constexpr int32_t kDebugKeyCount = 10;
 // Told to every peer while a peer's connection is broken.
 constexpr uint8_t kConnectionLost = 115;
 constexpr int32_t kMessageConnectionLost = 9922;

@@ -38,7 +38,6 @@ constexpr int32_t kMusicFight = 2;
 constexpr int32_t kMusicEvent = 3;
 constexpr int32_t kGroupMusic = 1;
 constexpr int32_t kGroupGame = 3;
-constexpr int32_t kCloseEvent = 1;
 // The menu level's camera.
 const CVector kMenuCamera(1060.0f, 1358.432f, 443.932f);
 constexpr float kMenuYaw = 2.163f;

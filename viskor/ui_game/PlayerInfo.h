@@ -30,6 +30,8 @@ class PlayerInfo final : public Wnd {
   PlayerInfo(const PlayerInfo&) = delete;
   PlayerInfo& operator=(const PlayerInfo&) = delete;
 
+  // The window's own update stays in reach beside the one from the player's values.
+  using Wnd::Update;
   // The four labels from the player's values; nothing at all when one label is missing.
   void Update(const ClientPlayerState& player);
   // The portrait button shows the second picture of the player model's icon entry.
