@@ -97,7 +97,9 @@ class SmartNetManager {
   const char* GetPeerMageName(int32_t id) const;
   void GetBusyPeerNames(CStr& text) const;
 
-  // Start synchronisation.
+  // Start synchronisation. The request stands from SendStartRequest until the manager starts
+  // anew or its queues are cleared.
+  bool IsStartRequested() const { return m_startRequested != 0; }
   void SendStartRequest();
   bool HasStartGame();
   bool IsWaitingForPeers();

@@ -44,7 +44,14 @@ void InputReplay::Start(const Timer& timer) {
 }
 
 void InputReplay::FrameStep(const Timer& timer) {
-  if (m_followsFrames) m_script.Replay(plat::InputDevice::Global(), timer.m_time - m_startGameTime);
+  if (!m_followsFrames) return;
+  m_script.Replay(plat::InputDevice::Global(), uint64_t{timer.m_time - m_startGameTime} + m_waitedMs);
+}
+
+void InputReplay::WaitStep(const Timer& timer) {
+  if (!m_followsFrames) return;
+  m_waitedMs += timer.FixedStep();
+  FrameStep(timer);
 }
 
 void InputReplay::Stop() {

@@ -8,7 +8,9 @@
 // Under a timer with a fixed step (the game time steps by frames, not by the wall clock) the
 // script's times count game time instead, and FrameStep plays each frame's due events on the
 // main thread: which frame an event reaches then depends on the frames alone. Presses and
-// releases that reach the input plug-in in one read still give their events in order.
+// releases that reach the input plug-in in one read still give their events in order. A frame
+// that waits for a key steps no game time; it counts one step of the script's time
+// (WaitStep), so that the script can press the key.
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +34,9 @@ class InputReplay {
   // Once a frame, after the timer's new frame: with a fixed step, feeds the events due by the
   // game time; otherwise nothing.
   void FrameStep(const Timer& timer);
+  // Once a frame that waits for a key instead: with a fixed step, the script's time goes on by
+  // one step and the events due by then are fed.
+  void WaitStep(const Timer& timer);
   // Waits for the player to stop; events not yet due are not played.
   void Stop();
 
@@ -44,4 +49,6 @@ class InputReplay {
   bool m_started = false;
   bool m_followsFrames = false;
   uint32_t m_startGameTime = 0;
+  // The steps the waits for a key added to the script's time.
+  uint64_t m_waitedMs = 0;
 };

@@ -44,6 +44,7 @@ int vokApplication::Frame() {
   if (ShowVideoFrame()) return 1;
   m_videoFrameShown = 0;
   RunNetworkStart();
+  if (m_waitingForKey && m_inputReplay) m_inputReplay->WaitStep(*g_Kernel->GetTimer());
   if (m_waitingForKey || m_waitingForNetStart) return 1;
   StartLocalGame();
   g_Kernel->GetTimer()->NewFrame();

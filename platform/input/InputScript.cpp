@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace plat {
 
@@ -11,6 +13,12 @@ namespace {
 constexpr int64_t kMaxTime = 86400000;  // one day
 constexpr int64_t kMaxMotion = 100000;
 constexpr int64_t kMaxWheel = 1000;
+constexpr std::size_t kMaxAwaitedPath = 255;
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
 
 std::vector<std::string_view> Tokens(std::string_view line) {
   line = line.substr(0, line.find('#'));
@@ -54,8 +62,10 @@ bool ParseInt(std::string_view token, int64_t low, int64_t high, int& value) {
 
 bool InputScript::Parse(std::string_view text) {
   m_events.clear();
+  m_awaited.clear();
   m_errors.clear();
   m_next = 0;
+  m_held = 0;
   uint64_t earliest = 0;
   int number = 0;
   while (!text.empty()) {
@@ -113,6 +123,13 @@ std::string InputScript::ParseLine(const std::vector<std::string_view>& tokens, 
     event.action = tokens[2] == "on" ? Action::FocusOn : Action::FocusOff;
     return {};
   }
+  if (word == "await") {
+    if (args != 1 || tokens[2].size() > kMaxAwaitedPath) return "expected one file name";
+    event.action = Action::Await;
+    event.a = static_cast<int>(m_awaited.size());
+    m_awaited.emplace_back(tokens[2]);
+    return {};
+  }
   return "unknown event '" + std::string(word) + "'";
 }
 
@@ -121,11 +138,22 @@ const std::vector<std::string>& InputScript::Errors() const { return m_errors; }
 std::size_t InputScript::Size() const { return m_events.size(); }
 
 bool InputScript::Replay(InputDevice& device, uint64_t elapsedMs) {
-  while (m_next < m_events.size() && m_events[m_next].time <= elapsedMs) Apply(device, m_events[m_next++]);
+  while (m_next < m_events.size() && m_events[m_next].time + m_held <= elapsedMs) {
+    const Event& event = m_events[m_next];
+    if (event.action == Action::Await) {
+      if (!FileExists(m_awaited[static_cast<std::size_t>(event.a)])) break;
+      m_held = elapsedMs - event.time;
+    }
+    Apply(device, event);
+    ++m_next;
+  }
   return m_next < m_events.size();
 }
 
-void InputScript::Rewind() { m_next = 0; }
+void InputScript::Rewind() {
+  m_next = 0;
+  m_held = 0;
+}
 
 void InputScript::Apply(InputDevice& device, const Event& event) {
   switch (event.action) {
@@ -145,6 +173,8 @@ void InputScript::Apply(InputDevice& device, const Event& event) {
       return device.Focus(true);
     case Action::FocusOff:
       return device.Focus(false);
+    case Action::Await:
+      return;
   }
 }
 

@@ -70,6 +70,24 @@ class KeyScript {
     }
     return Tap(kScanEnter);
   }
+  // The replay stands here until the file exists in the program's folder (a test that runs
+  // several programs makes it once the others are where this one must follow them); the lines
+  // after it count from then.
+  KeyScript& Await(const std::string& file) {
+    m_text += std::to_string(m_at) + " await " + file + "\n";
+    m_at += m_stepMs;
+    return *this;
+  }
+  // The mouse from the top left corner to the screen point, and a click of the left button
+  // there, a frame apart each.
+  KeyScript& Click(int x, int y) {
+    Mouse("move -4000 -4000", 0);
+    Mouse("move " + std::to_string(x) + " " + std::to_string(y), m_stepMs);
+    Mouse("button 0 down", 2 * m_stepMs);
+    Mouse("button 0 up", 3 * m_stepMs);
+    m_at += 4 * m_stepMs;
+    return *this;
+  }
   // Holds the first key, taps into the second and keeps both down for ms.
   KeyScript& Hold(int modifier, int scan, int ms) {
     Line("down", modifier, 0);
@@ -87,6 +105,7 @@ class KeyScript {
   void Line(const char* action, int scan, int offset) {
     m_text += std::to_string(m_at + offset) + " " + action + " " + std::to_string(scan) + "\n";
   }
+  void Mouse(const std::string& event, int offset) { m_text += std::to_string(m_at + offset) + " " + event + "\n"; }
 
   int m_downMs = kDownMs;
   int m_stepMs = kStepMs;

@@ -79,6 +79,10 @@ std::vector<LevelFile> SampleDescriptionFiles();
 std::vector<LevelFile> SampleLevelLists();
 // The folder names of the extra levels, which take copies of the hand-written level files.
 std::vector<std::string> SampleExtraLevels();
+// The extra level's copy of one of Greenvale's hand-written files (bytes): a level for more
+// than one player gets a player slot "Player2" to "PlayerN" in its scene after "Player1", one
+// for each network player beyond the host, which the host hands to its guests.
+std::string HandWrittenCopy(const std::string& level, const std::string& name, const std::string& bytes);
 // The main menu's own scene, empty triggers and message table, in "maps/FOLDER/": a quiet
 // hamlet in the menu camera's view with a few idle troops and nobody to fight.
 std::vector<LevelFile> MenuLevelFiles(const std::string& folderName);

@@ -80,6 +80,24 @@ std::vector<std::string> SampleExtraLevels() {
   return names;
 }
 
+std::string HandWrittenCopy(const std::string& level, const std::string& name, const std::string& bytes) {
+  int players = 1;
+  for (const SampleLevelRow& row : kLevels) {
+    if (level == row.name) players = row.players;
+  }
+  const std::size_t host = bytes.find("name=\"Player1\"");
+  const std::size_t end = host == std::string::npos ? host : bytes.find('\n', host);
+  if (name != "scene.xml" || players < 2 || end == std::string::npos) return bytes;
+  std::string slots;
+  for (int n = 2; n <= players; ++n) {
+    // The guests come in at the far end of the pass, away from the host's keep.
+    const std::string at = std::to_string(1600 + 100 * n) + ".000";
+    slots += "    <object ModelName=\"Player1\" name=\"Player" + std::to_string(n) + "\" pos=\"(" + at + "," + at +
+             ",0.000)\" Belong=\"" + std::to_string(n) + "\" cur_exp=\"1000\" />\n";
+  }
+  return bytes.substr(0, end + 1) + slots + bytes.substr(end + 1);
+}
+
 std::vector<LevelFile> SampleLevelLists() {
   std::vector<LevelFile> files = {
       {"levels.xml", LevelsFile()},

@@ -5,8 +5,8 @@
 // The level file goes to DATA_FOLDER/maps/greenvale.ssl and its files below
 // DATA_FOLDER/maps/greenvale/, with the game server's files of the level, the menus' level
 // lists (levels.xml, campaigns.xml, an extra level description) with the level folders of the
-// further levels, which get copies of Greenvale's hand-written scene, triggers and quest
-// texts, and of the main menu's background with a scene of its own, and the windows'
+// further levels, which get copies of Greenvale's hand-written scene (with a player slot for
+// each network player beyond the host), triggers and quest texts, and of the main menu's background with a scene of its own, and the windows'
 // description files below
 // DATA_FOLDER/if/diz/; folders are made as needed and existing files are replaced.
 
@@ -31,7 +31,8 @@ bool CopyHandWrittenFiles(const std::string& data) {
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (const std::string& level : levelgen::SampleExtraLevels()) {
-      if (!toolfiles::WriteFileBelow("levelgen", data, "maps/" + level + "/" + name, bytes)) return false;
+      const std::string copy = levelgen::HandWrittenCopy(level, name, bytes);
+      if (!toolfiles::WriteFileBelow("levelgen", data, "maps/" + level + "/" + name, copy)) return false;
     }
   }
   return true;

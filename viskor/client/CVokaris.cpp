@@ -20,6 +20,7 @@ constexpr uint32_t kProfilerDepth = 30;
 }  // namespace
 
 CVokaris::CVokaris() {
+  SetNetManager(&m_netStart);
   ResetBindings();
   m_state.cameraHeight = (m_config.minDist.GetFloat() + m_config.maxDist.GetFloat()) * 0.5f;
   m_camera.distance = m_state.cameraHeight;
@@ -39,6 +40,7 @@ CVokaris::~CVokaris() {
   if (m_client && Client::Current() == m_client.get()) Client::SetCurrent(nullptr);
   m_client.reset();
   if (m_ownNet && SmartNetManager::g_NetManager == m_ownNet.get()) SmartNetManager::g_NetManager = nullptr;
+  if (::GetNetManager() == &m_netStart) SetNetManager(nullptr);
 }
 
 void CVokaris::ResetMotion() {

@@ -37,6 +37,7 @@
 #include "viskor/client/GameWindowList.h"
 #include "viskor/client/InGameWindows.h"
 #include "viskor/client/MusicChoice.h"
+#include "viskor/client/NetStartLink.h"
 #include "viskor/client/PacketDispatch.h"
 #include "viskor/client/QuestText.h"
 #include "viskor/client/TownViews.h"
@@ -539,6 +540,8 @@ class CVokaris : public vokApplication {
   // The game: the client scene and the local server (CVokarisLevel.cpp), and the net manager of
   // a local game when the server made none; destroyed in the reverse order.
   std::unique_ptr<SmartNetManager> m_ownNet;
+  // What the frame's network start reads of the net manager; published while this object is.
+  NetStartLink m_netStart;
   bool m_gameInitialised = false;
   std::unique_ptr<Client> m_client;
   std::unique_ptr<ClientLevelGame> m_levelGame;

@@ -63,9 +63,11 @@ ClientLevelGame::ClientLevelGame(Client& client) : m_client(client) {
   UnitPathBudget::SetClock(budgetClock);
   GPathSearch::SetDefaultClock(budgetClock);
   m_server = std::make_unique<GameServer>(gameClock);
+  ::SetGameServer(this);
 }
 
 ClientLevelGame::~ClientLevelGame() {
+  if (::GetGameServer() == this) ::SetGameServer(nullptr);
   m_server->Shutdown();
   m_server.reset();
   m_player.reset();
@@ -126,6 +128,10 @@ void ClientLevelGame::RunFrame() {
 }
 
 void ClientLevelGame::Shutdown() { m_server->Shutdown(); }
+
+void ClientLevelGame::StartGame() { m_server->StartGame(); }
+
+void ClientLevelGame::SendQuitGame() { m_server->SendQuitGame(); }
 
 bool ClientLevelGame::SaveScene(const CStr& file) {
   GObjContainer* container = m_server->GetContainer();

@@ -4,12 +4,14 @@
 // client scene and the level, stamps the static models' footprints into the server's
 // passability grids, loads the level's game objects and runs the server's frame. The client
 // makes it when a game is set up, starts it at every level load, shuts its level state down
-// at every clean-up and destroys it with the game.
+// at every clean-up and destroys it with the game. While it lives it is the game server the
+// application's frame starts once the level is loaded and every peer is there.
 
 #include <memory>
 
 #include "Server/gameserver/ServerEngineServices.h"
 #include "core/stringvok.h"
+#include "engine/app/GameServices.h"
 #include "engine/scene/GameServerView.h"
 
 class Client;
@@ -20,7 +22,7 @@ class PlayerServerPart;
 class GameServer;
 class vokLevel;
 
-class ClientLevelGame : public ServerEngineServices, public GameServerView {
+class ClientLevelGame : public ServerEngineServices, public GameServerView, public GameStartQuit {
  public:
   explicit ClientLevelGame(Client& client);
   ~ClientLevelGame() override;
@@ -55,6 +57,10 @@ class ClientLevelGame : public ServerEngineServices, public GameServerView {
   CStr GetModelClass(int32_t modelNum) const override;
   float GetModelColRadius(int32_t modelNum) const override;
   int32_t GetRelation(int32_t a, int32_t b) const override;
+
+  // GameStartQuit.
+  void StartGame() override;
+  void SendQuitGame() override;
 
  private:
   void CopyLevel(const vokLevel& level);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -69,11 +73,41 @@ TEST_F(InputScriptTest, RewindPlaysItAgain) {
   EXPECT_TRUE(m_device.Acquire());
 }
 
+// The replay stands at an await until its file is made; the lines after it count from the
+// frame that saw the file, and a rewind waits again from the start.
+TEST_F(InputScriptTest, AnAwaitHoldsTheLinesAfterItUntilItsFileExists) {
+  testing_support::TempDir dir;
+  const std::string file = dir.File("go");
+  ASSERT_TRUE(m_script.Parse("0 focus on\n100 await " + file + "\n150 down 30\n200 up 30\n"));
+  EXPECT_EQ(m_script.Size(), 4u);
+  EXPECT_TRUE(m_script.Replay(m_device, 0));
+  ASSERT_TRUE(m_device.Acquire());
+  EXPECT_TRUE(m_script.Replay(m_device, 5000));
+  EXPECT_EQ(Keys()[30], 0);
+  std::ofstream(file).put('x');
+  // Seen at 5000, the key goes down 50 later and up 100 later.
+  EXPECT_TRUE(m_script.Replay(m_device, 5000));
+  EXPECT_TRUE(m_script.Replay(m_device, 5049));
+  EXPECT_EQ(Keys()[30], 0);
+  EXPECT_TRUE(m_script.Replay(m_device, 5050));
+  EXPECT_EQ(Keys()[30], 0x80);
+  EXPECT_FALSE(m_script.Replay(m_device, 5100));
+  EXPECT_EQ(Keys()[30], 0);
+
+  m_script.Rewind();
+  std::filesystem::remove(file);
+  EXPECT_TRUE(m_script.Replay(m_device, 300));
+  EXPECT_TRUE(m_script.Replay(m_device, 400));
+  EXPECT_EQ(Keys()[30], 0);
+}
+
 struct BadLine {
   const char* name;
   const char* line;
   const char* why;
 };
+
+const std::string kLongAwait = "6 await " + std::string(256, 'a');
 
 void PrintTo(const BadLine& bad, std::ostream* out) { *out << bad.name; }
 
@@ -106,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"ButtonEight", "6 button 8 down", "expected button 0..7"},
                       BadLine{"ButtonHow", "6 button 1 pressed", "expected down or up"},
                       BadLine{"FocusHow", "6 focus yes", "expected on or off"},
+                      BadLine{"AwaitNothing", "6 await", "expected one file name"},
+                      BadLine{"AwaitTwo", "6 await a b", "expected one file name"},
+                      BadLine{"AwaitLongName", kLongAwait.c_str(), "expected one file name"},
                       BadLine{"Unknown", "6 jump 3", "unknown event 'jump'"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 

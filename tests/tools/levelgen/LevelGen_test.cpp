@@ -78,9 +78,29 @@ TEST(LevelListGen, EveryLevelHasAFolderOfItsOwnWithTheHandWrittenFiles) {
     for (const char* name : levelgen::kHandWrittenLevelFiles) {
       const std::string copy = ReadWhole(data + "maps/" + level + "/" + name);
       EXPECT_FALSE(copy.empty()) << level << "/" << name;
-      EXPECT_TRUE(copy == ReadWhole(data + "maps/greenvale/" + name)) << level << "/" << name << ": run make samples";
+      EXPECT_TRUE(copy == levelgen::HandWrittenCopy(level, name, ReadWhole(data + "maps/greenvale/" + name)))
+          << level << "/" << name << ": run make samples";
     }
   }
+}
+
+// A level for two has the slot the host gives its guest, a level for one has none.
+TEST(LevelListGen, ALevelForTwoHasASecondPlayerSlot) {
+  const std::string scene = ReadWhole(std::string(VISKORD_SOURCE_DIR) + "/data/maps/greenvale/scene.xml");
+  ASSERT_NE(scene.find("name=\"Player1\""), std::string::npos);
+  const std::string two = levelgen::HandWrittenCopy("highpass", "scene.xml", scene);
+  const std::size_t host = two.find("name=\"Player1\"");
+  const std::size_t guest = two.find("name=\"Player2\" pos=\"(1800.000,1800.000,0.000)\" Belong=\"2\"");
+  ASSERT_NE(guest, std::string::npos);
+  EXPECT_LT(host, guest);
+  EXPECT_EQ(two.find("name=\"Player3\""), std::string::npos);
+  // Besides its one line the scene is Greenvale's.
+  std::string without = two;
+  const std::size_t line = two.rfind('\n', guest) + 1;
+  without.erase(line, two.find('\n', guest) + 1 - line);
+  EXPECT_EQ(without, scene);
+  EXPECT_EQ(levelgen::HandWrittenCopy("ford", "scene.xml", scene), scene);
+  EXPECT_EQ(levelgen::HandWrittenCopy("highpass", "triggers.xml", scene), scene);
 }
 
 // The main menu's level plays behind the menu at every start: no enemy, no trigger, and the
