@@ -17,7 +17,9 @@ namespace viskor_tests {
 constexpr const char* kStarted = "----------------------- Engine inited in: ";
 constexpr const char* kGameRuns = "The level's game runs with ";
 constexpr std::chrono::seconds kStartTimeout{90};
-constexpr std::chrono::seconds kExitTimeout{20};
+// A quit asked for at the start waits for the frame under way, which can be one of the menu
+// level's first frames, slow while the software renderer compiles its shaders on a busy machine.
+constexpr std::chrono::seconds kExitTimeout{60};
 
 class ViskordProcess : public ChildProcess {
  public:
