@@ -84,4 +84,12 @@ class MemoryFile {
   std::string m_path;
 };
 
+// The target's state, made on the first run and kept for every later one; never destroyed,
+// so that nothing it holds is torn down while the fuzzer still runs.
+template <typename State>
+State& Kept() {
+  static State* state = new State();
+  return *state;
+}
+
 }  // namespace fuzzing

@@ -65,11 +65,6 @@ struct State {
   GObjContainer container;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 template <class T>
 std::string SaveText(const T& saved, const char* root) {
   ref_ptr<XmlDocument> document = NewXmlDocument();
@@ -141,7 +136,7 @@ void RunTasks(XmlDocument* document, XmlNode* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   ref_ptr<XmlDocument> document = fuzzing::ReadServedXml("saved.xml", data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> root = document->CreateNode(XML_NONE, nullptr);

@@ -20,16 +20,11 @@ struct State {
   ViewCamera camera;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   g_Kernel->GetEngineCfg().m_demoPlaybackSpeed.SetInt(data[0] * 8 - 16);
   fuzzing::ServeFile("flight.dem", data + 1, size - 1);
   state.player.Load("flight.dem");

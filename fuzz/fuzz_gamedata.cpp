@@ -51,11 +51,6 @@ struct State {
   StubAIServices ai;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 std::vector<std::string> Parts(const uint8_t* data, std::size_t size) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < size; ++i) {
@@ -144,7 +139,7 @@ void RoundTripRelations() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Shared();
+  fuzzing::Kept<State>();
   ServeParts(Parts(data, size));
   ReadDataFiles();
   RoundTripRelations();

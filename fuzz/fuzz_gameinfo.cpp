@@ -28,15 +28,10 @@ struct State {
   DialogStrings strings;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kViewFile, data, size);
   if (!document) return 0;
   GameInfo info;

@@ -32,11 +32,6 @@ struct State {
   LevelCamera camera;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 std::string FixedTilesFile() {
   std::string text = "t u";
   const char* const names[3] = {" g.tga 0", " r.tga 1", " s.tga 2"};
@@ -48,7 +43,7 @@ std::string FixedTilesFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   // The recording renderer would otherwise keep every call of every run.
   state.renderer.ClearCalls();
   const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);

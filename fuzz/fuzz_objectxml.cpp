@@ -39,11 +39,6 @@ struct State {
   GObjContainer container;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 ref_ptr<XmlNode> FirstElement(XmlDocument* document) {
   ref_ptr<XmlNode> element = document->CreateNode(XML_NONE, nullptr);
   document->FirstChild(element.get(), nullptr);
@@ -54,7 +49,7 @@ ref_ptr<XmlNode> FirstElement(XmlDocument* document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kObject, data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> element = FirstElement(document.get());

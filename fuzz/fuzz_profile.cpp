@@ -45,11 +45,6 @@ struct State {
   GObjContainer container;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 // Only the player stays from one run to the next.
 void RemoveAllBut(GObjContainer& container, GObj* kept) {
   for (GObj* object : container.GetObjects()) {
@@ -61,7 +56,7 @@ void RemoveAllBut(GObjContainer& container, GObj* kept) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kProfile, data, size);
   if (!document) return 0;
 

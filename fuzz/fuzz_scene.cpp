@@ -41,15 +41,10 @@ struct State {
   GameServer server{[] { return g_now; }};
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   gdp::GdpWriter files;
   files.Add("lvl/scene.xml", std::vector<uint8_t>(data, data + size), gdp::Storage::Plain);
   files.Add("models.xml", std::vector<uint8_t>(kModels, kModels + std::string(kModels).size()), gdp::Storage::Plain);

@@ -49,11 +49,6 @@ struct State {
   GameServer server{[] { return g_now; }};
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 void Serve(const uint8_t* data, std::size_t size) {
   std::vector<uint8_t> parts[2];
   std::size_t part = 0;
@@ -98,7 +93,7 @@ void SaveAndLoadStates(GObjContainer& container) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   Serve(data, size);
   state.server.Init();
   state.server.LoadLevel(0, CStr());

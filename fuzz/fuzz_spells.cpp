@@ -37,11 +37,6 @@ struct State {
   StubServerEngine engine;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 ref_ptr<XmlNode> NextElement(ref_ptr<XmlNode> node) {
   while (!node->IsNull() && !node->IsKind(XML_ELEMENT)) node->NextSibling(node.get(), nullptr);
   return node;
@@ -68,7 +63,7 @@ void AddPlaced(GObjContainer& container, const CVector& pos, int32_t belong) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Shared();
+  fuzzing::Kept<State>();
   ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kModel, data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> first = document->CreateNode(XML_NONE, nullptr);

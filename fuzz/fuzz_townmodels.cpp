@@ -43,11 +43,6 @@ struct State {
   SitesServerPart sites;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 void CheckRecord(const GTownModelProperties& town) {
   if (town.Levels.size() != town.LevelDescs.size()) __builtin_trap();
   for (std::size_t i = 0; i < town.Levels.size(); ++i) {
@@ -99,7 +94,7 @@ void ReadTowns() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Shared();
+  fuzzing::Kept<State>();
   fuzzing::ServeFile(kModels, data, size);
   ReadTowns();
   return 0;

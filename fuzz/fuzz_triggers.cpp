@@ -60,11 +60,6 @@ struct State {
   GameServer server{[] { return g_now; }};
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 // A stone that walks through the middle of the map, where locations are likely to be.
 void Walk(GObj* stone, int32_t tick) {
   if (stone) stone->MoveTo(CVector(static_cast<float>(tick % 20) - 10.0f, 0.0f, 0.0f));
@@ -87,7 +82,7 @@ void SaveAndLoadStates(GObjContainer& container) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   if (!script_fuzz::Start(state.script)) return 0;
   gdp::GdpWriter files;
   Add(files, "lvl/triggers.xml", data, size);

@@ -118,15 +118,10 @@ struct State {
   int32_t levels = 0;
 };
 
-State& Shared() {
-  static State* state = new State();
-  return *state;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  State& state = Shared();
+  State& state = fuzzing::Kept<State>();
   ref_ptr<XmlDocument> document = fuzzing::ReadServedXml(kSave, data, size);
   if (!document) return 0;
   ref_ptr<XmlNode> element = NextElement(State::FirstChild(document.get()), nullptr);
